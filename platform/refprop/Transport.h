@@ -13,12 +13,19 @@ namespace rplib {
 // Fitted corrections of one fluid, read from the "TRN" lines of its fluid
 // file. A default-constructed record means "no corrections": the
 // corresponding-states estimate is used as it is.
+// The line format is described in TransportModel.h.
 struct TransportParams {
     std::vector<std::pair<std::string, std::vector<double>>> entries;  // key -> coefficients
+    // First malformed transport line met: its error code and message. A
+    // record that carries an error is refused by ComputeTransport and
+    // ComputeSurfaceTension, so a damaged file never yields numbers.
+    int ierr = 0;
+    std::string herr;
 };
 
 // Consumes one line of a fluid file when it is a transport line (its first
-// word begins with "TRN"); returns false for every other line.
+// word begins with "TRN"); returns false for every other line. A malformed
+// transport line is consumed as well (true) but leaves ierr/herr set.
 bool ParseTransportLine(TransportParams& params, const std::string& line);
 
 // One component of the fluid as the equation of state knows it.
