@@ -44,32 +44,47 @@ double VapourPressure(double w, double p)
 }
 
 // Humidity ratio of air at dry bulb t whose thermodynamic wet bulb is ts:
-// the adiabatic-saturation balance over liquid water, or over ice when the
-// wet bulb is at or below freezing. Infinite when the saturation pressure at
-// ts reaches P (no air can saturate there).
-double WetBulbHumidity(double t, double ts, double p)
+// the adiabatic-saturation balance over liquid water, or over ice. Infinite
+// when the saturation pressure at ts reaches P (no air can saturate there).
+double WetBulbHumidity(double t, double ts, double p, bool overIce)
 {
-    const double pws = Pws(ts);
+    const double pws = (overIce ? SaturationPressureIce(ts + kIcePointK) : SaturationPressureWater(ts + kIcePointK)) / 1000.0;
     if (pws >= p) return std::numeric_limits<double>::infinity();
     const double wss = HumidityRatio(pws, p);
-    if (ts <= 0.0) return ((2830.0 - 0.24 * ts) * wss - 1.006 * (t - ts)) / (2830.0 + 1.86 * t - 2.1 * ts);
+    if (overIce) return ((2830.0 - 0.24 * ts) * wss - 1.006 * (t - ts)) / (2830.0 + 1.86 * t - 2.1 * ts);
     return ((2501.0 - 2.326 * ts) * wss - 1.006 * (t - ts)) / (2501.0 + 1.86 * t - 4.186 * ts);
 }
 
-// Wet bulb of (t, W): the humidity of the balance rises with the wet bulb, so
-// bisection between the dew point (where it is below W) and t (where it is
-// the saturation humidity, at or above W) always finds it.
-double WetBulb(double t, double w, double p, double dew)
+// The balance over ice holds at and below freezing, the one over water above.
+double WetBulbHumidity(double t, double ts, double p)
 {
-    double lo = std::fmin(dew, t);
-    double hi = t;
-    if (WetBulbHumidity(t, hi, p) <= w) return hi;
+    return WetBulbHumidity(t, ts, p, ts <= 0.0);
+}
+
+// Root of W(ts) = w on [lo, hi] on one branch; W rises with ts.
+double SolveWetBulb(double t, double w, double p, bool overIce, double lo, double hi)
+{
     for (int iter = 0; iter < 200 && hi - lo > 1e-9; ++iter) {
         const double mid = 0.5 * (lo + hi);
-        if (WetBulbHumidity(t, mid, p) < w) lo = mid;
+        if (WetBulbHumidity(t, mid, p, overIce) < w) lo = mid;
         else hi = mid;
     }
     return 0.5 * (lo + hi);
+}
+
+// Wet bulb of (t, W). The two branches do not meet at freezing, so above
+// freezing a wet bulb over water is taken whenever one exists; otherwise the
+// one over ice. On a branch the humidity of the balance rises with the wet
+// bulb from below W at the dew point to the saturation humidity at t, so the
+// bracket always holds a root; a W in the gap between the branches' values
+// at freezing has its wet bulb at freezing.
+double WetBulb(double t, double w, double p, double dew)
+{
+    if (t > 0.0 && WetBulbHumidity(t, 0.0, p, false) <= w)
+        return SolveWetBulb(t, w, p, false, std::fmax(dew, 0.0), t);
+    const double hi = std::fmin(t, 0.0);
+    if (WetBulbHumidity(t, hi, p, true) <= w) return hi;
+    return SolveWetBulb(t, w, p, true, std::fmin(dew, hi), hi);
 }
 
 int Complete(AirState& s, int kind)
