@@ -107,7 +107,9 @@ bool ParseTransportLine(TransportParams& params, const std::string& rawLine) {
 
     std::istringstream in(body);
     std::string first;
-    if (!(in >> first) || first.compare(0, 3, "TRN") != 0) return false;
+    if (!(in >> first)) return false;
+    for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (first.compare(0, 3, "TRN") != 0) return false;
 
     auto fail = [&](const std::string& why) {
         if (params.ierr == 0) {
@@ -117,7 +119,7 @@ bool ParseTransportLine(TransportParams& params, const std::string& rawLine) {
         return true;
     };
 
-    // "TRN KEY ..." or the compact "TRNKEY ...".
+    // "TRN KEY ..." or the compact "TRNKEY ..."; keywords ignore case.
     std::string key = first.substr(3);
     if (key.empty() && !(in >> key)) return true;  // a comment line
     for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
