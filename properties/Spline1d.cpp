@@ -1,5 +1,6 @@
 #include "properties/Spline1d.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -70,11 +71,22 @@ void ReadLineNumbers(const std::string& line, std::vector<double>& out)
     }
 }
 
+static std::ifstream OpenTable(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (in) return in;
+    // Names written on Windows separate folders with '\'.
+    std::string name = path.string();
+    if (name.find('\\') == std::string::npos) return in;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return std::ifstream(name, std::ios::binary);
+}
+
 bool ReadTextLines(const std::filesystem::path& path, std::vector<std::vector<double>>& lines)
 {
     lines.clear();
     try {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in = OpenTable(path);
         if (!in) return false;
         std::string line;
         std::vector<double> numbers;
@@ -97,7 +109,7 @@ bool ReadBinaryRecords(const std::filesystem::path& path, int columns, std::vect
     records = 0;
     if (columns <= 0) return false;
     try {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in = OpenTable(path);
         if (!in) return false;
         in.seekg(0, std::ios::end);
         const std::streamoff size = in.tellg();
@@ -330,45 +342,46 @@ void Spline1d::Free()
     notInitialized_ = 1;
 }
 
-void Spline1d::Evaluate(int property, double x, double& value, double& derivative)
+bool Spline1d::Evaluate(int property, double x, double& value, double& derivative)
 {
     static const char* const kWhere = "Spline1d::Evaluate";
     if (notInitialized_ || !loaded_) {
         HXErrLog.RaiseError(kWhere, "Spline1d never initialized properly.");
-        return;
+        return false;
     }
     if (property < 0 || property >= nProp_) {
         HXErrLog.RaiseError(kWhere, "Property out of range");
-        return;
+        return false;
     }
     const double a = (xmax_ - xmin_) * extrapolationFraction_;
     if (!(x >= xmin_ - a && x <= xmax_ + a)) {  // written so that NaN is refused too
         HXErrLog.RaiseError(kWhere, TableFile::Format("Input out of range (x=%lf >xmax=%lf or <xmin=%lf)", x,
                                                       xmax_, xmin_));
-        return;
+        return false;
     }
     const auto p = static_cast<std::size_t>(property);
     TableFile::SplineEvaluate(columns_[0].data(), columns_[p + 1].data(), second_[p].data(), rowCapacity_ - 1, x,
                               value, derivative);
-    if (HXErrLog.ErrFlag)
+    if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(kWhere, TableFile::Format("splint: prop=%d x=%lf a=%lf da=%lf", property, x, value,
                                                       derivative));
+        return false;
+    }
+    return true;
 }
 
 double Spline1d::Value(int property, double x)
 {
     double value = 0.0;
     double derivative = 0.0;
-    Evaluate(property, x, value, derivative);
-    return HXErrLog.ErrFlag ? 0.0 : value;
+    return Evaluate(property, x, value, derivative) ? value : 0.0;
 }
 
 double Spline1d::Derivative(int property, double x)
 {
     double value = 0.0;
     double derivative = 0.0;
-    Evaluate(property, x, value, derivative);
-    return HXErrLog.ErrFlag ? 0.0 : derivative;
+    return Evaluate(property, x, value, derivative) ? derivative : 0.0;
 }
 
 // ---------------------------------------------------------------------------

@@ -79,9 +79,9 @@ public:
     void Load(const std::string& fileName);
     void Free();
 
-    // Value and slope of property p at x. Outputs are untouched when the
-    // table is unusable, p or x is out of range.
-    void Evaluate(int property, double x, double& value, double& derivative);
+    // Value and slope of property p at x; true on success. Outputs are
+    // untouched when the table is unusable, p or x is out of range.
+    bool Evaluate(int property, double x, double& value, double& derivative);
     double Value(int property, double x);
     double Derivative(int property, double x);
     // Slopes times 0.001 (per kPa to per Pa style scaling of the callers).

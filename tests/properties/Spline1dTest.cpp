@@ -210,6 +210,16 @@ TEST(Spline1d, LongLinesAndLongFileNamesAreKeptWhole)
     EXPECT_NEAR(table.Value(1, 1.5), 123457.5, 1e-9);
 }
 
+TEST(Spline1d, WindowsFolderSeparatorsAreAccepted)
+{
+    ScopedWorkDir dir;
+    std::filesystem::create_directories("PropTables/R22");
+    miratest::WriteTextTable("PropTables/R22/lin.tbl", LinearRows());
+    Spline1d table("PropTables\\R22\\lin.tbl", 0, true);
+    ASSERT_TRUE(table.IsLoaded()) << HXErrLog.GetText();
+    EXPECT_NEAR(table.Value(0, 1.0), 3.0, 1e-12);
+}
+
 TEST(Spline1d, ColumnCountMismatchStopsScan)
 {
     struct Case {
