@@ -249,11 +249,15 @@ std::vector<double> LeastSquares(std::vector<std::vector<double>> A, std::vector
 }
 
 // Minimax-leaning fit of target(k) ~ sum c_j basis_j(k): Lawson's reweighting
-// of least squares, with a small ridge that keeps the coefficients tame.
+// of least squares, with a small ridge that keeps the coefficients tame. The
+// last `soft` rows are guide points: fitted with a fixed weight, they keep
+// the function smooth where there are no data, and do not count as errors.
 std::vector<double> MinimaxFit(const std::vector<std::vector<double>>& basis,
-                               const std::vector<double>& target, double ridge) {
-    const std::size_t m = basis.size(), n = basis.at(0).size();
-    std::vector<double> w(m, 1.0 / static_cast<double>(m));
+                               const std::vector<double>& target, double ridge,
+                               std::size_t soft = 0) {
+    const std::size_t m = basis.size(), n = basis.at(0).size(), hard = m - soft;
+    std::vector<double> w(m, 1.0 / static_cast<double>(hard));
+    for (std::size_t i = hard; i < m; ++i) w[i] = 0.5 / static_cast<double>(hard);
     std::vector<double> best;
     double bestMax = 1e300;
     for (int iter = 0; iter < 60; ++iter) {
@@ -275,7 +279,7 @@ std::vector<double> MinimaxFit(const std::vector<std::vector<double>>& basis,
         const std::vector<double> c = LeastSquares(A, b);
         double maxErr = 0.0, wsum = 0.0;
         std::vector<double> err(m);
-        for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t i = 0; i < hard; ++i) {
             double f = 0.0;
             for (std::size_t j = 0; j < n; ++j) f += c[j] * basis[i][j];
             err[i] = std::fabs(f - target[i]);
@@ -285,11 +289,11 @@ std::vector<double> MinimaxFit(const std::vector<std::vector<double>>& basis,
             bestMax = maxErr;
             best = c;
         }
-        for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t i = 0; i < hard; ++i) {
             w[i] *= err[i] + 1e-12;
             wsum += w[i];
         }
-        for (double& wi : w) wi /= wsum;
+        for (std::size_t i = 0; i < hard; ++i) w[i] /= wsum;
     }
     return best;
 }
@@ -329,6 +333,7 @@ CorrectionFit FitCorrection(const Prepared& p, const rplib::TransportParams& bas
     double trmin = 1e9, trmax = 0, dmax = 0;
     const double rhocMol = p.c.rhoc / p.c.M;
     std::vector<std::pair<double, double>> coords;
+    std::map<double, std::pair<double, double>> satL, satV;  // T -> d, ln f
     for (const Point& pt : p.pts) {
         const double ref = prop == 0 ? pt.mu : pt.k;
         if (!std::isfinite(ref) || !std::isfinite(pt.rho)) continue;
@@ -341,21 +346,44 @@ CorrectionFit FitCorrection(const Prepared& p, const rplib::TransportParams& bas
         dmax = std::max(dmax, d);
         coords.emplace_back(tr, d);
         target.push_back(std::log(ref / val));
+        if (pt.saturated) (pt.liquid ? satL : satV)[pt.T] = {d, target.back()};
     }
     CorrectionFit fit;
-    if (target.size() < static_cast<std::size_t>(nt * nd) + 3) return fit;
+    const std::size_t hard = target.size();
+    if (hard < static_cast<std::size_t>(nt * nd) + 3) return fit;
+    // Guide points across the gap between the saturated vapour and liquid of
+    // the warmest saturated states, and at the upper temperature bound where
+    // supercritical states are evaluated: ln f there follows the straight
+    // line between the vapour and the liquid value.
+    std::vector<double> bridgeT;
+    for (auto it = satL.rbegin(); it != satL.rend() && bridgeT.size() < 3; ++it)
+        if (satV.count(it->first)) bridgeT.push_back(it->first);
+    for (std::size_t b = 0; b < bridgeT.size(); ++b) {
+        const auto [dl, tl] = satL.at(bridgeT[b]);
+        const auto [dv, tv] = satV.at(bridgeT[b]);
+        for (int k = 1; k < 8; ++k) {
+            const double s = k / 8.0;
+            const double d = dv + s * (dl - dv), t = tv + s * (tl - tv);
+            coords.emplace_back(bridgeT[b] / p.c.Tc, d);
+            target.push_back(t);
+            if (b == 0 && trmax > bridgeT[0] / p.c.Tc + 1e-9) {
+                coords.emplace_back(trmax, d);
+                target.push_back(t);
+            }
+        }
+    }
     for (const auto& [tr, d] : coords) {
         std::vector<double> row;
         for (int i = 0; i < nt; ++i)
             for (int j = 0; j < nd; ++j) row.push_back(std::pow(tr, i) * std::pow(d, j));
         basis.push_back(row);
     }
-    const std::vector<double> c = MinimaxFit(basis, target, 1e-4);
+    const std::vector<double> c = MinimaxFit(basis, target, 1e-4, target.size() - hard);
     fit.entry = {trmin, trmax, dmax, static_cast<double>(nt), static_cast<double>(nd)};
     fit.entry.insert(fit.entry.end(), c.begin(), c.end());
     // Deviation of the corrected model (the clamps included).
     fit.maxDev = 0.0;
-    for (std::size_t i = 0; i < target.size(); ++i) {
+    for (std::size_t i = 0; i < hard; ++i) {
         const double lf = rplib::transport::CorrectionLog(fit.entry, coords[i].first, coords[i].second);
         fit.maxDev = std::max(fit.maxDev, std::fabs(std::exp(lf - target[i]) - 1.0));
     }
