@@ -537,6 +537,16 @@ TEST_F(GetPartialsBaseTest, NoSolvedVariableLeavesTheRowsAsTheyAre)
     for (int i = 0; i < 25; ++i) EXPECT_EQ(J.Data()[i], 7.0);
 }
 
+TEST_F(GetPartialsBaseTest, ZeroStepDeclarationStillGivesAFiniteColumn)
+{
+    SetValues();
+    toy.vars_[1].SetBounds(false, -100.0, 100.0, 0.0);  // refused: the step in force stays
+    Prepare();
+    EXPECT_EQ(toy.GetPartialsBase(J), 0);
+    EXPECT_EQ(toy.vars_[1].GetStep(), 1e-7);
+    for (int e = 0; e < 3; ++e) EXPECT_NEAR(J.GetPartial(e + 1, 2), toy.Analytic(e, 1), 1e-6);
+}
+
 TEST_F(GetPartialsBaseTest, TinyValuesSurviveThePerturbation)
 {
     SetValues();
