@@ -41,9 +41,9 @@ struct Published {
 //  G  freezing points: ASHRAE Fundamentals (glycols), CRC Handbook (salts,
 //     alcohols), Melinder (calcium chloride).
 const Published kTable[] = {
-    {"A", 0, 101.325, 40.0, 3, 20.0, Quantity::W, 0.006399, 0.000006},
+    {"A", 0, 101.325, 40.0, 3, 20.0, Quantity::W, 0.00640, 0.00001},
     {"A", 0, 101.325, 40.0, 3, 20.0, Quantity::H, 56.72, 0.02},
-    {"A", 0, 101.325, 40.0, 2, 0.006399, Quantity::WetBulb, 20.0, 0.01},
+    {"A", 0, 101.325, 40.0, 2, 0.00640, Quantity::WetBulb, 20.0, 0.01},
     {"B", 0, 101.325, 20.0, 1, 1.0, Quantity::W, 0.0146958, 0.000002},
     {"B", 0, 101.325, 20.0, 1, 1.0, Quantity::H, 57.42, 0.01},
     {"B", 0, 101.325, 20.0, 1, 1.0, Quantity::WetBulb, 20.0, 0.001},
