@@ -172,12 +172,14 @@ void SplineEvaluate(const double* xa, const double* ya, const double* y2a, int n
 {
     int klo = 0;
     int khi = n - 1;
+    // Written with selects rather than branches: the halving is the same,
+    // but a lookup at a random abscissa no longer pays a mispredicted branch
+    // per step.
     while (khi - klo > 1) {
         const int k = (khi + klo) >> 1;
-        if (xa[k] > x)
-            khi = k;
-        else
-            klo = k;
+        const bool above = xa[k] > x;
+        khi = above ? k : khi;
+        klo = above ? klo : k;
     }
     CubicOnInterval(xa, ya, y2a, klo, khi, x, y, dy);
 }

@@ -281,10 +281,9 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
     } else {
         while (khi - klo > 1) {
             const int k = (khi + klo) >> 1;
-            if (blockX1_[static_cast<std::size_t>(k)] > x1)
-                khi = k;
-            else
-                klo = k;
+            const bool above = blockX1_[static_cast<std::size_t>(k)] > x1;
+            khi = above ? k : khi;
+            klo = above ? klo : k;
         }
     }
 
