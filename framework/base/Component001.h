@@ -8,7 +8,7 @@
 // its records in arrays of its own and hands them to the base once, in its
 // constructor:
 //
-//     class Pipe001 : public Component001 {
+//     class ExampleLine : public Component001 {
 //     public:
 //         // Ports: 0 inlet, 0 outlet.
 //         // Equations, in row order:
@@ -16,9 +16,9 @@
 //         //   1  HOUT - HIN                                [Btu/lb]
 //         // Parameters: 0 DP pressure drop [psia]
 //         // Variables:  0 PIN [psia], 1 POUT [psia], 2 HIN [Btu/lb], 3 HOUT [Btu/lb]
-//         Pipe001()
+//         ExampleLine()
 //         {
-//             TypeID = 12;
+//             TypeID = ...;  // the type number of its C rows
 //             LetRecords(vars_, params_);
 //             SetResidualCount(2);
 //             params_[0].Define('d', {2, 1, 1}, "DP", "pressure drop [psia]");
