@@ -146,6 +146,49 @@ TEST(TransportTest, EveryCommittedFluidFileParsesAndGivesPlausibleValues) {
     }
 }
 
+// Outside the range the corrections were fitted over they are held at their
+// edge values, so states far from saturation stay physical: finite, positive,
+// and along a supercritical isotherm viscosity and conductivity grow with
+// density once the dense-fluid contribution dominates, as they do in every
+// real fluid (in the dilute gas the first density correction of viscosity
+// may have either sign, so there only a weak dependence is asked for).
+TEST(TransportTest, StatesBeyondTheFittedRangeStayPhysical) {
+    const char* names[] = {"R134A", "PROPANE", "CO2", "WATER", "AMMONIA", "R32", "R125"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const Fluid& f = GetFluid(name);
+        const double Tc = f.comp.Tc, rhoc = f.comp.rhoc, cp0 = 10.0 * 8.314;
+        for (double tr : {1.05, 1.3, 2.0}) {
+            const auto dilute = ComputeTransport({f.comp}, {1.0}, tr * Tc, 0.0, cp0);
+            ASSERT_EQ(dilute.ierr, 0) << dilute.herr;
+            double prevEta = 0.0, prevTcx = dilute.tcx;
+            for (int j = 1; j <= 20; ++j) {
+                const double d = 0.1 * j;  // up to twice the critical density
+                SCOPED_TRACE("Tr " + std::to_string(tr) + " rho/rhoc " + std::to_string(d));
+                const auto r = ComputeTransport({f.comp}, {1.0}, tr * Tc, d * rhoc, cp0);
+                ASSERT_EQ(r.ierr, 0) << r.herr;
+                EXPECT_TRUE(std::isfinite(r.eta) && std::isfinite(r.tcx));
+                if (d < 0.35) {
+                    EXPECT_GT(r.eta, 0.97 * dilute.eta);
+                    EXPECT_LT(r.eta, 1.25 * dilute.eta);
+                } else {
+                    EXPECT_GT(r.eta, prevEta);
+                }
+                EXPECT_GT(r.tcx, prevTcx);
+                prevEta = r.eta;
+                prevTcx = r.tcx;
+            }
+        }
+        // Dilute gas far above and a dense liquid far below the fitted range.
+        const auto hot = ComputeTransport({f.comp}, {1.0}, 3.0 * Tc, 0.001 * rhoc, cp0);
+        const auto cold = ComputeTransport({f.comp}, {1.0}, 0.4 * Tc, 3.0 * rhoc, cp0);
+        ASSERT_EQ(hot.ierr, 0) << hot.herr;
+        ASSERT_EQ(cold.ierr, 0) << cold.herr;
+        EXPECT_GT(cold.eta, 10.0 * hot.eta / 3.0);
+        EXPECT_GT(cold.tcx, hot.tcx);
+    }
+}
+
 TEST(TransportTest, ParsesTransportLines) {
     TransportParams p;
     EXPECT_FALSE(ParseTransportLine(p, "TC 374.21"));

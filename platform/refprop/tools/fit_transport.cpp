@@ -16,6 +16,12 @@
  * densities and fits ln(reference / model) by a polynomial in Tr and rho/rhoc,
  * minimising the largest deviation (Lawson's iteratively reweighted least
  * squares). It prints the largest deviations per fluid and property.
+ *
+ * Environment switches for development: RP_FIT_VERBOSE=1 prints the result
+ * of every base-model option, RP_FIT_VERBOSE2=1 that of every polynomial
+ * size, and RP_FIT_FAMILY=1 only runs a leave-one-out check of a correction
+ * shared by the halocarbons (how well a borrowed correction serves a fluid
+ * without data) and writes nothing.
  */
 
 #include "platform/refprop/Transport.h"
@@ -322,31 +328,41 @@ struct CorrectionFit {
     double maxDev = 1e300;      // largest relative deviation over all fitted points
 };
 
-// Fits one correction (prop 0 viscosity, 1 conductivity) for a base model.
-CorrectionFit FitCorrection(const Prepared& p, const rplib::TransportParams& base, int prop,
-                            int nt, int nd) {
-    const std::vector<rplib::TransportComponent> comps{Component(p, &base)};
+// One fluid of a fit with its base model.
+struct FitMember {
+    const Prepared* p;
+    const rplib::TransportParams* base;
+};
+
+// Fits one correction (prop 0 viscosity, 1 conductivity) to one fluid, or
+// jointly to a family of fluids in reduced variables.
+CorrectionFit FitCorrection(const std::vector<FitMember>& set, int prop, int nt, int nd) {
     const std::vector<double> x{1.0};
-    std::vector<std::vector<double>> basis;
     std::vector<double> target;
-    std::vector<double> model;
-    double trmin = 1e9, trmax = 0, dmax = 0;
-    const double rhocMol = p.c.rhoc / p.c.M;
     std::vector<std::pair<double, double>> coords;
-    std::map<double, std::pair<double, double>> satL, satV;  // T -> d, ln f
-    for (const Point& pt : p.pts) {
-        const double ref = prop == 0 ? pt.mu : pt.k;
-        if (!std::isfinite(ref) || !std::isfinite(pt.rho)) continue;
-        const auto r = rplib::ComputeTransport(comps, x, pt.T, pt.rho, pt.cp0);
-        if (r.ierr) return CorrectionFit{};  // the base model fails here: unusable
-        const double val = prop == 0 ? r.eta : r.tcx;
-        const double tr = pt.T / p.c.Tc, d = pt.rho / rhocMol;
-        trmin = std::min(trmin, tr);
-        trmax = std::max(trmax, tr);
-        dmax = std::max(dmax, d);
-        coords.emplace_back(tr, d);
-        target.push_back(std::log(ref / val));
-        if (pt.saturated) (pt.liquid ? satL : satV)[pt.T] = {d, target.back()};
+    double trmin = 1e9, trmax = 0, dmax = 0;
+    struct Side {
+        std::map<double, std::pair<double, double>> liq, vap;  // T -> d, ln f
+    };
+    std::vector<Side> sides(set.size());
+    for (std::size_t f = 0; f < set.size(); ++f) {
+        const Prepared& p = *set[f].p;
+        const std::vector<rplib::TransportComponent> comps{Component(p, set[f].base)};
+        const double rhocMol = p.c.rhoc / p.c.M;
+        for (const Point& pt : p.pts) {
+            const double ref = prop == 0 ? pt.mu : pt.k;
+            if (!std::isfinite(ref) || !std::isfinite(pt.rho)) continue;
+            const auto r = rplib::ComputeTransport(comps, x, pt.T, pt.rho, pt.cp0);
+            if (r.ierr) return CorrectionFit{};  // the base model fails here: unusable
+            const double val = prop == 0 ? r.eta : r.tcx;
+            const double tr = pt.T / p.c.Tc, d = pt.rho / rhocMol;
+            trmin = std::min(trmin, tr);
+            trmax = std::max(trmax, tr);
+            dmax = std::max(dmax, d);
+            coords.emplace_back(tr, d);
+            target.push_back(std::log(ref / val));
+            if (pt.saturated) (pt.liquid ? sides[f].liq : sides[f].vap)[tr] = {d, target.back()};
+        }
     }
     CorrectionFit fit;
     const std::size_t hard = target.size();
@@ -355,23 +371,26 @@ CorrectionFit FitCorrection(const Prepared& p, const rplib::TransportParams& bas
     // the warmest saturated states, and at the upper temperature bound where
     // supercritical states are evaluated: ln f there follows the straight
     // line between the vapour and the liquid value.
-    std::vector<double> bridgeT;
-    for (auto it = satL.rbegin(); it != satL.rend() && bridgeT.size() < 3; ++it)
-        if (satV.count(it->first)) bridgeT.push_back(it->first);
-    for (std::size_t b = 0; b < bridgeT.size(); ++b) {
-        const auto [dl, tl] = satL.at(bridgeT[b]);
-        const auto [dv, tv] = satV.at(bridgeT[b]);
-        for (int k = 1; k < 8; ++k) {
-            const double s = k / 8.0;
-            const double d = dv + s * (dl - dv), t = tv + s * (tl - tv);
-            coords.emplace_back(bridgeT[b] / p.c.Tc, d);
-            target.push_back(t);
-            if (b == 0 && trmax > bridgeT[0] / p.c.Tc + 1e-9) {
-                coords.emplace_back(trmax, d);
+    for (const Side& side : sides) {
+        std::vector<double> bridge;
+        for (auto it = side.liq.rbegin(); it != side.liq.rend() && bridge.size() < 3; ++it)
+            if (side.vap.count(it->first)) bridge.push_back(it->first);
+        for (std::size_t b = 0; b < bridge.size(); ++b) {
+            const auto [dl, tl] = side.liq.at(bridge[b]);
+            const auto [dv, tv] = side.vap.at(bridge[b]);
+            for (int k = 1; k < 8; ++k) {
+                const double s = k / 8.0;
+                const double d = dv + s * (dl - dv), t = tv + s * (tl - tv);
+                coords.emplace_back(bridge[b], d);
                 target.push_back(t);
+                if (b == 0 && trmax > bridge[0] + 1e-9) {
+                    coords.emplace_back(trmax, d);
+                    target.push_back(t);
+                }
             }
         }
     }
+    std::vector<std::vector<double>> basis;
     for (const auto& [tr, d] : coords) {
         std::vector<double> row;
         for (int i = 0; i < nt; ++i)
@@ -391,26 +410,27 @@ CorrectionFit FitCorrection(const Prepared& p, const rplib::TransportParams& bas
     // refuse it. Checked where single-phase states exist: outside the
     // saturation dome at every temperature, and over all densities at the
     // upper temperature bound, which supercritical states are held to.
-    std::vector<std::array<double, 3>> dome;  // Tr, d_vapour, d_liquid
-    for (std::size_t i = 0; i + 1 < p.pts.size(); ++i)
-        if (p.pts[i].saturated && p.pts[i].liquid && p.pts[i + 1].saturated && !p.pts[i + 1].liquid)
-            dome.push_back({p.pts[i].T / p.c.Tc, p.pts[i + 1].rho / rhocMol, p.pts[i].rho / rhocMol});
-    std::sort(dome.begin(), dome.end());
     const double limit = std::log(0.9 * rplib::transport::kMaxCorrection);
-    for (int a = 0; a <= 40; ++a) {
-        const double tr = trmin + (trmax - trmin) * a / 40.0;
-        double dv = dmax, dl = 0.0;  // no dome known: check everything
-        for (std::size_t i = 0; i + 1 < dome.size(); ++i)
-            if (dome[i][0] <= tr && tr <= dome[i + 1][0]) {
-                const double t = (tr - dome[i][0]) / (dome[i + 1][0] - dome[i][0]);
-                dv = dome[i][1] + t * (dome[i + 1][1] - dome[i][1]);
-                dl = dome[i][2] + t * (dome[i + 1][2] - dome[i][2]);
+    for (const Side& side : sides) {
+        std::vector<std::array<double, 3>> dome;  // Tr, d_vapour, d_liquid
+        for (const auto& [tr, l] : side.liq)
+            if (side.vap.count(tr)) dome.push_back({tr, side.vap.at(tr).first, l.first});
+        for (int a = 0; a <= 40; ++a) {
+            const double tr = trmin + (trmax - trmin) * a / 40.0;
+            double dv = dmax, dl = 0.0;  // no dome known: check everything
+            for (std::size_t i = 0; i + 1 < dome.size(); ++i)
+                if (dome[i][0] <= tr && tr <= dome[i + 1][0]) {
+                    const double t = (tr - dome[i][0]) / (dome[i + 1][0] - dome[i][0]);
+                    dv = dome[i][1] + t * (dome[i + 1][1] - dome[i][1]);
+                    dl = dome[i][2] + t * (dome[i + 1][2] - dome[i][2]);
+                }
+            if (a == 40) dv = dmax;
+            for (int b = 0; b <= 60; ++b) {
+                const double d = dmax * b / 60.0;
+                if (d > dv && d < dl) continue;
+                if (std::fabs(rplib::transport::CorrectionLog(fit.entry, tr, d)) > limit)
+                    fit.maxDev = 1e300;
             }
-        if (a == 40) dv = dmax;
-        for (int b = 0; b <= 60; ++b) {
-            const double d = dmax * b / 60.0;
-            if (d > dv && d < dl) continue;
-            if (std::fabs(rplib::transport::CorrectionLog(fit.entry, tr, d)) > limit) fit.maxDev = 1e300;
         }
     }
     return fit;
@@ -422,10 +442,10 @@ struct BestFit {
 };
 
 // Smallest model within 1.5 points of the best, to keep corrections smooth.
-CorrectionFit ChooseCorrection(const Prepared& p, const rplib::TransportParams& base, int prop) {
+CorrectionFit ChooseCorrection(const std::vector<FitMember>& set, int prop) {
     std::vector<CorrectionFit> all;
     for (int nt = 1; nt <= 5; ++nt)
-        for (int nd = 1; nd <= 6; ++nd) all.push_back(FitCorrection(p, base, prop, nt, nd));
+        for (int nd = 1; nd <= 6; ++nd) all.push_back(FitCorrection(set, prop, nt, nd));
     double best = 1e300;
     for (const auto& f : all) best = std::min(best, f.maxDev);
     if (std::getenv("RP_FIT_VERBOSE2"))
@@ -600,6 +620,31 @@ int main(int argc, char** argv) {
         std::printf("%-9s %7s %7s %7s %7s %7s %7s %7s   (largest |deviation| in %%; base model)\n",
                     "fluid", "mu_l", "mu_v", "k_l", "k_v", "sigma", "mu_1ph", "k_1ph");
         std::map<std::string, rplib::TransportParams> done;
+        if (std::getenv("RP_FIT_FAMILY")) {
+            // Leave-one-out check of a correction shared by the halocarbons:
+            // how well a family correction serves a fluid it was not fitted to.
+            const std::vector<std::string> family = {"R22", "R32", "R123", "R125", "R134A",
+                                                     "R143A", "R152A", "R1234YF", "R1234ZE"};
+            std::map<std::string, Prepared> prep;
+            std::map<std::string, rplib::TransportParams> bases;
+            for (const Fluid& fl : kFluids)
+                if (std::find(family.begin(), family.end(), fl.name) != family.end()) {
+                    prep.emplace(fl.name, Prepare(fl, dir, cons, cp0));
+                    bases.emplace(fl.name, BaseParams(prep.at(fl.name), 0.0, 0.0));
+                }
+            for (const std::string& out : family) {
+                std::vector<FitMember> set;
+                for (const std::string& f : family)
+                    if (f != out) set.push_back({&prep.at(f), &bases.at(f)});
+                rplib::TransportParams params = bases.at(out);
+                params.entries.push_back({"ETA", ChooseCorrection(set, 0).entry});
+                params.entries.push_back({"TCX", ChooseCorrection(set, 1).entry});
+                const Deviations d = Measure(prep.at(out), params);
+                std::printf("family without %-8s: mu_l %5.1f mu_v %5.1f k_l %5.1f k_v %5.1f\n",
+                            out.c_str(), 100 * d.mul, 100 * d.muv, 100 * d.kl, 100 * d.kv);
+            }
+            return 0;
+        }
         for (const Fluid& fl : kFluids) {
             const Prepared p = Prepare(fl, dir, cons, cp0);
             const bool etaData = HasData(p, 0), tcxData = HasData(p, 1);
@@ -613,8 +658,8 @@ int main(int argc, char** argv) {
             for (const auto& [dip, kap] : options) {
                 const rplib::TransportParams base = BaseParams(p, dip, kap);
                 BestFit f{dip, kap, {}, {}};
-                if (etaData) f.eta = ChooseCorrection(p, base, 0);
-                if (tcxData) f.tcx = ChooseCorrection(p, base, 1);
+                if (etaData) f.eta = ChooseCorrection({{&p, &base}}, 0);
+                if (tcxData) f.tcx = ChooseCorrection({{&p, &base}}, 1);
                 const double score = std::max(etaData ? f.eta.maxDev : 0.0,
                                               tcxData ? f.tcx.maxDev : 0.0);
                 if (std::getenv("RP_FIT_VERBOSE"))
