@@ -93,6 +93,30 @@ TEST(Spline1d, NaturalSplineThroughThreePointsMatchesAnalyticCubic)
     EXPECT_TRUE(LogHas("Input out of range (x=2.200000 >xmax=2.000000 or <xmin=0.000000)"));
 }
 
+// A Clausius-Clapeyron saturation curve P = exp(a - b / T) tabulated by T
+// every 0.75 K: between the nodes the spline must follow the curve and its
+// slope closely.
+TEST(Spline1d, FollowsASaturationCurveBetweenNodes)
+{
+    ScopedWorkDir dir;
+    auto P = [](double T) { return std::exp(16.0 - 2500.0 / T); };
+    auto dPdT = [&](double T) { return P(T) * 2500.0 / (T * T); };
+    std::vector<double> Ts;
+    for (int i = 0; i < 200; ++i) Ts.push_back(193.15 + 0.75 * i);
+    miratest::WriteBinaryTable("sat.bin", miratest::Tabulate1d(Ts, {P}));
+    Spline1d table;
+    table.SetBinaryColumns(2);
+    table.Load("sat.bin");
+    ASSERT_TRUE(table.IsLoaded());
+    for (double T = 200.0; T < 340.0; T += 3.3) {
+        double v = 0.0;
+        double d = 0.0;
+        table.Evaluate(0, T, v, d);
+        EXPECT_NEAR(v, P(T), 1e-7 * P(T)) << T;
+        EXPECT_NEAR(d, dPdT(T), 1e-4 * dPdT(T)) << T;
+    }
+}
+
 TEST(Spline1d, ExtrapolationAllowanceOnLinearTable)
 {
     ScopedWorkDir dir;

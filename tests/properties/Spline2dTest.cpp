@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "framework/base/ErrLog.h"
@@ -346,6 +347,48 @@ TEST(RefPropSPthPH, TemperatureAndDensityWithDerivatives)
     RefPropSPthPH::rhoPlusDerivatives(table, P, 100.0, r, drdP, drdh);
     EXPECT_TRUE(LogHas("RefPropSPthPH::rhoPlusDerivatives.rhoPlusDerivatives(P=555.000000,h=100.000000) (R001005.bin)"));
     EXPECT_NEAR(drdP, 0.002, 1e-15);  // scaled in every case
+}
+
+// Ideal-gas vapour, h = cp T and rho = P / (R T): curved in both abscissas.
+// Between the nodes the splines must follow the analytic surface closely,
+// also where the neighbouring blocks cover other enthalpy ranges.
+TEST(RefPropSPthPH, FollowsAnIdealGasSurfaceBetweenNodes)
+{
+    ScopedWorkDir dir;
+    constexpr double R = 0.1886;  // kJ/kg K
+    constexpr double cp = 850.0;  // J/kg K
+    auto Tk = [](double h) { return h / cp; };
+    auto rho = [](double P, double h) { return P / (R * h / cp); };
+    TableRows rows;
+    for (int k = 0; k < 30; ++k) {
+        const double P = 100.0 * std::exp(0.08 * k);
+        const double hsat = cp * (230.0 + 3.0 * k);  // each block starts at its own saturation state
+        for (int j = 0; j < 25; ++j) {
+            const double h = hsat + cp * 2.5 * j;
+            rows.push_back({P, Tk(h) - 273.15, h, 1.0 / rho(P, h), 1000.0, h - P / rho(P, h) * 1000.0, rho(P, h)});
+        }
+    }
+    miratest::WriteBinaryTable("ig.bin", rows);
+    Spline2d table("", 0, 2, false);
+    table.SetBinaryColumns(7);
+    table.Load("ig.bin");
+    ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+
+    // Inside the vapour region of every block used (k is the block position).
+    for (double k : {1.5, 7.3, 14.2, 22.8, 26.5}) {
+        const double P = 100.0 * std::exp(0.08 * k);
+        const double h = cp * (230.0 + 3.0 * k + 30.0 + 0.37);
+        EXPECT_NEAR(RefPropSPthPH::T(table, P, h), Tk(h) - 273.15, 1e-9) << P << " " << h;
+        double r = 0.0;
+        double drdP = 0.0;
+        double drdh = 0.0;
+        RefPropSPthPH::rhoPlusDerivatives(table, P, h, r, drdP, drdh);
+        ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+        const double T = Tk(h);
+        EXPECT_NEAR(r, rho(P, h), 2e-5 * rho(P, h)) << P << " " << h;
+        EXPECT_NEAR(drdP, 0.001 / (R * T), 1e-3 * 0.001 / (R * T)) << P << " " << h;
+        EXPECT_NEAR(drdh, -P / (R * T * T * cp), 1e-3 * P / (R * T * T * cp)) << P << " " << h;
+    }
 }
 
 TEST(Spline2DObjDefinition, LoadsReusesAndFrees)
