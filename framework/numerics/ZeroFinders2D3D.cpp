@@ -107,8 +107,10 @@ struct JacobianHooks {
 };
 
 // Column j perturbs unknown j by relStep |x_j|. A residual that does not
-// respond makes the step double until it exceeds 5% of |x_j|; such a
-// residual then gets the entry 1e-20 over the step.
+// respond makes the step double until it would exceed 5% of |x_j|; such a
+// residual then gets the entry 1e-20 over the step. Every entry is divided
+// by the step its values were evaluated at, not by the doubled step that was
+// given up: that one would halve the slopes of the residuals that did respond.
 JacobianEnd FdJacobian(int d, const Vec& x, const Vec& F, double relStep, JacobianHooks& hooks, Matrix& J)
 {
     for (int j = 0; j < d; ++j) {
@@ -128,6 +130,7 @@ JacobianEnd FdJacobian(int d, const Vec& x, const Vec& F, double relStep, Jacobi
             if (!hooks.Evaluate(xp, Fj)) return JacobianEnd::RetryFailed;
         }
         if (hooks.Seen(xp, Fj)) return JacobianEnd::Done;
+        double used = dj;  // the step Fj belongs to
         std::array<bool, 3> raised{false, false, false};
         for (;;) {
             bool unchanged = false;
@@ -142,11 +145,12 @@ JacobianEnd FdJacobian(int d, const Vec& x, const Vec& F, double relStep, Jacobi
             }
             xp[uj] = x[uj] + dj;
             if (!hooks.Evaluate(xp, Fj)) return JacobianEnd::DoublingFailed;
+            used = dj;
             if (hooks.Seen(xp, Fj)) return JacobianEnd::Done;
         }
         for (int i = 0; i < d; ++i) {
             const std::size_t ui = static_cast<std::size_t>(i);
-            J[ui][uj] = raised[ui] ? 1e-20 / dj : (Fj[ui] - F[ui]) / dj;
+            J[ui][uj] = raised[ui] ? 1e-20 / used : (Fj[ui] - F[ui]) / used;
         }
     }
     return JacobianEnd::Ok;
