@@ -328,6 +328,9 @@ struct CorrectionFit {
     double maxDev = 1e300;      // largest relative deviation over all fitted points
 };
 
+// Weight of the density-slope guide rows of the liquid (see FitCorrection).
+double kStiffness = 1.0;
+
 // One fluid of a fit with its base model.
 struct FitMember {
     const Prepared* p;
@@ -396,6 +399,21 @@ CorrectionFit FitCorrection(const std::vector<FitMember>& set, int prop, int nt,
         for (int i = 0; i < nt; ++i)
             for (int j = 0; j < nd; ++j) row.push_back(std::pow(tr, i) * std::pow(d, j));
         basis.push_back(row);
+    }
+    // Along the saturated liquid temperature and density change together, so
+    // the data alone cannot tell how much of the correction belongs to each;
+    // a fit free to choose makes ln f steep in density and then amplifies any
+    // density error of the equation of state. Guide rows d(ln f)/d(ln d) = 0
+    // at the liquid points leave the density dependence to the base model
+    // unless the compressed-liquid data ask for more.
+    for (std::size_t i = 0; i < hard; ++i) {
+        const auto [tr, d] = coords[i];
+        if (d < 1.5) continue;
+        std::vector<double> row;
+        for (int a = 0; a < nt; ++a)
+            for (int b = 0; b < nd; ++b) row.push_back(kStiffness * b * std::pow(tr, a) * std::pow(d, b));
+        basis.push_back(row);
+        target.push_back(0.0);
     }
     const std::vector<double> c = MinimaxFit(basis, target, 1e-4, target.size() - hard);
     fit.entry = {trmin, trmax, dmax, static_cast<double>(nt), static_cast<double>(nd)};
@@ -565,6 +583,7 @@ std::string Format(const std::vector<double>& v) {
 
 struct Deviations {
     double mul = 0, muv = 0, kl = 0, kv = 0, sig = 0, mu1 = 0, k1 = 0;
+    double mu2 = 0, k2 = 0;  // liquid, density off by 2 %
     int n = 0;
 };
 
@@ -581,6 +600,12 @@ Deviations Measure(const Prepared& p, const rplib::TransportParams& params) {
         }
         const double dm = std::isfinite(pt.mu) ? std::fabs(r.eta / pt.mu - 1.0) : 0.0;
         const double dk = std::isfinite(pt.k) ? std::fabs(r.tcx / pt.k - 1.0) : 0.0;
+        if (pt.liquid)
+            for (double s : {0.98, 1.02}) {  // the liquid with a 2 % density error
+                const auto q = rplib::ComputeTransport(comps, x, pt.T, s * pt.rho, pt.cp0);
+                if (std::isfinite(pt.mu)) d.mu2 = std::max(d.mu2, std::fabs(q.eta / pt.mu - 1.0));
+                if (std::isfinite(pt.k)) d.k2 = std::max(d.k2, std::fabs(q.tcx / pt.k - 1.0));
+            }
         if (!pt.saturated) {
             d.mu1 = std::max(d.mu1, dm);
             d.k1 = std::max(d.k1, dk);
@@ -617,8 +642,11 @@ int main(int argc, char** argv) {
     try {
         const auto cons = ReadConstants(dir + "/constants.tsv");
         const Cp0Table cp0 = ReadCp0(dir + "/ideal-gas-cp.tsv");
-        std::printf("%-9s %7s %7s %7s %7s %7s %7s %7s   (largest |deviation| in %%; base model)\n",
-                    "fluid", "mu_l", "mu_v", "k_l", "k_v", "sigma", "mu_1ph", "k_1ph");
+        if (const char* s = std::getenv("RP_FIT_STIFFNESS")) kStiffness = std::atof(s);
+        std::printf("%-9s %7s %7s %7s %7s %7s %7s %7s %7s %7s   (largest |deviation| in %%; base "
+                    "model)\n",
+                    "fluid", "mu_l", "mu_v", "k_l", "k_v", "sigma", "mu_1ph", "k_1ph", "mu_l2%",
+                    "k_l2%");
         std::map<std::string, rplib::TransportParams> done;
         if (std::getenv("RP_FIT_FAMILY")) {
             // Leave-one-out check of a correction shared by the halocarbons:
@@ -716,11 +744,12 @@ int main(int argc, char** argv) {
                 return std::string(buf);
             };
             const bool sig = !p.sigma.empty();
-            std::printf("%-9s%s%s%s%s%s%s%s   (base %.0f %.0f %.0f %.0f %.0f; dipole %g)\n",
+            std::printf("%-9s%s%s%s%s%s%s%s%s%s   (base %.0f %.0f %.0f %.0f %.0f; dipole %g)\n",
                         fl.name.c_str(), cell(etaData, d.mul).c_str(), cell(etaData, d.muv).c_str(),
                         cell(tcxData, d.kl).c_str(), cell(tcxData, d.kv).c_str(),
                         cell(sig, d.sig).c_str(), cell(etaData, d.mu1).c_str(),
-                        cell(tcxData, d.k1).c_str(), 100 * d0.mul, 100 * d0.muv, 100 * d0.kl,
+                        cell(tcxData, d.k1).c_str(), cell(etaData, d.mu2).c_str(),
+                        cell(tcxData, d.k2).c_str(), 100 * d0.mul, 100 * d0.muv, 100 * d0.kl,
                         100 * d0.kv, 100 * d0.sig, best.dipole);
             std::ofstream out(outDir + "/" + fl.name + ".trn");
             if (!out) throw std::runtime_error("cannot write " + outDir + "/" + fl.name + ".trn");
