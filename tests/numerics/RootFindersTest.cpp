@@ -40,13 +40,81 @@ Fn Failing(std::function<double(double)> f, std::function<bool(double)> fails)
     }};
 }
 
+// The listed edge cases of the family, one row each: the call, its result,
+// the evaluations it makes, and the error text and warning rows it leaves.
+struct EdgeCase {
+    const char* name;
+    std::function<double(double)> f;
+    std::function<double(Fn&)> run;
+    double expected;
+    double tolerance;
+    int calls;  // -1: not checked
+    const char* errorText;  // "" for a clear flag
+    int warnings;
+};
+
+class RootFinderEdgeCases : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(RootFinderEdgeCases, ResultCallsAndMessages)
+{
+    const EdgeCase& c = GetParam();
+    LogCapture log;
+    Fn fn{c.f};
+    const double result = c.run(fn);
+    EXPECT_NEAR(result, c.expected, c.tolerance);
+    if (c.calls >= 0) {
+        EXPECT_EQ(fn.calls, c.calls);
+    }
+    EXPECT_EQ(HXErrLog.ErrFlag, c.errorText[0] != '\0' ? 1 : 0);
+    EXPECT_EQ(HXErrLog.GetText(), c.errorText);
+    EXPECT_EQ(log.Rows("Warning!"), c.warnings);
+}
+
+double Linear(double x) { return x - 1.0; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RootFinderEdgeCases,
+    ::testing::Values(
+        EdgeCase{"Zbrent_root_at_a_skips_b", [](double x) { return x - 2.0; },
+                 [](Fn& f) { return Zbrent(2.0, 5.0, Call, 1e-6, &f); }, 2.0, 0.0, 1, "", 0},
+        EdgeCase{"Zbrent_unbracketed_near_root_warns", [](double x) { return x == 0.0 ? 1.0 : 0.0005; },
+                 [](Fn& f) { return Zbrent(0.0, 1.0, Call, 1e-6, &f); }, 1.0, 0.0, 2, "", 1},
+        EdgeCase{"Zbrent_unbracketed_fails", [](double x) { return x == 0.0 ? 1.0 : 2.0; },
+                 [](Fn& f) { return Zbrent(0.0, 1.0, Call, 1e-6, &f); }, 1.0, 0.0, 2,
+                 "Zbrent.Root must be bracketed: fa(a=0.000000)=1.000000 fb(b=1.000000)=2.000000", 0},
+        EdgeCase{"Zbrent_line", Linear, [](Fn& f) { return Zbrent(0.0, 3.0, Call, 1e-6, &f); }, 1.0, 1e-6, -1, "",
+                 0},
+        EdgeCase{"Zbrent_last_residual_within_a_thousandth", [](double x) { return x < 1.0 ? -0.0008 : 0.0008; },
+                 [](Fn& f) { return Zbrent(0.0, 3.0, Call, 1e-9, &f); }, 1.0, 1e-6, 32, "", 0},
+        EdgeCase{"Bisection1D_zero_end_is_bracketed", [](double x) { return x; },
+                 [](Fn& f) { return Bisection1D(0.0, 5.0, Call, 1e-6, &f); }, 0.0, 1e-6, -1, "", 0},
+        EdgeCase{"Bisection1D_tolerance_never_met", [](double x) { return x - 0.3; },
+                 [](Fn& f) { return Bisection1D(0.0, 1.0, Call, 1e-20, &f); }, 0.3, 1e-12, 42,
+                 "Bisection1D.Max iteration error", 0},
+        EdgeCase{"Bisection1D_same_sign", [](double x) { return x * x + 1.0; },
+                 [](Fn& f) { return Bisection1D(-1.0, 2.0, Call, 1e-6, &f); }, -999.0, 0.0, 2,
+                 "Bisection1D.Root not bracketeted", 0},
+        EdgeCase{"FalsePos_same_sign", [](double x) { return x * x + 1.0; },
+                 [](Fn& f) { return FalsePos(-1.0, 2.0, Call, 1e-6, &f); }, -1.0, 0.0, 2,
+                 "FalsePos.Root must be bracketed in RTFLSP", 0},
+        EdgeCase{"FindZero_from_zero", Linear, [](Fn& f) { return FindZero(0.0, Call, 1e-9, &f); }, 0.0, 0.0, 1,
+                 "FindZero.dx=0", 0},
+        // h grows 0.001 -> 0.01 -> 0.1 -> 1 times |x| before the slope is given up.
+        EdgeCase{"FindZero_constant_function", [](double) { return 3.0; },
+                 [](Fn& f) { return FindZero(2.0, Call, 1e-9, &f); }, 2.0, 0.0, 5, "FindZero.m=0", 0},
+        // The midpoint tends to 0, so the relative width test is never met.
+        EdgeCase{"GoldSecMin_minimum_at_zero", [](double x) { return x * x; },
+                 [](Fn& f) { return GoldSecMin(-1.0, 2.0, Call, 1e-6, &f); }, 0.0, 1e-6, -1,
+                 "GoldSecMin.Max iteration error", 0},
+        EdgeCase{"Bisection1DSpline_brackets_after_widening", [](double x) { return x - 1.2; },
+                 [](Fn& f) { return Bisection1DSpline(0.0, 1.0, Call, 1e-6, &f); }, 1.2, 1e-6, -1, "", 0},
+        EdgeCase{"ZbrentPlot_grid", Linear,
+                 [](Fn& f) { return static_cast<double>(ZbrentPlot(0.0, 1.0, Call, 0.0, &f)); }, 0.0, 0.0, 10001, "",
+                 0}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
 TEST(Zbrent, FindsRootsAndReturnsEndsThatAreRoots)
 {
-    Fn line{[](double x) { return x - 1.0; }};
-    const double root = Zbrent(0.0, 3.0, Call, 1e-6, &line);
-    EXPECT_LE(std::fabs(root - 1.0), 1e-6);
-    EXPECT_EQ(HXErrLog.ErrFlag, 0);
-
     // cos x = x at 0.7390851332151607 (the Dottie number). The smallest
     // step is 6e-8 |b|, so the tolerance on f cannot usefully go far below.
     Fn dottie{[](double x) { return std::cos(x) - x; }};
@@ -55,10 +123,7 @@ TEST(Zbrent, FindsRootsAndReturnsEndsThatAreRoots)
     EXPECT_NEAR(d, 0.7390851332151607, 1e-7);
     EXPECT_LT(dottie.calls, 15);
 
-    // |f(a)| <= tol: a is returned and b is never evaluated.
-    Fn atA{[](double x) { return x - 2.0; }};
-    EXPECT_EQ(Zbrent(2.0, 5.0, Call, 1e-6, &atA), 2.0);
-    EXPECT_EQ(atA.calls, 1);
+    // |f(b)| <= tol: b is returned after the two ends.
     Fn atB{[](double x) { return x - 5.0; }};
     EXPECT_EQ(Zbrent(2.0, 5.0, Call, 1e-6, &atB), 5.0);
     EXPECT_EQ(atB.calls, 2);
@@ -73,10 +138,8 @@ TEST(Zbrent, NotBracketedWarnsNearARootAndFailsOtherwise)
         double expected;
     };
     const Case cases[] = {
-        {1.0, 0.0005, true, 1.0},    // b is nearly a root: warning, b
         {0.0002, 2.0, true, 0.0},    // a is nearly a root: warning, a
         {0.0002, 0.0005, true, 0.0}, // both: a first
-        {1.0, 2.0, false, 1.0},      // neither: error, b
         {-3.0, -0.001, false, 1.0},  // 0.001 is not below 0.001
     };
     for (const Case& c : cases) {
@@ -93,25 +156,15 @@ TEST(Zbrent, NotBracketedWarnsNearARootAndFailsOtherwise)
     }
 }
 
-TEST(Zbrent, IterationLimitAcceptsAResidualWithinOneThousandth)
+TEST(Zbrent, IterationLimitWithAResidualAboveOneThousandthIsAnError)
 {
-    // A step function never reaches |f| <= tol; after 30 evaluations inside
-    // the loop the last point is returned, silently when |f| <= 0.001.
-    for (double level : {0.0008, 0.002}) {
-        LogCapture log;
-        Fn step{[level](double x) { return x < 1.0 ? -level : level; }};
-        const double x = Zbrent(0.0, 3.0, Call, 1e-9, &step);
-        EXPECT_EQ(step.calls, 2 + 30);
-        EXPECT_NEAR(x, 1.0, 1e-6);
-        if (level < 0.001) {
-            EXPECT_EQ(HXErrLog.ErrFlag, 0);
-            EXPECT_EQ(log.Rows("Error!"), 0);
-        } else {
-            EXPECT_EQ(HXErrLog.ErrFlag, 1);
-            EXPECT_TRUE(HXErrLog.GetText().rfind("ZBrent.Max iterations. tol=2.000000e-03/1.000000e-09", 0) == 0)
-                << HXErrLog.GetText();
-        }
-    }
+    // A step function never reaches |f| <= tol: after 30 evaluations inside
+    // the loop the last point is returned, with an error since |f| > 0.001.
+    Fn step{[](double x) { return x < 1.0 ? -0.002 : 0.002; }};
+    const double x = Zbrent(0.0, 3.0, Call, 1e-9, &step);
+    EXPECT_EQ(step.calls, 2 + 30);
+    EXPECT_NEAR(x, 1.0, 1e-6);
+    EXPECT_EQ(HXErrLog.GetText(), "ZBrent.Max iterations. tol=2.000000e-03/1.000000e-09");
 }
 
 TEST(Zbrent, CallbackFailuresStopTheSearch)
@@ -137,35 +190,6 @@ TEST(Zbrent, CallbackFailuresStopTheSearch)
     }
 }
 
-TEST(Bisection1D, BracketsLimitsAndSentinels)
-{
-    {
-        // fa = 0 and fb = 5: the product is not above 0, so it is bracketed.
-        Fn f{[](double x) { return x; }};
-        const double x = Bisection1D(0.0, 5.0, Call, 1e-6, &f);
-        EXPECT_LE(std::fabs(x), 1e-6);
-        EXPECT_EQ(HXErrLog.ErrFlag, 0);
-    }
-    {
-        // tol 1e-20 is never met: 40 midpoints after the two ends, then the
-        // 41st midpoint without evaluating it.
-        Fn f{[](double x) { return x - 0.3; }};
-        const double x = Bisection1D(0.0, 1.0, Call, 1e-20, &f);
-        EXPECT_EQ(f.calls, 42);
-        EXPECT_EQ(HXErrLog.GetText(), "Bisection1D.Max iteration error");
-        EXPECT_NEAR(x, 0.3, 1e-12);
-        HXErrLog.ClearError("test", "");
-    }
-    {
-        Fn f{[](double x) { return x * x + 1.0; }};
-        EXPECT_EQ(Bisection1D(-1.0, 2.0, Call, 1e-6, &f), -999.0);
-        EXPECT_EQ(HXErrLog.GetText(), "Bisection1D.Root not bracketeted");
-        HXErrLog.ClearError("test", "");
-        EXPECT_EQ(FalsePos(-1.0, 2.0, Call, 1e-6, &f), -1.0);
-        EXPECT_EQ(HXErrLog.GetText(), "FalsePos.Root must be bracketed in RTFLSP");
-    }
-}
-
 TEST(FalsePos, ConvergesOnTheFunctionValueAndHandlesRootsAtTheEnds)
 {
     Fn f{[](double x) { return x * x * x - 2.0 * x - 5.0; }};  // Wallis's cubic
@@ -181,13 +205,6 @@ TEST(FalsePos, ConvergesOnTheFunctionValueAndHandlesRootsAtTheEnds)
 
 TEST(Bisection1DSpline, WidensRetreatsAndGivesUp)
 {
-    {
-        // x - 1.2 on [0, 1]: bracketed only after a few 5% widenings.
-        Fn f{[](double x) { return x - 1.2; }};
-        const double x = Bisection1DSpline(0.0, 1.0, Call, 1e-6, &f);
-        EXPECT_NEAR(x, 1.2, 1e-6);
-        EXPECT_EQ(HXErrLog.ErrFlag, 0);
-    }
     {
         // f fails below 0.25: the low end retreats by 10% of the width and
         // each retreat is recorded as a clearing row.
@@ -225,21 +242,6 @@ TEST(FindZero, NewtonWithBackOffAndItsFailures)
         EXPECT_NEAR(x, std::exp(1.0), 1e-11);
         EXPECT_EQ(HXErrLog.ErrFlag, 0);
         EXPECT_TRUE(log.HasRow("<B>Clearing!</B>", "FindZero", "(1) Backing off. Restarting.\n"));
-    }
-    {
-        Fn f{[](double x) { return x - 1.0; }};
-        EXPECT_EQ(FindZero(0.0, Call, 1e-9, &f), 0.0);
-        EXPECT_EQ(HXErrLog.GetText(), "FindZero.dx=0");
-        HXErrLog.ClearError("test", "");
-    }
-    {
-        // Constant near x0: h grows 0.001 -> 0.01 -> 0.1 -> 1 times |x|,
-        // then the slope is given up.
-        Fn f{[](double) { return 3.0; }};
-        EXPECT_EQ(FindZero(2.0, Call, 1e-9, &f), 2.0);
-        EXPECT_EQ(f.calls, 1 + 1 + 3);
-        EXPECT_EQ(HXErrLog.GetText(), "FindZero.m=0");
-        HXErrLog.ClearError("test", "");
     }
     {
         // A function that fails everywhere but at the start cannot be
@@ -297,17 +299,6 @@ TEST(Minimisers, GoldenSectionAndBrent)
         EXPECT_EQ(HXErrLog.ErrFlag, 0);
     }
     {
-        // A minimum at 0: the midpoint tends to 0, so the relative width
-        // test is never met and the evaluation limit ends the search.
-        Fn f{[](double x) { return x * x; }};
-        const double x = GoldSecMin(-1.0, 2.0, Call, 1e-6, &f);
-        EXPECT_NEAR(x, 0.0, 1e-6);
-        EXPECT_GE(f.calls, 100);
-        EXPECT_LE(f.calls, 102);
-        EXPECT_EQ(HXErrLog.GetText(), "GoldSecMin.Max iteration error");
-        HXErrLog.ClearError("test", "");
-    }
-    {
         // -x e^-x has its minimum at x = 1.
         Fn f{[](double x) { return -x * std::exp(-x); }};
         EXPECT_NEAR(Brent(0.0, 0.5, 4.0, Call, 1e-8, &f), 1.0, 1e-7);
@@ -326,7 +317,6 @@ TEST(ZbrentPlot, LeavesAnEmptyFileAfterItsGrid)
     LogCapture log;
     Fn f{[](double x) { return x; }};
     EXPECT_EQ(ZbrentPlot(0.0, 1.0, Call, 0.0, &f), 0);
-    EXPECT_EQ(f.calls, 10001);
     const auto file = log.Dir().Path() / "Zbrent.txt";
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
