@@ -482,7 +482,7 @@ double FindZero2DTest(double* x, ZeroFinderFunction f, double tol, void* user)
 
 namespace {
 
-struct GoldenSpec {
+struct GoldenSettings {
     const char* location;
     int unknowns;     // solved for
     int entries;      // seen by the callback
@@ -492,26 +492,26 @@ struct GoldenSpec {
 };
 
 struct GoldenHooks : FlagHooks {
-    const GoldenSpec& spec;
+    const GoldenSettings& settings;
     double* caller;
     double tol;
     Vec best{};
     double bestNorm = 0.0;
-    GoldenHooks(ZeroFinderFunction fn, void* u, const GoldenSpec& s, double* x, double t)
-        : FlagHooks(fn, u), spec(s), caller(x), tol(t) {}
+    GoldenHooks(ZeroFinderFunction fn, void* u, const GoldenSettings& s, double* x, double t)
+        : FlagHooks(fn, u), settings(s), caller(x), tol(t) {}
     bool RetryNegative() override
     {
-        HXErrLog.ClearError(spec.location, spec.three ? "resetting" : "");
+        HXErrLog.ClearError(settings.location, settings.three ? "resetting" : "");
         return true;
     }
     // Records an improvement (the caller's array follows the best point).
     void Record(const Vec& xp, const Vec& Fp)
     {
-        const double n = Norm(Fp, spec.normEntries);
+        const double n = Norm(Fp, settings.normEntries);
         if (n < bestNorm) {
             bestNorm = n;
             best = xp;
-            for (int i = 0; i < spec.unknowns; ++i) caller[i] = xp[static_cast<std::size_t>(i)];
+            for (int i = 0; i < settings.unknowns; ++i) caller[i] = xp[static_cast<std::size_t>(i)];
         }
     }
     bool Seen(const Vec& xp, const Vec& Fp) override
@@ -521,7 +521,7 @@ struct GoldenHooks : FlagHooks {
     }
 };
 
-int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const GoldenSpec& s)
+int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const GoldenSettings& s)
 {
     const char* loc = s.location;
     const int d = s.unknowns;
@@ -690,18 +690,18 @@ int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const G
 
 int FindZero2DGolden(double* x, ZeroFinderFunction f, double tol, void* user)
 {
-    static const GoldenSpec spec{"FindZero2DGolden", 2, 2, 2, 10, false};
-    return GoldenSolve(x, f, tol, user, spec);
+    static const GoldenSettings settings{"FindZero2DGolden", 2, 2, 2, 10, false};
+    return GoldenSolve(x, f, tol, user, settings);
 }
 
 int FindZero2DNew(double* x, ZeroFinderFunction f, double tol, void* user)
 {
-    static const GoldenSpec spec{"FindZero2DGolden", 2, 3, 2, 20, false};
-    return GoldenSolve(x, f, tol, user, spec);
+    static const GoldenSettings settings{"FindZero2DGolden", 2, 3, 2, 20, false};
+    return GoldenSolve(x, f, tol, user, settings);
 }
 
 int FindZero3DGolden(double* x, ZeroFinderFunction f, double tol, void* user)
 {
-    static const GoldenSpec spec{"FindZero3DGolden", 3, 3, 3, 8, true};
-    return GoldenSolve(x, f, tol, user, spec);
+    static const GoldenSettings settings{"FindZero3DGolden", 3, 3, 3, 8, true};
+    return GoldenSolve(x, f, tol, user, settings);
 }

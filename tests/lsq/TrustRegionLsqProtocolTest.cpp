@@ -46,6 +46,53 @@ TEST(LsqBounds, LinearResidualsLandOnTheProjectionOfTheFreeMinimum)
     EXPECT_NEAR(r.finalNorm, std::sqrt(10.0), 1e-12);
 }
 
+TEST(LsqShapes, OverdeterminedLineFitWithAndWithoutABound)
+{
+    // Least-squares line a + b t through (0, 1), (1, 3), (2, 2), (3, 5):
+    // a = b = 1.1 with a residual sum of squares 2.7. With b <= 1 the best
+    // a is mean(y) - mean(t) = 1.25 and the sum of squares 2.75.
+    const double t[4] = {0, 1, 2, 3};
+    const double y[4] = {1, 3, 2, 5};
+    Problem p;
+    p.n = 2;
+    p.m = 4;
+    p.residuals = [&](const double* x, double* f) {
+        for (int i = 0; i < 4; ++i) f[i] = x[0] + x[1] * t[i] - y[i];
+    };
+    p.jacobian = [&](const double*, double* J) {
+        for (int i = 0; i < 4; ++i) {
+            J[i] = 1.0;
+            J[i + 4] = t[i];
+        }
+    };
+    const RunResult free = Solve(p, {0.0, 0.0}, {-kInf, -kInf}, {kInf, kInf});
+    EXPECT_NEAR(free.x[0], 1.1, 1e-10);
+    EXPECT_NEAR(free.x[1], 1.1, 1e-10);
+    EXPECT_NEAR(free.finalNorm, std::sqrt(2.7), 1e-10);
+    const RunResult bounded = Solve(p, {0.0, 0.0}, {-kInf, -kInf}, {kInf, 1.0});
+    EXPECT_TRUE(bounded.allInBox);
+    EXPECT_NEAR(bounded.x[0], 1.25, 1e-10);
+    EXPECT_EQ(bounded.x[1], 1.0);
+    EXPECT_NEAR(bounded.finalNorm, std::sqrt(2.75), 1e-10);
+}
+
+TEST(LsqShapes, UnderdeterminedSystemReachesAZeroResidual)
+{
+    // One equation in two unknowns: any point on the circle of radius 2.
+    Problem p;
+    p.n = 2;
+    p.m = 1;
+    p.residuals = [](const double* x, double* f) { f[0] = x[0] * x[0] + x[1] * x[1] - 4.0; };
+    p.jacobian = [](const double* x, double* J) {
+        J[0] = 2.0 * x[0];
+        J[1] = 2.0 * x[1];
+    };
+    const RunResult r = Solve(p, {0.5, 0.2}, {0.0, 0.0}, {1.5, 3.0});
+    EXPECT_EQ(r.stopRequest, -3);
+    EXPECT_TRUE(r.allInBox);
+    EXPECT_NEAR(std::hypot(r.x[0], r.x[1]), 2.0, 1e-9);
+}
+
 TEST(LsqBounds, InfeasibleStartIsProjectedAtInit)
 {
     const int n = 3;
