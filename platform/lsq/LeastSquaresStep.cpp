@@ -132,8 +132,8 @@ void FactorPivotedQr(int m, int n, std::vector<double>& a, std::vector<double>& 
         double* col = &a[Idx(0, k, m)];
         const double alphaNorm = bestNorm;
         if (alphaNorm == 0.0) continue;  // the rest of the matrix is zero
-        // Householder reflector H = I - v v^T / (v^T v / 2)... in the form
-        // H x = alpha e1 with v = x - alpha e1, alpha of the opposite sign of x_k.
+        // Householder reflector H = I - v v^T / (v^T v / 2) with H x = alpha e1,
+        // v = x - alpha e1 and alpha of the opposite sign of x_k (no cancellation).
         const double alpha = col[k] > 0.0 ? -alphaNorm : alphaNorm;
         col[k] -= alpha;
         // v^T v = 2 alphaNorm (alphaNorm + |x_k|) = -2 alpha v_k

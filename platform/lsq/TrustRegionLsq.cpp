@@ -3,11 +3,14 @@
 // Each iteration works at the accepted point xa with residuals fa and
 // Jacobian J. Unknowns held at a bound by the gradient are frozen; for the
 // others a Levenberg-Marquardt step is fitted to a scaled trust region
-// ||D s|| <= delta (D from the Jacobian's column norms). The trial point is
-// that step projected into the box, or a projected steepest-descent (Cauchy)
-// step when that promises more decrease of the linear model, so every point
-// the caller sees lies within the bounds. The ratio of actual to predicted
-// decrease decides acceptance and the next radius, as usual.
+// ||D s|| <= delta (D from the Jacobian's column norms); unknowns that step
+// would carry out of the box are put on their bound and the step is fitted
+// again for the rest. A steepest-descent (Cauchy) step, projected or cut at
+// the first bound, is taken instead when it promises more decrease of the
+// linear model. Every point the caller sees lies within the bounds. The
+// ratio of actual to predicted decrease decides acceptance and the next
+// radius, as usual. Only accepted iterations are reported (request 0), so a
+// caller that leaves on request 0 always leaves at a better point.
 
 #include "platform/lsq/TrustRegionLsq.h"
 
