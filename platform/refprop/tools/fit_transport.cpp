@@ -688,16 +688,44 @@ int main(int argc, char** argv) {
                 BestFit f{dip, kap, {}, {}};
                 if (etaData) f.eta = ChooseCorrection({{&p, &base}}, 0);
                 if (tcxData) f.tcx = ChooseCorrection({{&p, &base}}, 1);
-                const double score = std::max(etaData ? f.eta.maxDev : 0.0,
-                                              tcxData ? f.tcx.maxDev : 0.0);
+                double score = std::max(etaData ? f.eta.maxDev : 0.0,
+                                        tcxData ? f.tcx.maxDev : 0.0);
+                // The equation of state's liquid densities are good to a few
+                // percent, not exactly: a base model that keeps the liquid
+                // robust against a 2 % density error is worth some accuracy.
+                if (score < 1e300) {
+                    rplib::TransportParams trial = base;
+                    if (etaData) trial.entries.push_back({"ETA", f.eta.entry});
+                    if (tcxData) trial.entries.push_back({"TCX", f.tcx.entry});
+                    const Deviations dd = Measure(p, trial);
+                    score = std::max(score, 0.4 * std::max(dd.mu2, dd.k2));
+                }
                 if (std::getenv("RP_FIT_VERBOSE"))
                     std::printf("  %s dipole %g kappa %g: eta %.4g (%zu) tcx %.4g (%zu)\n",
                                 fl.name.c_str(), dip, kap, f.eta.maxDev, f.eta.entry.size(),
                                 f.tcx.maxDev, f.tcx.entry.size());
-                if (score < bestScore) {
+                // A dipole term must earn its place: in a mixture the base
+                // model sees only a diluted dipole, while the fluid's
+                // correction still compensates the full one; the plain base
+                // mixes consistently.
+                const double margin = dip > 0.0 ? 0.02 : 0.0;
+                if (score + margin < bestScore) {
                     bestScore = score;
                     best = f;
                 }
+            }
+            // A borrowed correction belongs to its donor's base model: take
+            // the donor's dipole and association factor with it.
+            for (const std::string* from : {&fl.etaFrom, &fl.tcxFrom}) {
+                if (from->empty()) continue;
+                const auto& donor = done.at(*from);
+                const auto* dip = rplib::transport::FindEntry(donor, "DIPOLE");
+                const auto* kap = rplib::transport::FindEntry(donor, "KAPPA");
+                const double dd = dip ? (*dip)[0] : 0.0, kk = kap ? (*kap)[0] : 0.0;
+                if ((etaData || tcxData) && (dd != best.dipole || kk != best.kappa))
+                    throw std::runtime_error(fl.name + ": base model differs from donor " + *from);
+                best.dipole = dd;
+                best.kappa = kk;
             }
             rplib::TransportParams base = BaseParams(p, best.dipole, best.kappa);
             const Deviations d0 = Measure(p, base);
@@ -707,7 +735,10 @@ int main(int argc, char** argv) {
                     "rp_fit_transport\n";
             text += "TRN CRIT" + Format({p.c.Tc, p.c.rhoc / p.c.M, p.c.omega}) +
                     "   ! Tc [K], rhoc [mol/L], omega\n";
-            if (best.dipole > 0) text += "TRN DIPOLE" + Format({best.dipole}) + "   ! [debye]\n";
+            if (best.dipole > 0)
+                text += "TRN DIPOLE" + Format({best.dipole}) +
+                        (fl.etaFrom.empty() ? "   ! [debye]\n"
+                                            : "   ! [debye], of the donor of the corrections\n");
             if (best.kappa > 0) text += "TRN KAPPA" + Format({best.kappa}) + "\n";
             if (!fl.etaFrom.empty()) best.eta.entry = *rplib::transport::FindEntry(done.at(fl.etaFrom), "ETA");
             if (!fl.tcxFrom.empty()) best.tcx.entry = *rplib::transport::FindEntry(done.at(fl.tcxFrom), "TCX");
