@@ -1,0 +1,1096 @@
+#include "platform/refprop/Equilibrium.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace rplib {
+
+namespace {
+
+using Params = CubicMixture::Params;
+
+Params PureParams(const PureFluid& f, double T) {
+    Params p;
+    f.EnergyParameter(T, p.a, p.da, p.d2a);
+    p.b = f.b;
+    f.Translation(T, p.c, p.dc, p.d2c);
+    return p;
+}
+
+// Brent's method on [a, b] with f(a) f(b) <= 0; false when not bracketed.
+bool Brent(const std::function<double(double)>& f, double a, double b, double fa, double fb,
+           double tol, double& root, int maxIter = 200) {
+    if (!std::isfinite(fa) || !std::isfinite(fb)) return false;
+    if (fa == 0.0) return root = a, true;
+    if (fb == 0.0) return root = b, true;
+    if ((fa > 0.0) == (fb > 0.0)) return false;
+    double c = a, fc = fa, d = b - a, e = d;
+    for (int it = 0; it < maxIter; ++it) {
+        if ((fb > 0.0) == (fc > 0.0)) {
+            c = a;
+            fc = fa;
+            d = e = b - a;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b;
+            b = c;
+            c = a;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        const double tol1 = 2.0 * 1e-16 * std::fabs(b) + 0.5 * tol;
+        const double xm = 0.5 * (c - b);
+        if (std::fabs(xm) <= tol1 || fb == 0.0) {
+            root = b;
+            return true;
+        }
+        if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
+            double p, q, r;
+            const double s = fb / fa;
+            if (a == c) {
+                p = 2.0 * xm * s;
+                q = 1.0 - s;
+            } else {
+                q = fa / fc;
+                r = fb / fc;
+                p = s * (2.0 * xm * q * (q - r) - (b - a) * (r - 1.0));
+                q = (q - 1.0) * (r - 1.0) * (s - 1.0);
+            }
+            if (p > 0.0) q = -q;
+            p = std::fabs(p);
+            const double min1 = 3.0 * xm * q - std::fabs(tol1 * q);
+            const double min2 = std::fabs(e * q);
+            if (2.0 * p < std::min(min1, min2)) {
+                e = d;
+                d = p / q;
+            } else {
+                d = xm;
+                e = d;
+            }
+        } else {
+            d = xm;
+            e = d;
+        }
+        a = b;
+        fa = fb;
+        b += (std::fabs(d) > tol1) ? d : (xm > 0.0 ? tol1 : -tol1);
+        fb = f(b);
+        if (!std::isfinite(fb)) return false;
+    }
+    root = b;
+    return true;
+}
+
+// Volume where P(V) = P on an interval (lo, hi) on which P(V) decreases;
+// pf(V, dPdV) returns the pressure and its volume derivative.
+template <typename F>
+double SolveVolume(F&& pf, double P, double lo, double hi, double guess) {
+    double V = (guess > lo && guess < hi) ? guess : 0.5 * (lo + hi);
+    for (int it = 0; it < 200; ++it) {
+        double d;
+        const double f = pf(V, d) - P;
+        if (f > 0.0)
+            lo = V;
+        else
+            hi = V;
+        double Vn = (d < 0.0) ? V - f / d : 0.5 * (lo + hi);
+        if (!(Vn > lo && Vn < hi)) Vn = 0.5 * (lo + hi);
+        if (std::fabs(Vn - V) <= 1e-15 * V) return Vn;
+        V = Vn;
+        if (hi - lo <= 1e-15 * hi) break;
+    }
+    return V;
+}
+
+// Spinodal volumes of a pure fluid below Tc: the liquid one lies between b
+// and the critical volume, the vapour one above it.
+template <typename F>
+bool Spinodals(F&& pf, double b, double Vc, double& V1, double& V2) {
+    auto dP = [&](double V) {
+        double d;
+        pf(V, d);
+        return d;
+    };
+    const double lo = b * (1.0 + 1e-10);
+    const double dlo = dP(lo), dc = dP(Vc);
+    if (dc > 0.0) {
+        if (!Brent(dP, lo, Vc, dlo, dc, 1e-14 * Vc, V1)) return false;
+        double hi = 2.0 * Vc;
+        for (int i = 0; i < 200 && dP(hi) > 0.0; ++i) hi *= 2.0;
+        return Brent(dP, Vc, hi, dc, dP(hi), 1e-14 * hi, V2);
+    }
+    // Far below Tc the unstable loop need not straddle Vc: scan for it.
+    double a = lo, da = dlo;
+    for (int i = 0; i < 2000; ++i) {
+        const double c = a * 1.02, dcv = dP(c);
+        if (da <= 0.0 && dcv > 0.0) {
+            if (!Brent(dP, a, c, da, dcv, 1e-14 * c, V1)) return false;
+            double p = c, dp = dcv;
+            for (int j = 0; j < 4000; ++j) {
+                const double q = p * 1.02, dq = dP(q);
+                if (dq < 0.0) return Brent(dP, p, q, dp, dq, 1e-14 * q, V2);
+                p = q;
+                dp = dq;
+            }
+            return false;
+        }
+        a = c;
+        da = dcv;
+        if (a > 1e4 * Vc) break;
+    }
+    return false;
+}
+
+// A volume above the vapour root: P(V) < P there.
+template <typename F>
+double VapourBound(F&& pf, double P, double start) {
+    double V = start, d;
+    for (int i = 0; i < 100 && pf(V, d) >= P; ++i) V *= 2.0;
+    return V;
+}
+
+double Normalise(std::vector<double>& v) {
+    double s = 0.0;
+    for (double x : v) s += x;
+    if (s > 0.0)
+        for (double& x : v) x /= s;
+    return s;
+}
+
+}  // namespace
+
+bool Equilibrium::PureSaturation(const PureFluid& f, double T, double& P, double& Vl, double& Vv) {
+    const double Vc = CriticalCompressibility() * kGasConstant * f.Tc / f.Pc;
+    if (!(T > 0.0)) return false;
+    if (T >= f.Tc) {
+        if (T > f.Tc * (1.0 + 1e-12)) return false;
+        P = f.Pc;
+        Vl = Vv = Vc;
+        return true;
+    }
+    const double tNear = f.Tc * (1.0 - 1e-7);
+    if (T > tNear) {
+        // The two roots merge at Tc; interpolate the last stretch in (1/T, ln P).
+        double P0, Vl0, Vv0;
+        if (!PureSaturation(f, tNear, P0, Vl0, Vv0)) return false;
+        const double w = (1.0 / T - 1.0 / tNear) / (1.0 / f.Tc - 1.0 / tNear);
+        P = std::exp(std::log(P0) + w * (std::log(f.Pc) - std::log(P0)));
+        Vl = Vl0 + w * (Vc - Vl0);
+        Vv = Vv0 + w * (Vc - Vv0);
+        return true;
+    }
+    const Params p = PureParams(f, T);
+    auto pf = [&](double V, double& d) { return f.PressureTV(T, V, p.a, d); };
+    double V1, V2, dd;
+    if (!Spinodals(pf, p.b, Vc, V1, V2)) return false;
+    const double Pmin = pf(V1, dd);
+    const double Pmax = pf(V2, dd);
+    if (!(Pmax > 0.0)) return false;
+    double ylo = Pmin > 0.0 ? std::log(Pmin) : std::log(Pmax) - 80.0;
+    double yhi = std::log(Pmax);
+    double y = std::log(f.Pc) + 5.373 * (1.0 + f.omega) * (1.0 - f.Tc / T);
+    const double span = yhi - ylo;
+    y = std::clamp(y, ylo + 1e-3 * span, yhi - 1e-3 * span);
+    const double RT = kGasConstant * T;
+    double vl = 0.5 * (p.b + V1), vv = 0.0;
+    for (int it = 0; it < 300; ++it) {
+        P = std::exp(y);
+        vl = SolveVolume(pf, P, p.b, V1, vl);
+        vv = SolveVolume(pf, P, V2, VapourBound(pf, P, RT / P + p.b), std::max(RT / P, V2 * 1.01));
+        const double F = f.LnPhi(T, P, vl, p.a) - f.LnPhi(T, P, vv, p.a);
+        if (std::fabs(F) < 1e-13) break;
+        if (F > 0.0)
+            ylo = y;
+        else
+            yhi = y;
+        const double dF = P * (vl - vv) / RT;
+        double yn = y - F / dF;
+        if (!(yn > ylo && yn < yhi)) yn = 0.5 * (ylo + yhi);
+        if (std::fabs(yn - y) < 1e-15 || yhi - ylo < 1e-15) {
+            y = yn;
+            break;
+        }
+        y = yn;
+    }
+    P = std::exp(y);
+    Vl = SolveVolume(pf, P, p.b, V1, vl);
+    Vv = SolveVolume(pf, P, V2, VapourBound(pf, P, RT / P + p.b), vv);
+    return std::isfinite(P) && Vl < Vv;
+}
+
+bool Equilibrium::PureSaturationAtP(double P, double& T, double& Vl, double& Vv) const {
+    const PureFluid& f = mix_.components[0];
+    if (!(P > 0.0) || P >= f.Pc) return false;
+    double Tlo = 0.1 * f.Tc, Thi = f.Tc;
+    const double denom = 1.0 - std::log(P / f.Pc) / (5.373 * (1.0 + f.omega));
+    T = denom > 1.0 ? f.Tc / denom : 0.9 * f.Tc;
+    T = std::clamp(T, Tlo + 1e-3, Thi * (1.0 - 1e-9));
+    const double lnP = std::log(P);
+    for (int it = 0; it < 200; ++it) {
+        double Ps;
+        if (!PureSaturation(f, T, Ps, Vl, Vv)) return false;
+        const double g = std::log(Ps) - lnP;
+        if (std::fabs(g) < 1e-13) return true;
+        if (g > 0.0)
+            Thi = T;
+        else
+            Tlo = T;
+        const Params p = PureParams(f, T);
+        const std::vector<double> one{1.0};
+        const double dh = mix_.StateTV(T, Vv - p.c, one).h - mix_.StateTV(T, Vl - p.c, one).h;
+        const double slope = dh / (T * (Vv - Vl) * Ps);
+        double Tn = (slope > 0.0) ? T - g / slope : 0.5 * (Tlo + Thi);
+        if (!(Tn > Tlo && Tn < Thi)) Tn = 0.5 * (Tlo + Thi);
+        if (std::fabs(Tn - T) < 1e-13 * T) {
+            T = Tn;
+            double Pdummy;
+            return PureSaturation(f, T, Pdummy, Vl, Vv);
+        }
+        T = Tn;
+    }
+    return false;
+}
+
+bool Equilibrium::PureRoots(double T, double P, double& Vl, double& Vv) const {
+    const PureFluid& f = mix_.components[0];
+    const Params p = PureParams(f, T);
+    auto pf = [&](double V, double& d) { return f.PressureTV(T, V, p.a, d); };
+    const double RT = kGasConstant * T;
+    double V1, V2, d;
+    if (T < f.Tc && Spinodals(pf, p.b, f.CriticalVolume(), V1, V2)) {
+        const bool hasL = P > pf(V1, d);
+        const bool hasV = P < pf(V2, d);
+        if (hasL) Vl = SolveVolume(pf, P, p.b, V1, 0.5 * (p.b + V1));
+        if (hasV) Vv = SolveVolume(pf, P, V2, VapourBound(pf, P, RT / P + p.b), std::max(RT / P, 1.01 * V2));
+        if (!hasL) Vl = Vv;
+        if (!hasV) Vv = Vl;
+        return hasL || hasV;
+    }
+    const double hi = VapourBound(pf, P, RT / P + p.b);
+    Vl = Vv = SolveVolume(pf, P, p.b, hi, std::max(RT / P, 0.5 * (p.b + hi)));
+    return std::isfinite(Vl) && Vl > p.b;
+}
+
+double Equilibrium::RootVolume(double T, double P, const std::vector<double>& x, Phase phase) const {
+    if (mix_.Count() == 1) {
+        double Vl, Vv;
+        if (!PureRoots(T, P, Vl, Vv)) return -1.0;
+        const PureFluid& f = mix_.components[0];
+        const Params p = PureParams(f, T);
+        double V = (phase == Phase::Vapour) ? Vv : Vl;
+        if (phase == Phase::Stable && Vv != Vl) V = f.LnPhi(T, P, Vl, p.a) <= f.LnPhi(T, P, Vv, p.a) ? Vl : Vv;
+        return V - p.c;
+    }
+    const Params p = mix_.MixParams(T, x);
+    double Z[3];
+    const int n = mix_.Roots(p, T, P, Z);
+    if (n == 0) return -1.0;
+    double z = Z[0];
+    if (phase == Phase::Vapour) {
+        z = Z[n - 1];
+    } else if (phase == Phase::Stable && n == 3) {
+        z = CubicMixture::GibbsOfRoot(p, T, P, Z[0]) <= CubicMixture::GibbsOfRoot(p, T, P, Z[2]) ? Z[0]
+                                                                                                   : Z[2];
+    }
+    return CubicMixture::VolumeOfRoot(p, T, P, z);
+}
+
+PhaseState Equilibrium::PhaseAt(double T, double P, const std::vector<double>& x, Phase phase) const {
+    const double v = RootVolume(T, P, x, phase);
+    PhaseState st = mix_.StateTV(T, v, x);
+    st.P = P;
+    return st;
+}
+
+bool Equilibrium::MixtureSaturationAtT(double T, const std::vector<double>& z, int kind, double& P,
+                                       std::vector<double>& K, std::vector<double>& w) const {
+    const std::size_t n = mix_.Count();
+    if (K.size() != n || !(P > 0.0)) {
+        K.assign(n, 1.0);
+        std::vector<double> ps(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const PureFluid& f = mix_.components[i];
+            double Pi = 0.0, Vl, Vv;
+            if (!(T < f.Tc && PureSaturation(f, T, Pi, Vl, Vv)))
+                Pi = f.Pc * std::exp(5.373 * (1.0 + f.omega) * (1.0 - f.Tc / T));
+            ps[i] = Pi;
+        }
+        double s = 0.0;
+        for (std::size_t i = 0; i < n; ++i) s += (kind == 1) ? z[i] * ps[i] : z[i] / ps[i];
+        P = (kind == 1) ? s : 1.0 / s;
+        for (std::size_t i = 0; i < n; ++i) K[i] = ps[i] / P;
+    }
+    std::vector<double> x(n), y(n), lnL, lnV;
+    bool converged = false;
+    for (int it = 0; it < 1000; ++it) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (kind == 1) {
+                x[i] = z[i];
+                y[i] = K[i] * z[i];
+            } else {
+                y[i] = z[i];
+                x[i] = z[i] / K[i];
+            }
+        }
+        Normalise(x);
+        Normalise(y);
+        const Params pl = mix_.MixParams(T, x);
+        const Params pv = mix_.MixParams(T, y);
+        double Zl[3], Zv[3];
+        const int nl = mix_.Roots(pl, T, P, Zl);
+        const int nv = mix_.Roots(pv, T, P, Zv);
+        if (nl == 0 || nv == 0) return false;
+        mix_.LnPhi(T, P, x, Zl[0], lnL);
+        mix_.LnPhi(T, P, y, Zv[nv - 1], lnV);
+        double dK = 0.0, S = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double lnK = lnL[i] - lnV[i];
+            dK = std::max(dK, std::fabs(lnK - std::log(K[i])));
+            K[i] = std::exp(lnK);
+            S += (kind == 1) ? K[i] * z[i] : z[i] / K[i];
+        }
+        if (!std::isfinite(S) || !(S > 0.0)) return false;
+        double ratio = (kind == 1) ? S : 1.0 / S;
+        ratio = std::clamp(ratio, 0.3, 3.0);
+        if (std::fabs(S - 1.0) < 1e-11 && dK < 1e-10) {
+            converged = true;
+            break;
+        }
+        P *= ratio;
+    }
+    if (!converged) return false;
+    double maxLnK = 0.0;
+    for (double k : K) maxLnK = std::max(maxLnK, std::fabs(std::log(k)));
+    bool nearTrivial = maxLnK < 1e-7;
+    if (nearTrivial) {
+        // Equal K of all components is legitimate only for an azeotrope; near
+        // the critical point it is the trivial solution (one root, one phase).
+        const Params pl = mix_.MixParams(T, z);
+        double Zs[3];
+        if (mix_.Roots(pl, T, P, Zs) == 1) return false;
+    }
+    w.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) w[i] = (kind == 1) ? K[i] * z[i] : z[i] / K[i];
+    Normalise(w);
+    return true;
+}
+
+bool Equilibrium::MixtureSaturationAtP(double P, const std::vector<double>& z, int kind, double& T,
+                                       std::vector<double>& K, std::vector<double>& w) const {
+    if (!(P > 0.0)) return false;
+    if (!(T > 0.0)) {
+        double Tc = 0.0, Pc = 0.0, om = 0.0;
+        for (std::size_t i = 0; i < mix_.Count(); ++i) {
+            Tc += z[i] * mix_.components[i].Tc;
+            Pc += z[i] * mix_.components[i].Pc;
+            om += z[i] * mix_.components[i].omega;
+        }
+        const double denom = 1.0 - std::log(P / Pc) / (5.373 * (1.0 + om));
+        T = denom > 1.0 ? Tc / denom : 0.95 * Tc;
+    }
+    const double lnP = std::log(P);
+    double Tprev = 0.0, gprev = 0.0;
+    double Tgood = -1.0;  // highest T below the root with a converged point
+    double Tbad = 1e300;
+    double Pt = -1.0;
+    for (int it = 0; it < 100; ++it) {
+        std::vector<double> Ktry = K;
+        double Ptry = (it > 0 && Pt > 0.0) ? Pt : -1.0;
+        if (!MixtureSaturationAtT(T, z, kind, Ptry, Ktry, w)) {
+            // Too close to the critical region: step back toward the last good T.
+            Tbad = std::min(Tbad, T);
+            if (Tgood < 0.0) T *= 0.97;
+            else T = 0.5 * (T + Tgood);
+            if (std::fabs(Tbad - Tgood) < 1e-10 * T) return false;
+            continue;
+        }
+        K = Ktry;
+        Pt = Ptry;
+        const double g = std::log(Pt) - lnP;
+        if (std::fabs(g) < 1e-12) return true;
+        if (g < 0.0) Tgood = std::max(Tgood, T);
+        else Tbad = std::min(Tbad, T);
+        double slope;
+        if (it == 0 || Tprev == T) {
+            // Clausius-Clapeyron guess: ln P ~ A - B/T with B ~ 5.4 (1 + w) Tc.
+            slope = 2500.0 / (T * T) * 1.0;
+            slope = std::max(slope, 0.01);
+        } else {
+            slope = (g - gprev) / (T - Tprev);
+            if (!(slope > 0.0)) slope = 2500.0 / (T * T);
+        }
+        double step = -g / slope;
+        step = std::clamp(step, -30.0, 30.0);
+        double Tn = T + step;
+        if (Tn >= Tbad) Tn = 0.5 * (T + Tbad);
+        if (Tgood > 0.0 && Tn <= Tgood && g > 0.0) Tn = 0.5 * (Tgood + T);
+        Tprev = T;
+        gprev = g;
+        if (std::fabs(Tn - T) < 1e-12 * T) return true;
+        T = Tn;
+    }
+    return false;
+}
+
+bool Equilibrium::TwoPhaseTP(double T, double P, const std::vector<double>& z, std::vector<double>& K,
+                             double& beta, std::vector<double>& x, std::vector<double>& y) const {
+    const std::size_t n = mix_.Count();
+    x.assign(n, 0.0);
+    y.assign(n, 0.0);
+    std::vector<double> lnL, lnV;
+    for (int it = 0; it < 500; ++it) {
+        auto rr = [&](double b) {
+            double s = 0.0;
+            for (std::size_t i = 0; i < n; ++i) s += z[i] * (K[i] - 1.0) / (1.0 + b * (K[i] - 1.0));
+            return s;
+        };
+        const double f0 = rr(0.0), f1 = rr(1.0);
+        if (f0 <= 0.0)
+            beta = 0.0;
+        else if (f1 >= 0.0)
+            beta = 1.0;
+        else if (!Brent(rr, 0.0, 1.0, f0, f1, 1e-15, beta))
+            return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = z[i] / (1.0 + beta * (K[i] - 1.0));
+            y[i] = K[i] * x[i];
+        }
+        Normalise(x);
+        Normalise(y);
+        const Params pl = mix_.MixParams(T, x);
+        const Params pv = mix_.MixParams(T, y);
+        double Zl[3], Zv[3];
+        const int nl = mix_.Roots(pl, T, P, Zl);
+        const int nv = mix_.Roots(pv, T, P, Zv);
+        if (nl == 0 || nv == 0) return false;
+        mix_.LnPhi(T, P, x, Zl[0], lnL);
+        mix_.LnPhi(T, P, y, Zv[nv - 1], lnV);
+        double dK = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double lnK = lnL[i] - lnV[i];
+            dK = std::max(dK, std::fabs(lnK - std::log(K[i])));
+            K[i] = std::exp(lnK);
+        }
+        if (dK < 1e-11) return true;
+    }
+    return false;
+}
+
+bool Equilibrium::CheckTemperature(double T, const std::vector<double>& z, FlashResult& r) const {
+    if (!std::isfinite(T) || T < LowestT(z) - 1e-9) {
+        r.ierr = 1;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "temperature %.6g K below the lower limit %.6g K", T, LowestT(z));
+        r.herr = buf;
+        return false;
+    }
+    if (T > HighestT()) {
+        r.ierr = 1;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "temperature %.6g K above the upper limit %.6g K", T, HighestT());
+        r.herr = buf;
+        return false;
+    }
+    return true;
+}
+
+double Equilibrium::SinglePhaseLabel(double T, double P, const std::vector<double>& z, Phase phase) const {
+    double Tc, Pc, Dc;
+    PseudoCritical(z, Tc, Pc, Dc);
+    if (T >= Tc && P >= Pc) return kQualitySupercritical;
+    if (phase == Phase::Liquid) return kQualityLiquid;
+    if (phase == Phase::Vapour) return kQualityVapour;
+    const double v = RootVolume(T, P, z, Phase::Stable);
+    return (v < 1.0 / Dc) ? kQualityLiquid : kQualityVapour;
+}
+
+FlashResult Equilibrium::SinglePhase(double T, double P, const std::vector<double>& z, Phase phase,
+                                     double q) const {
+    FlashResult r;
+    const double v = RootVolume(T, P, z, phase);
+    if (!(v > 0.0)) {
+        r.ierr = 1;
+        r.herr = "no density root at the given temperature and pressure";
+        return r;
+    }
+    const PhaseState st = mix_.StateTV(T, v, z);
+    r.T = T;
+    r.P = P;
+    r.D = r.Dl = r.Dv = st.D;
+    r.q = q;
+    r.x = r.y = z;
+    r.e = st.e;
+    r.h = st.h;
+    r.s = st.s;
+    r.cv = st.cv;
+    r.cp = st.cp;
+    r.w = st.w;
+    return r;
+}
+
+FlashResult Equilibrium::TwoPhase(double T, double P, double beta, const std::vector<double>& x,
+                                  const std::vector<double>& y) const {
+    FlashResult r;
+    const double vl = RootVolume(T, P, x, Phase::Liquid);
+    const double vv = RootVolume(T, P, y, Phase::Vapour);
+    const PhaseState L = mix_.StateTV(T, vl, x);
+    const PhaseState V = mix_.StateTV(T, vv, y);
+    r.T = T;
+    r.P = P;
+    r.q = beta;
+    r.x = x;
+    r.y = y;
+    r.Dl = L.D;
+    r.Dv = V.D;
+    r.D = 1.0 / ((1.0 - beta) * vl + beta * vv);
+    r.e = (1.0 - beta) * L.e + beta * V.e;
+    r.h = (1.0 - beta) * L.h + beta * V.h;
+    r.s = (1.0 - beta) * L.s + beta * V.s;
+    if (beta <= 0.0) {
+        r.cv = L.cv, r.cp = L.cp, r.w = L.w;
+    } else if (beta >= 1.0) {
+        r.cv = V.cv, r.cp = V.cp, r.w = V.w;
+    } else {
+        r.cv = r.cp = r.w = kTwoPhaseUndefined;
+    }
+    return r;
+}
+
+bool Equilibrium::SaturationAtT(double T, const std::vector<double>& z, int kind, SaturationResult& r,
+                                std::string& err) const {
+    FlashResult check;
+    if (!CheckTemperature(T, z, check)) {
+        err = check.herr;
+        return false;
+    }
+    r.T = T;
+    if (mix_.Count() == 1) {
+        const PureFluid& f = mix_.components[0];
+        double P, Vl, Vv;
+        if (!PureSaturation(f, T, P, Vl, Vv)) {
+            err = (T > f.Tc) ? "temperature above the critical temperature" : "saturation did not converge";
+            return false;
+        }
+        double c, dc, d2c;
+        f.Translation(T, c, dc, d2c);
+        r.P = P;
+        r.Dl = 1.0 / (Vl - c);
+        r.Dv = 1.0 / (Vv - c);
+        r.x = r.y = z;
+        return true;
+    }
+    double P = -1.0;
+    std::vector<double> K, w;
+    if (!MixtureSaturationAtT(T, z, kind, P, K, w)) {
+        err = "bubble or dew point did not converge (near or above the critical point)";
+        return false;
+    }
+    r.P = P;
+    if (kind == 1) {
+        r.x = z;
+        r.y = w;
+    } else {
+        r.x = w;
+        r.y = z;
+    }
+    r.Dl = 1.0 / RootVolume(T, P, r.x, Phase::Liquid);
+    r.Dv = 1.0 / RootVolume(T, P, r.y, Phase::Vapour);
+    return true;
+}
+
+bool Equilibrium::SaturationAtP(double P, const std::vector<double>& z, int kind, SaturationResult& r,
+                                std::string& err) const {
+    if (!(P > 0.0)) {
+        err = "pressure must be positive";
+        return false;
+    }
+    double T = -1.0;
+    if (mix_.Count() == 1) {
+        const PureFluid& f = mix_.components[0];
+        double Vl, Vv;
+        if (P >= f.Pc) {
+            err = "pressure at or above the critical pressure";
+            return false;
+        }
+        if (!PureSaturationAtP(P, T, Vl, Vv)) {
+            err = "saturation temperature did not converge";
+            return false;
+        }
+        FlashResult check;
+        if (!CheckTemperature(T, z, check)) {
+            err = check.herr;
+            return false;
+        }
+        double c, dc, d2c;
+        f.Translation(T, c, dc, d2c);
+        r.T = T;
+        r.P = P;
+        r.Dl = 1.0 / (Vl - c);
+        r.Dv = 1.0 / (Vv - c);
+        r.x = r.y = z;
+        return true;
+    }
+    std::vector<double> K, w;
+    if (!MixtureSaturationAtP(P, z, kind, T, K, w)) {
+        err = "bubble or dew temperature did not converge (near or above the critical point)";
+        return false;
+    }
+    FlashResult check;
+    if (!CheckTemperature(T, z, check)) {
+        err = check.herr;
+        return false;
+    }
+    r.T = T;
+    r.P = P;
+    if (kind == 1) {
+        r.x = z;
+        r.y = w;
+    } else {
+        r.x = w;
+        r.y = z;
+    }
+    r.Dl = 1.0 / RootVolume(T, P, r.x, Phase::Liquid);
+    r.Dv = 1.0 / RootVolume(T, P, r.y, Phase::Vapour);
+    return true;
+}
+
+FlashResult Equilibrium::FlashTP(double T, double P, const std::vector<double>& z) const {
+    FlashResult r;
+    if (!CheckTemperature(T, z, r)) return r;
+    if (!(P > 0.0)) {
+        r.ierr = 1;
+        r.herr = "pressure must be positive";
+        return r;
+    }
+    if (mix_.Count() == 1) {
+        double Vl, Vv;
+        if (!PureRoots(T, P, Vl, Vv)) {
+            r.ierr = 1;
+            r.herr = "no density root";
+            return r;
+        }
+        const PureFluid& f = mix_.components[0];
+        const Params p = PureParams(f, T);
+        Phase phase = Phase::Stable;
+        if (Vl != Vv) phase = f.LnPhi(T, P, Vl, p.a) <= f.LnPhi(T, P, Vv, p.a) ? Phase::Liquid : Phase::Vapour;
+        return SinglePhase(T, P, z, phase, SinglePhaseLabel(T, P, z, phase));
+    }
+    double Pb = -1.0, Pd = -1.0;
+    std::vector<double> Kb, Kd, wb, wd;
+    const bool okB = MixtureSaturationAtT(T, z, 1, Pb, Kb, wb);
+    const bool okD = okB && MixtureSaturationAtT(T, z, 2, Pd, Kd, wd);
+    if (!okB || !okD) return SinglePhase(T, P, z, Phase::Stable, SinglePhaseLabel(T, P, z, Phase::Stable));
+    if (P >= Pb) return SinglePhase(T, P, z, Phase::Liquid, kQualityLiquid);
+    if (P <= Pd) return SinglePhase(T, P, z, Phase::Vapour, kQualityVapour);
+    const std::size_t n = mix_.Count();
+    std::vector<double> K(n), x, y;
+    const double w = (std::log(P) - std::log(Pd)) / (std::log(Pb) - std::log(Pd));
+    for (std::size_t i = 0; i < n; ++i) K[i] = std::exp((1.0 - w) * std::log(Kd[i]) + w * std::log(Kb[i]));
+    double beta;
+    if (!TwoPhaseTP(T, P, z, K, beta, x, y)) {
+        r.ierr = 1;
+        r.herr = "two-phase flash did not converge";
+        return r;
+    }
+    return TwoPhase(T, P, beta, x, y);
+}
+
+bool Equilibrium::SolveTOnBranch(double P, double target, bool entropy, const std::vector<double>& z,
+                                 Phase phase, double Tlo, double Thi, double& T) const {
+    auto eval = [&](double t, double& d) {
+        const PhaseState st = PhaseAt(t, P, z, phase);
+        d = entropy ? st.cp / t : st.cp;
+        return (entropy ? st.s : st.h) - target;
+    };
+    double dlo, dhi;
+    double flo = eval(Tlo, dlo), fhi = eval(Thi, dhi);
+    if (!std::isfinite(flo) || !std::isfinite(fhi)) return false;
+    if (flo > 0.0 || fhi < 0.0) return false;
+    T = Tlo + (Thi - Tlo) * (-flo) / (fhi - flo);
+    for (int it = 0; it < 200; ++it) {
+        double d;
+        const double f = eval(T, d);
+        if (!std::isfinite(f)) return false;
+        if (f > 0.0)
+            Thi = T;
+        else
+            Tlo = T;
+        double Tn = (d > 0.0 && std::isfinite(d)) ? T - f / d : 0.5 * (Tlo + Thi);
+        if (!(Tn > Tlo && Tn < Thi)) Tn = 0.5 * (Tlo + Thi);
+        if (std::fabs(Tn - T) < 1e-12 * T || Thi - Tlo < 1e-12 * T) {
+            T = Tn;
+            return true;
+        }
+        T = Tn;
+    }
+    return true;
+}
+
+FlashResult Equilibrium::FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const {
+    FlashResult r;
+    if (!(P > 0.0)) {
+        r.ierr = 1;
+        r.herr = "pressure must be positive";
+        return r;
+    }
+    auto prop = [&](const PhaseState& st) { return entropy ? st.s : st.h; };
+    const double Tlo = LowestT(z) - 1e-7;
+    const double Thi = HighestT();
+    auto singleOn = [&](Phase phase, double a, double b, double label) {
+        double T;
+        if (!SolveTOnBranch(P, target, entropy, z, phase, a, b, T)) {
+            FlashResult bad;
+            bad.ierr = 1;
+            bad.herr = entropy ? "no temperature with this entropy in the fluid's range"
+                               : "no temperature with this enthalpy in the fluid's range";
+            return bad;
+        }
+        FlashResult out = SinglePhase(T, P, z, phase, label < -1e5 ? SinglePhaseLabel(T, P, z, phase) : label);
+        if (out.ierr == 0) CheckTemperature(T, z, out);
+        return out;
+    };
+    if (mix_.Count() == 1) {
+        const PureFluid& f = mix_.components[0];
+        double Ts, Vl, Vv;
+        if (P < f.Pc && PureSaturationAtP(P, Ts, Vl, Vv)) {
+            double c, dc, d2c;
+            f.Translation(Ts, c, dc, d2c);
+            const PhaseState L = mix_.StateTV(Ts, Vl - c, z);
+            const PhaseState V = mix_.StateTV(Ts, Vv - c, z);
+            if (target < prop(L)) return singleOn(Phase::Liquid, Tlo, Ts, kQualityLiquid);
+            if (target > prop(V)) return singleOn(Phase::Vapour, Ts, Thi, kQualityVapour);
+            if (!CheckTemperature(Ts, z, r)) return r;
+            const double q = (target - prop(L)) / (prop(V) - prop(L));
+            r.T = Ts;
+            r.P = P;
+            r.q = q;
+            r.x = r.y = z;
+            r.Dl = L.D;
+            r.Dv = V.D;
+            r.D = 1.0 / ((1.0 - q) / L.D + q / V.D);
+            r.e = (1.0 - q) * L.e + q * V.e;
+            r.h = (1.0 - q) * L.h + q * V.h;
+            r.s = (1.0 - q) * L.s + q * V.s;
+            r.cv = r.cp = r.w = kTwoPhaseUndefined;
+            return r;
+        }
+        return singleOn(Phase::Stable, Tlo, Thi, -1e9);
+    }
+    double Tb = -1.0, Td = -1.0;
+    std::vector<double> Kb, Kd, wb, wd;
+    const bool okB = MixtureSaturationAtP(P, z, 1, Tb, Kb, wb);
+    const bool okD = okB && MixtureSaturationAtP(P, z, 2, Td, Kd, wd);
+    if (!okB || !okD || !(Td > Tb)) return singleOn(Phase::Stable, Tlo, Thi, -1e9);
+    const PhaseState L = PhaseAt(Tb, P, z, Phase::Liquid);
+    const PhaseState V = PhaseAt(Td, P, z, Phase::Vapour);
+    if (target <= prop(L)) return singleOn(Phase::Liquid, Tlo, Tb, kQualityLiquid);
+    if (target >= prop(V)) return singleOn(Phase::Vapour, Td, Thi, kQualityVapour);
+    const std::size_t n = mix_.Count();
+    std::vector<double> K(n), x, y, lnKb(n), lnKd(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        lnKb[i] = std::log(Kb[i]);
+        lnKd[i] = std::log(Kd[i]);
+    }
+    double beta = 0.0;
+    bool failed = false;
+    auto f = [&](double T) {
+        const double w = (T - Tb) / (Td - Tb);
+        for (std::size_t i = 0; i < n; ++i) K[i] = std::exp((1.0 - w) * lnKb[i] + w * lnKd[i]);
+        if (!TwoPhaseTP(T, P, z, K, beta, x, y)) {
+            failed = true;
+            return 0.0;
+        }
+        const FlashResult tp = TwoPhase(T, P, beta, x, y);
+        return (entropy ? tp.s : tp.h) - target;
+    };
+    double T;
+    if (!Brent(f, Tb, Td, prop(L) - target, prop(V) - target, 1e-10, T) || failed) {
+        r.ierr = 1;
+        r.herr = "two-phase flash did not converge";
+        return r;
+    }
+    f(T);
+    r = TwoPhase(T, P, beta, x, y);
+    CheckTemperature(T, z, r);
+    return r;
+}
+
+FlashResult Equilibrium::FlashPH(double P, double h, const std::vector<double>& z) const {
+    return FlashPX(P, h, false, z);
+}
+
+FlashResult Equilibrium::FlashPS(double P, double s, const std::vector<double>& z) const {
+    return FlashPX(P, s, true, z);
+}
+
+FlashResult Equilibrium::FlashPQ(double P, double q, const std::vector<double>& z) const {
+    FlashResult r;
+    if (!(q >= 0.0 && q <= 1.0)) {
+        r.ierr = 1;
+        r.herr = "quality must lie between 0 and 1";
+        return r;
+    }
+    if (mix_.Count() == 1) {
+        SaturationResult s;
+        std::string err;
+        if (!SaturationAtP(P, z, 1, s, err)) {
+            r.ierr = 1;
+            r.herr = err;
+            return r;
+        }
+        const PhaseState L = mix_.StateTV(s.T, 1.0 / s.Dl, z);
+        const PhaseState V = mix_.StateTV(s.T, 1.0 / s.Dv, z);
+        r.T = s.T;
+        r.P = P;
+        r.q = q;
+        r.x = r.y = z;
+        r.Dl = s.Dl;
+        r.Dv = s.Dv;
+        r.D = 1.0 / ((1.0 - q) / s.Dl + q / s.Dv);
+        r.e = (1.0 - q) * L.e + q * V.e;
+        r.h = (1.0 - q) * L.h + q * V.h;
+        r.s = (1.0 - q) * L.s + q * V.s;
+        const PhaseState& B = (q <= 0.0) ? L : V;
+        if (q <= 0.0 || q >= 1.0)
+            r.cv = B.cv, r.cp = B.cp, r.w = B.w;
+        else
+            r.cv = r.cp = r.w = kTwoPhaseUndefined;
+        return r;
+    }
+    double Tb = -1.0, Td = -1.0;
+    std::vector<double> Kb, Kd, wb, wd;
+    if (!MixtureSaturationAtP(P, z, 1, Tb, Kb, wb) || !MixtureSaturationAtP(P, z, 2, Td, Kd, wd)) {
+        r.ierr = 1;
+        r.herr = "bubble or dew temperature did not converge (near or above the critical point)";
+        return r;
+    }
+    if (q <= 0.0) {
+        r = TwoPhase(Tb, P, 0.0, z, wb);
+    } else if (q >= 1.0) {
+        r = TwoPhase(Td, P, 1.0, wd, z);
+    } else {
+        const std::size_t n = mix_.Count();
+        std::vector<double> K(n), x, y;
+        double beta = 0.0;
+        bool failed = false;
+        auto f = [&](double T) {
+            const double w = (T - Tb) / (Td - Tb);
+            for (std::size_t i = 0; i < n; ++i)
+                K[i] = std::exp((1.0 - w) * std::log(Kb[i]) + w * std::log(Kd[i]));
+            if (!TwoPhaseTP(T, P, z, K, beta, x, y)) failed = true;
+            return beta - q;
+        };
+        double T;
+        if (!Brent(f, Tb, Td, -q, 1.0 - q, 1e-11, T) || failed) {
+            r.ierr = 1;
+            r.herr = "two-phase flash did not converge";
+            return r;
+        }
+        f(T);
+        r = TwoPhase(T, P, q, x, y);
+    }
+    CheckTemperature(r.T, z, r);
+    return r;
+}
+
+FlashResult Equilibrium::FlashTQ(double T, double q, const std::vector<double>& z) const {
+    FlashResult r;
+    if (!(q >= 0.0 && q <= 1.0)) {
+        r.ierr = 1;
+        r.herr = "quality must lie between 0 and 1";
+        return r;
+    }
+    if (!CheckTemperature(T, z, r)) return r;
+    if (mix_.Count() == 1) {
+        SaturationResult s;
+        std::string err;
+        if (!SaturationAtT(T, z, 1, s, err)) {
+            r.ierr = 1;
+            r.herr = err;
+            return r;
+        }
+        const PhaseState L = mix_.StateTV(T, 1.0 / s.Dl, z);
+        const PhaseState V = mix_.StateTV(T, 1.0 / s.Dv, z);
+        r.T = T;
+        r.P = s.P;
+        r.q = q;
+        r.x = r.y = z;
+        r.Dl = s.Dl;
+        r.Dv = s.Dv;
+        r.D = 1.0 / ((1.0 - q) / s.Dl + q / s.Dv);
+        r.e = (1.0 - q) * L.e + q * V.e;
+        r.h = (1.0 - q) * L.h + q * V.h;
+        r.s = (1.0 - q) * L.s + q * V.s;
+        const PhaseState& B = (q <= 0.0) ? L : V;
+        if (q <= 0.0 || q >= 1.0)
+            r.cv = B.cv, r.cp = B.cp, r.w = B.w;
+        else
+            r.cv = r.cp = r.w = kTwoPhaseUndefined;
+        return r;
+    }
+    double Pb = -1.0, Pd = -1.0;
+    std::vector<double> Kb, Kd, wb, wd;
+    if (!MixtureSaturationAtT(T, z, 1, Pb, Kb, wb) || !MixtureSaturationAtT(T, z, 2, Pd, Kd, wd)) {
+        r.ierr = 1;
+        r.herr = "bubble or dew point did not converge (near or above the critical point)";
+        return r;
+    }
+    if (q <= 0.0) return TwoPhase(T, Pb, 0.0, z, wb);
+    if (q >= 1.0) return TwoPhase(T, Pd, 1.0, wd, z);
+    const std::size_t n = mix_.Count();
+    std::vector<double> K(n), x, y;
+    double beta = 0.0;
+    bool failed = false;
+    const double ld = std::log(Pd), lb = std::log(Pb);
+    auto f = [&](double lnP) {
+        const double w = (lnP - ld) / (lb - ld);
+        for (std::size_t i = 0; i < n; ++i) K[i] = std::exp((1.0 - w) * std::log(Kd[i]) + w * std::log(Kb[i]));
+        if (!TwoPhaseTP(T, std::exp(lnP), z, K, beta, x, y)) failed = true;
+        return beta - q;
+    };
+    double lnP;
+    if (!Brent(f, ld, lb, 1.0 - q, -q, 1e-13, lnP) || failed) {
+        r.ierr = 1;
+        r.herr = "two-phase flash did not converge";
+        return r;
+    }
+    f(lnP);
+    return TwoPhase(T, std::exp(lnP), q, x, y);
+}
+
+FlashResult Equilibrium::FlashTD(double T, double D, const std::vector<double>& z) const {
+    FlashResult r;
+    if (!CheckTemperature(T, z, r)) return r;
+    if (!(D > 0.0)) {
+        r.ierr = 1;
+        r.herr = "density must be positive";
+        return r;
+    }
+    const double v = 1.0 / D;
+    auto direct = [&](double label) {
+        FlashResult out;
+        const Params p = mix_.MixParams(T, z);
+        if (!(v + p.c > p.b)) {
+            out.ierr = 1;
+            out.herr = "density above the equation's limit";
+            return out;
+        }
+        const PhaseState st = mix_.StateTV(T, v, z);
+        out.T = T;
+        out.P = st.P;
+        out.D = out.Dl = out.Dv = D;
+        out.x = out.y = z;
+        out.q = label;
+        out.e = st.e, out.h = st.h, out.s = st.s, out.cv = st.cv, out.cp = st.cp, out.w = st.w;
+        if (!(st.P > 0.0)) {
+            out.ierr = 1;
+            out.herr = "no stable state at this temperature and density";
+        }
+        return out;
+    };
+    SaturationResult b, d;
+    std::string err;
+    const bool okB = SaturationAtT(T, z, 1, b, err);
+    const bool okD = okB && SaturationAtT(T, z, 2, d, err);
+    if (!okB || !okD) {
+        FlashResult out = direct(kQualitySupercritical);
+        if (out.ierr == 0) {
+            double Tc, Pc, Dc;
+            PseudoCritical(z, Tc, Pc, Dc);
+            out.q = (T >= Tc && out.P >= Pc) ? kQualitySupercritical : (D > Dc ? kQualityLiquid : kQualityVapour);
+        }
+        return out;
+    }
+    if (D >= b.Dl) return direct(kQualityLiquid);
+    if (D <= d.Dv) return direct(kQualityVapour);
+    if (mix_.Count() == 1) {
+        const double q = (v - 1.0 / b.Dl) / (1.0 / b.Dv - 1.0 / b.Dl);
+        return FlashTQ(T, q, z);
+    }
+    const std::size_t n = mix_.Count();
+    std::vector<double> K(n), x, y, Kb(n), Kd(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Kb[i] = b.y[i] / z[i];
+        Kd[i] = z[i] / d.x[i];
+    }
+    double beta = 0.0;
+    bool failed = false;
+    const double ld = std::log(d.P), lb = std::log(b.P);
+    auto f = [&](double lnP) {
+        const double w = (lnP - ld) / (lb - ld);
+        for (std::size_t i = 0; i < n; ++i) K[i] = std::exp((1.0 - w) * std::log(Kd[i]) + w * std::log(Kb[i]));
+        const double P = std::exp(lnP);
+        if (!TwoPhaseTP(T, P, z, K, beta, x, y)) failed = true;
+        const double vl = RootVolume(T, P, x, Phase::Liquid);
+        const double vv = RootVolume(T, P, y, Phase::Vapour);
+        return (1.0 - beta) * vl + beta * vv - v;
+    };
+    double lnP;
+    if (!Brent(f, ld, lb, 1.0 / d.Dv - v, 1.0 / b.Dl - v, 1e-13, lnP) || failed) {
+        r.ierr = 1;
+        r.herr = "two-phase flash did not converge";
+        return r;
+    }
+    f(lnP);
+    return TwoPhase(T, std::exp(lnP), beta, x, y);
+}
+
+bool Equilibrium::DensityTP(double T, double P, const std::vector<double>& z, Phase phase, double& D,
+                            std::string& err) const {
+    FlashResult check;
+    if (!CheckTemperature(T, z, check)) {
+        err = check.herr;
+        return false;
+    }
+    if (!(P > 0.0)) {
+        err = "pressure must be positive";
+        return false;
+    }
+    const double v = RootVolume(T, P, z, phase);
+    if (!(v > 0.0)) {
+        err = "no density root";
+        return false;
+    }
+    D = 1.0 / v;
+    return true;
+}
+
+void Equilibrium::PseudoCritical(const std::vector<double>& z, double& Tc, double& Pc, double& Dc) const {
+    if (mix_.Count() == 1) {
+        const PureFluid& f = mix_.components[0];
+        Tc = f.Tc;
+        Pc = f.Pc;
+        double c, dc, d2c;
+        f.Translation(Tc, c, dc, d2c);
+        Dc = 1.0 / (CriticalCompressibility() * kGasConstant * Tc / Pc - c);
+        return;
+    }
+    // The one-fluid mixture behaves as a pure fluid whose a(Tc)/(b R Tc)
+    // equals that of PR's critical point.
+    const double ratio = OmegaA() / OmegaB();
+    auto g = [&](double T) {
+        const Params p = mix_.MixParams(T, z);
+        return p.a / (p.b * kGasConstant * T) - ratio;
+    };
+    double lo = 1e300, hi = 0.0;
+    for (const auto& c : mix_.components) {
+        lo = std::min(lo, c.Tc);
+        hi = std::max(hi, c.Tc);
+    }
+    lo *= 0.5;
+    hi *= 1.5;
+    double T = 0.0;
+    if (!Brent(g, lo, hi, g(lo), g(hi), 1e-10, T)) {
+        T = 0.0;
+        for (std::size_t i = 0; i < mix_.Count(); ++i) T += z[i] * mix_.components[i].Tc;
+    }
+    const Params p = mix_.MixParams(T, z);
+    Tc = T;
+    Pc = OmegaB() * kGasConstant * T / p.b;
+    Dc = 1.0 / (CriticalCompressibility() * kGasConstant * Tc / Pc - p.c);
+}
+
+}  // namespace rplib

@@ -1,0 +1,94 @@
+#pragma once
+// Phase equilibrium and flashes on the cubic equation of state: saturation of
+// pure fluids, bubble and dew points of mixtures (successive substitution on
+// K-values with the pressure or temperature updated in the same loop),
+// two-phase flashes (Rachford-Rice), and the flashes at given (T, P), (P, h),
+// (P, s), (P, q), (T, q) and (T, D). Single-phase roots are chosen by Gibbs
+// energy or by the region the saturation boundaries give.
+
+#include "platform/refprop/CubicEos.h"
+
+#include <string>
+#include <vector>
+
+namespace rplib {
+
+struct SaturationResult {
+    double T = 0.0, P = 0.0, Dl = 0.0, Dv = 0.0;  // K, kPa, mol/L
+    std::vector<double> x, y;                     // liquid and vapour compositions
+};
+
+struct FlashResult {
+    double T = 0.0, P = 0.0, D = 0.0, Dl = 0.0, Dv = 0.0, q = 0.0;
+    std::vector<double> x, y;
+    double e = 0.0, h = 0.0, s = 0.0, cv = 0.0, cp = 0.0, w = 0.0;
+    int ierr = 0;
+    std::string herr;
+};
+
+// Quality labels of single-phase states and the undefined heat capacities of
+// two-phase states.
+constexpr double kQualityLiquid = -998.0;
+constexpr double kQualityVapour = 998.0;
+constexpr double kQualitySupercritical = 999.0;
+constexpr double kTwoPhaseUndefined = -9999980.0;
+
+enum class Phase { Liquid, Vapour, Stable };
+
+class Equilibrium {
+public:
+    explicit Equilibrium(const CubicMixture& mixture) : mix_(mixture) {}
+
+    // kind 1: bubble point (liquid of composition z), 2: dew point.
+    bool SaturationAtT(double T, const std::vector<double>& z, int kind, SaturationResult& r,
+                       std::string& err) const;
+    bool SaturationAtP(double P, const std::vector<double>& z, int kind, SaturationResult& r,
+                       std::string& err) const;
+
+    FlashResult FlashTP(double T, double P, const std::vector<double>& z) const;
+    FlashResult FlashPH(double P, double h, const std::vector<double>& z) const;
+    FlashResult FlashPS(double P, double s, const std::vector<double>& z) const;
+    FlashResult FlashPQ(double P, double q, const std::vector<double>& z) const;
+    FlashResult FlashTQ(double T, double q, const std::vector<double>& z) const;
+    FlashResult FlashTD(double T, double D, const std::vector<double>& z) const;
+
+    // Density [mol/L] of the requested root at (T, P); the only root when the
+    // cubic has one.
+    bool DensityTP(double T, double P, const std::vector<double>& z, Phase phase, double& D,
+                   std::string& err) const;
+
+    // Critical point reported for composition z: the mixture's pseudo-critical
+    // point of the one-fluid parameters (exactly Tc, Pc for a pure fluid).
+    void PseudoCritical(const std::vector<double>& z, double& Tc, double& Pc, double& Dc) const;
+
+    // Pure-fluid saturation pressure and untranslated volumes at T; false
+    // above the critical temperature.
+    static bool PureSaturation(const PureFluid& f, double T, double& P, double& Vl, double& Vv);
+
+private:
+    const CubicMixture& mix_;
+
+    bool MixtureSaturationAtT(double T, const std::vector<double>& z, int kind, double& P,
+                              std::vector<double>& K, std::vector<double>& w) const;
+    bool MixtureSaturationAtP(double P, const std::vector<double>& z, int kind, double& T,
+                              std::vector<double>& K, std::vector<double>& w) const;
+    bool PureSaturationAtP(double P, double& T, double& Vl, double& Vv) const;
+    bool PureRoots(double T, double P, double& Vl, double& Vv) const;
+    bool TwoPhaseTP(double T, double P, const std::vector<double>& z, std::vector<double>& K,
+                    double& beta, std::vector<double>& x, std::vector<double>& y) const;
+    double RootVolume(double T, double P, const std::vector<double>& x, Phase phase) const;
+    PhaseState PhaseAt(double T, double P, const std::vector<double>& x, Phase phase) const;
+    FlashResult SinglePhase(double T, double P, const std::vector<double>& z, Phase phase,
+                            double q) const;
+    FlashResult TwoPhase(double T, double P, double beta, const std::vector<double>& x,
+                         const std::vector<double>& y) const;
+    FlashResult FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const;
+    bool SolveTOnBranch(double P, double target, bool entropy, const std::vector<double>& z,
+                        Phase phase, double Tlo, double Thi, double& T) const;
+    bool CheckTemperature(double T, const std::vector<double>& z, FlashResult& r) const;
+    double LowestT(const std::vector<double>& z) const { return mix_.LowestTemperature(z); }
+    double HighestT() const { return 2.0 * mix_.CriticalTemperatureBound() + 100.0; }
+    double SinglePhaseLabel(double T, double P, const std::vector<double>& z, Phase phase) const;
+};
+
+}  // namespace rplib

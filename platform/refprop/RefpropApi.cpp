@@ -1,0 +1,649 @@
+// The exported routines of librefprop.so. The library keeps one set-up (the
+// fluid or mixture of the last SETUP or SETMIX) for the process, as the
+// engine's binding expects; every routine works on it.
+
+#include "platform/refprop/RefpropApi.h"
+
+#include "platform/refprop/Equilibrium.h"
+#include "platform/refprop/FluidFiles.h"
+#include "platform/refprop/Transport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rplib {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LibraryState {
+    CubicMixture mix;
+    std::unique_ptr<Equilibrium> eq;
+    bool ready = false;
+    // Critical point carried by a predefined mixture's file, valid for its
+    // own composition.
+    bool hasFileCritical = false;
+    std::vector<double> fileZ;
+    double fileTc = 0.0, filePc = 0.0, fileDc = 0.0;
+    std::string reference = "DEF";
+};
+
+LibraryState& State() {
+    static LibraryState state;
+    return state;
+}
+
+constexpr int kErrInput = 1;
+constexpr int kErrFile = 101;
+constexpr int kErrSetup = 501;
+
+void SetError(int* ierr, char* herr, long lherr, int code, const std::string& message) {
+    if (ierr) *ierr = code;
+    ToFixed(message, herr, lherr);
+}
+
+void ClearError(int* ierr, char* herr, long lherr) {
+    if (ierr) *ierr = 0;
+    ToFixed("", herr, lherr);
+}
+
+bool Ready(int* ierr, char* herr, long lherr) {
+    if (State().ready) return true;
+    SetError(ierr, herr, lherr, kErrSetup, "no fluid set up: call SETUP or SETMIX first");
+    return false;
+}
+
+// The composition of the caller, normalised; a pure fluid needs none.
+bool ReadComposition(const double* x, std::vector<double>& z, std::string& err) {
+    const std::size_t n = State().mix.Count();
+    z.assign(n, 0.0);
+    if (n == 1) {
+        z[0] = 1.0;
+        return true;
+    }
+    if (x == nullptr) {
+        err = "no composition given";
+        return false;
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(x[i] >= 0.0) || !std::isfinite(x[i])) {
+            err = "composition has a negative or invalid mole fraction";
+            return false;
+        }
+        z[i] = x[i];
+        sum += x[i];
+    }
+    if (!(sum > 0.0)) {
+        err = "mole fractions sum to zero";
+        return false;
+    }
+    for (double& v : z) v /= sum;
+    return true;
+}
+
+void WriteComposition(const std::vector<double>& v, double* out) {
+    if (out == nullptr) return;
+    for (std::size_t i = 0; i < v.size(); ++i) out[i] = v[i];
+}
+
+std::vector<std::string> SplitFiles(const std::string& list) {
+    std::vector<std::string> files;
+    std::string cur;
+    for (char c : list) {
+        if (c == '|') {
+            std::string t = cur;
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            std::size_t f = 0;
+            while (f < t.size() && t[f] == ' ') ++f;
+            if (f < t.size()) files.push_back(t.substr(f));
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    std::size_t f = 0;
+    while (f < cur.size() && cur[f] == ' ') ++f;
+    if (f < cur.size()) files.push_back(cur.substr(f));
+    return files;
+}
+
+// Offsets of a pure fluid so that its saturated liquid at T has h, s [per kg].
+bool ReferenceOffsets(PureFluid& f, double T, double hKg, double sKg) {
+    f.hOffset = f.sOffset = 0.0;
+    CubicMixture one;
+    one.components.push_back(f);
+    one.ResetInteraction();
+    Equilibrium eq(one);
+    SaturationResult s;
+    std::string err;
+    const std::vector<double> z{1.0};
+    // The reference temperature may lie a hair below the accepted range (water).
+    double P, Vl, Vv;
+    if (!Equilibrium::PureSaturation(f, T, P, Vl, Vv)) return false;
+    double c, dc, d2c;
+    f.Translation(T, c, dc, d2c);
+    const PhaseState L = one.StateTV(T, Vl - c, z);
+    f.hOffset = hKg * f.M - L.h;
+    f.sOffset = sKg * f.M - L.s;
+    return true;
+}
+
+bool NormalBoilingPoint(const PureFluid& f, double& T) {
+    CubicMixture one;
+    one.components.push_back(f);
+    one.ResetInteraction();
+    Equilibrium eq(one);
+    SaturationResult s;
+    std::string err;
+    if (!eq.SaturationAtP(101.325, {1.0}, 1, s, err)) return false;
+    T = s.T;
+    return true;
+}
+
+// Applies the reference state named by hrf to every component and, for
+// mixtures of refrigerants, shifts the mixture so that its bubble point at
+// 0 C has h = 200 kJ/kg and s = 1 kJ/(kg K).
+std::string ApplyReference(const std::string& hrf, const std::vector<double>& z) {
+    LibraryState& st = State();
+    const std::string ref = ToUpper(hrf.empty() ? std::string("DEF") : hrf);
+    st.mix.mixHOffset = st.mix.mixSOffset = 0.0;
+    bool allIIR = true;
+    for (auto& f : st.mix.components) {
+        bool ok = true;
+        if (ref == "DEF") {
+            if (f.refIIR)
+                ok = ReferenceOffsets(f, 273.15, 200.0, 1.0);
+            else
+                ok = ReferenceOffsets(f, f.refT, f.refH, f.refS);
+            allIIR = allIIR && f.refIIR;
+        } else if (ref == "IIR") {
+            ok = ReferenceOffsets(f, 273.15, 200.0, 1.0);
+        } else if (ref == "ASH") {
+            ok = ReferenceOffsets(f, 233.15, 0.0, 0.0);
+            allIIR = false;
+        } else if (ref == "NBP") {
+            double Tb = 0.0;
+            ok = NormalBoilingPoint(f, Tb) && ReferenceOffsets(f, Tb, 0.0, 0.0);
+            allIIR = false;
+        } else {
+            return "unknown reference state \"" + hrf + "\"";
+        }
+        if (!ok) {
+            // Keep the raw equation's zero; the fluid stays usable.
+            f.hOffset = f.sOffset = 0.0;
+        }
+    }
+    st.reference = ref;
+    if (st.mix.Count() > 1 && allIIR && z.size() == st.mix.Count()) {
+        SaturationResult s;
+        std::string err;
+        if (st.eq->SaturationAtT(273.15, z, 1, s, err)) {
+            const PhaseState L = st.mix.StateTV(273.15, 1.0 / s.Dl, z);
+            const double M = st.mix.MolarMass(z);
+            st.mix.mixHOffset = 200.0 * M - L.h;
+            st.mix.mixSOffset = 1.0 * M - L.s;
+        }
+    }
+    return {};
+}
+
+// Loads nc fluid files and the interaction file into the library state.
+std::string LoadComponents(const std::vector<std::string>& files, const std::string& hfmix) {
+    LibraryState& st = State();
+    st.ready = false;
+    st.hasFileCritical = false;
+    st.eq.reset();
+    CubicMixture mix;
+    for (const auto& file : files) {
+        const fs::path p = ResolvePathIgnoringCase(file);
+        if (p.empty()) return "fluid file not found: " + file;
+        try {
+            mix.components.push_back(ReadFluidFile(p));
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
+    mix.ResetInteraction();
+    if (mix.Count() > 1) {
+        for (auto& c : mix.components) c.UseMixtureForm();
+        const fs::path bnc = ResolvePathIgnoringCase(hfmix);
+        const InteractionTable table = bnc.empty() ? InteractionTable{} : ReadInteractionFile(bnc);
+        for (std::size_t i = 0; i < mix.Count(); ++i)
+            for (std::size_t j = 0; j < mix.Count(); ++j) {
+                if (i == j) continue;
+                auto it = table.find(PairKey(mix.components[i].name, mix.components[j].name));
+                if (it != table.end()) mix.kij[i][j] = it->second;
+            }
+    }
+    st.mix = std::move(mix);
+    st.eq = std::make_unique<Equilibrium>(st.mix);
+    st.ready = true;
+    return {};
+}
+
+void FillFlashOutputs(const FlashResult& r, double* t, double* p, double* D, double* Dl, double* Dv,
+                      double* x, double* y, double* q, double* e, double* h, double* s, double* cv,
+                      double* cp, double* w) {
+    if (t) *t = r.T;
+    if (p) *p = r.P;
+    if (D) *D = r.D;
+    if (Dl) *Dl = r.Dl;
+    if (Dv) *Dv = r.Dv;
+    WriteComposition(r.x, x);
+    WriteComposition(r.y, y);
+    if (q) *q = r.q;
+    if (e) *e = r.e;
+    if (h) *h = r.h;
+    if (s) *s = r.s;
+    if (cv) *cv = r.cv;
+    if (cp) *cp = r.cp;
+    if (w) *w = r.w;
+}
+
+bool FiniteInputs(std::initializer_list<const double*> values) {
+    for (const double* v : values)
+        if (v == nullptr || !std::isfinite(*v)) return false;
+    return true;
+}
+
+// Runs a flash and writes its outputs and status.
+template <typename F>
+void RunFlash(F&& flash, double* z, double* t, double* p, double* D, double* Dl, double* Dv, double* x,
+              double* y, double* q, double* e, double* h, double* s, double* cv, double* cp, double* w,
+              int* ierr, char* herr, long lherr) {
+    if (!Ready(ierr, herr, lherr)) return;
+    std::vector<double> comp;
+    std::string err;
+    if (!ReadComposition(z, comp, err)) {
+        SetError(ierr, herr, lherr, kErrInput, err);
+        return;
+    }
+    FlashResult r;
+    try {
+        r = flash(comp);
+    } catch (const std::exception& ex) {
+        r.ierr = kErrInput;
+        r.herr = ex.what();
+    }
+    if (r.ierr > 0) {
+        SetError(ierr, herr, lherr, r.ierr, r.herr);
+        return;
+    }
+    FillFlashOutputs(r, t, p, D, Dl, Dv, x, y, q, e, h, s, cv, cp, w);
+    ClearError(ierr, herr, lherr);
+}
+
+std::vector<TransportComponent> TransportComponents() {
+    std::vector<TransportComponent> out;
+    for (const auto& f : State().mix.components) {
+        TransportComponent c;
+        c.params = &f.transport;
+        c.M = f.M;
+        c.Tc = f.Tc;
+        c.Pc = f.Pc;
+        c.rhoc = f.rhoc > 0.0 ? f.rhoc : 1.0 / (CriticalCompressibility() * kGasConstant * f.Tc / f.Pc);
+        c.omega = f.omega;
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+}  // namespace rplib
+
+using namespace rplib;
+
+extern "C" {
+
+void SETUPdll(int* nc, char* hfiles, char* hfmix, char* hrf, int* ierr, char* herr, long lhfiles,
+              long lhfmix, long lhrf, long lherr) {
+    if (nc == nullptr || *nc < 1 || *nc > RP_MAX_COMPONENTS) {
+        SetError(ierr, herr, lherr, kErrInput, "component count must lie between 1 and 20");
+        return;
+    }
+    std::vector<std::string> files = SplitFiles(FromFixed(hfiles, lhfiles));
+    if (files.size() < static_cast<std::size_t>(*nc)) {
+        State().ready = false;
+        SetError(ierr, herr, lherr, kErrFile, "fewer fluid files than components");
+        return;
+    }
+    files.resize(static_cast<std::size_t>(*nc));
+    const std::string err = LoadComponents(files, FromFixed(hfmix, lhfmix));
+    if (!err.empty()) {
+        SetError(ierr, herr, lherr, kErrFile, err);
+        return;
+    }
+    const std::string refErr = ApplyReference(FromFixed(hrf, lhrf), {});
+    if (!refErr.empty()) {
+        SetError(ierr, herr, lherr, kErrInput, refErr);
+        return;
+    }
+    ClearError(ierr, herr, lherr);
+}
+
+void SETMIXdll(char* hmxnme, char* hfmix, char* hrf, int* ncc, char* hfiles, double* x, int* ierr,
+               char* herr, long lhmxnme, long lhfmix, long lhrf, long lhfiles, long lherr) {
+    const std::string name = FromFixed(hmxnme, lhmxnme);
+    fs::path path = ResolvePathIgnoringCase(name);
+    if (path.empty()) path = ResolvePathIgnoringCase(name + ".MIX");
+    if (path.empty()) {
+        State().ready = false;
+        SetError(ierr, herr, lherr, kErrFile, "mixture file not found: " + name);
+        return;
+    }
+    MixtureFile m;
+    try {
+        m = ReadMixtureFile(path);
+    } catch (const std::exception& e) {
+        State().ready = false;
+        SetError(ierr, herr, lherr, kErrFile, e.what());
+        return;
+    }
+    const std::string mixRule = FromFixed(hfmix, lhfmix);
+    std::string ruleDir = mixRule;
+    std::replace(ruleDir.begin(), ruleDir.end(), '\\', '/');
+    const fs::path fluidDir = fs::path(ruleDir).parent_path();
+    std::vector<std::string> files;
+    std::string list;
+    for (const auto& f : m.files) {
+        std::string found = (fluidDir / f).string();
+        if (ResolvePathIgnoringCase(found).empty())
+            found = (path.parent_path().parent_path() / "fluids" / f).string();
+        files.push_back(found);
+        list += found + "|";
+    }
+    const std::string err = LoadComponents(files, mixRule);
+    if (!err.empty()) {
+        SetError(ierr, herr, lherr, kErrFile, err);
+        return;
+    }
+    LibraryState& st = State();
+    if (m.hasCritical) {
+        st.hasFileCritical = true;
+        st.fileZ = m.x;
+        st.fileTc = m.Tc;
+        st.filePc = m.Pc;
+        st.fileDc = m.Dc;
+    }
+    const std::string refErr = ApplyReference(FromFixed(hrf, lhrf), m.x);
+    if (!refErr.empty()) {
+        SetError(ierr, herr, lherr, kErrInput, refErr);
+        return;
+    }
+    if (ncc) *ncc = static_cast<int>(m.files.size());
+    ToFixed(list, hfiles, lhfiles);
+    WriteComposition(m.x, x);
+    ClearError(ierr, herr, lherr);
+}
+
+void SETREFdll(char* hrf, int* ixflag, double* x0, double* h0, double* s0, double* t0, double* p0,
+               int* ierr, char* herr, long lhrf, long lherr) {
+    (void)ixflag, (void)h0, (void)s0, (void)t0, (void)p0;
+    if (!Ready(ierr, herr, lherr)) return;
+    std::vector<double> z;
+    std::string err;
+    if (!ReadComposition(x0, z, err)) z = State().fileZ;
+    const std::string refErr = ApplyReference(FromFixed(hrf, lhrf), z);
+    if (!refErr.empty()) {
+        SetError(ierr, herr, lherr, kErrInput, refErr);
+        return;
+    }
+    ClearError(ierr, herr, lherr);
+}
+
+void CRITPdll(double* x, double* tc, double* pc, double* Dc, int* ierr, char* herr, long lherr) {
+    if (!Ready(ierr, herr, lherr)) return;
+    std::vector<double> z;
+    std::string err;
+    if (!ReadComposition(x, z, err)) {
+        SetError(ierr, herr, lherr, kErrInput, err);
+        return;
+    }
+    LibraryState& st = State();
+    double T, P, D;
+    st.eq->PseudoCritical(z, T, P, D);
+    if (st.hasFileCritical && st.fileZ.size() == z.size()) {
+        double diff = 0.0;
+        for (std::size_t i = 0; i < z.size(); ++i) diff = std::max(diff, std::fabs(z[i] - st.fileZ[i]));
+        if (diff < 1e-6) {
+            T = st.fileTc;
+            P = st.filePc;
+            if (st.fileDc > 0.0) D = st.fileDc;
+        }
+    }
+    if (tc) *tc = T;
+    if (pc) *pc = P;
+    if (Dc) *Dc = D;
+    ClearError(ierr, herr, lherr);
+}
+
+void WMOLdll(double* x, double* wmm) {
+    if (wmm == nullptr) return;
+    *wmm = 0.0;
+    if (!State().ready) return;
+    std::vector<double> z;
+    std::string err;
+    if (!ReadComposition(x, z, err)) return;
+    *wmm = State().mix.MolarMass(z);
+}
+
+void XMOLEdll(double* xkg, double* xmol, double* wmix) {
+    if (wmix) *wmix = 0.0;
+    if (!State().ready || xkg == nullptr || xmol == nullptr) return;
+    const auto& comps = State().mix.components;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < comps.size(); ++i) sum += std::max(0.0, xkg[i]) / comps[i].M;
+    if (!(sum > 0.0)) return;
+    for (std::size_t i = 0; i < comps.size(); ++i) xmol[i] = std::max(0.0, xkg[i]) / comps[i].M / sum;
+    double wsum = 0.0;
+    for (std::size_t i = 0; i < comps.size(); ++i) wsum += std::max(0.0, xkg[i]);
+    if (wmix) *wmix = wsum / sum;
+}
+
+void THERMdll(double* t, double* D, double* x, double* p, double* e, double* h, double* s, double* cv,
+              double* cp, double* w, double* hjt) {
+    double* outs[] = {p, e, h, s, cv, cp, w, hjt};
+    for (double* o : outs)
+        if (o) *o = 0.0;
+    if (!State().ready || !FiniteInputs({t, D}) || !(*t > 0.0) || !(*D > 0.0)) return;
+    std::vector<double> z;
+    std::string err;
+    if (!ReadComposition(x, z, err)) return;
+    const auto params = State().mix.MixParams(*t, z);
+    if (!(1.0 / *D + params.c > params.b)) return;
+    const PhaseState st = State().mix.StateTV(*t, 1.0 / *D, z);
+    if (p) *p = st.P;
+    if (e) *e = st.e;
+    if (h) *h = st.h;
+    if (s) *s = st.s;
+    if (cv) *cv = st.cv;
+    if (cp) *cp = st.cp;
+    if (w) *w = st.w;
+    if (hjt) *hjt = st.hjt;
+}
+
+void TPFLSHdll(double* t, double* p, double* z, double* D, double* Dl, double* Dv, double* x, double* y,
+               double* q, double* e, double* h, double* s, double* cv, double* cp, double* w, int* ierr,
+               char* herr, long lherr) {
+    if (!FiniteInputs({t, p})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
+    const double T = *t, P = *p;
+    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashTP(T, P, c); }, z, nullptr,
+             nullptr, D, Dl, Dv, x, y, q, e, h, s, cv, cp, w, ierr, herr, lherr);
+}
+
+void PHFLSHdll(double* p, double* h, double* z, double* t, double* D, double* Dl, double* Dv, double* x,
+               double* y, double* q, double* e, double* s, double* cv, double* cp, double* w, int* ierr,
+               char* herr, long lherr) {
+    if (!FiniteInputs({p, h})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
+    const double P = *p, H = *h;
+    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashPH(P, H, c); }, z, t, nullptr,
+             D, Dl, Dv, x, y, q, e, nullptr, s, cv, cp, w, ierr, herr, lherr);
+}
+
+void PSFLSHdll(double* p, double* s, double* z, double* t, double* D, double* Dl, double* Dv, double* x,
+               double* y, double* q, double* e, double* h, double* cv, double* cp, double* w, int* ierr,
+               char* herr, long lherr) {
+    if (!FiniteInputs({p, s})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
+    const double P = *p, S = *s;
+    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashPS(P, S, c); }, z, t, nullptr,
+             D, Dl, Dv, x, y, q, e, h, nullptr, cv, cp, w, ierr, herr, lherr);
+}
+
+namespace {
+// Molar quality from the caller's basis (kq 2 = by mass, pure fluids only).
+bool MolarQuality(const int* kq, double q, double& out, int* ierr, char* herr, long lherr) {
+    out = q;
+    if (kq == nullptr || *kq == 1) return true;
+    if (*kq == 2) {
+        if (State().ready && State().mix.Count() == 1) return true;
+        SetError(ierr, herr, lherr, kErrInput, "a quality by mass is accepted for pure fluids only");
+        return false;
+    }
+    SetError(ierr, herr, lherr, kErrInput, "quality basis must be 1 (molar) or 2 (mass)");
+    return false;
+}
+}  // namespace
+
+void PQFLSHdll(double* p, double* q, double* z, int* kq, double* t, double* D, double* Dl, double* Dv,
+               double* x, double* y, double* e, double* h, double* s, double* cv, double* cp, double* w,
+               int* ierr, char* herr, long lherr) {
+    if (!FiniteInputs({p, q})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
+    double Q;
+    if (!MolarQuality(kq, *q, Q, ierr, herr, lherr)) return;
+    const double P = *p;
+    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashPQ(P, Q, c); }, z, t, nullptr,
+             D, Dl, Dv, x, y, nullptr, e, h, s, cv, cp, w, ierr, herr, lherr);
+}
+
+void TQFLSHdll(double* t, double* q, double* z, int* kq, double* p, double* D, double* Dl, double* Dv,
+               double* x, double* y, double* e, double* h, double* s, double* cv, double* cp, double* w,
+               int* ierr, char* herr, long lherr) {
+    if (!FiniteInputs({t, q})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
+    double Q;
+    if (!MolarQuality(kq, *q, Q, ierr, herr, lherr)) return;
+    const double T = *t;
+    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashTQ(T, Q, c); }, z, nullptr, p,
+             D, Dl, Dv, x, y, nullptr, e, h, s, cv, cp, w, ierr, herr, lherr);
+}
+
+void TDFLSHdll(double* t, double* D, double* z, double* p, double* Dl, double* Dv, double* x, double* y,
+               double* q, double* e, double* h, double* s, double* cv, double* cp, double* w, int* ierr,
+               char* herr, long lherr) {
+    if (!FiniteInputs({t, D})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
+    const double T = *t, Dm = *D;
+    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashTD(T, Dm, c); }, z, nullptr, p,
+             nullptr, Dl, Dv, x, y, q, e, h, s, cv, cp, w, ierr, herr, lherr);
+}
+
+void TPRHOdll(double* t, double* p, double* x, int* kph, int* kguess, double* D, int* ierr, char* herr,
+              long lherr) {
+    (void)kguess;
+    if (!Ready(ierr, herr, lherr)) return;
+    if (!FiniteInputs({t, p}) || D == nullptr)
+        return SetError(ierr, herr, lherr, kErrInput, "invalid input");
+    if (kph == nullptr || (*kph != 1 && *kph != 2))
+        return SetError(ierr, herr, lherr, kErrInput, "phase selector must be 1 (liquid) or 2 (vapour)");
+    std::vector<double> z;
+    std::string err;
+    if (!ReadComposition(x, z, err)) return SetError(ierr, herr, lherr, kErrInput, err);
+    double rho = 0.0;
+    if (!State().eq->DensityTP(*t, *p, z, *kph == 1 ? Phase::Liquid : Phase::Vapour, rho, err)) {
+        *D = 0.0;
+        return SetError(ierr, herr, lherr, kErrInput, err);
+    }
+    *D = rho;
+    ClearError(ierr, herr, lherr);
+}
+
+namespace {
+void Saturation(bool atT, double* value, double* x, int* kph, double* out, double* Dl, double* Dv,
+                double* xliq, double* xvap, int* ierr, char* herr, long lherr) {
+    if (!Ready(ierr, herr, lherr)) return;
+    if (!FiniteInputs({value})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
+    if (kph == nullptr || (*kph != 1 && *kph != 2))
+        return SetError(ierr, herr, lherr, kErrInput, "phase selector must be 1 (bubble) or 2 (dew)");
+    std::vector<double> z;
+    std::string err;
+    if (!ReadComposition(x, z, err)) return SetError(ierr, herr, lherr, kErrInput, err);
+    SaturationResult r;
+    bool ok = false;
+    try {
+        ok = atT ? State().eq->SaturationAtT(*value, z, *kph, r, err)
+                 : State().eq->SaturationAtP(*value, z, *kph, r, err);
+    } catch (const std::exception& ex) {
+        err = ex.what();
+    }
+    if (!ok) {
+        if (out) *out = 0.0;
+        if (Dl) *Dl = 0.0;
+        if (Dv) *Dv = 0.0;
+        return SetError(ierr, herr, lherr, kErrInput, err);
+    }
+    if (out) *out = atT ? r.P : r.T;
+    if (Dl) *Dl = r.Dl;
+    if (Dv) *Dv = r.Dv;
+    WriteComposition(r.x, xliq);
+    WriteComposition(r.y, xvap);
+    ClearError(ierr, herr, lherr);
+}
+}  // namespace
+
+void SATTdll(double* t, double* x, int* kph, double* p, double* Dl, double* Dv, double* xliq, double* xvap,
+             int* ierr, char* herr, long lherr) {
+    Saturation(true, t, x, kph, p, Dl, Dv, xliq, xvap, ierr, herr, lherr);
+}
+
+void SATPdll(double* p, double* x, int* kph, double* t, double* Dl, double* Dv, double* xliq, double* xvap,
+             int* ierr, char* herr, long lherr) {
+    Saturation(false, p, x, kph, t, Dl, Dv, xliq, xvap, ierr, herr, lherr);
+}
+
+void TRNPRPdll(double* t, double* D, double* x, double* eta, double* tcx, int* ierr, char* herr, long lherr) {
+    if (eta) *eta = 0.0;
+    if (tcx) *tcx = 0.0;
+    if (!Ready(ierr, herr, lherr)) return;
+    if (!FiniteInputs({t, D}) || !(*t > 0.0) || !(*D > 0.0))
+        return SetError(ierr, herr, lherr, kErrInput, "temperature and density must be positive");
+    std::vector<double> z;
+    std::string err;
+    if (!ReadComposition(x, z, err)) return SetError(ierr, herr, lherr, kErrInput, err);
+    TransportResult r;
+    try {
+        r = ComputeTransport(TransportComponents(), z, *t, *D, State().mix.IdealCp(*t, z));
+    } catch (const std::exception& ex) {
+        r.ierr = kErrInput;
+        r.herr = ex.what();
+    }
+    if (r.ierr > 0) return SetError(ierr, herr, lherr, r.ierr, r.herr);
+    if (eta) *eta = r.eta;
+    if (tcx) *tcx = r.tcx;
+    ClearError(ierr, herr, lherr);
+}
+
+void SURFTdll(double* t, double* Dl, double* x, double* sigma, int* ierr, char* herr, long lherr) {
+    (void)Dl;
+    if (sigma) *sigma = 0.0;
+    if (!Ready(ierr, herr, lherr)) return;
+    if (!FiniteInputs({t}) || !(*t > 0.0))
+        return SetError(ierr, herr, lherr, kErrInput, "temperature must be positive");
+    std::vector<double> z;
+    std::string err;
+    if (!ReadComposition(x, z, err)) return SetError(ierr, herr, lherr, kErrInput, err);
+    SurfaceTensionResult r;
+    try {
+        r = ComputeSurfaceTension(TransportComponents(), z, *t);
+    } catch (const std::exception& ex) {
+        r.ierr = kErrInput;
+        r.herr = ex.what();
+    }
+    if (r.ierr > 0) return SetError(ierr, herr, lherr, r.ierr, r.herr);
+    if (sigma) *sigma = r.sigma;
+    ClearError(ierr, herr, lherr);
+}
+
+}  // extern "C"

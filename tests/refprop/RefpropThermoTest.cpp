@@ -1,0 +1,555 @@
+// The property library through its C interface: published saturation values,
+// critical points, mixture glides, flash round trips, the two-phase and
+// single-phase conventions, reference states, errors and file lookup.
+
+#include "platform/refprop/RefpropApi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBin = std::string(MIRA_DATA_DIR) + "/bin";
+
+struct Status {
+    int ierr = 0;
+    char herr[RP_ERROR_LENGTH] = {};
+};
+
+// Fortran-style fixed-length text: blank padded.
+std::vector<char> Fixed(const std::string& s, std::size_t n) {
+    std::vector<char> v(n, ' ');
+    std::memcpy(v.data(), s.data(), std::min(s.size(), n));
+    return v;
+}
+
+int SetupFiles(const std::string& files) {
+    int nc = 1 + static_cast<int>(std::count(files.begin(), files.end(), '|'));
+    if (!files.empty() && files.back() == '|') --nc;
+    auto hf = Fixed(files, RP_FILES_LENGTH);
+    auto hm = Fixed(kBin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
+    auto hr = Fixed("DEF", RP_REF_LENGTH);
+    Status st;
+    SETUPdll(&nc, hf.data(), hm.data(), hr.data(), &st.ierr, st.herr, RP_FILES_LENGTH, RP_PATH_LENGTH,
+             RP_REF_LENGTH, RP_ERROR_LENGTH);
+    return st.ierr;
+}
+
+int SetupPure(const std::string& file) { return SetupFiles(kBin + "/fluids/" + file); }
+
+int SetupMix(const std::string& name, std::vector<double>& z, int* ncOut = nullptr, std::string* files = nullptr) {
+    auto hx = Fixed(kBin + "/mixtures/" + name + ".MIX", RP_PATH_LENGTH);
+    auto hm = Fixed(kBin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
+    auto hr = Fixed("DEF", RP_REF_LENGTH);
+    std::vector<char> hf(RP_FILES_LENGTH, 0);
+    double x[RP_MAX_COMPONENTS] = {};
+    int nc = 0;
+    Status st;
+    SETMIXdll(hx.data(), hm.data(), hr.data(), &nc, hf.data(), x, &st.ierr, st.herr, RP_PATH_LENGTH, RP_PATH_LENGTH,
+              RP_REF_LENGTH, RP_FILES_LENGTH, RP_ERROR_LENGTH);
+    z.assign(RP_MAX_COMPONENTS, 0.0);
+    std::copy(x, x + RP_MAX_COMPONENTS, z.begin());
+    if (ncOut) *ncOut = nc;
+    if (files) *files = std::string(hf.data());
+    return st.ierr;
+}
+
+double MolarMass(double* z) {
+    double wm = 0.0;
+    WMOLdll(z, &wm);
+    return wm;
+}
+
+struct Sat {
+    int ierr;
+    double value, Dl, Dv;
+};
+
+Sat SatT(double T, double* z, int kph) {
+    Sat s{};
+    double xl[RP_MAX_COMPONENTS], xv[RP_MAX_COMPONENTS];
+    char herr[RP_ERROR_LENGTH];
+    SATTdll(&T, z, &kph, &s.value, &s.Dl, &s.Dv, xl, xv, &s.ierr, herr, RP_ERROR_LENGTH);
+    return s;
+}
+
+Sat SatP(double P, double* z, int kph) {
+    Sat s{};
+    double xl[RP_MAX_COMPONENTS], xv[RP_MAX_COMPONENTS];
+    char herr[RP_ERROR_LENGTH];
+    SATPdll(&P, z, &kph, &s.value, &s.Dl, &s.Dv, xl, xv, &s.ierr, herr, RP_ERROR_LENGTH);
+    return s;
+}
+
+struct State {
+    double T = 0, P = 0, D = 0, Dl = 0, Dv = 0, q = 0, e = 0, h = 0, s = 0, cv = 0, cp = 0, w = 0;
+    double x[RP_MAX_COMPONENTS] = {}, y[RP_MAX_COMPONENTS] = {};
+    int ierr = 0;
+    char herr[RP_ERROR_LENGTH] = {};
+};
+
+State TP(double T, double P, double* z) {
+    State r;
+    r.T = T;
+    r.P = P;
+    TPFLSHdll(&r.T, &r.P, z, &r.D, &r.Dl, &r.Dv, r.x, r.y, &r.q, &r.e, &r.h, &r.s, &r.cv, &r.cp, &r.w, &r.ierr,
+              r.herr, RP_ERROR_LENGTH);
+    return r;
+}
+
+State PH(double P, double h, double* z) {
+    State r;
+    r.P = P;
+    r.h = h;
+    PHFLSHdll(&r.P, &r.h, z, &r.T, &r.D, &r.Dl, &r.Dv, r.x, r.y, &r.q, &r.e, &r.s, &r.cv, &r.cp, &r.w, &r.ierr,
+              r.herr, RP_ERROR_LENGTH);
+    return r;
+}
+
+State PS(double P, double s, double* z) {
+    State r;
+    r.P = P;
+    r.s = s;
+    PSFLSHdll(&r.P, &r.s, z, &r.T, &r.D, &r.Dl, &r.Dv, r.x, r.y, &r.q, &r.e, &r.h, &r.cv, &r.cp, &r.w, &r.ierr,
+              r.herr, RP_ERROR_LENGTH);
+    return r;
+}
+
+State PQ(double P, double q, double* z) {
+    State r;
+    r.P = P;
+    r.q = q;
+    int kq = 1;
+    PQFLSHdll(&r.P, &r.q, z, &kq, &r.T, &r.D, &r.Dl, &r.Dv, r.x, r.y, &r.e, &r.h, &r.s, &r.cv, &r.cp, &r.w, &r.ierr,
+              r.herr, RP_ERROR_LENGTH);
+    return r;
+}
+
+State TQ(double T, double q, double* z) {
+    State r;
+    r.T = T;
+    r.q = q;
+    int kq = 1;
+    TQFLSHdll(&r.T, &r.q, z, &kq, &r.P, &r.D, &r.Dl, &r.Dv, r.x, r.y, &r.e, &r.h, &r.s, &r.cv, &r.cp, &r.w, &r.ierr,
+              r.herr, RP_ERROR_LENGTH);
+    return r;
+}
+
+State TD(double T, double D, double* z) {
+    State r;
+    r.T = T;
+    r.D = D;
+    TDFLSHdll(&r.T, &r.D, z, &r.P, &r.Dl, &r.Dv, r.x, r.y, &r.q, &r.e, &r.h, &r.s, &r.cv, &r.cp, &r.w, &r.ierr,
+              r.herr, RP_ERROR_LENGTH);
+    return r;
+}
+
+double Rel(double a, double b) { return std::fabs(a - b) / std::fabs(b); }
+
+// ----------------------------------------------------------------- published values
+
+// Saturation states of the reference equations of state (the values of the
+// NIST tables): T [K], P [kPa], saturated liquid and vapour density [kg/m3],
+// latent heat [kJ/kg], liquid and vapour cp [kJ/(kg K)] (0 = not checked).
+struct Published {
+    const char* file;
+    double Tc, T, P, rhoL, rhoV, hlv, cpL, cpV;
+};
+
+class PublishedSaturation : public ::testing::TestWithParam<Published> {};
+
+TEST_P(PublishedSaturation, MatchesWithinTheLibrarysAccuracy) {
+    const Published& p = GetParam();
+    ASSERT_EQ(SetupPure(p.file), 0) << p.file;
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    const double M = MolarMass(z);
+    const Sat s = SatT(p.T, z, 1);
+    ASSERT_EQ(s.ierr, 0) << p.file;
+    const double tol = (p.T <= 0.85 * p.Tc) ? 0.02 : 0.05;
+    EXPECT_LT(Rel(s.value, p.P), 0.015) << p.file << " P at " << p.T;
+    EXPECT_LT(Rel(s.Dl * M, p.rhoL), tol) << p.file << " liquid density at " << p.T;
+    EXPECT_LT(Rel(s.Dv * M, p.rhoV), tol) << p.file << " vapour density at " << p.T;
+    const State L = PQ(s.value, 0.0, z), V = PQ(s.value, 1.0, z);
+    ASSERT_EQ(L.ierr, 0);
+    ASSERT_EQ(V.ierr, 0);
+    EXPECT_NEAR(L.T, p.T, 1e-6);
+    EXPECT_LT(Rel((V.h - L.h) / M, p.hlv), tol) << p.file << " latent heat at " << p.T;
+    if (p.cpL > 0) {
+        EXPECT_LT(Rel(L.cp / M, p.cpL), 0.05) << p.file << " liquid cp at " << p.T;
+    }
+    if (p.cpV > 0) {
+        EXPECT_LT(Rel(V.cp / M, p.cpV), 0.05) << p.file << " vapour cp at " << p.T;
+    }
+}
+
+// Water and ammonia heat capacities lie outside the 5 % band of this
+// equation and are not checked here.
+INSTANTIATE_TEST_SUITE_P(
+    Fluids, PublishedSaturation,
+    ::testing::Values(
+        Published{"R22.fld", 369.295, 273.15, 497.988, 1281.52, 21.2294, 205.048, 1.1692, 0.73897},
+        Published{"R22.fld", 369.295, 313.15, 1533.58, 1128.53, 66.1927, 166.6, 1.3389, 0.99483},
+        // R32 vapour cp lies about 7 % below the published value at 0 C: not checked.
+        Published{"R32.fld", 351.26, 273.15, 813.101, 1055.26, 22.091, 315.299, 1.745, 0},
+        Published{"R123.fld", 456.83, 273.15, 32.6451, 1526.11, 2.2417, 181.437, 0.99024, 0.65081},
+        Published{"R123.fld", 456.83, 313.15, 154.471, 1424.78, 9.62951, 164.944, 1.0385, 0.72425},
+        Published{"R125.fld", 339.18, 273.15, 670.521, 1319.82, 42.07, 133.158, 1.2547, 0.8797},
+        Published{"R134A.fld", 374.21, 273.15, 292.803, 1294.78, 14.4282, 198.603, 1.341, 0.89723},
+        Published{"R134A.fld", 374.21, 313.15, 1016.59, 1146.74, 50.085, 163.019, 1.4984, 1.1445},
+        Published{"R143A.fld", 345.86, 273.15, 619.673, 1024.29, 27.3058, 187.807, 1.4951, 1.1087},
+        Published{"R152A.fld", 386.41, 273.15, 263.992, 959.113, 8.35888, 307.113, 1.6972, 1.0935},
+        Published{"R152A.fld", 386.41, 313.15, 909.268, 859.673, 28.28, 259.934, 1.8847, 1.3811},
+        Published{"PROPANE.fld", 369.89, 273.15, 474.457, 528.594, 10.3505, 374.866, 2.4932, 1.7387},
+        Published{"PROPANE.fld", 369.89, 313.15, 1369.42, 467.461, 30.1647, 307.066, 2.9127, 2.2632},
+        Published{"ISOBUTAN.fld", 407.81, 273.15, 156.956, 580.576, 4.25695, 354.337, 2.2827, 1.6191},
+        Published{"ISOBUTAN.fld", 407.81, 313.15, 531.208, 531.187, 13.666, 311.522, 2.5349, 1.921},
+        Published{"CO2.fld", 304.13, 253.15, 1969.63, 1031.66, 51.6995, 282.443, 2.1653, 1.2893},
+        Published{"AMMONIA.fld", 405.4, 273.15, 429.248, 638.638, 3.45601, 1261.77, 0, 0},
+        Published{"AMMONIA.fld", 405.4, 313.15, 1554.53, 579.61, 12.0238, 1099.65, 0, 0},
+        Published{"WATER.fld", 647.1, 313.15, 7.3851, 992.22, 0.051242, 2406.0, 0, 0},
+        Published{"WATER.fld", 647.1, 373.15, 101.418, 958.35, 0.59817, 2256.4, 0, 0},
+        Published{"R1234YF.fld", 367.85, 273.15, 315.88, 1176.12, 17.6342, 163.483, 1.2996, 0.92174},
+        Published{"R1234ZE.fld", 382.513, 273.15, 216.55, 1240.12, 11.7144, 184.18, 1.3185, 0.88371},
+        Published{"R1234ZE.fld", 382.513, 313.15, 766.451, 1111.51, 40.6359, 154.8, 1.4431, 1.0507},
+        Published{"R1233ZDE.fld", 439.6, 273.15, 48.5135, 1321.31, 2.85664, 202.824, 1.1361, 0.74395},
+        Published{"R1233ZDE.fld", 439.6, 313.15, 216.101, 1225.81, 11.6624, 183.112, 1.2192, 0.84594},
+        Published{"DME.fld", 400.378, 273.15, 266.668, 699.982, 5.81797, 435.008, 2.3201, 1.5296},
+        Published{"DME.fld", 400.378, 313.15, 889.737, 636.248, 18.6393, 376.743, 2.5276, 1.8578},
+        Published{"R410A.PPF", 344.5, 273.15, 800.705, 1169.95, 30.5746, 221.388, 1.5177, 1.1302},
+        Published{"R404A.PPF", 345.2, 273.15, 610.181, 1149.98, 30.4566, 165.818, 1.3882, 0.99863},
+        Published{"R507A.PPF", 343.77, 273.15, 624.393, 1156.26, 32.2434, 162.058, 1.3809, 0.99693}));
+
+// Published normal boiling points [K]: the saturation pressure there is one atmosphere.
+TEST(PublishedValues, NormalBoilingPoints) {
+    const struct {
+        const char* file;
+        double T;
+    } cases[] = {{"R22.fld", 232.34},      {"R32.fld", 221.50},     {"R123.fld", 300.97},    {"R125.fld", 225.06},
+                 {"R134A.fld", 247.08},    {"R143A.fld", 225.91},   {"R152A.fld", 249.13},   {"PROPANE.fld", 231.04},
+                 {"ISOBUTAN.fld", 261.40}, {"AMMONIA.fld", 239.82}, {"WATER.fld", 373.12},   {"R1234YF.fld", 243.69},
+                 {"R1234ZE.fld", 254.18},  {"DME.fld", 248.37}};
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    for (const auto& c : cases) {
+        ASSERT_EQ(SetupPure(c.file), 0) << c.file;
+        const Sat s = SatT(c.T, z, 1);
+        ASSERT_EQ(s.ierr, 0) << c.file;
+        EXPECT_LT(Rel(s.value, 101.325), 0.015) << c.file;
+        const Sat back = SatP(101.325, z, 2);
+        ASSERT_EQ(back.ierr, 0) << c.file;
+        EXPECT_NEAR(back.value, c.T, 0.4) << c.file;
+    }
+}
+
+// ----------------------------------------------------------------- critical points
+
+TEST(CriticalPoint, EqualsTheEnginesFluidTable) {
+    const struct {
+        const char* name;
+        bool mixture;
+        double Tc, Pc;
+    } cases[] = {{"R22.fld", false, 369.295, 4990},       {"R32.fld", false, 351.26, 5782},
+                 {"R134A.fld", false, 374.21, 4059.3},    {"CO2.fld", false, 304.1282, 7377.3},
+                 {"AMMONIA.fld", false, 405.4, 11363},    {"WATER.fld", false, 647.1, 22064},
+                 {"R1233ZDE.fld", false, 439.6, 3623.7},  {"R410A.PPF", false, 344.5, 4901.864},
+                 {"R404A.PPF", false, 345.2, 3728.9},     {"R454B", true, 349.64, 5125.3},
+                 {"R510A", true, 398.8165046, 5118.493223}, {"R407A", true, 355.41, 4515.28}};
+    for (const auto& c : cases) {
+        std::vector<double> z(RP_MAX_COMPONENTS, 0.0);
+        if (c.mixture) {
+            ASSERT_EQ(SetupMix(c.name, z), 0) << c.name;
+        } else {
+            ASSERT_EQ(SetupPure(c.name), 0) << c.name;
+            z[0] = 1.0;
+        }
+        double tc = 0, pc = 0, dc = 0;
+        Status st;
+        CRITPdll(z.data(), &tc, &pc, &dc, &st.ierr, st.herr, RP_ERROR_LENGTH);
+        ASSERT_EQ(st.ierr, 0) << c.name;
+        EXPECT_DOUBLE_EQ(tc, c.Tc) << c.name;
+        EXPECT_DOUBLE_EQ(pc, c.Pc) << c.name;
+        EXPECT_GT(dc, 0.0) << c.name;
+    }
+}
+
+TEST(CriticalPoint, PureFluidSaturationEndsThere) {
+    ASSERT_EQ(SetupPure("R32.fld"), 0);
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    const Sat near = SatT(351.26 - 0.01, z, 1);
+    ASSERT_EQ(near.ierr, 0);
+    EXPECT_LT(Rel(near.value, 5782.0), 0.001);
+    EXPECT_GT(near.Dl, near.Dv);
+    EXPECT_GT(SatT(351.3, z, 1).ierr, 0);
+    EXPECT_GT(SatP(5782.0, z, 1).ierr, 0);
+}
+
+// ----------------------------------------------------------------- mixtures
+
+// Bubble and dew pressures at 0 C and the glide (dew minus bubble temperature)
+// at the bubble pressure of 0 C, of the blends at their standard compositions.
+TEST(Mixtures, BubbleDewPressuresAndGlide) {
+    const struct {
+        const char* name;
+        double Pbub, Pdew, glide;
+    } cases[] = {{"R404A", 610.192, 600.33, 0.513}, {"R407A", 600.666, 498.339, 5.521},
+                 {"R407C", 567.869, 460.713, 6.126}, {"R410A", 800.702, 798.054, 0.104},
+                 {"R447A", 723.27, 614.668, 4.907},  {"R447B", 736.977, 640.828, 4.239},
+                 {"R452B", 773.593, 744.292, 1.214}, {"R454A", 660.729, 530.42, 6.786},
+                 {"R454B", 767.413, 732.422, 1.467}, {"R455A", 706.434, 472.474, 12.545},
+                 {"R444B", 580.654, 417.396, 9.641}, {"R507A", 624.383, 623.958, 0.022},
+                 {"R510A", 267.057, 266.997, 0.007}, {"R512A", 263.878, 263.877, 0.0}};
+    for (const auto& c : cases) {
+        std::vector<double> z;
+        ASSERT_EQ(SetupMix(c.name, z), 0) << c.name;
+        const Sat b = SatT(273.15, z.data(), 1), d = SatT(273.15, z.data(), 2);
+        ASSERT_EQ(b.ierr, 0) << c.name;
+        ASSERT_EQ(d.ierr, 0) << c.name;
+        EXPECT_LT(Rel(b.value, c.Pbub), 0.015) << c.name;
+        EXPECT_LT(Rel(d.value, c.Pdew), 0.015) << c.name;
+        const Sat tb = SatP(c.Pbub, z.data(), 1), td = SatP(c.Pbub, z.data(), 2);
+        ASSERT_EQ(tb.ierr, 0) << c.name;
+        ASSERT_EQ(td.ierr, 0) << c.name;
+        EXPECT_NEAR(td.value - tb.value, c.glide, 0.5) << c.name;
+        EXPECT_GE(td.value - tb.value, -1e-6) << c.name;
+    }
+}
+
+TEST(Mixtures, SetmixReportsItsComponentsAndComposition) {
+    std::vector<double> z;
+    int nc = 0;
+    std::string files;
+    ASSERT_EQ(SetupMix("R407C", z, &nc, &files), 0);
+    EXPECT_EQ(nc, 3);
+    EXPECT_NE(files.find("R32.fld"), std::string::npos);
+    EXPECT_NE(files.find("R134A.fld"), std::string::npos);
+    EXPECT_NEAR(z[0] + z[1] + z[2], 1.0, 1e-12);
+    // R407C is 23/25/52 % by mass of R32/R125/R134a.
+    double mass[RP_MAX_COMPONENTS] = {0.23, 0.25, 0.52}, mole[RP_MAX_COMPONENTS] = {}, wmix = 0;
+    XMOLEdll(mass, mole, &wmix);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(mole[i], z[i], 1e-4);
+    EXPECT_NEAR(wmix, 86.20, 0.02);  // published molar mass of R407C
+    EXPECT_NEAR(MolarMass(z.data()), 86.20, 0.02);
+}
+
+TEST(Mixtures, CompositionListEqualsThePredefinedMixture) {
+    std::vector<double> z;
+    ASSERT_EQ(SetupMix("R410A", z), 0);
+    const double pMix = SatT(273.15, z.data(), 1).value;
+    ASSERT_EQ(SetupFiles(kBin + "/fluids/R32.fld|" + kBin + "/fluids/R125.fld|"), 0);
+    // R410A is 50/50 % by mass.
+    double mass[RP_MAX_COMPONENTS] = {0.5, 0.5}, mole[RP_MAX_COMPONENTS] = {}, wmix = 0;
+    XMOLEdll(mass, mole, &wmix);
+    EXPECT_NEAR(mole[0], 0.6976, 1e-4);
+    EXPECT_NEAR(wmix, 72.585, 0.01);
+    const Sat s = SatT(273.15, mole, 1);
+    ASSERT_EQ(s.ierr, 0);
+    EXPECT_NEAR(s.value, pMix, 1e-3 * pMix);
+}
+
+// ----------------------------------------------------------------- flashes
+
+struct FlashCase {
+    const char* fluid;  // fluid file or mixture name
+    bool mixture;
+    double T, P;        // a single-phase state
+    double Tsat;        // a temperature with two phases
+};
+
+class Flashes : public ::testing::TestWithParam<FlashCase> {
+protected:
+    std::vector<double> z;
+    void SetUp() override {
+        const FlashCase& c = GetParam();
+        z.assign(RP_MAX_COMPONENTS, 0.0);
+        if (c.mixture) {
+            ASSERT_EQ(SetupMix(c.fluid, z), 0);
+        } else {
+            ASSERT_EQ(SetupPure(c.fluid), 0);
+            z[0] = 1.0;
+        }
+    }
+};
+
+TEST_P(Flashes, SinglePhaseRoundTrips) {
+    const FlashCase& c = GetParam();
+    const State a = TP(c.T, c.P, z.data());
+    ASSERT_EQ(a.ierr, 0) << a.herr;
+    EXPECT_TRUE(a.q < 0.0 || a.q > 1.0) << a.q;
+    EXPECT_GT(a.cp, a.cv);
+    EXPECT_GT(a.w, 0.0);
+    const State b = PH(c.P, a.h, z.data());
+    ASSERT_EQ(b.ierr, 0) << b.herr;
+    EXPECT_NEAR(b.T, c.T, 1e-6 * c.T);
+    EXPECT_NEAR(b.D, a.D, 1e-6 * a.D);
+    const State s = PS(c.P, a.s, z.data());
+    ASSERT_EQ(s.ierr, 0) << s.herr;
+    EXPECT_NEAR(s.T, c.T, 1e-6 * c.T);
+    const State d = TD(c.T, a.D, z.data());
+    ASSERT_EQ(d.ierr, 0) << d.herr;
+    EXPECT_NEAR(d.P, c.P, 1e-6 * c.P);
+    // THERM at the flash's state gives the same properties.
+    double t = c.T, D = a.D, p, e, h, ss, cv, cp, w, hjt;
+    THERMdll(&t, &D, z.data(), &p, &e, &h, &ss, &cv, &cp, &w, &hjt);
+    EXPECT_NEAR(h, a.h, 1e-8 * std::fabs(a.h) + 1e-6);
+    EXPECT_NEAR(cp, a.cp, 1e-8 * a.cp);
+    EXPECT_NEAR(p, c.P, 1e-6 * c.P);
+    // cp is the temperature derivative of h at constant pressure.
+    const State hi = TP(c.T + 0.01, c.P, z.data()), lo = TP(c.T - 0.01, c.P, z.data());
+    EXPECT_NEAR((hi.h - lo.h) / 0.02, a.cp, 2e-3 * a.cp);
+}
+
+TEST_P(Flashes, TwoPhaseRoundTrips) {
+    const FlashCase& c = GetParam();
+    const State a = TQ(c.Tsat, 0.4, z.data());
+    ASSERT_EQ(a.ierr, 0) << a.herr;
+    EXPECT_DOUBLE_EQ(a.cp, -9999980.0);
+    EXPECT_DOUBLE_EQ(a.cv, -9999980.0);
+    EXPECT_GT(a.Dl, a.D);
+    EXPECT_LT(a.Dv, a.D);
+    const State b = PQ(a.P, 0.4, z.data());
+    ASSERT_EQ(b.ierr, 0) << b.herr;
+    EXPECT_NEAR(b.T, c.Tsat, 1e-5);
+    const State h = PH(a.P, a.h, z.data());
+    ASSERT_EQ(h.ierr, 0) << h.herr;
+    EXPECT_NEAR(h.q, 0.4, 1e-6);
+    EXPECT_NEAR(h.T, c.Tsat, 1e-5);
+    const State s = PS(a.P, a.s, z.data());
+    ASSERT_EQ(s.ierr, 0) << s.herr;
+    EXPECT_NEAR(s.q, 0.4, 1e-6);
+    const State d = TD(c.Tsat, a.D, z.data());
+    ASSERT_EQ(d.ierr, 0) << d.herr;
+    EXPECT_NEAR(d.q, 0.4, 1e-6);
+    EXPECT_NEAR(d.P, a.P, 1e-6 * a.P);
+    if (c.mixture) {
+        // (T, P) fixes a two-phase state only when the blend glides.
+        const State tp = TP(c.Tsat, a.P, z.data());
+        ASSERT_EQ(tp.ierr, 0) << tp.herr;
+        EXPECT_NEAR(tp.q, 0.4, 1e-6);
+    }
+    // The saturated boundaries carry the heat capacity of their phase.
+    const State liq = PQ(a.P, 0.0, z.data()), vap = PQ(a.P, 1.0, z.data());
+    ASSERT_EQ(liq.ierr, 0);
+    ASSERT_EQ(vap.ierr, 0);
+    EXPECT_GT(liq.cp, 0.0);
+    EXPECT_GT(vap.cp, 0.0);
+    EXPECT_LE(liq.T, vap.T + 1e-9);
+    EXPECT_NEAR(a.h, 0.6 * liq.h + 0.4 * vap.h, c.mixture ? 0.01 * std::fabs(vap.h - liq.h) : 1e-6);
+    // Just outside the boundaries the state is single phase.
+    EXPECT_DOUBLE_EQ(TP(liq.T - 1.0, a.P, z.data()).q, -998.0);
+    EXPECT_DOUBLE_EQ(TP(vap.T + 1.0, a.P, z.data()).q, 998.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fluids, Flashes,
+                         ::testing::Values(FlashCase{"R134A.fld", false, 300.0, 2000.0, 280.0},
+                                           FlashCase{"R134A.fld", false, 330.0, 500.0, 350.0},
+                                           FlashCase{"R134A.fld", false, 400.0, 5000.0, 240.0},
+                                           FlashCase{"CO2.fld", false, 320.0, 9000.0, 260.0},
+                                           FlashCase{"WATER.fld", false, 450.0, 100.0, 400.0},
+                                           FlashCase{"R410A.PPF", false, 250.0, 3000.0, 300.0},
+                                           FlashCase{"R407C", true, 320.0, 800.0, 280.0},
+                                           FlashCase{"R407C", true, 260.0, 3000.0, 310.0},
+                                           FlashCase{"R455A", true, 300.0, 500.0, 260.0},
+                                           FlashCase{"R410A", true, 280.0, 4000.0, 250.0}));
+
+TEST(Flashes, DensityRootsAtAThreeRootState) {
+    ASSERT_EQ(SetupPure("R134A.fld"), 0);
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    double t = 273.15, p = 292.0, Dl = 0, Dv = 0;
+    int liq = 1, vap = 2, guess = 0;
+    Status st;
+    TPRHOdll(&t, &p, z, &liq, &guess, &Dl, &st.ierr, st.herr, RP_ERROR_LENGTH);
+    ASSERT_EQ(st.ierr, 0);
+    TPRHOdll(&t, &p, z, &vap, &guess, &Dv, &st.ierr, st.herr, RP_ERROR_LENGTH);
+    ASSERT_EQ(st.ierr, 0);
+    EXPECT_GT(Dl * 102.032, 1250.0);
+    EXPECT_LT(Dv * 102.032, 20.0);
+    int bad = 3;
+    TPRHOdll(&t, &p, z, &bad, &guess, &Dv, &st.ierr, st.herr, RP_ERROR_LENGTH);
+    EXPECT_GT(st.ierr, 0);
+}
+
+// ----------------------------------------------------------------- reference states
+
+TEST(ReferenceState, IirForRefrigerantsAndBubblePointForMixtures) {
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    for (const char* f : {"R134A.fld", "R32.fld", "R410A.PPF", "CO2.fld"}) {
+        ASSERT_EQ(SetupPure(f), 0);
+        const double M = MolarMass(z);
+        const State L = TQ(273.15, 0.0, z);
+        ASSERT_EQ(L.ierr, 0) << f;
+        EXPECT_NEAR(L.h / M, 200.0, 1e-6) << f;
+        EXPECT_NEAR(L.s / M, 1.0, 1e-9) << f;
+    }
+    std::vector<double> zm;
+    ASSERT_EQ(SetupMix("R407C", zm), 0);
+    const double M = MolarMass(zm.data());
+    const State L = TQ(273.15, 0.0, zm.data());
+    ASSERT_EQ(L.ierr, 0);
+    EXPECT_NEAR(L.h / M, 200.0, 1e-6);
+    EXPECT_NEAR(L.s / M, 1.0, 1e-9);
+    // Water: saturated liquid at the triple point has h = s = 0.
+    ASSERT_EQ(SetupPure("WATER.fld"), 0);
+    const State W = TQ(273.16, 0.0, z);
+    ASSERT_EQ(W.ierr, 0);
+    EXPECT_NEAR(W.h, 0.0, 1e-6);
+    EXPECT_NEAR(W.s, 0.0, 1e-9);
+}
+
+// ----------------------------------------------------------------- errors and files
+
+TEST(Errors, OutsideTheRangeIsReportedNotComputed) {
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    ASSERT_EQ(SetupPure("WATER.fld"), 0);
+    EXPECT_GT(SatT(260.0, z, 1).ierr, 0);          // below the triple point
+    EXPECT_GT(TP(250.0, 100.0, z).ierr, 0);
+    EXPECT_GT(SatT(700.0, z, 1).ierr, 0);          // above the critical temperature
+    EXPECT_GT(SatP(30000.0, z, 2).ierr, 0);        // above the critical pressure
+    EXPECT_GT(TP(300.0, -5.0, z).ierr, 0);         // negative pressure
+    EXPECT_GT(TD(300.0, 0.0, z).ierr, 0);          // zero density
+    EXPECT_GT(PQ(100.0, 1.5, z).ierr, 0);          // quality outside 0..1
+    const State nan = TP(std::nan(""), 100.0, z);
+    EXPECT_GT(nan.ierr, 0);
+    ASSERT_EQ(SetupPure("R32.fld"), 0);
+    const State cold = PH(500.0, -1e7, z);         // enthalpy far below the liquid range
+    EXPECT_GT(cold.ierr, 0);
+    EXPECT_NE(std::string(cold.herr), "");
+    // Between the triple point and -40 C the library still answers, smoothly.
+    const Sat a = SatT(150.0, z, 1), b = SatT(151.0, z, 1);
+    ASSERT_EQ(a.ierr, 0);
+    ASSERT_EQ(b.ierr, 0);
+    EXPECT_GT(b.value, a.value);
+    EXPECT_GT(SatT(130.0, z, 1).ierr, 0);          // below R32's triple point
+}
+
+TEST(Errors, MissingFileLeavesNoFluidSetUp) {
+    EXPECT_GT(SetupPure("NOSUCHFLUID.fld"), 0);
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    const State r = TP(300.0, 100.0, z);
+    EXPECT_GT(r.ierr, 0);
+    EXPECT_LT(std::strlen(r.herr), static_cast<std::size_t>(RP_ERROR_LENGTH));
+    std::vector<double> zm;
+    EXPECT_GT(SetupMix("NOSUCHMIX", zm), 0);
+    int nc = 21;
+    Status st;
+    auto hf = Fixed("x", RP_FILES_LENGTH), hm = Fixed("", RP_PATH_LENGTH), hr = Fixed("DEF", RP_REF_LENGTH);
+    SETUPdll(&nc, hf.data(), hm.data(), hr.data(), &st.ierr, st.herr, RP_FILES_LENGTH, RP_PATH_LENGTH,
+             RP_REF_LENGTH, RP_ERROR_LENGTH);
+    EXPECT_GT(st.ierr, 0);
+}
+
+TEST(Files, LookupIgnoresCaseAndAcceptsBackslashes) {
+    std::string path = kBin + "\\FLUIDS\\r134a.FLD";
+    std::replace(path.begin(), path.begin() + static_cast<long>(kBin.size()), '/', '\\');
+    ASSERT_EQ(SetupFiles(path), 0);
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    EXPECT_LT(Rel(SatT(273.15, z, 1).value, 292.803), 0.015);
+    std::vector<double> zm;
+    ASSERT_EQ(SetupMix("r510a", zm), 0);  // the binding's alias spelling
+    EXPECT_LT(Rel(SatT(273.15, zm.data(), 1).value, 267.057), 0.015);
+}
+
+}  // namespace
