@@ -389,88 +389,14 @@ double Spline1d::Derivative(int property, double x)
 // ---------------------------------------------------------------------------
 // Spline1DObjDefinition
 
-Spline1DObjDefinition::Entry& Spline1DObjDefinition::EntryOf(int id)
-{
-    auto [it, created] = entries_.try_emplace(id);
-    if (created) it->second.id = id;
-    return it->second;
-}
-
-Spline1d* Spline1DObjDefinition::Find(int id)
-{
-    auto it = entries_.find(id);
-    return it == entries_.end() ? nullptr : &it->second.table;
-}
-
 int Spline1DObjDefinition::LetTable(const std::string& fileName, int id)
 {
-    lastFileName_ = fileName;
-    // Looked up by id every time, so the current table is always the one of
-    // the id asked for, even after an earlier failed request.
-    lastId_ = id;
-    Entry& entry = EntryOf(id);
-    current_ = &entry.table;
-    if (!entry.table.IsLoaded()) {
-        entry.id = id;
-        entry.fileName = fileName;
-        entry.table.Load(fileName);
-    }
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Spline1DObjDefinition::LetTable", "Failed to locate the file");
-        return -1;
-    }
-    currentId_ = id;
-    hasCurrent_ = 1;
-    return 0;
+    return LetTableAt("Spline1DObjDefinition::LetTable", fileName, id);
 }
 
 double Spline1DObjDefinition::GetValue(int property, double x)
 {
-    if (current_ == nullptr) {
-        HXErrLog.RaiseError("Spline1DObjDefinition::GetValue", "Failed to interpolate");
-        return -1.0;
-    }
-    const double value = current_->Value(property, x);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Spline1DObjDefinition::GetValue", "Failed to interpolate");
-        return -1.0;
-    }
-    return value;
+    return ValueAt("Spline1DObjDefinition::GetValue",
+                   [&](Spline1d& table) { return table.Value(property, x); });
 }
 
-void Spline1DObjDefinition::FreeAll()
-{
-    entries_.clear();
-    current_ = nullptr;
-    currentId_ = kNoCurrent;
-    hasCurrent_ = 0;
-}
-
-void Spline1DObjDefinition::FreeTable(int id)
-{
-    auto it = entries_.find(id);
-    if (it == entries_.end()) return;
-    // The current table must not outlive its entry.
-    if (current_ == &it->second.table) {
-        current_ = nullptr;
-        currentId_ = kNoCurrent;
-        hasCurrent_ = 0;
-    }
-    if (it->second.table.IsLoaded()) it->second.table.Free();
-    entries_.erase(it);
-}
-
-void Spline1DObjDefinition::Reset()
-{
-    FreeAll();
-    lastFileName_.clear();
-    lastId_ = kNoCurrent;
-}
-
-void Spline1DObjDefinition::SelectCurrent()
-{
-    Entry& entry = EntryOf(lastId_);
-    current_ = &entry.table;
-    currentId_ = lastId_;
-    hasCurrent_ = 1;
-}

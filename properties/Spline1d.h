@@ -31,6 +31,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "properties/SplineTableRegistry.h"
 
 // Table-file reading and the spline kernels shared by both table kinds.
 namespace TableFile {
@@ -126,46 +127,13 @@ private:
 };
 
 // The registry of user tables that a host addresses by integer id.
-class Spline1DObjDefinition {
+class Spline1DObjDefinition : public SplineTableRegistry<Spline1d> {
 public:
-    static constexpr int kNoCurrent = -2555555;
-
-    Spline1DObjDefinition() = default;
-    Spline1DObjDefinition(const Spline1DObjDefinition&) = delete;
-    Spline1DObjDefinition& operator=(const Spline1DObjDefinition&) = delete;
-
     // Makes the table of id current, loading it from fileName when that
     // table is not loaded yet. 0, or -1 on failure.
     int LetTable(const std::string& fileName, int id);
     // Property of the current table at x; -1.0 on failure.
     double GetValue(int property, double x);
-    void FreeAll();
-    void FreeTable(int id);
-    void SelectCurrent();
-    // Back to the state of a new registry (between tests).
-    void Reset();
-
-    int GetCurrentId() const { return currentId_; }
-    bool HasCurrent() const { return hasCurrent_ != 0; }
-    int GetLastId() const { return lastId_; }
-    const std::string& GetLastFileName() const { return lastFileName_; }
-    std::size_t TableCount() const { return entries_.size(); }
-    Spline1d* Find(int id);
-
-private:
-    struct Entry {
-        Spline1d table{"", 0, false};
-        std::string fileName;
-        int id = 0;
-    };
-    Entry& EntryOf(int id);
-
-    unsigned char hasCurrent_ = 0;
-    std::string lastFileName_;
-    int lastId_ = kNoCurrent;
-    int currentId_ = kNoCurrent;
-    std::map<int, Entry> entries_;
-    Spline1d* current_ = nullptr;
 };
 
 // The program-wide registry of one-dimensional user tables.

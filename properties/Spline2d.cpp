@@ -400,85 +400,14 @@ void RefPropSPthPH::rhoPlusDerivatives(Spline2d& table, double P, double h, doub
 // ---------------------------------------------------------------------------
 // Spline2DObjDefinition
 
-Spline2DObjDefinition::Entry& Spline2DObjDefinition::EntryOf(int id)
-{
-    auto [it, created] = entries_.try_emplace(id);
-    if (created) it->second.id = id;
-    return it->second;
-}
-
-Spline2d* Spline2DObjDefinition::Find(int id)
-{
-    auto it = entries_.find(id);
-    return it == entries_.end() ? nullptr : &it->second.table;
-}
-
 int Spline2DObjDefinition::LetTable(const std::string& fileName, int id)
 {
-    lastFileName_ = fileName;
-    lastId_ = id;
-    Entry& entry = EntryOf(id);
-    current_ = &entry.table;
-    if (!entry.table.IsLoaded()) {
-        entry.id = id;
-        entry.fileName = fileName;
-        entry.table.Load(fileName);
-    }
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Spline2DObjDefinition::LetTable", "Failed to locate the file");
-        return -1;
-    }
-    currentId_ = id;
-    hasCurrent_ = 1;
-    return 0;
+    return LetTableAt("Spline2DObjDefinition::LetTable", fileName, id);
 }
 
 double Spline2DObjDefinition::GetValue2D(int property, double x1, double x2)
 {
-    if (current_ == nullptr) {
-        HXErrLog.RaiseError("Spline2DObjDefinition::GetValue2D", "Failed to interpolate");
-        return -1.0;
-    }
-    const double value = current_->Value(property, x1, x2);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Spline2DObjDefinition::GetValue2D", "Failed to interpolate");
-        return -1.0;
-    }
-    return value;
+    return ValueAt("Spline2DObjDefinition::GetValue2D",
+                   [&](Spline2d& table) { return table.Value(property, x1, x2); });
 }
 
-void Spline2DObjDefinition::FreeAll()
-{
-    entries_.clear();
-    current_ = nullptr;
-    currentId_ = kNoCurrent;
-    hasCurrent_ = 0;
-}
-
-void Spline2DObjDefinition::FreeTable(int id)
-{
-    auto it = entries_.find(id);
-    if (it == entries_.end()) return;
-    if (current_ == &it->second.table) {
-        current_ = nullptr;
-        currentId_ = kNoCurrent;
-        hasCurrent_ = 0;
-    }
-    if (it->second.table.IsLoaded()) it->second.table.Free();
-    entries_.erase(it);
-}
-
-void Spline2DObjDefinition::SelectCurrent()
-{
-    Entry& entry = EntryOf(lastId_);
-    current_ = &entry.table;
-    currentId_ = lastId_;
-    hasCurrent_ = 1;
-}
-
-void Spline2DObjDefinition::Reset()
-{
-    FreeAll();
-    lastFileName_.clear();
-    lastId_ = kNoCurrent;
-}

@@ -22,6 +22,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "properties/SplineTableRegistry.h"
 
 class Spline2d {
 public:
@@ -112,42 +113,13 @@ struct RefPropSPthPH {
 };
 
 // The registry of two-dimensional user tables that a host addresses by id.
-class Spline2DObjDefinition {
+class Spline2DObjDefinition : public SplineTableRegistry<Spline2d> {
 public:
-    static constexpr int kNoCurrent = -2555555;
-
-    Spline2DObjDefinition() = default;
-    Spline2DObjDefinition(const Spline2DObjDefinition&) = delete;
-    Spline2DObjDefinition& operator=(const Spline2DObjDefinition&) = delete;
-
+    // Makes the table of id current, loading it from fileName when that
+    // table is not loaded yet. 0, or -1 on failure.
     int LetTable(const std::string& fileName, int id);
+    // Property of the current table at (x1, x2); -1.0 on failure.
     double GetValue2D(int property, double x1, double x2);
-    void FreeAll();
-    void FreeTable(int id);
-    void SelectCurrent();
-    void Reset();
-
-    int GetCurrentId() const { return currentId_; }
-    bool HasCurrent() const { return hasCurrent_ != 0; }
-    int GetLastId() const { return lastId_; }
-    const std::string& GetLastFileName() const { return lastFileName_; }
-    std::size_t TableCount() const { return entries_.size(); }
-    Spline2d* Find(int id);
-
-private:
-    struct Entry {
-        Spline2d table{"", 0, 1, false};
-        std::string fileName;
-        int id = 0;
-    };
-    Entry& EntryOf(int id);
-
-    unsigned char hasCurrent_ = 0;
-    std::string lastFileName_;
-    int lastId_ = kNoCurrent;
-    int currentId_ = kNoCurrent;
-    std::map<int, Entry> entries_;
-    Spline2d* current_ = nullptr;
 };
 
 // The program-wide registry of two-dimensional user tables.
