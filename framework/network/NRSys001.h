@@ -1,0 +1,187 @@
+#pragma once
+// NRSys001: the network of one system: its components (in declaration order;
+// the position is the component id), the links between their variables, the
+// value transfers, the system's fluid objects and the names of the system's
+// files. Build reads the system file and fills it; the run side numbers,
+// assembles and solves it.
+//
+// The system file is read as rows: the text up to each '!' is a row, the rest
+// of that physical line its comment; the first row is a title. The first
+// character of a row's first field is its kind:
+//   C id type [y] [template] [N]   ! name     a component (type: the factory)
+//   P index kind key unit value [lower upper]  a parameter of the component
+//   V index kind key unit report [value [lower upper]]  a solving variable
+//   R index text ...                          a record the component reads
+//   L kind id port-or-var id port-or-var      a link (A/C stream, R/S state
+//                                             point, V variable)
+//   T|G id P|V index id P|V index             a value or guess transfer
+//   D ... as T, target value, range end a, range end b: a bisection
+//   E items                                   the equation of the component
+//   B file [id P|V index ...]                 batch inputs
+//   I|O definition                            subset input / output columns
+//   # [ {                                     skipped
+// Fields of the leading part are separated by , ; tab ! newline : and blank;
+// the numbers of L, T, G, D, E rows and B items by the same without blank.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/base/Component001.h"
+#include "framework/base/ErrLog.h"
+#include "framework/base/ResidualVector.h"
+#include "framework/base/TokenReader.h"
+#include "framework/network/Connection001.h"
+#include "framework/network/TransferVal001.h"
+
+class RefrPropBase001;
+
+class NRSys001 {
+public:
+    static constexpr int kMaxComponents = 200;
+    static constexpr int kMaxConnections = 1000;
+    static constexpr int kMaxTransfers = 1000;
+    static constexpr int kUnsetCoolantId = -256;
+    // Longest texts the system file may hold.
+    static constexpr std::size_t kMaxRowLength = 999;
+    static constexpr std::size_t kMaxNameLength = 49;
+    static constexpr std::size_t kMaxFileNameLength = 499;
+
+    // Makes the coolant object of a substance number 0 to 7.
+    using CoolantMaker = std::function<std::unique_ptr<RefrPropBase001>(const std::string& folder, int id)>;
+
+    NRSys001();
+    ~NRSys001();
+    NRSys001(const NRSys001&) = delete;
+    NRSys001& operator=(const NRSys001&) = delete;
+
+    // ---- Building -------------------------------------------------------------
+
+    // Reads the system file; 0 when every row was read and the network is
+    // complete, negative otherwise (after error rows on the system log).
+    int Build(const std::string& path);
+
+    // A new component of `type`, prepared with the network's substance names,
+    // fluid object, log and run token; null and ok false for a refused type.
+    std::unique_ptr<Component001> CreateComponent(int type, bool* ok);
+
+    // One L row: the link kind field, then the reader on the numbers.
+    int MakeConnection(const std::string& kindField, TokenReader& rest);
+    int ConnectStatePoints(Component001* from, int fromPort, Component001* to, int toPort,
+                           Connection001* flow, Connection001* enthalpy, Connection001* pressure);
+    // One T, G or D row: the source component id, then the reader on the rest.
+    int MakeTransfer(const std::string& firstField, TokenReader& rest, char rowLetter, bool isD);
+    // One E row for component `componentIndex`.
+    int MakeEquation(int componentIndex, const std::string& firstItem, TokenReader& rest);
+    // The items of one B row: component id, kind, index, ...
+    int MakeBatchInput(const std::string& firstField, TokenReader& rest);
+
+    // Finishing a component.
+    bool BindGroupMembers(int k);
+    int LinkComponentSubstance(int k);
+
+    // ---- Set-up by the system object -----------------------------------------
+
+    void SetErrLog(ErrLog* log) { log_ = log; }
+    ErrLog& GetLog() const { return log_ != nullptr ? *log_ : HXErrLog; }
+    void SetRunToken(RunToken* token) { runToken_ = token; }
+    void SetInstallFolder(const std::string& folder) { installFolder_ = folder; }
+    const std::string& GetInstallFolder() const { return installFolder_; }
+    // Refrigerant object 0 or 1; owned ones are destroyed with the network.
+    void SetRefrigerantObject(int i, RefrPropBase001* object);
+    void SetRefrigerantObject(int i, std::unique_ptr<RefrPropBase001> object);
+    RefrPropBase001* GetRefrigerantObject(int i) const;
+    void SetRefrigerantName(int i, const std::string& name);
+    const std::string& GetRefrigerantName(int i) const;
+    void SetCoolantMaker(CoolantMaker maker) { coolantMaker_ = std::move(maker); }
+    RefrPropBase001* GetCoolantObject(int i) const;
+    int GetCoolantId(int i) const { return i == 0 ? firstCoolantId_ : secondCoolantId_; }
+    int GetCoolantTypeCount() const { return coolantTypeCount_; }
+    void SetRefrigerantTypeCount(int n) { refrigerantTypeCount_ = n; }
+    int GetRefrigerantTypeCount() const { return refrigerantTypeCount_; }
+
+    // ---- Contents -------------------------------------------------------------
+
+    int GetComponentCount() const { return static_cast<int>(components_.size()); }
+    Component001* GetComponent(int i) const;
+    int GetConnectionCount() const { return static_cast<int>(connections_.size()); }
+    Connection001* GetConnection(int i) const;
+    int GetTransferCount() const { return static_cast<int>(transfers_.size()); }
+    TransferVal001* GetTransfer(int i) const;
+    int GetBisectionTransferCount() const { return bisectionTransferCount_; }
+    const std::vector<SolvVariable*>& GetOutputVariables() const { return outputVariables_; }
+    int GetOutputVariableCount() const { return static_cast<int>(outputVariables_.size()); }
+    const std::vector<Parameter*>& GetBatchInputs() const { return batchInputs_; }
+
+    const std::string& GetBatchInputFile() const { return batchInputFile_; }
+    const std::string& GetOutputFile() const { return outputFile_; }
+    void SetOutputFile(const std::string& name) { outputFile_ = name; }
+    const std::string& GetGuessRoot() const { return guessRoot_; }
+    void SetGuessRoot(const std::string& name) { guessRoot_ = name; }
+    const std::string& GetTempDataFile() const { return tempDataFile_; }
+    void SetTempDataFile(const std::string& name) { tempDataFile_ = name; }
+    const std::string& GetOutputDefinition() const { return outputDefinition_; }
+    const std::string& GetInputDefinition() const { return inputDefinition_; }
+    bool HasOutputDefinition() const { return outputDefinitionSet_; }
+    bool HasInputDefinition() const { return inputDefinitionSet_; }
+    const std::string& GetHeaderText(int i) const { return headerTexts_[static_cast<std::size_t>(i & 3)]; }
+
+private:
+    // Binding, LetCoefficients and the fluid objects of component k.
+    // `atEnd`: the end of the file finished it (then LetCoefficients' result
+    // counts too).
+    int FinishComponent(int k, bool atEnd);
+    // Ties inlet to outlet port variables of inactive linked components.
+    int MakeBypassTies();
+    // Appends a new link with the system log; null (after an error row) when
+    // the table is full.
+    Connection001* NewConnection(const char* where);
+    int LinkVariables(Component001* first, int firstIndex, Component001* second, int secondIndex);
+    // A merger inlet that an inactive component feeds: no flow, and its
+    // enthalpy follows the other inlet's.
+    int CloseMergerInlet(Component001* merger, int port);
+    bool IsPortVariable(Component001* c, int index);
+    bool CheckComponentId(int id, const char* where);
+    ErrLog& Log() const { return GetLog(); }
+
+    // Makes coolant object i for substance s when a maker is set.
+    void MakeCoolantObject(int i, int s);
+    Component001* Current() const { return components_.empty() ? nullptr : components_.back().get(); }
+
+    std::vector<std::unique_ptr<Component001>> components_;
+    std::vector<std::unique_ptr<Connection001>> connections_;
+    std::vector<std::unique_ptr<TransferVal001>> transfers_;
+    std::vector<SolvVariable*> outputVariables_;
+    std::vector<Parameter*> batchInputs_;
+    bool repeatRun_ = false;
+    bool built_ = false;
+
+    RefrPropBase001* refrigerant_[2] = {nullptr, nullptr};
+    std::unique_ptr<RefrPropBase001> ownedRefrigerant_[2];
+    RefrPropBase001* coolant_[2] = {nullptr, nullptr};
+    std::unique_ptr<RefrPropBase001> ownedCoolant_[2];
+    int coolantObjectId_[2] = {kUnsetCoolantId, kUnsetCoolantId};
+    CoolantMaker coolantMaker_;
+    std::string refrigerantName_[2] = {"NNN", "NNN"};
+    RunToken* runToken_ = nullptr;
+    ErrLog* log_ = nullptr;
+    int firstCoolantId_ = kUnsetCoolantId;
+    int secondCoolantId_ = kUnsetCoolantId;
+
+    int bisectionTransferCount_ = 0;
+    int refrigerantTypeCount_ = 0;
+    int coolantTypeCount_ = 0;
+
+    std::string batchInputFile_;
+    std::string outputFile_ = "Out.xls";
+    std::string guessRoot_ = "Guess";
+    std::string tempDataFile_ = "NNN";
+    std::string installFolder_ = "NNN";
+    std::string outputDefinition_ = "NNN";
+    std::string inputDefinition_ = "NNN";
+    std::string headerTexts_[4] = {"NNN", "NNN", "NNN", "NNN"};
+    bool outputDefinitionSet_ = false;
+    bool inputDefinitionSet_ = false;
+    bool headerTextSet_[4] = {false, false, false, false};
+};
