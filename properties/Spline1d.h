@@ -28,7 +28,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 #include "properties/SplineTableRegistry.h"

@@ -19,7 +19,6 @@
 // its rows), and a natural spline across their x1. Mode 3 also gives d/dx2
 // from a spline through four such values spaced by the smallest x2 step.
 
-#include <map>
 #include <string>
 #include <vector>
 #include "properties/SplineTableRegistry.h"
