@@ -79,7 +79,7 @@ TEST(Equation001Test, EvaluatesWithTheUsualPrecedence)
     }
 }
 
-TEST(Equation001Test, SpecialExpressions)
+TEST(Equation001Test, UnusualExpressions)
 {
     Equation001 single;
     single.ConnectDouble(5.0);

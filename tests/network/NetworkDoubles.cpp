@@ -1,8 +1,8 @@
 #include "tests/network/NetworkDoubles.h"
 
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "framework/network/ComponentFactory.h"
 
@@ -69,6 +69,7 @@ int PortDouble::GetOutPortIDs(int port, int& m, int& p, int& t, int& x)
 
 int PortDouble::ReadRecord(const std::string& text, int index, TokenReader& tokens)
 {
+    if (text == "throw") throw std::runtime_error("unreadable record");
     if (index != 0 || text != "curve") return -1;
     Record = std::string(tokens.Rest());
     return 0;
@@ -146,10 +147,24 @@ std::vector<LogRow> ReadLogRows(const std::filesystem::path& file)
     std::ostringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    static const std::regex row("<TR>\t\t<TD>([^<]*|<B>Clearing!</B>)</TD>\n\t\t<TD>([^<]*)</TD>\n\t\t<TD>([^<]*)</TD>");
+    // Each row: <TR>, then three cells <TD>...</TD> (event, location, message).
     std::vector<LogRow> rows;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
-        rows.push_back({(*it)[1].str(), Unescape((*it)[2].str()), Unescape((*it)[3].str())});
+    for (std::size_t pos = text.find("<TR>"); pos != std::string::npos; pos = text.find("<TR>", pos)) {
+        std::string cells[3];
+        bool complete = true;
+        for (std::string& cell : cells) {
+            const std::size_t open = text.find("<TD>", pos);
+            const std::size_t close = open == std::string::npos ? open : text.find("</TD>", open);
+            if (close == std::string::npos) {
+                complete = false;
+                break;
+            }
+            cell = Unescape(text.substr(open + 4, close - open - 4));
+            pos = close + 5;
+        }
+        if (!complete) break;
+        rows.push_back({cells[0], cells[1], cells[2]});
+    }
     return rows;
 }
 

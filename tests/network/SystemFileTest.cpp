@@ -134,6 +134,8 @@ TEST_F(BuildTest, EveryRowKindBuildsTheNetwork)
     EXPECT_TRUE(source->IsReducedMode());
     EXPECT_FALSE(net_.GetComponent(1)->IsActive());
     EXPECT_TRUE(net_.GetComponent(2)->IsActive());
+    // Only a lower-case y asks for direct calculation.
+    EXPECT_FALSE(net_.GetComponent(2)->IsReducedMode());
     // The dummy's class keeps it out of direct calculation.
     EXPECT_FALSE(net_.GetComponent(4)->IsReducedMode());
     EXPECT_EQ(net_.GetComponent(3)->GetComponentIndex(), 3);
@@ -303,6 +305,29 @@ TEST_F(BuildTest, OverlongTextsEndTheReading)
     miratest::WriteFile("system.sys", "!title\nC\t0\t0\t! " + std::string(49, 'n') + "\n");
     ASSERT_EQ(net_.Build("system.sys"), 0);
     EXPECT_EQ(net_.GetComponent(0)->GetName(), std::string(49, 'n'));
+}
+
+TEST_F(BuildTest, SubsetDefinitionsNeedASecondField)
+{
+    ASSERT_EQ(BuildText("!title\no\t!\ni;1 V 2;\t!\n"), 0);
+    EXPECT_FALSE(net_.HasOutputDefinition());
+    EXPECT_EQ(net_.GetOutputDefinition(), "NNN");
+    EXPECT_TRUE(net_.HasInputDefinition());
+    EXPECT_EQ(net_.GetInputDefinition(), "1 V 2;\t");
+}
+
+TEST_F(BuildTest, TooManySubstanceTypesFailTheBuild)
+{
+    net_.SetRefrigerantTypeCount(3);
+    EXPECT_EQ(BuildFixture("title_only.sys"), -1);
+    EXPECT_EQ(Errors(), (std::vector<std::string>{B + "Refr or Coolant substance types > 2"}));
+}
+
+TEST_F(BuildTest, ExceptionsWhileReadingAreCaught)
+{
+    EXPECT_EQ(BuildText("!title\nC\t0\t901\t!\nR\t0\tthrow\t!\nC\t1\t0\t!\n"), -1);
+    EXPECT_EQ(Errors(), (std::vector<std::string>{B + "try-catch"}));
+    EXPECT_EQ(net_.GetComponentCount(), 1);
 }
 
 TEST_F(BuildTest, ASecondBuildIsRefused)
