@@ -94,7 +94,9 @@ void PureFluid::EnergyParameter(double T, double& a, double& da, double& d2a) co
 }
 
 void PureFluid::Translation(double T, double& c, double& dc, double& d2c) const {
-    const double tr = T / Tc;
+    const double trT = T / Tc;
+    const bool tangent = vtransTrMin > 0.0 && trT < vtransTrMin;
+    const double tr = tangent ? vtransTrMin : trT;
     c = dc = d2c = 0.0;
     double p = 1.0;  // tr^k
     for (std::size_t k = 0; k < vtrans.size(); ++k) {
@@ -103,6 +105,10 @@ void PureFluid::Translation(double T, double& c, double& dc, double& d2c) const 
         if (k >= 1) dc += n * vtrans[k] * std::pow(tr, n - 1.0) / Tc;
         if (k >= 2) d2c += n * (n - 1.0) * vtrans[k] * std::pow(tr, n - 2.0) / (Tc * Tc);
         p *= tr;
+    }
+    if (tangent) {
+        c += dc * (T - tr * Tc);
+        d2c = 0.0;
     }
 }
 
@@ -126,6 +132,7 @@ void PureFluid::IdealGas(double T, double& cp, double& h, double& s) const {
 
 void PureFluid::UseMixtureForm() {
     if (!alphaMix.empty()) alpha = alphaMix;
+    // the mixture form's translation was fitted over the same range
     if (!vtransMix.empty()) vtrans = vtransMix;
     res1.clear();
     res2.clear();

@@ -33,6 +33,10 @@ struct PureFluid {
     double Tnbp = 0.0;          // normal boiling point [K] (informative)
     std::vector<double> alpha;  // Mathias-Copeman c1, c2, ...: sqrt(alpha) = 1 + sum c_k m^k
     std::vector<double> vtrans; // c(T) = sum d_k Tr^k [L/mol]
+    // Below this reduced temperature (the end of the fitted range) c(T)
+    // continues as its tangent, so that the liquid far below keeps a sane
+    // density; 0 = no limit.
+    double vtransTrMin = 0.0;
     std::vector<double> cp0;    // cp0/R = sum a_k (T/100)^k
     // Residual correction of the pure fluid, added to the Helmholtz energy of
     // the untranslated equation: A/RT += f1(tau) d exp(-d^2) + f2(tau) d^2

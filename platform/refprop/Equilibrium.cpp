@@ -128,14 +128,16 @@ bool Spinodals(F&& pf, double b, double Vc, double& V1, double& V2) {
         const double c = a * 1.02, dcv = dP(c);
         if (da <= 0.0 && dcv > 0.0) {
             if (!Brent(dP, a, c, da, dcv, 1e-14 * c, V1)) return false;
-            double p = c, dp = dcv;
-            for (int j = 0; j < 4000; ++j) {
+            // The vapour spinodal is the last maximum of P(V): a dip of the
+            // unstable branch below zero slope is no spinodal.
+            double p = c, dp = dcv, lastA = -1.0, lastB = -1.0, fa = 0.0, fb = 0.0;
+            for (int j = 0; j < 4000 && p < 1e4 * Vc; ++j) {
                 const double q = p * 1.02, dq = dP(q);
-                if (dq < 0.0) return Brent(dP, p, q, dp, dq, 1e-14 * q, V2);
+                if (dp > 0.0 && dq <= 0.0) lastA = p, lastB = q, fa = dp, fb = dq;
                 p = q;
                 dp = dq;
             }
-            return false;
+            return lastA > 0.0 && Brent(dP, lastA, lastB, fa, fb, 1e-14 * lastB, V2);
         }
         a = c;
         da = dcv;
@@ -221,7 +223,7 @@ bool Equilibrium::PureSaturation(const PureFluid& f, double T, double& P, double
     return std::isfinite(P) && Vl < Vv;
 }
 
-bool Equilibrium::PureSaturationAtP(double P, double& T, double& Vl, double& Vv) const {
+bool Equilibrium::PureSaturationAtPCompute(double P, double& T, double& Vl, double& Vv) const {
     const PureFluid& f = mix_.components[0];
     if (!(P > 0.0) || P >= f.Pc) return false;
     double Tlo = 0.1 * f.Tc, Thi = f.Tc;
@@ -254,13 +256,76 @@ bool Equilibrium::PureSaturationAtP(double P, double& T, double& Vl, double& Vv)
     return false;
 }
 
+bool Equilibrium::PureSaturationAtT(double T, double& P, double& Vl, double& Vv) const {
+    if (pureSatT_.key != T) {
+        double p = 0, l = 0, v = 0;
+        const bool ok = PureSaturation(mix_.components[0], T, p, l, v);
+        pureSatT_ = {T, p, l, v, ok};
+    }
+    P = pureSatT_.out, Vl = pureSatT_.vl, Vv = pureSatT_.vv;
+    return pureSatT_.ok;
+}
+
+bool Equilibrium::PureSaturationAtP(double P, double& T, double& Vl, double& Vv) const {
+    if (pureSatP_.key != P) {
+        double t = 0, l = 0, v = 0;
+        const bool ok = PureSaturationAtPCompute(P, t, l, v);
+        pureSatP_ = {P, t, l, v, ok};
+    }
+    T = pureSatP_.out, Vl = pureSatP_.vl, Vv = pureSatP_.vv;
+    return pureSatP_.ok;
+}
+
+bool Equilibrium::MixtureSaturationAtT(double T, const std::vector<double>& z, int kind, double& P,
+                                       std::vector<double>& K, std::vector<double>& w) const {
+    MixCache& c = mixSatT_[kind == 1 ? 0 : 1];
+    if (!(c.key == T && c.z == z)) {
+        c.key = T;
+        c.z = z;
+        c.out = P;
+        c.K = K;
+        c.ok = MixtureSaturationAtTCompute(T, z, kind, c.out, c.K, c.w);
+    }
+    P = c.out;
+    K = c.K;
+    w = c.w;
+    return c.ok;
+}
+
+bool Equilibrium::MixtureSaturationAtP(double P, const std::vector<double>& z, int kind, double& T,
+                                       std::vector<double>& K, std::vector<double>& w) const {
+    MixCache& c = mixSatP_[kind == 1 ? 0 : 1];
+    if (!(c.key == P && c.z == z)) {
+        c.key = P;
+        c.z = z;
+        c.out = T;
+        c.K = K;
+        c.ok = MixtureSaturationAtPCompute(P, z, kind, c.out, c.K, c.w);
+    }
+    T = c.out;
+    K = c.K;
+    w = c.w;
+    return c.ok;
+}
+
 bool Equilibrium::PureRoots(double T, double P, double& Vl, double& Vv) const {
     const PureFluid& f = mix_.components[0];
     const Params p = PureParams(f, T);
     auto pf = [&](double V, double& d) { return f.PressureTV(T, V, p.a, d); };
     const double RT = kGasConstant * T;
-    double V1, V2, d;
-    if (T < f.Tc && Spinodals(pf, p.b, f.CriticalVolume(), V1, V2)) {
+    double V1 = 0.0, V2 = 0.0, d = 0.0;
+    bool haveSpinodals = false;
+    if (T < f.Tc) {
+        if (spinodal_.T == T) {
+            haveSpinodals = spinodal_.ok;
+            V1 = spinodal_.a;
+            V2 = spinodal_.b;
+        } else {
+            haveSpinodals = Spinodals(pf, p.b, f.CriticalVolume(), V1, V2);
+            spinodal_ = {T, V1, V2, haveSpinodals};
+        }
+    }
+    if (haveSpinodals) {
         const bool hasL = P > pf(V1, d);
         const bool hasV = P < pf(V2, d);
         if (hasL) Vl = SolveVolume(pf, P, p.b, V1, 0.5 * (p.b + V1));
@@ -305,8 +370,8 @@ PhaseState Equilibrium::PhaseAt(double T, double P, const std::vector<double>& x
     return st;
 }
 
-bool Equilibrium::MixtureSaturationAtT(double T, const std::vector<double>& z, int kind, double& P,
-                                       std::vector<double>& K, std::vector<double>& w) const {
+bool Equilibrium::MixtureSaturationAtTCompute(double T, const std::vector<double>& z, int kind, double& P,
+                                              std::vector<double>& K, std::vector<double>& w) const {
     const std::size_t n = mix_.Count();
     if (K.size() != n || !(P > 0.0)) {
         K.assign(n, 1.0);
@@ -378,8 +443,8 @@ bool Equilibrium::MixtureSaturationAtT(double T, const std::vector<double>& z, i
     return true;
 }
 
-bool Equilibrium::MixtureSaturationAtP(double P, const std::vector<double>& z, int kind, double& T,
-                                       std::vector<double>& K, std::vector<double>& w) const {
+bool Equilibrium::MixtureSaturationAtPCompute(double P, const std::vector<double>& z, int kind, double& T,
+                                              std::vector<double>& K, std::vector<double>& w) const {
     if (!(P > 0.0)) return false;
     if (!(T > 0.0)) {
         double Tc = 0.0, Pc = 0.0, om = 0.0;
@@ -570,7 +635,7 @@ bool Equilibrium::SaturationAtT(double T, const std::vector<double>& z, int kind
     if (mix_.Count() == 1) {
         const PureFluid& f = mix_.components[0];
         double P, Vl, Vv;
-        if (!PureSaturation(f, T, P, Vl, Vv)) {
+        if (!PureSaturationAtT(T, P, Vl, Vv)) {
             err = (T > f.Tc) ? "temperature above the critical temperature" : "saturation did not converge";
             return false;
         }

@@ -68,6 +68,31 @@ public:
 private:
     const CubicMixture& mix_;
 
+    // One-entry caches: the engine asks many properties of one state or one
+    // pressure in a row. They hold results of this object's fluid only.
+    struct SatCache {
+        double key = -1.0, out = 0.0, vl = 0.0, vv = 0.0;
+        bool ok = false;
+    };
+    struct SpinodalCache {
+        double T = -1.0, a = 0.0, b = 0.0;
+        bool ok = false;
+    };
+    struct MixCache {
+        double key = -1.0, out = 0.0;
+        std::vector<double> z, K, w;
+        bool ok = false;
+    };
+    mutable SatCache pureSatT_, pureSatP_;
+    mutable SpinodalCache spinodal_;
+    mutable MixCache mixSatT_[2], mixSatP_[2];
+
+    bool PureSaturationAtT(double T, double& P, double& Vl, double& Vv) const;
+    bool PureSaturationAtPCompute(double P, double& T, double& Vl, double& Vv) const;
+    bool MixtureSaturationAtTCompute(double T, const std::vector<double>& z, int kind, double& P,
+                                     std::vector<double>& K, std::vector<double>& w) const;
+    bool MixtureSaturationAtPCompute(double P, const std::vector<double>& z, int kind, double& T,
+                                     std::vector<double>& K, std::vector<double>& w) const;
     bool MixtureSaturationAtT(double T, const std::vector<double>& z, int kind, double& P,
                               std::vector<double>& K, std::vector<double>& w) const;
     bool MixtureSaturationAtP(double P, const std::vector<double>& z, int kind, double& T,

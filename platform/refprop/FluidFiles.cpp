@@ -158,6 +158,8 @@ PureFluid ReadFluidFile(const fs::path& path) {
                 f.alphaMix = Numbers(words, 1, key);
             } else if (key == "VTRANSMIX") {
                 f.vtransMix = Numbers(words, 1, key);
+            } else if (key == "VTRANSTRMIN") {
+                f.vtransTrMin = One(words, key);
             } else if (key == "RESIDSCALE") {
                 f.resScale = One(words, key);
             } else if (key == "RESID1") {

@@ -437,6 +437,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
         }
         return LinearFit(basis, y, w);
     };
+    f.vtransTrMin = use.front().T / f.Tc;
     // The plain equation serves the fluid as a mixture component.
     f.alphaMix = f.alpha;
     f.vtransMix = fitTranslation(f);
@@ -447,11 +448,13 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     const Table single = ReadTsv(refDir / (spec.ref + ".single-phase.tsv"));
     const int sT = single.Col("T_K"), sP = single.Col("P_kPa"), sC = single.Col("cp");
     f.resScale = 1.5 * (f.Tc / std::max(f.Tmin, use.front().T) - 1.0);
+    // The strongly polar fluids get a third term in each correction.
+    const std::size_t nRes = 3;
     auto resAll = [&](const std::vector<double>& q) {
         PureFluid g = f;
         g.alpha = {q[0], q[1], q[2]};
-        g.res1 = {q[3], q[4]};
-        g.res2 = {q[5], q[6]};
+        g.res1.assign(q.begin() + 3, q.begin() + 3 + nRes);
+        g.res2.assign(q.begin() + 3 + nRes, q.begin() + 3 + 2 * nRes);
         g.vtrans.clear();
         CubicMixture one;
         one.components = {g};
@@ -482,16 +485,32 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
         }
         // The equation must stay usable down to the triple point: penalise
         // saturation failures and non-monotonic vapour pressures there.
-        double prevP = 0.0;
+        // Below the data the liquid heat capacity should stay close to its
+        // value at the lowest data point (real liquids vary slowly there).
+        double prevP = 0.0, cpLow = 0.0;
+        {
+            double P, Vl, Vv;
+            if (Equilibrium::PureSaturation(g, use.front().T, P, Vl, Vv))
+                cpLow = one.StateTV(use.front().T, Vl, z).cp;
+        }
         for (int k = 0; k <= 12; ++k) {
             const double T = g.Tmin + 1.0 + (use.front().T - g.Tmin - 1.0) * k / 12.0;
             double P, Vl, Vv;
             const bool ok = Equilibrium::PureSaturation(g, T, P, Vl, Vv);
             const bool sane = ok && P > prevP && g.M / (Vl - 0.0) < 5.0 * use.front().rl;
             out.push_back(sane ? 0.0 : 300.0);
+            double drift = 0.0;
+            if (ok && cpLow > 0.0) {
+                const double ratio = one.StateTV(T, Vl, z).cp / cpLow;
+                drift = std::max(0.0, std::fabs(ratio - 1.0) - 0.12);
+            }
+            out.push_back(100.0 * drift);
             if (ok) prevP = P;
         }
-        for (int k = 3; k < 7; ++k) out.push_back(0.3 * q[k]);
+        // Keep the alpha near the shape that vapour pressures alone give.
+        out.push_back(3.0 * (q[1] - f.alphaMix[1]));
+        out.push_back(3.0 * (q[2] - f.alphaMix[2]));
+        for (std::size_t k = 3; k < q.size(); ++k) out.push_back(0.3 * q[k]);
         return out;
     };
     // Several starts: the correction's parameters interact with the alpha.
@@ -500,15 +519,19 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     std::vector<double> q;
     double bestCost = 1e300;
     for (const auto& st : starts) {
-        std::vector<double> trial = {f.alpha[0], f.alpha[1], f.alpha[2], st[0], st[1], st[2], st[3]};
+        std::vector<double> trial = {f.alpha[0], f.alpha[1], f.alpha[2], st[0], st[1]};
+        if (nRes == 3) trial.push_back(0.0);
+        trial.push_back(st[2]);
+        trial.push_back(st[3]);
+        if (nRes == 3) trial.push_back(0.0);
         LevenbergMarquardt(resAll, trial, 200);
         double c = 0.0;
         for (double v : resAll(trial)) c += v * v;
         if (c < bestCost) bestCost = c, q = trial;
     }
     f.alpha = {q[0], q[1], q[2]};
-    f.res1 = {q[3], q[4]};
-    f.res2 = {q[5], q[6]};
+    f.res1.assign(q.begin() + 3, q.begin() + 3 + nRes);
+    f.res2.assign(q.begin() + 3 + nRes, q.begin() + 3 + 2 * nRes);
 
     // Translation: the untranslated liquid volume minus the reference, fitted
     // as a quadratic in Tr with relative weights.
@@ -545,6 +568,8 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     o << "\n# volume translation [L/mol]: c = d0 + d1 Tr + d2 Tr^2; v = v(PR) - c\n";
     o << "VTRANS";
     for (double c : f.vtrans) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
+    std::snprintf(buf, sizeof buf, "\nVTRANSTRMIN %.10g", f.vtransTrMin);
+    o << buf;
     o << "\n# plain equation (no correction) for the fluid as a mixture component\nALPHAMIX";
     for (double c : f.alphaMix) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     o << "\nVTRANSMIX";
