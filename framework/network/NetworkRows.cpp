@@ -268,6 +268,7 @@ int NRSys001::MakeEquation(int componentIndex, const std::string& firstItem, Tok
         return fail();
 
     std::string field = firstItem;
+    if (field.empty()) return fail();
     for (;;) {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(field.front())));
         if (letter == 'D' || letter == 'N') {

@@ -188,6 +188,24 @@ TEST(TransferVal001Test, UnreachableTargetStopsWhenTheBracketCloses)
     EXPECT_DOUBLE_EQ(t.GetUpper(), 10.0);
 }
 
+TEST(TransferVal001Test, TargetZeroIsMetWithinAnAbsoluteTolerance)
+{
+    const struct {
+        double Target;
+        bool GoOn;
+    } cases[] = {{0.005, false}, {-0.009, false}, {0.02, true}, {-0.05, true}};
+    for (const auto& c : cases) {
+        Parameter source = MakeParameter(kNoUnit, 4.0);
+        Parameter target = MakeParameter(kNoUnit, c.Target);
+        TransferVal001 t;
+        t.ConnectVariable(&source);
+        t.ConnectVariable(&target);
+        t.SetTarget(0.0);
+        t.SetRange(0.0, 10.0, true);
+        EXPECT_EQ(t.Bisect(), c.GoOn) << c.Target;
+    }
+}
+
 TEST(TransferVal001Test, ThirdEndIsRefused)
 {
     ErrLog log;
@@ -218,6 +236,24 @@ TEST(TransferRowsTest, FixedTargetVariableClampsTheTransfer)
     // Equal range ends: no bisection.
     EXPECT_EQ(net.GetTransfer(1)->GetDirection(), 0);
     EXPECT_EQ(net.GetBisectionTransferCount(), 0);
+    // The bisection of the D row drives component 1's parameter until
+    // component 0's inlet temperature (here 3 x - 10) reaches 20.
+    TransferVal001* d = net.GetTransfer(1);
+    d->SetRange(0.0, 40.0, true);
+    d->SetTarget(20.0);
+    Parameter& drive = net.GetComponent(1)->GetParameter(2, ok);
+    SolvVariable& response = net.GetComponent(0)->GetSolvVariable(2, ok);
+    drive.Value = 35.0;
+    double solved = drive.Value;
+    response.Value = 3 * solved - 10;
+    int runs = 0;
+    while (d->Bisect() && runs < 100) {
+        solved = drive.Value;
+        response.Value = 3 * solved - 10;
+        ++runs;
+    }
+    EXPECT_LT(runs, 30);
+    EXPECT_NEAR(solved, 10.0, 0.2);
     // A transfer on a port variable marks the component as linked.
     EXPECT_TRUE(net.GetComponent(0)->IsLinked());
     EXPECT_FALSE(net.GetComponent(1)->IsLinked());
