@@ -167,6 +167,28 @@ TEST_F(LinkTest, OneCoolantServesEveryComponentOfThatCoolant)
     EXPECT_EQ(net_.GetCoolantId(0), 1);
 }
 
+TEST_F(LinkTest, PairsGivenOnBothSidesAreNotLinked)
+{
+    miratest::ScopedWorkDir dir;
+    // Component 1 is inactive with both pressures given: the stream links
+    // into and out of it and its bypass tie skip the pressure pair wherever
+    // both ends are given.
+    miratest::WriteFile("system.sys", "!t\nC\t0\t901\t!\nV\t5\tt\tPOUT\t0\tn\t100\t!\n"
+                                      "C\t1\t901\tn\t1\tn\t!\nV\t1\tt\tPIN\t0\tn\t100\t!\nV\t5\tt\tPOUT\t0\tn\t90\t!\n"
+                                      "C\t2\t901\t!\nL\tA\t0\t0\t1\t0\t!\nL\tA\t1\t0\t2\t0\t!\n");
+    ASSERT_EQ(net_.Build("system.sys"), 0);
+    // 3 links in (pressures both given), 4 out (component 2's inlet pressure
+    // is free), 3 ties (the inactive component's pressures are both given).
+    ASSERT_EQ(net_.GetConnectionCount(), 3 + 4 + 3);
+    std::vector<std::string> pairs;
+    for (int i = 0; i < net_.GetConnectionCount(); ++i)
+        pairs.push_back(net_.GetConnection(i)->GetEnd(0)->Key + "-" + net_.GetConnection(i)->GetEnd(1)->Key);
+    EXPECT_EQ(pairs, (std::vector<std::string>{"MOUT-MIN", "TOUT-TIN", "XOUT-XIN", "MOUT-MIN", "POUT-PIN",
+                                               "TOUT-TIN", "XOUT-XIN", "MOUT-MIN", "TOUT-TIN", "XOUT-XIN"}));
+    // The given outlet pressure fixes the free inlet it is linked to.
+    EXPECT_TRUE(Var(net_, 2, 1).Fixed);
+}
+
 TEST_F(LinkTest, StatePointLinksTieFlowEnthalpyAndPressure)
 {
     miratest::ScopedWorkDir dir;
