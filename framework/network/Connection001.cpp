@@ -42,8 +42,10 @@ int Connection001::ConnectVariable(SolvVariable* v)
         if (upper1 > e0.Upper) e1.SetUpper(ToUnitOf(e0, e1, e0.Upper));
         else if (e0.Upper > upper1) e0.SetUpper(upper1);
 
-        // Two quantities of different units cannot be one unknown.
-        if (e0.InternalUnit.Code != e1.InternalUnit.Code) {
+        // Two quantities of different units cannot be one unknown. A slot
+        // without a unit (a dummy's value slot) takes whatever it is linked to.
+        const bool bothHaveUnits = e0.InternalUnit.Flag != 0 && e1.InternalUnit.Flag != 0;
+        if (bothHaveUnits && e0.InternalUnit.Code != e1.InternalUnit.Code) {
             Log().RaiseError("Connection001::ConnectVariable()", e0.Key);
             status = -1;
         } else if (e0.Lower > e0.Upper) {

@@ -56,6 +56,18 @@ TEST(Connection001Test, BoundsIntersectInCommonUnits)
     EXPECT_DOUBLE_EQ(b.Upper, 100.0);
 }
 
+TEST(Connection001Test, UnitlessSlotLinksToAnyUnit)
+{
+    ErrLog log;
+    SolvVariable slot = MakeVar("VAR", kNoUnit);
+    SolvVariable t = MakeVar("TIN", nettest::kFahrenheit);
+    Connection001 link;
+    link.SetErrLog(&log);
+    ASSERT_EQ(link.ConnectVariable(&slot), 0);
+    EXPECT_EQ(link.ConnectVariable(&t), 0);
+    EXPECT_EQ(log.ErrFlag, 0);
+}
+
 TEST(Connection001Test, RefusedLinksRaiseTheirRows)
 {
     ErrLog log;
