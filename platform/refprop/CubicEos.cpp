@@ -130,14 +130,6 @@ void PureFluid::IdealGas(double T, double& cp, double& h, double& s) const {
     s = kGasConstant * sumS;
 }
 
-void PureFluid::UseMixtureForm() {
-    if (!alphaMix.empty()) alpha = alphaMix;
-    // the mixture form's translation was fitted over the same range
-    if (!vtransMix.empty()) vtrans = vtransMix;
-    res1.clear();
-    res2.clear();
-}
-
 double PureFluid::CriticalVolume() const { return CriticalCompressibility() * kGasConstant * Tc / Pc; }
 
 namespace {
@@ -351,6 +343,79 @@ void CubicMixture::LnPhi(double T, double P, const std::vector<double>& x, doubl
     }
 }
 
+bool CubicMixture::HasCorrection() const {
+    for (const auto& f : components)
+        if (f.HasCorrection()) return true;
+    return false;
+}
+
+CubicMixture::CorrectionSum CubicMixture::CorrectionAt(double T, double V, const std::vector<double>& x,
+                                                       double* phiI) const {
+    CorrectionSum s;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const PureFluid& f = components[i];
+        if (phiI) phiI[i] = 0.0;
+        if (!f.HasCorrection() || x[i] <= 0.0) continue;
+        const PureFluid::Residual r = f.Correction(T, V);
+        const double tau = f.Tc / T;
+        const double d = f.CriticalVolume() / V;
+        if (phiI) phiI[i] = r.phi;
+        s.phi += x[i] * r.phi;
+        s.tPhiT += x[i] * tau * r.t;
+        s.t2PhiTT += x[i] * tau * tau * r.tt;
+        s.D += x[i] * d * r.d;
+        s.DD += x[i] * (2.0 * d * r.d + d * d * r.dd);
+        s.DT += x[i] * d * (r.d - tau * r.dt);
+    }
+    return s;
+}
+
+double CubicMixture::PressureTVx(const Params& p, double T, double V, const std::vector<double>& x,
+                                 double& dPdV) const {
+    double P = Pressure(p, T, V);
+    dPdV = PressureDV(p, T, V);
+    if (HasCorrection()) {
+        const CorrectionSum s = CorrectionAt(T, V, x);
+        const double RT = kGasConstant * T;
+        P += RT / V * s.D;
+        dPdV += -RT / (V * V) * s.DD;
+    }
+    return P;
+}
+
+void CubicMixture::LnPhiTV(double T, double V, const std::vector<double>& x, std::vector<double>& lnphi) const {
+    const std::size_t n = components.size();
+    lnphi.resize(n);
+    const double RT = kGasConstant * T;
+    double a[kMaxComponents], da, d2a;
+    for (std::size_t i = 0; i < n; ++i) components[i].EnergyParameter(T, a[i], da, d2a);
+    const double tk = (T - 273.15) / 100.0;
+    double am = 0.0, bm = 0.0;
+    double sumA[kMaxComponents];
+    for (std::size_t i = 0; i < n; ++i) {
+        bm += x[i] * components[i].b;
+        double s = 0.0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double k = (i == j) ? 0.0 : kij[i][j].k0 + kij[i][j].k1 * tk;
+            s += x[j] * (1.0 - k) * std::sqrt(a[i] * a[j]);
+        }
+        sumA[i] = s;
+        am += x[i] * s;
+    }
+    const double Ppr = RT / (V - bm) - am / (V * V + 2.0 * bm * V - bm * bm);
+    const double Zpr = Ppr * V / RT;
+    const double l1 = std::log(1.0 - bm / V);
+    const double lr = std::log((V + kD1 * bm) / (V + kD2 * bm));
+    double phiI[kMaxComponents];
+    const CorrectionSum cs = CorrectionAt(T, V, x, phiI);
+    const double lnZ = std::log(Zpr + cs.D);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double bi = components[i].b / bm;
+        lnphi[i] = bi * (Zpr - 1.0) - l1 - am / (2.0 * kSqrt2 * bm * RT) * (2.0 * sumA[i] / am - bi) * lr +
+                   phiI[i] + cs.D - lnZ;
+    }
+}
+
 double CubicMixture::IdealCp(double T, const std::vector<double>& x) const {
     double cp = 0.0;
     for (std::size_t i = 0; i < components.size(); ++i) {
@@ -389,16 +454,14 @@ PhaseState CubicMixture::StateTV(double T, double v, const std::vector<double>& 
     double PV = PressureDV(p, T, V);
     double Sr = R * std::log(1.0 - b / V) + p.da * L;
     double Ur = (T * p.da - p.a) * L;
-    if (components.size() == 1 && components[0].HasCorrection()) {
-        const PureFluid::Residual c = components[0].Correction(T, V);
-        const double d = components[0].CriticalVolume() / V;
-        P += R * T / V * d * c.d;
-        PT += R / V * d * (c.d - components[0].Tc / T * c.dt);
-        PV += -R * T / (V * V) * (2.0 * d * c.d + d * d * c.dd);
-        const double tau = components[0].Tc / T;
-        Sr += R * (tau * c.t - c.phi);
-        Ur += R * T * tau * c.t;
-        cvr += -R * tau * tau * c.tt;
+    if (HasCorrection()) {
+        const CorrectionSum cs = CorrectionAt(T, V, x);
+        P += R * T / V * cs.D;
+        PT += R / V * cs.DT;
+        PV += -R * T / (V * V) * cs.DD;
+        Sr += R * (cs.tPhiT - cs.phi);
+        Ur += R * T * cs.tPhiT;
+        cvr += -R * cs.t2PhiTT;
     }
 
     double cp0 = 0.0, h0 = 0.0, s0 = 0.0, hOff = 0.0, sOff = 0.0, mix = 0.0;

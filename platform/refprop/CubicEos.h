@@ -48,10 +48,6 @@ struct PureFluid {
     // The correction's temperature variable is u = s tanh((tau - 1)/s): the
     // same as tau - 1 near Tc, bounded far below the fitted range.
     double resScale = 0.0;
-    // Alpha and translation of the plain equation (no correction), used when
-    // the fluid is a component of a mixture.
-    std::vector<double> alphaMix, vtransMix;
-    void UseMixtureForm();
     // Reference state: "IIR" (h = 200 kJ/kg, s = 1 kJ/kg K of the saturated
     // liquid at 273.15 K) or the saturated liquid at refT with refH [kJ/kg]
     // and refS [kJ/kg K].
@@ -127,6 +123,22 @@ public:
     // ln(phi_i) of composition x at (T, P) on the root Z (untranslated).
     void LnPhi(double T, double P, const std::vector<double>& x, double Z,
                std::vector<double>& lnphi) const;
+
+    // The components' residual corrections summed with their mole fractions,
+    // each reduced by its own Tc and Vc, at T and untranslated volume V.
+    struct CorrectionSum {
+        double phi = 0, tPhiT = 0, t2PhiTT = 0;  // sum x phi, sum x tau phi_tau, sum x tau^2 phi_tautau
+        double D = 0;   // sum x d phi_d: the compressibility added
+        double DD = 0;  // sum x (2 d phi_d + d^2 phi_dd)
+        double DT = 0;  // sum x d (phi_d - tau phi_dtau)
+    };
+    bool HasCorrection() const;
+    CorrectionSum CorrectionAt(double T, double V, const std::vector<double>& x, double* phiI = nullptr) const;
+    // Pressure of the untranslated equation with the correction, and dP/dV.
+    double PressureTVx(const Params& p, double T, double V, const std::vector<double>& x, double& dPdV) const;
+    // ln(phi_i) at T and untranslated volume V (any sign of the cubic's own
+    // pressure), correction included.
+    void LnPhiTV(double T, double V, const std::vector<double>& x, std::vector<double>& lnphi) const;
 
     // Full state at T and real molar volume v [L/mol].
     PhaseState StateTV(double T, double v, const std::vector<double>& x) const;

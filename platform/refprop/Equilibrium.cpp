@@ -349,18 +349,58 @@ double Equilibrium::RootVolume(double T, double P, const std::vector<double>& x,
         if (phase == Phase::Stable && Vv != Vl) V = f.LnPhi(T, P, Vl, p.a) <= f.LnPhi(T, P, Vv, p.a) ? Vl : Vv;
         return V - p.c;
     }
+    double Vl, Vv;
+    if (!MixVolumes(T, P, x, Vl, Vv)) return -1.0;
+    double V = (phase == Phase::Vapour) ? Vv : Vl;
+    if (phase == Phase::Stable && Vv != Vl) {
+        std::vector<double> ll, lv;
+        mix_.LnPhiTV(T, Vl, x, ll);
+        mix_.LnPhiTV(T, Vv, x, lv);
+        double gl = 0.0, gv = 0.0;
+        for (std::size_t i = 0; i < x.size() && i < ll.size(); ++i) gl += x[i] * ll[i], gv += x[i] * lv[i];
+        V = gl <= gv ? Vl : Vv;
+    }
+    double c = 0.0;
+    const std::size_t n = mix_.Count();
+    for (std::size_t i = 0; i < n; ++i) {
+        double ci, dci, d2ci;
+        mix_.components[i].Translation(T, ci, dci, d2ci);
+        c += x[i] * ci;
+    }
+    return V - c;
+}
+
+bool Equilibrium::MixVolumes(double T, double P, const std::vector<double>& x, double& Vl, double& Vv) const {
     const Params p = mix_.MixParams(T, x);
     double Z[3];
     const int n = mix_.Roots(p, T, P, Z);
-    if (n == 0) return -1.0;
-    double z = Z[0];
-    if (phase == Phase::Vapour) {
-        z = Z[n - 1];
-    } else if (phase == Phase::Stable && n == 3) {
-        z = CubicMixture::GibbsOfRoot(p, T, P, Z[0]) <= CubicMixture::GibbsOfRoot(p, T, P, Z[2]) ? Z[0]
-                                                                                                   : Z[2];
-    }
-    return CubicMixture::VolumeOfRoot(p, T, P, z);
+    if (n == 0) return false;
+    const double RT = kGasConstant * T;
+    Vl = Z[0] * RT / P;
+    Vv = Z[n - 1] * RT / P;
+    if (!mix_.HasCorrection()) return true;
+    // The cubic's roots start Newton on the corrected equation.
+    auto polish = [&](double V) {
+        for (int it = 0; it < 80; ++it) {
+            double d;
+            const double f = mix_.PressureTVx(p, T, V, x, d) - P;
+            if (std::fabs(f) <= 1e-12 * P) return V;
+            if (!(d < 0.0)) return -1.0;
+            double step = -f / d;
+            step = std::clamp(step, -0.3 * V, 0.3 * V);
+            double Vn = V + step;
+            if (Vn <= p.b) Vn = 0.5 * (V + p.b);
+            if (std::fabs(Vn - V) <= 1e-15 * V) return Vn;
+            V = Vn;
+        }
+        return -1.0;
+    };
+    const bool same = (n == 1);
+    Vl = polish(Vl);
+    Vv = same ? Vl : polish(Vv);
+    if (Vl > 0.0 && !(Vv > 0.0)) Vv = Vl;
+    if (Vv > 0.0 && !(Vl > 0.0)) Vl = Vv;
+    return Vl > 0.0 && Vv > 0.0;
 }
 
 PhaseState Equilibrium::PhaseAt(double T, double P, const std::vector<double>& x, Phase phase) const {
@@ -402,14 +442,10 @@ bool Equilibrium::MixtureSaturationAtTCompute(double T, const std::vector<double
         }
         Normalise(x);
         Normalise(y);
-        const Params pl = mix_.MixParams(T, x);
-        const Params pv = mix_.MixParams(T, y);
-        double Zl[3], Zv[3];
-        const int nl = mix_.Roots(pl, T, P, Zl);
-        const int nv = mix_.Roots(pv, T, P, Zv);
-        if (nl == 0 || nv == 0) return false;
-        mix_.LnPhi(T, P, x, Zl[0], lnL);
-        mix_.LnPhi(T, P, y, Zv[nv - 1], lnV);
+        double Vl, Vv, Vdummy;
+        if (!MixVolumes(T, P, x, Vl, Vdummy) || !MixVolumes(T, P, y, Vdummy, Vv)) return false;
+        mix_.LnPhiTV(T, Vl, x, lnL);
+        mix_.LnPhiTV(T, Vv, y, lnV);
         double dK = 0.0, S = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
             const double lnK = lnL[i] - lnV[i];
@@ -525,14 +561,10 @@ bool Equilibrium::TwoPhaseTP(double T, double P, const std::vector<double>& z, s
         }
         Normalise(x);
         Normalise(y);
-        const Params pl = mix_.MixParams(T, x);
-        const Params pv = mix_.MixParams(T, y);
-        double Zl[3], Zv[3];
-        const int nl = mix_.Roots(pl, T, P, Zl);
-        const int nv = mix_.Roots(pv, T, P, Zv);
-        if (nl == 0 || nv == 0) return false;
-        mix_.LnPhi(T, P, x, Zl[0], lnL);
-        mix_.LnPhi(T, P, y, Zv[nv - 1], lnV);
+        double Vl, Vv, Vdummy;
+        if (!MixVolumes(T, P, x, Vl, Vdummy) || !MixVolumes(T, P, y, Vdummy, Vv)) return false;
+        mix_.LnPhiTV(T, Vl, x, lnL);
+        mix_.LnPhiTV(T, Vv, y, lnV);
         double dK = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
             const double lnK = lnL[i] - lnV[i];

@@ -99,6 +99,8 @@ private:
                               std::vector<double>& K, std::vector<double>& w) const;
     bool PureSaturationAtP(double P, double& T, double& Vl, double& Vv) const;
     bool PureRoots(double T, double P, double& Vl, double& Vv) const;
+    // Untranslated liquid and vapour volumes of a mixture phase at (T, P).
+    bool MixVolumes(double T, double P, const std::vector<double>& x, double& Vl, double& Vv) const;
     bool TwoPhaseTP(double T, double P, const std::vector<double>& z, std::vector<double>& K,
                     double& beta, std::vector<double>& x, std::vector<double>& y) const;
     double RootVolume(double T, double P, const std::vector<double>& x, Phase phase) const;

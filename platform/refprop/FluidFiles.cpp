@@ -154,10 +154,6 @@ PureFluid ReadFluidFile(const fs::path& path) {
                 f.alpha = Numbers(words, 1, key);
             } else if (key == "VTRANS") {
                 f.vtrans = Numbers(words, 1, key);
-            } else if (key == "ALPHAMIX") {
-                f.alphaMix = Numbers(words, 1, key);
-            } else if (key == "VTRANSMIX") {
-                f.vtransMix = Numbers(words, 1, key);
             } else if (key == "VTRANSTRMIN") {
                 f.vtransTrMin = One(words, key);
             } else if (key == "RESIDSCALE") {
@@ -189,7 +185,7 @@ PureFluid ReadFluidFile(const fs::path& path) {
     if (!(f.M > 0.0) || !(f.Tc > 0.0) || !(f.Pc > 0.0))
         throw std::runtime_error(path.filename().string() + ": MM, TC and PC must be positive");
     if (f.cp0.empty()) throw std::runtime_error(path.filename().string() + ": no CP0 line");
-    if (f.alpha.size() > 14 || f.alphaMix.size() > 14) throw std::runtime_error(path.filename().string() + ": ALPHA too long");
+    if (f.alpha.size() > 14) throw std::runtime_error(path.filename().string() + ": ALPHA too long");
     if (!(f.Tmin > 0.0)) f.Tmin = 0.3 * f.Tc;
     f.Derive();
     return f;

@@ -194,8 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Published{"R22.fld", 369.295, 273.15, 497.988, 1281.52, 21.2294, 205.048, 1.1692, 0.73897},
         Published{"R22.fld", 369.295, 313.15, 1533.58, 1128.53, 66.1927, 166.6, 1.3389, 0.99483},
-        // R32 vapour cp lies about 7 % below the published value at 0 C: not checked.
-        Published{"R32.fld", 351.26, 273.15, 813.101, 1055.26, 22.091, 315.299, 1.745, 0},
+        Published{"R32.fld", 351.26, 273.15, 813.101, 1055.26, 22.091, 315.299, 1.745, 1.2511},
         Published{"R123.fld", 456.83, 273.15, 32.6451, 1526.11, 2.2417, 181.437, 0.99024, 0.65081},
         Published{"R123.fld", 456.83, 313.15, 154.471, 1424.78, 9.62951, 164.944, 1.0385, 0.72425},
         Published{"R125.fld", 339.18, 273.15, 670.521, 1319.82, 42.07, 133.158, 1.2547, 0.8797},
@@ -290,29 +289,50 @@ TEST(CriticalPoint, PureFluidSaturationEndsThere) {
 // ----------------------------------------------------------------- mixtures
 
 // Bubble and dew pressures at 0 C and the glide (dew minus bubble temperature)
-// at the bubble pressure of 0 C, of the blends at their standard compositions.
-TEST(Mixtures, BubbleDewPressuresAndGlide) {
+// at the bubble pressure of 0 C, of the blends at their standard compositions;
+// the bubble liquid and dew vapour at 0 C: densities [kg/m3], the enthalpy
+// difference between them [kJ/kg] and their cp [kJ/(kg K)].
+TEST(Mixtures, BubbleDewPressuresGlideAndSaturatedStates) {
     const struct {
         const char* name;
-        double Pbub, Pdew, glide;
-    } cases[] = {{"R404A", 610.192, 600.33, 0.513}, {"R407A", 600.666, 498.339, 5.521},
-                 {"R407C", 567.869, 460.713, 6.126}, {"R410A", 800.702, 798.054, 0.104},
-                 {"R447A", 723.27, 614.668, 4.907},  {"R447B", 736.977, 640.828, 4.239},
-                 {"R452B", 773.593, 744.292, 1.214}, {"R454A", 660.729, 530.42, 6.786},
-                 {"R454B", 767.413, 732.422, 1.467}, {"R455A", 706.434, 472.474, 12.545},
-                 {"R444B", 580.654, 417.396, 9.641}, {"R507A", 624.383, 623.958, 0.022},
-                 {"R510A", 267.057, 266.997, 0.007}, {"R512A", 263.878, 263.877, 0.0}};
+        double Pbub, Pdew, glide, rhoL, rhoV, dh, cpL, cpV;
+    } cases[] = {{"R404A", 610.192, 600.33, 0.513, 1150.01, 30.4655, 165.82, 1.3882, 1.0012},
+                 {"R407A", 600.666, 498.339, 5.521, 1248.93, 22.4407, 196.146, 1.3937, 0.95102},
+                 {"R407C", 567.869, 460.713, 6.126, 1236.22, 19.6888, 209.506, 1.4163, 0.95665},
+                 {"R410A", 800.702, 798.054, 0.104, 1169.98, 30.5763, 221.305, 1.5194, 1.1355},
+                 {"R447A", 723.27, 614.668, 4.907, 1107.92, 19.5141, 271.517, 1.5946, 1.0671},
+                 {"R447B", 736.977, 640.828, 4.239, 1110.57, 20.4867, 268.942, 1.5952, 1.0798},
+                 {"R452B", 773.593, 744.292, 1.214, 1092.48, 24.5574, 256.814, 1.6088, 1.1532},
+                 {"R454A", 660.729, 530.42, 6.786, 1117.09, 21.3796, 210.039, 1.4713, 1.0109},
+                 {"R454B", 767.413, 732.422, 1.467, 1082.02, 23.7452, 261.284, 1.6197, 1.1515},
+                 {"R455A", 706.434, 472.474, 12.545, 1125.28, 20.4469, 194.721, 1.4336, 0.9707},
+                 {"R444B", 580.654, 417.396, 9.641, 1136.51, 14.7833, 251.256, 1.5135, 0.98467},
+                 {"R507A", 624.383, 623.958, 0.022, 1156.3, 32.2508, 162.075, 1.3807, 0.99921},
+                 {"R510A", 267.057, 266.997, 0.007, 682.362, 5.98458, 420.068, 2.3177, 1.547},
+                 {"R512A", 263.878, 263.877, 0.0, 971.128, 8.50809, 302.078, 1.6843, 1.0855}};
     for (const auto& c : cases) {
         std::vector<double> z;
         ASSERT_EQ(SetupMix(c.name, z), 0) << c.name;
+        const double M = MolarMass(z.data());
         const Sat b = SatT(273.15, z.data(), 1), d = SatT(273.15, z.data(), 2);
         ASSERT_EQ(b.ierr, 0) << c.name;
         ASSERT_EQ(d.ierr, 0) << c.name;
         EXPECT_LT(Rel(b.value, c.Pbub), 0.015) << c.name;
         EXPECT_LT(Rel(d.value, c.Pdew), 0.015) << c.name;
+        EXPECT_LT(Rel(b.Dl * M, c.rhoL), 0.02) << c.name;
+        EXPECT_LT(Rel(d.Dv * M, c.rhoV), 0.02) << c.name;
+        const State L = TQ(273.15, 0.0, z.data()), V = TQ(273.15, 1.0, z.data());
+        ASSERT_EQ(L.ierr, 0) << c.name;
+        ASSERT_EQ(V.ierr, 0) << c.name;
+        EXPECT_NEAR(L.P, b.value, 1e-9 * b.value);
+        EXPECT_NEAR(V.P, d.value, 1e-9 * d.value);
+        EXPECT_LT(Rel((V.h - L.h) / M, c.dh), 0.02) << c.name;
+        EXPECT_LT(Rel(L.cp / M, c.cpL), 0.05) << c.name;
+        EXPECT_LT(Rel(V.cp / M, c.cpV), 0.05) << c.name;
         const Sat tb = SatP(c.Pbub, z.data(), 1), td = SatP(c.Pbub, z.data(), 2);
         ASSERT_EQ(tb.ierr, 0) << c.name;
         ASSERT_EQ(td.ierr, 0) << c.name;
+        EXPECT_NEAR(tb.value, 273.15, 0.3) << c.name;
         EXPECT_NEAR(td.value - tb.value, c.glide, 0.5) << c.name;
         EXPECT_GE(td.value - tb.value, -1e-6) << c.name;
     }

@@ -438,9 +438,8 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
         return LinearFit(basis, y, w);
     };
     f.vtransTrMin = use.front().T / f.Tc;
-    // The plain equation serves the fluid as a mixture component.
-    f.alphaMix = f.alpha;
-    f.vtransMix = fitTranslation(f);
+    // The vapour-pressure alpha anchors the joint fit below.
+    const std::vector<double> alphaPsat = f.alpha;
 
     // Joint fit of alpha and the residual correction: vapour pressures first,
     // then the vapour density, latent heat and both heat capacities of the
@@ -508,8 +507,8 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
             if (ok) prevP = P;
         }
         // Keep the alpha near the shape that vapour pressures alone give.
-        out.push_back(3.0 * (q[1] - f.alphaMix[1]));
-        out.push_back(3.0 * (q[2] - f.alphaMix[2]));
+        out.push_back(3.0 * (q[1] - alphaPsat[1]));
+        out.push_back(3.0 * (q[2] - alphaPsat[2]));
         for (std::size_t k = 3; k < q.size(); ++k) out.push_back(0.3 * q[k]);
         return out;
     };
@@ -535,20 +534,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
 
     // Translation: the untranslated liquid volume minus the reference, fitted
     // as a quadratic in Tr with relative weights.
-    {
-        std::vector<std::vector<double>> basis;
-        std::vector<double> y, w;
-        for (const auto& r : use) {
-            double Vl, Vv;
-            if (!std::isfinite(PsatModel(f, r.T, &Vl, &Vv))) continue;
-            const double vref = f.M / r.rl;  // L/mol: (g/mol)/(kg/m3) = L/mol
-            const double tr = r.T / f.Tc;
-            basis.push_back({1.0, tr, tr * tr});
-            y.push_back(Vl - vref);
-            w.push_back(1.0 / (vref * vref) * (tr > 0.85 ? 0.5 : 1.0));
-        }
-        f.vtrans = LinearFit(basis, y, w);
-    }
+    f.vtrans = fitTranslation(f);
 
     const fs::path out = srcDir / "fluids" / (spec.file + ".eos");
     std::ofstream o(out);
@@ -570,10 +556,6 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     for (double c : f.vtrans) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     std::snprintf(buf, sizeof buf, "\nVTRANSTRMIN %.10g", f.vtransTrMin);
     o << buf;
-    o << "\n# plain equation (no correction) for the fluid as a mixture component\nALPHAMIX";
-    for (double c : f.alphaMix) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
-    o << "\nVTRANSMIX";
-    for (double c : f.vtransMix) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     o << "\n# residual correction: A/RT += f1 d exp(-d^2) + f2 d^2, f = sum n_k u^k,\n# u = s tanh((Tc/T - 1)/s) with s = RESIDSCALE, d = Vc/V\n";
     std::snprintf(buf, sizeof buf, "RESIDSCALE %.10g\n", f.resScale);
     o << buf << "RESID1";
@@ -793,7 +775,6 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
         const MixtureFile mf = ReadMixtureFile(dataDir / "mixtures" / (m + ".MIX"));
         for (const auto& f : mf.files) {
             b.mix.components.push_back(ReadFluidFile(dataDir / "fluids" / f));
-            b.mix.components.back().UseMixtureForm();
         }
         b.mix.ResetInteraction();
         b.z = mf.x;
@@ -810,7 +791,7 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
     // Parameter layout: k0 of every pair, then k1 of the binary pairs.
     std::vector<std::string> slopePairs;
     for (const auto& p : pairs)
-        if (binaryPair[p]) slopePairs.push_back(p);
+        slopePairs.push_back(p);  // every pair gets a temperature slope
     auto apply = [&](const std::vector<double>& q) {
         for (auto& b : blends)
             for (std::size_t i = 0; i < b.mix.Count(); ++i)
@@ -843,7 +824,7 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
         return out;
     };
     std::vector<double> q(pairs.size() + slopePairs.size(), 0.0);
-    LevenbergMarquardt(res, q, 40);
+    LevenbergMarquardt(res, q, 60);
     std::ofstream o(srcDir / "fluids" / "hmx.bnc");
     o << "# Binary interaction parameters of the one-fluid Peng-Robinson mixing rule,\n"
          "# fitted to bubble and dew pressures of the blends:\n"
