@@ -1,0 +1,123 @@
+// Cost of the engine's hottest calls: PropertyTXPth on saturated and
+// superheated states and HPtoTXP, on a loaded table set of a synthetic fluid
+// (the layout and sizes of a generated set: 56 saturation pressures, 56
+// superheated blocks of 17 rows).
+//
+//   mira_bench --benchmark_filter=FrontEnd
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "framework/base/ErrLog.h"
+#include "properties/PropertyFrontEnd.h"
+#include "properties/RefrPropertyDefinition.h"
+// The synthetic table set of the tests (standard library only) is compiled
+// in here, so the benchmark needs no test library.
+#include "tests/support/SyntheticTableSet.cpp"
+#include "tests/support/TableWriter.cpp"
+
+namespace {
+
+const miratest::SyntheticFluid& Fluid()
+{
+    static const miratest::SyntheticFluid fluid;
+    return fluid;
+}
+
+// Writes the set once and selects code 22 on it.
+bool LoadSet()
+{
+    static const bool loaded = [] {
+        const auto folder = std::filesystem::temp_directory_path() / "mira-frontend-bench";
+        miratest::WriteSyntheticTableSet(folder, Fluid());
+        return RefrDefinition.LetRefrigerant(22, folder.string()) == 0;
+    }();
+    return loaded;
+}
+
+// Pressures spread over the table, so that each call misses the dew cache.
+std::vector<double> Pressures()
+{
+    std::vector<double> p;
+    for (int i = 0; i < 64; ++i) p.push_back(Fluid().DewPressure(-35.0 + 1.5 * i));
+    return p;
+}
+
+bool Ready(benchmark::State& state)
+{
+    if (LoadSet() && HXErrLog.ErrFlag == 0) return true;
+    state.SkipWithError("table set not loaded");
+    return false;
+}
+
+void Check(benchmark::State& state)
+{
+    if (HXErrLog.ErrFlag) state.SkipWithError("property call failed");
+}
+
+void BM_FrontEndPropertyTXPthSaturated(benchmark::State& state)
+{
+    if (!Ready(state)) return;
+    const std::vector<double> P = Pressures();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const TXP s{0.0, 1.0, P[i++ & 63]};
+        benchmark::DoNotOptimize(PropertyTXPth(1, s, true));
+    }
+    Check(state);
+}
+BENCHMARK(BM_FrontEndPropertyTXPthSaturated);
+
+// Several properties at one pressure, as components ask them: the dew cache
+// answers after the first.
+void BM_FrontEndPropertyTXPthSuperheatedSameP(benchmark::State& state)
+{
+    if (!Ready(state)) return;
+    const double P = Fluid().DewPressure(10.0);
+    double T = 20.0;
+    for (auto _ : state) {
+        T = T > 80.0 ? 20.0 : T + 0.37;
+        benchmark::DoNotOptimize(PropertyTXPth(1, TXP{T, 1.0, P}, false));
+    }
+    Check(state);
+}
+BENCHMARK(BM_FrontEndPropertyTXPthSuperheatedSameP);
+
+void BM_FrontEndPropertyTXPthSuperheated(benchmark::State& state)
+{
+    if (!Ready(state)) return;
+    const std::vector<double> P = Pressures();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & 63;
+        const double T = -35.0 + 1.5 * static_cast<double>(k) + 20.0;
+        benchmark::DoNotOptimize(PropertyTXPth(1, TXP{T, 1.0, P[k]}, false));
+    }
+    Check(state);
+}
+BENCHMARK(BM_FrontEndPropertyTXPthSuperheated);
+
+void BM_FrontEndHPtoTXP(benchmark::State& state)
+{
+    if (!Ready(state)) return;
+    const std::vector<double> P = Pressures();
+    // Alternating superheated, two-phase and subcooled states.
+    std::vector<HP> states;
+    for (int k = 0; k < 64; ++k) {
+        const double Ts = -35.0 + 1.5 * k;
+        const double h = k % 3 == 0   ? Fluid().VapourEnthalpy(Ts + 15.0)
+                         : k % 3 == 1 ? 0.5 * (Fluid().VapourEnthalpy(Ts) + Fluid().LiquidEnthalpy(Ts))
+                                      : Fluid().LiquidEnthalpy(Ts - 10.0);
+        states.push_back(HP{h, P[static_cast<std::size_t>(k)]});
+    }
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(HPtoTXP(states[i++ & 63]));
+    Check(state);
+}
+BENCHMARK(BM_FrontEndHPtoTXP);
+
+}  // namespace
