@@ -98,9 +98,11 @@ MoistAirTableSpec StandardMoistAirTables()
         spec.pressuresPsia.push_back(p);
         if (k == 9) spec.pressuresPsia.push_back(14.696);  // standard atmosphere, between 14.5 and 15
     }
-    for (int t = -60; t <= 98; t += 2) spec.temperatures.push_back(t);
-    spec.humidities = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.08, 0.1, 0.125, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4,
-                       0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 0.975, 1.0};
+    for (int t = -60; t <= 98; ++t) spec.temperatures.push_back(t);
+    // Closer rows where the dew point bends most, at low RH.
+    spec.humidities = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08, 0.09, 0.1, 0.12, 0.14, 0.16, 0.18, 0.2,
+                       0.25, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 0.975,
+                       0.99, 1.0};
     for (int t = -60; t <= 200; t += 2) spec.dryAirTemperatures.push_back(t);
     return spec;
 }

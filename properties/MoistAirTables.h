@@ -46,7 +46,7 @@ struct MoistAirTableSpec {
 
 // The set the build installs: 10 to 16 psia in steps of 0.5 psia plus
 // standard pressure 14.696 psia, -60 degC to the boiling region in steps of
-// 2 degC.
+// 1 degC.
 MoistAirTableSpec StandardMoistAirTables();
 
 // Writes "100", "111<i>", "010<i>" and "200" into `folder` (created when

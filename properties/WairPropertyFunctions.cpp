@@ -139,7 +139,9 @@ struct SatW50Cache {
 SatW50Cache satW50;
 const int kResetSatW50 = RegisterStateReset([] { satW50 = SatW50Cache{}; });
 
-double SatW50()
+}  // namespace
+
+double SatWairW50()
 {
     if (satW50.valid && satW50.patm == WairDefinition.GetPatm() && satW50.pick == WairDefinition.GetPickCount())
         return satW50.value;
@@ -147,6 +149,8 @@ double SatW50()
     if (!Failed()) satW50 = SatW50Cache{true, WairDefinition.GetPatm(), WairDefinition.GetPickCount(), value};
     return value;
 }
+
+namespace {
 
 TPPair LimitRH(TPPair tp)
 {
@@ -416,7 +420,7 @@ TPPair WHtoTP_Loc(WHPair wh, TPPair guess)
 {
     const double W = wh.W;
     const double h = wh.H;
-    const double W50 = SatW50();
+    const double W50 = SatWairW50();
     if (SatWairHtoT(h) < -3.0) return LimitRH(WHtoTP_Fundamental(W, h));
 
     double lower = -50.0;

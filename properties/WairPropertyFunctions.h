@@ -49,6 +49,9 @@ double SatWairH(double T);
 double SatWairW(double T);
 double SatWairHtoT(double h);
 double SatWairHtoW(double h);
+// SatWairW(-50), the driest air with a dew point in the tables; computed
+// once per atmospheric pressure (and bracket pick) and kept.
+double SatWairW50();
 double CoolantVisc(double T, double concentration);
 double CoolantConductance(double T, double concentration);
 double CoolantDensity(double T, double concentration);
