@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace rplib {
@@ -444,6 +445,8 @@ bool Equilibrium::MixtureSaturationAtTCompute(double T, const std::vector<double
         Normalise(y);
         double Vl, Vv, Vdummy;
         if (!MixVolumes(T, P, x, Vl, Vdummy) || !MixVolumes(T, P, y, Vdummy, Vv)) return false;
+        // One root for both phases: the trivial solution, no equilibrium.
+        if (std::fabs(Vv - Vl) < 1e-6 * Vv) return false;
         mix_.LnPhiTV(T, Vl, x, lnL);
         mix_.LnPhiTV(T, Vv, y, lnV);
         double dK = 0.0, S = 0.0;
@@ -457,6 +460,9 @@ bool Equilibrium::MixtureSaturationAtTCompute(double T, const std::vector<double
         double ratio = (kind == 1) ? S : 1.0 / S;
         ratio = std::clamp(ratio, 0.3, 3.0);
         if (std::fabs(S - 1.0) < 1e-11 && dK < 1e-10) {
+            // Phases this alike are the trivial solution near the critical
+            // point, not an equilibrium.
+            if (std::fabs(Vv - Vl) < 0.05 * Vv) return false;
             converged = true;
             break;
         }
@@ -492,45 +498,71 @@ bool Equilibrium::MixtureSaturationAtPCompute(double P, const std::vector<double
         const double denom = 1.0 - std::log(P / Pc) / (5.373 * (1.0 + om));
         T = denom > 1.0 ? Tc / denom : 0.95 * Tc;
     }
+    // g(T) = ln Psat(T) - ln P rises with T. Keep a bracket: Tlo with g < 0
+    // and Thi with g > 0 or no converged point (too close to the critical
+    // region); Illinois steps inside it, slope steps outside it.
     const double lnP = std::log(P);
-    double Tprev = 0.0, gprev = 0.0;
-    double Tgood = -1.0;  // highest T below the root with a converged point
-    double Tbad = 1e300;
-    double Pt = -1.0;
-    for (int it = 0; it < 100; ++it) {
-        std::vector<double> Ktry = K;
-        double Ptry = (it > 0 && Pt > 0.0) ? Pt : -1.0;
-        if (!MixtureSaturationAtT(T, z, kind, Ptry, Ktry, w)) {
-            // Too close to the critical region: step back toward the last good T.
-            Tbad = std::min(Tbad, T);
-            if (Tgood < 0.0) T *= 0.97;
-            else T = 0.5 * (T + Tgood);
-            if (std::fabs(Tbad - Tgood) < 1e-10 * T) return false;
-            continue;
-        }
-        K = Ktry;
-        Pt = Ptry;
-        const double g = std::log(Pt) - lnP;
-        if (std::fabs(g) < 1e-12) return true;
-        if (g < 0.0) Tgood = std::max(Tgood, T);
-        else Tbad = std::min(Tbad, T);
-        double slope;
-        if (it == 0 || Tprev == T) {
-            // Clausius-Clapeyron guess: ln P ~ A - B/T with B ~ 5.4 (1 + w) Tc.
-            slope = 2500.0 / (T * T) * 1.0;
-            slope = std::max(slope, 0.01);
+    double Tlo = -1.0, glo = 0.0, Thi = 1e300, ghi = NAN;
+    std::vector<double> Klo = K, Khi;
+    int side = 0;
+    // the last converged point, for slopes and pressure guesses
+    double Tlast = -1.0, glast = 0.0, slope = 10.0 * mix_.CriticalTemperatureBound() / (T * T);
+    std::vector<double> Klast = K;
+    for (int it = 0; it < 200; ++it) {
+        std::vector<double> Ktry = Klast;
+        double Ptry = (Tlast > 0.0 && Ktry.size() == mix_.Count()) ? std::exp(lnP + glast + slope * (T - Tlast)) : -1.0;
+        if (!(Ptry > 0.0)) Ktry.clear();
+        const bool ok = MixtureSaturationAtT(T, z, kind, Ptry, Ktry, w);
+        if (ok) {
+            const double g = std::log(Ptry) - lnP;
+            if (std::fabs(g) < 1e-12) {
+                K = Ktry;
+                return true;
+            }
+            if (Tlast > 0.0 && std::fabs(T - Tlast) > 1e-9 * T) {
+                const double s2 = (g - glast) / (T - Tlast);
+                if (s2 > 0.0) slope = s2;
+            }
+            Tlast = T, glast = g, Klast = Ktry;
+            if (g < 0.0) {
+                Tlo = T, glo = g, Klo = Ktry;
+                if (side == -1 && std::isfinite(ghi)) ghi *= 0.5;
+                side = -1;
+            } else {
+                Thi = T, ghi = g, Khi = Ktry;
+                if (side == 1 && Tlo > 0.0) glo *= 0.5;
+                side = 1;
+            }
         } else {
-            slope = (g - gprev) / (T - Tprev);
-            if (!(slope > 0.0)) slope = 2500.0 / (T * T);
+            Thi = std::min(Thi, T);
+            ghi = NAN;
         }
-        double step = -g / slope;
-        step = std::clamp(step, -30.0, 30.0);
-        double Tn = T + step;
-        if (Tn >= Tbad) Tn = 0.5 * (T + Tbad);
-        if (Tgood > 0.0 && Tn <= Tgood && g > 0.0) Tn = 0.5 * (Tgood + T);
-        Tprev = T;
-        gprev = g;
-        if (std::fabs(Tn - T) < 1e-12 * T) return true;
+        double Tn;
+        if (ok) {
+            Tn = T - std::clamp((std::log(Ptry) - lnP) / slope, -30.0, 30.0);
+        } else {
+            Tn = (Tlo > 0.0) ? 0.5 * (Tlo + T) : T - 10.0;
+        }
+        if (Tlo > 0.0 && Thi < 1e299) {
+            if (!(Tn > Tlo && Tn < Thi)) {
+                Tn = std::isfinite(ghi) ? Tlo - glo * (Thi - Tlo) / (ghi - glo) : 0.5 * (Tlo + Thi);
+                if (!(Tn > Tlo && Tn < Thi)) Tn = 0.5 * (Tlo + Thi);
+            }
+            if (Thi - Tlo < 1e-11 * T) {
+                if (!std::isfinite(ghi)) return false;  // the root lies beyond the converged points
+                T = std::fabs(glo) < std::fabs(ghi) ? Tlo : Thi;
+                K = std::fabs(glo) < std::fabs(ghi) ? Klo : Khi;
+                double Pk = P;
+                return MixtureSaturationAtT(T, z, kind, Pk, K, w);
+            }
+        } else if (Tn >= Thi) {
+            Tn = 0.5 * (T + Thi);
+        }
+        if (!(Tn > 0.0)) return false;
+        if (ok && std::fabs(Tn - T) < 1e-13 * T) {
+            K = Ktry;
+            return std::fabs(std::log(Ptry) - lnP) < 1e-9;
+        }
         T = Tn;
     }
     return false;
@@ -563,6 +595,8 @@ bool Equilibrium::TwoPhaseTP(double T, double P, const std::vector<double>& z, s
         Normalise(y);
         double Vl, Vv, Vdummy;
         if (!MixVolumes(T, P, x, Vl, Vdummy) || !MixVolumes(T, P, y, Vdummy, Vv)) return false;
+        // One root for both phases: the trivial solution, no equilibrium.
+        if (std::fabs(Vv - Vl) < 1e-6 * Vv) return false;
         mix_.LnPhiTV(T, Vl, x, lnL);
         mix_.LnPhiTV(T, Vv, y, lnV);
         double dK = 0.0;
@@ -571,7 +605,7 @@ bool Equilibrium::TwoPhaseTP(double T, double P, const std::vector<double>& z, s
             dK = std::max(dK, std::fabs(lnK - std::log(K[i])));
             K[i] = std::exp(lnK);
         }
-        if (dK < 1e-11) return true;
+        if (dK < 1e-11) return !(beta > 0.0 && beta < 1.0 && std::fabs(Vv - Vl) < 0.05 * Vv);
     }
     return false;
 }
