@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "framework/base/ErrLog.h"
@@ -119,5 +120,20 @@ void BM_FrontEndHPtoTXP(benchmark::State& state)
     Check(state);
 }
 BENCHMARK(BM_FrontEndHPtoTXP);
+
+}  // namespace
+
+namespace {
+
+// Table-backed fluid objects select their fluid before every call: a
+// selection of the loaded code, and one by alias after another code.
+void BM_FrontEndRepeatedSelection(benchmark::State& state)
+{
+    if (!Ready(state)) return;
+    const std::string folder = RefrDefinition.GetFolder();
+    for (auto _ : state) benchmark::DoNotOptimize(RefrDefinition.LetRefrigerant(22, folder));
+    Check(state);
+}
+BENCHMARK(BM_FrontEndRepeatedSelection);
 
 }  // namespace

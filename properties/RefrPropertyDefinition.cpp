@@ -1,11 +1,13 @@
 #include "properties/RefrPropertyDefinition.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "framework/base/ErrLog.h"
 #include "framework/base/ProgramState.h"
@@ -208,12 +210,31 @@ const RefrPropertyDefinition::FluidRow* RefrPropertyDefinition::FluidRows(std::s
 
 const RefrPropertyDefinition::FluidRow* RefrPropertyDefinition::FindFluidRow(int code)
 {
-    if (code == 0) return nullptr;  // a coolant, and the "no alias" mark of the table
-    std::size_t count = 0;
-    const FluidRow* rows = FluidRows(count);
-    for (std::size_t i = 0; i < count; ++i)
-        if (rows[i].code == code || rows[i].aliases[0] == code || rows[i].aliases[1] == code) return &rows[i];
-    return nullptr;
+    // Codes and aliases sorted once, so that a selection is a binary search:
+    // table-backed fluid objects select their fluid before every call.
+    struct Key {
+        int code;
+        const FluidRow* row;
+    };
+    static constexpr std::size_t kMaxKeys = 3 * 64;
+    static const auto index = [] {
+        std::array<Key, kMaxKeys> keys{};
+        std::size_t n = 0;
+        std::size_t count = 0;
+        const FluidRow* rows = FluidRows(count);
+        for (std::size_t i = 0; i < count && n + 3 <= kMaxKeys; ++i) {
+            keys[n++] = Key{rows[i].code, &rows[i]};
+            for (int alias : rows[i].aliases)
+                if (alias != 0) keys[n++] = Key{alias, &rows[i]};
+        }
+        std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n),
+                  [](const Key& a, const Key& b) { return a.code < b.code; });
+        return std::pair{keys, n};
+    }();
+    const auto first = index.first.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(index.second);
+    const auto it = std::lower_bound(first, last, code, [](const Key& k, int c) { return k.code < c; });
+    return it != last && it->code == code ? it->row : nullptr;
 }
 
 std::vector<int> RefrPropertyDefinition::BuiltInFluidCodes()
@@ -369,6 +390,8 @@ int RefrPropertyDefinition::SetRefrigerantData(int code, const std::string& fold
         mode = -2;
     } else if (code == kConcentrationFluidCode) {
         if (mode != -1) mode = 1;
+    } else if (code == loadedCode_) {
+        // The loaded code is never an alias: nothing to look up.
     } else if ((row = FindFluidRow(code)) != nullptr) {
         current = row->code;
     }
@@ -450,6 +473,11 @@ int RefrPropertyDefinition::LetRefrigerant(int code, const std::string& folder)
 int RefrPropertyDefinition::LaterRefrInitialize(const std::string& path)
 {
     static const char* const kWhere = "RefrPropertyDefinition::LaterRefrInitialize";
+    for (char c : path)
+        if (std::iscntrl(static_cast<unsigned char>(c))) {
+            HXErrLog.RaiseError(kWhere, "control character in the .DEF path");
+            return -1;
+        }
     std::string line;
     try {
         std::string name = path + ".DEF";

@@ -105,6 +105,16 @@ TEST(RefrDefinitionFluids, TableHoldsThirtyFourDistinctFluids)
         EXPECT_FALSE(d.GetName().empty());
         EXPECT_GT(d.GetCriticalPressure(), 0.0);
     }
+    const int aliases[][2] = {{622, 22},  {632, 32},  {623, 123}, {634, 134}, {604, 404},
+                              {904, 404}, {607, 407}, {610, 410}, {910, 410}, {657, 507}};
+    for (const auto& a : aliases) {
+        RefrPropertyDefinition d;
+        EXPECT_EQ(d.SetRefrigerantData(a[0], "x"), 0) << a[0];
+        EXPECT_EQ(d.GetRefType(), a[1]) << a[0];
+    }
+    RefrPropertyDefinition d;
+    for (int code : {1, 21, 100, 605, 999, 1233, 99999})
+        if (code > 7) EXPECT_EQ(d.SetRefrigerantData(code, "x"), -1) << code;
 }
 
 TEST(RefrDefinitionFluids, CoolantCodesSelectCoolantModeWithoutTables)
