@@ -113,8 +113,7 @@ TEST(RefrDefinitionFluids, TableHoldsThirtyFourDistinctFluids)
         EXPECT_EQ(d.GetRefType(), a[1]) << a[0];
     }
     RefrPropertyDefinition d;
-    for (int code : {1, 21, 100, 605, 999, 1233, 99999})
-        if (code > 7) EXPECT_EQ(d.SetRefrigerantData(code, "x"), -1) << code;
+    for (int code : {21, 100, 605, 999, 1233, 99999}) EXPECT_EQ(d.SetRefrigerantData(code, "x"), -1) << code;
 }
 
 TEST(RefrDefinitionFluids, CoolantCodesSelectCoolantModeWithoutTables)
