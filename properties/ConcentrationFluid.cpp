@@ -213,6 +213,10 @@ TXP HPtoTXP_PH(HP state)
     const double P = state.P;
     const double w = d.UpperConcentrationWeight();
     TXP out{0.0, 0.0, P};
+    if (std::isnan(h) || std::isnan(P)) {
+        HXErrLog.RaiseError("HPtoTXP", Format("H=%lf P=%lf", h, P));
+        return out;
+    }
     bool failed = false;
 
     // One side's value; a failure of a side without weight is cleared.

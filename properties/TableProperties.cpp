@@ -31,6 +31,15 @@ double EndOfTransport(int code, const TXP& s, double value)
     return -1.0;
 }
 
+// A quality or pressure that is no number would pass every phase test
+// untouched and come out as a number of no meaning.
+bool IsBadState(const char* where, int code, const TXP& s)
+{
+    if (!std::isnan(s.T) && !std::isnan(s.X) && !std::isnan(s.P)) return false;
+    HXErrLog.RaiseError(where, Format("state is no number: prop=%d T=%lf X=%lf P=%lf", code, s.T, s.X, s.P));
+    return true;
+}
+
 double FailedSaturation(const char* where, int code, const TXP& s)
 {
     HXErrLog.RaiseError(where, Format("prop=%d T=%lf X=%lf P=%lf", code, s.T, s.X, s.P));
@@ -81,6 +90,7 @@ double PropertyTXPthTBL(int code, TXP state, bool saturatedOnly)
         HXErrLog.RaiseError(kWhere, "no such prop");
         return EndOfThermo(code, state, -1.0);
     }
+    if (IsBadState(kWhere, code, state)) return -1.0;
 
     double value = -1.0;
     const double Pc = d.GetCriticalPressure();
@@ -168,6 +178,7 @@ double PropertyTXPtrTBL(int code, TXP state, bool saturatedOnly)
         HXErrLog.RaiseError(kWhere, "no such prop");
         return EndOfTransport(code, state, -1.0);
     }
+    if (IsBadState(kWhere, code, state)) return -1.0;
 
     const double Pc = d.GetCriticalPressure();
     bool supercritical = false;
@@ -244,6 +255,10 @@ TXP HPtoTXPTBL(HP state)
     const double h = state.H;
     const double P = state.P;
     TXP out{0.0, 0.0, P};
+    if (std::isnan(h) || std::isnan(P)) {
+        HXErrLog.RaiseError(kWhere, Format("H=%lf P=%lf", h, P));
+        return out;
+    }
 
     const double Pc = d.GetCriticalPressure();
     double hl = 0.0;

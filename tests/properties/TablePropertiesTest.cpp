@@ -405,6 +405,19 @@ TEST_F(PureTables, FailuresReportAndReturnMinusOne)
     EXPECT_TRUE(LogHas("PSAT"));
     HXErrLog.ClearError("test", "");
 
+    // States that are no number are refused, not answered with one.
+    const double nan = std::nan("");
+    const TXP bad[] = {{20.0, nan, P}, {20.0, 1.0, nan}, {nan, 0.5, P}};
+    for (const TXP& s : bad) {
+        EXPECT_DOUBLE_EQ(PropertyTXPthTBL(1, s, false), -1.0);
+        EXPECT_DOUBLE_EQ(PropertyTXPtrTBL(1, s, false), -1.0);
+        EXPECT_TRUE(LogHas("state is no number"));
+        HXErrLog.ClearError("test", "");
+    }
+    EXPECT_DOUBLE_EQ(HPtoTXPTBL(HP{nan, P}).X, 0.0);
+    EXPECT_EQ(HXErrLog.ErrFlag, 1);
+    HXErrLog.ClearError("test", "");
+
     // An error left set by an earlier call fails the next one too.
     HXErrLog.RaiseError("earlier", "failure");
     EXPECT_DOUBLE_EQ(Th(1, 20.0, 1.0, P), -1.0);
