@@ -175,6 +175,26 @@ PureFluid::Residual PureFluid::Correction(double T, double V) const {
     r.d = f1 * g1d + f2 * g2d;
     r.dd = f1 * g1dd + f2 * g2dd;
     r.dt = f1t * g1d + f2t * g2d;
+    if (!res3.empty()) {
+        double f3 = res3[0], f3u = 0.0, f3uu = 0.0;
+        std::vector<double> rest(res3.begin() + 1, res3.end());
+        double p3, p3u, p3uu;
+        Poly(rest, u, p3, p3u, p3uu);
+        f3 += p3;
+        f3u = p3u;
+        f3uu = p3uu;
+        const double f3t = f3u * u1, f3tt = f3uu * u1 * u1 + f3u * u2;
+        const double q = d - 1.0, E = std::exp(-q * q), q2 = q * q;
+        const double g3 = q2 * q2 * E;
+        const double g3d = E * (4.0 * q2 * q - 2.0 * q2 * q2 * q);
+        const double g3dd = E * (12.0 * q2 - 18.0 * q2 * q2 + 4.0 * q2 * q2 * q2);
+        r.phi += f3 * g3;
+        r.t += f3t * g3;
+        r.tt += f3tt * g3;
+        r.d += f3 * g3d;
+        r.dd += f3 * g3dd;
+        r.dt += f3t * g3d;
+    }
     return r;
 }
 

@@ -45,6 +45,11 @@ struct PureFluid {
     // term corrects the vapour (second virial coefficient), the second the
     // liquid's heat capacity.
     std::vector<double> res1, res2;
+    // Near-critical term f3(u) (d - 1)^4 exp(-(d - 1)^2), f3 = sum n_k u^k from
+    // k = 0: its pressure and first two density derivatives vanish at d = 1,
+    // so the critical point stays where it is while the shape around it is
+    // corrected.
+    std::vector<double> res3;
     // The correction's temperature variable is u = s tanh((tau - 1)/s): the
     // same as tau - 1 near Tc, bounded far below the fitted range.
     double resScale = 0.0;
@@ -70,7 +75,7 @@ struct PureFluid {
     struct Residual {
         double phi = 0, t = 0, tt = 0, d = 0, dd = 0, dt = 0;  // derivatives in tau, d
     };
-    bool HasCorrection() const { return !res1.empty() || !res2.empty(); }
+    bool HasCorrection() const { return !res1.empty() || !res2.empty() || !res3.empty(); }
     // Correction phi and its derivatives at T and untranslated volume V.
     Residual Correction(double T, double V) const;
     // Pressure of the untranslated pure-fluid equation (cubic plus correction)

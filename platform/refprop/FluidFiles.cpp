@@ -162,6 +162,8 @@ PureFluid ReadFluidFile(const fs::path& path) {
                 f.res1 = Numbers(words, 1, key);
             } else if (key == "RESID2") {
                 f.res2 = Numbers(words, 1, key);
+            } else if (key == "RESID3") {
+                f.res3 = Numbers(words, 1, key);
             } else if (key == "CP0") {
                 f.cp0 = Numbers(words, 1, key);
             } else if (key == "REF") {

@@ -454,6 +454,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
         g.alpha = {q[0], q[1], q[2]};
         g.res1.assign(q.begin() + 3, q.begin() + 3 + nRes);
         g.res2.assign(q.begin() + 3 + nRes, q.begin() + 3 + 2 * nRes);
+        g.res3.assign(q.begin() + 3 + 2 * nRes, q.end());
         g.vtrans.clear();
         CubicMixture one;
         one.components = {g};
@@ -474,7 +475,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
             out.push_back(600.0 * (std::log(P) - std::log(Pr)));
             out.push_back(100.0 * (g.M / Vv / r.rv - 1.0));
             out.push_back(200.0 * ((V.h - L.h) / g.M / (r.hv - r.hl) - 1.0));
-            const double wc = nearCrit ? 30.0 : 100.0;
+            const double wc = nearCrit ? 60.0 : 100.0;
             out.push_back(wc * (L.cp / g.M / r.cpl - 1.0));
             out.push_back(wc * (V.cp / g.M / r.cpv - 1.0));
         }
@@ -523,6 +524,8 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
         trial.push_back(st[2]);
         trial.push_back(st[3]);
         if (nRes == 3) trial.push_back(0.0);
+        trial.push_back(0.0);  // near-critical term
+        trial.push_back(0.0);
         LevenbergMarquardt(resAll, trial, 200);
         double c = 0.0;
         for (double v : resAll(trial)) c += v * v;
@@ -531,6 +534,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     f.alpha = {q[0], q[1], q[2]};
     f.res1.assign(q.begin() + 3, q.begin() + 3 + nRes);
     f.res2.assign(q.begin() + 3 + nRes, q.begin() + 3 + 2 * nRes);
+    f.res3.assign(q.begin() + 3 + 2 * nRes, q.end());
 
     // Translation: the untranslated liquid volume minus the reference, fitted
     // as a quadratic in Tr with relative weights.
@@ -562,6 +566,8 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     for (double c : f.res1) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     o << "\nRESID2";
     for (double c : f.res2) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
+    o << "\n# near-critical term: A/RT += f3 (d - 1)^4 exp(-(d - 1)^2), f3 = sum n_k u^k from k = 0\nRESID3";
+    for (double c : f.res3) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     o << "\n# ideal-gas heat capacity: cp0/R = sum a_k (T/100 K)^k\n";
     o << "CP0";
     for (double c : f.cp0) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
