@@ -412,7 +412,6 @@ int RefrPropertyDefinition::SetRefrigerantData(int code, const std::string& fold
     }
     folder_ = folder;
     ResetSaturationCaches();
-    if (mode_ == 0) current_.PointAt(GroupOf(refrigerantTables_, currentCode_));
 
     int status = 0;
     if (row != nullptr) {
@@ -441,6 +440,8 @@ int RefrPropertyDefinition::SetRefrigerantData(int code, const std::string& fold
         Restore(before);
         return -1;
     }
+    // Only a code that can be selected gets a cache entry.
+    if (mode_ == 0) current_.PointAt(GroupOf(refrigerantTables_, currentCode_));
     return 0;
 }
 

@@ -177,6 +177,9 @@ public:
     // How many table files have been read since start (the retry rules of the
     // selections are checked against it).
     long GetFileLoadCount() const { return fileLoads_; }
+    // Cache keys that hold a table set, refrigerant codes and concentrations.
+    std::size_t CachedRefrigerantSets() const { return refrigerantTables_.size(); }
+    std::size_t CachedConcentrationSets() const { return concentrationTables_.size(); }
 
     // Saturation caches of the table functions: pressure [kPa] and dew or
     // bubble temperature [C] of the last lookup.

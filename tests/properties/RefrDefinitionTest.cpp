@@ -263,6 +263,7 @@ TEST_F(RefrDefinitionTables, FailedSelectionKeepsThePreviousFluid)
     ASSERT_EQ(RefrDefinition.LetRefrigerant(22, Folder()), 0);
     const double h = SuperheatedEnthalpy(pure, 40.0);
     const long loads = RefrDefinition.GetFileLoadCount();
+    const std::size_t sets = RefrDefinition.CachedRefrigerantSets();
     for (int code : {999, -5, 1000, 1003}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(RefrDefinition.LetRefrigerant(code, Folder()), -1);
@@ -274,6 +275,7 @@ TEST_F(RefrDefinitionTables, FailedSelectionKeepsThePreviousFluid)
         EXPECT_DOUBLE_EQ(SuperheatedEnthalpy(pure, 40.0), h);
     }
     EXPECT_EQ(RefrDefinition.GetFileLoadCount(), loads);
+    EXPECT_EQ(RefrDefinition.CachedRefrigerantSets(), sets);
     // An unknown code writes no row of its own.
     EXPECT_EQ(HXErrLog.ErrFlag, 0);
 }
