@@ -244,6 +244,27 @@ TEST(PublishedValues, NormalBoilingPoints) {
     }
 }
 
+// Published triple points (T [K], P [kPa], liquid density [kg/m3]): below the
+// fitted range the library extrapolates, and stays close.
+TEST(PublishedValues, ExtrapolationToTheTriplePoint) {
+    const struct {
+        const char* file;
+        double T, P, rhoL;
+    } cases[] = {{"R134A.fld", 169.85, 0.3896, 1591.1}, {"PROPANE.fld", 85.525, 1.685e-7, 733.1},
+                 {"CO2.fld", 216.592, 517.95, 1178.5},  {"WATER.fld", 273.16, 0.611655, 999.79},
+                 {"R32.fld", 136.34, 0.0480, 1429.3},   {"AMMONIA.fld", 195.495, 6.091, 732.9}};
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    for (const auto& c : cases) {
+        ASSERT_EQ(SetupPure(c.file), 0) << c.file;
+        const double M = MolarMass(z);
+        const Sat s = SatT(c.T + 1e-6, z, 1);
+        ASSERT_EQ(s.ierr, 0) << c.file;
+        EXPECT_LT(Rel(s.value, c.P), 0.15) << c.file;
+        EXPECT_LT(Rel(s.Dl * M, c.rhoL), 0.08) << c.file;
+        EXPECT_GT(SatT(c.T - 0.5, z, 1).ierr, 0) << c.file;
+    }
+}
+
 // ----------------------------------------------------------------- critical points
 
 TEST(CriticalPoint, EqualsTheEnginesFluidTable) {
@@ -336,6 +357,73 @@ TEST(Mixtures, BubbleDewPressuresGlideAndSaturatedStates) {
         EXPECT_NEAR(td.value - tb.value, c.glide, 0.5) << c.name;
         EXPECT_GE(td.value - tb.value, -1e-6) << c.name;
     }
+}
+
+// Close to the critical point a saturation temperature is either refused or
+// right: the saturation pressure at the answered temperature is the one asked.
+TEST(Mixtures, NearCriticalSaturationIsRightOrRefused) {
+    for (const char* name : {"R404A", "R410A", "R454B", "R407C"}) {
+        std::vector<double> z;
+        ASSERT_EQ(SetupMix(name, z), 0) << name;
+        double tc, pc, dc;
+        Status st;
+        CRITPdll(z.data(), &tc, &pc, &dc, &st.ierr, st.herr, RP_ERROR_LENGTH);
+        for (int kind : {1, 2}) {
+            double lastT = 0.0;
+            int answered = 0;
+            for (double f : {0.5, 0.7, 0.8, 0.85, 0.9, 0.95, 0.98, 0.995}) {
+                const Sat s = SatP(f * pc, z.data(), kind);
+                if (s.ierr != 0) continue;
+                ++answered;
+                EXPECT_GT(s.value, lastT) << name << " at " << f;
+                EXPECT_LT(s.value, tc) << name;
+                lastT = s.value;
+                const Sat back = SatT(s.value, z.data(), kind);
+                ASSERT_EQ(back.ierr, 0) << name;
+                EXPECT_NEAR(back.value, f * pc, 1e-6 * pc) << name << " at " << f;
+            }
+            EXPECT_GE(answered, 3) << name;
+        }
+    }
+}
+
+// The library hands the transport module the fluid's constants and states:
+// published values of R134a at 0 C, and a blend.
+TEST(Transport, SaturatedR134aAndABlend) {
+    ASSERT_EQ(SetupPure("R134A.fld"), 0);
+    double z[RP_MAX_COMPONENTS] = {1.0};
+    const Sat s = SatT(273.15, z, 1);
+    ASSERT_EQ(s.ierr, 0);
+    double t = 273.15, D = s.Dl, eta = 0, tcx = 0, sigma = 0;
+    Status st;
+    TRNPRPdll(&t, &D, z, &eta, &tcx, &st.ierr, st.herr, RP_ERROR_LENGTH);
+    ASSERT_EQ(st.ierr, 0) << st.herr;
+    EXPECT_LT(Rel(eta, 266.5), 0.10);
+    EXPECT_LT(Rel(tcx, 0.0920), 0.10);
+    D = s.Dv;
+    TRNPRPdll(&t, &D, z, &eta, &tcx, &st.ierr, st.herr, RP_ERROR_LENGTH);
+    ASSERT_EQ(st.ierr, 0) << st.herr;
+    EXPECT_LT(Rel(eta, 10.73), 0.10);
+    EXPECT_LT(Rel(tcx, 0.01151), 0.10);
+    D = s.Dl;
+    SURFTdll(&t, &D, z, &sigma, &st.ierr, st.herr, RP_ERROR_LENGTH);
+    ASSERT_EQ(st.ierr, 0) << st.herr;
+    EXPECT_LT(Rel(sigma, 0.01143), 0.10);
+    double bad = -1.0;
+    TRNPRPdll(&t, &bad, z, &eta, &tcx, &st.ierr, st.herr, RP_ERROR_LENGTH);
+    EXPECT_GT(st.ierr, 0);
+
+    std::vector<double> zm;
+    ASSERT_EQ(SetupMix("R410A", zm), 0);
+    const Sat m = SatT(273.15, zm.data(), 1);
+    ASSERT_EQ(m.ierr, 0);
+    D = m.Dl;
+    TRNPRPdll(&t, &D, zm.data(), &eta, &tcx, &st.ierr, st.herr, RP_ERROR_LENGTH);
+    ASSERT_EQ(st.ierr, 0) << st.herr;
+    EXPECT_GT(eta, 50.0);
+    EXPECT_LT(eta, 500.0);
+    EXPECT_GT(tcx, 0.05);
+    EXPECT_LT(tcx, 0.2);
 }
 
 TEST(Mixtures, SetmixReportsItsComponentsAndComposition) {
