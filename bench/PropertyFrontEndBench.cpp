@@ -16,10 +16,7 @@
 #include "framework/base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/RefrPropertyDefinition.h"
-// The synthetic table set of the tests (standard library only) is compiled
-// in here, so the benchmark needs no test library.
-#include "tests/support/SyntheticTableSet.cpp"
-#include "tests/support/TableWriter.cpp"
+#include "tests/support/SyntheticTableSet.h"
 
 namespace {
 
