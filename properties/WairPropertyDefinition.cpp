@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "framework/base/ErrLog.h"
 #include "framework/base/ProgramState.h"
