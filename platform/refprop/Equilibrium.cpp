@@ -690,6 +690,34 @@ FlashResult Equilibrium::TwoPhase(double T, double P, double beta, const std::ve
     return r;
 }
 
+namespace {
+// Two-phase state of a blend whose glide is too small to resolve: the lever
+// rule between its bubble and dew states, compositions interpolated.
+FlashResult LeverRule(double T, double P, double beta, const PhaseState& L, const PhaseState& V,
+                      const std::vector<double>& z, const std::vector<double>& incipientVapour,
+                      const std::vector<double>& incipientLiquid) {
+    FlashResult r;
+    r.T = T;
+    r.P = P;
+    r.q = beta;
+    r.Dl = L.D;
+    r.Dv = V.D;
+    r.D = 1.0 / ((1.0 - beta) / L.D + beta / V.D);
+    r.e = (1.0 - beta) * L.e + beta * V.e;
+    r.h = (1.0 - beta) * L.h + beta * V.h;
+    r.s = (1.0 - beta) * L.s + beta * V.s;
+    r.cv = r.cp = r.w = kTwoPhaseUndefined;
+    r.x.resize(z.size());
+    r.y.resize(z.size());
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        r.x[i] = (1.0 - beta) * z[i] + beta * incipientLiquid[i];
+        r.y[i] = (1.0 - beta) * incipientVapour[i] + beta * z[i];
+    }
+    return r;
+}
+constexpr double kTinyGlide = 0.02;  // K
+}  // namespace
+
 bool Equilibrium::SaturationAtT(double T, const std::vector<double>& z, int kind, SaturationResult& r,
                                 std::string& err) const {
     FlashResult check;
@@ -919,6 +947,12 @@ FlashResult Equilibrium::FlashPX(double P, double target, bool entropy, const st
     const PhaseState V = PhaseAt(Td, P, z, Phase::Vapour);
     if (target <= prop(L)) return singleOn(Phase::Liquid, Tlo, Tb, kQualityLiquid);
     if (target >= prop(V)) return singleOn(Phase::Vapour, Td, Thi, kQualityVapour);
+    if (Td - Tb < kTinyGlide) {
+        const double beta = (target - prop(L)) / (prop(V) - prop(L));
+        r = LeverRule(Tb + beta * (Td - Tb), P, beta, L, V, z, wb, wd);
+        CheckTemperature(r.T, z, r);
+        return r;
+    }
     const std::size_t n = mix_.Count();
     std::vector<double> K(n), x, y, lnKb(n), lnKd(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -1002,6 +1036,9 @@ FlashResult Equilibrium::FlashPQ(double P, double q, const std::vector<double>& 
         r = TwoPhase(Tb, P, 0.0, z, wb);
     } else if (q >= 1.0) {
         r = TwoPhase(Td, P, 1.0, wd, z);
+    } else if (Td - Tb < kTinyGlide) {
+        r = LeverRule(Tb + q * (Td - Tb), P, q, PhaseAt(Tb, P, z, Phase::Liquid), PhaseAt(Td, P, z, Phase::Vapour), z,
+                      wb, wd);
     } else {
         const std::size_t n = mix_.Count();
         std::vector<double> K(n), x, y;
@@ -1071,6 +1108,9 @@ FlashResult Equilibrium::FlashTQ(double T, double q, const std::vector<double>& 
     }
     if (q <= 0.0) return TwoPhase(T, Pb, 0.0, z, wb);
     if (q >= 1.0) return TwoPhase(T, Pd, 1.0, wd, z);
+    if (Pb - Pd < 1e-4 * Pb)
+        return LeverRule(T, Pb + q * (Pd - Pb), q, PhaseAt(T, Pb, z, Phase::Liquid), PhaseAt(T, Pd, z, Phase::Vapour), z,
+                         wb, wd);
     const std::size_t n = mix_.Count();
     std::vector<double> K(n), x, y;
     double beta = 0.0;
@@ -1140,6 +1180,12 @@ FlashResult Equilibrium::FlashTD(double T, double D, const std::vector<double>& 
     if (mix_.Count() == 1) {
         const double q = (v - 1.0 / b.Dl) / (1.0 / b.Dv - 1.0 / b.Dl);
         return FlashTQ(T, q, z);
+    }
+    if (b.P - d.P < 1e-4 * b.P) {
+        const double vl = 1.0 / b.Dl, vv = 1.0 / d.Dv;
+        const double beta = (v - vl) / (vv - vl);
+        return LeverRule(T, b.P + beta * (d.P - b.P), beta, PhaseAt(T, b.P, z, Phase::Liquid),
+                         PhaseAt(T, d.P, z, Phase::Vapour), z, b.y, d.x);
     }
     const std::size_t n = mix_.Count();
     std::vector<double> K(n), x, y, Kb(n), Kd(n);

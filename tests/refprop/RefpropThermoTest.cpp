@@ -532,16 +532,16 @@ TEST_P(Flashes, TwoPhaseRoundTrips) {
     ASSERT_EQ(d.ierr, 0) << d.herr;
     EXPECT_NEAR(d.q, 0.4, 1e-6);
     EXPECT_NEAR(d.P, a.P, 1e-6 * a.P);
-    if (c.mixture) {
+    // The saturated boundaries carry the heat capacity of their phase.
+    const State liq = PQ(a.P, 0.0, z.data()), vap = PQ(a.P, 1.0, z.data());
+    ASSERT_EQ(liq.ierr, 0);
+    ASSERT_EQ(vap.ierr, 0);
+    if (c.mixture && vap.T - liq.T > 0.1) {
         // (T, P) fixes a two-phase state only when the blend glides.
         const State tp = TP(c.Tsat, a.P, z.data());
         ASSERT_EQ(tp.ierr, 0) << tp.herr;
         EXPECT_NEAR(tp.q, 0.4, 1e-6);
     }
-    // The saturated boundaries carry the heat capacity of their phase.
-    const State liq = PQ(a.P, 0.0, z.data()), vap = PQ(a.P, 1.0, z.data());
-    ASSERT_EQ(liq.ierr, 0);
-    ASSERT_EQ(vap.ierr, 0);
     EXPECT_GT(liq.cp, 0.0);
     EXPECT_GT(vap.cp, 0.0);
     EXPECT_LE(liq.T, vap.T + 1e-9);
@@ -561,7 +561,8 @@ INSTANTIATE_TEST_SUITE_P(Fluids, Flashes,
                                            FlashCase{"R407C", true, 320.0, 800.0, 280.0},
                                            FlashCase{"R407C", true, 260.0, 3000.0, 310.0},
                                            FlashCase{"R455A", true, 300.0, 500.0, 260.0},
-                                           FlashCase{"R410A", true, 280.0, 4000.0, 250.0}));
+                                           FlashCase{"R410A", true, 280.0, 4000.0, 250.0},
+                                           FlashCase{"R512A", true, 300.0, 200.0, 270.0}));
 
 TEST(Flashes, DensityRootsAtAThreeRootState) {
     ASSERT_EQ(SetupPure("R134A.fld"), 0);
