@@ -19,7 +19,9 @@
 // h, density, cp, conductivity, viscosity, freezing point; rows are blocks
 // of equal concentration. It is read twice: by (concentration, T), which
 // accepts a concentration up to one full concentration range beyond each end
-// of the table, and by (concentration, h), which accepts none.
+// of the table, and by (concentration, h), which accepts none. The reading by
+// T extends the temperature range by the same fraction, so that a state below
+// a block's freezing point is extrapolated, not refused.
 //
 // Tables, once loaded, stay loaded for the run; selecting another coolant
 // binds its tables without freeing the others. A failed load is reported by

@@ -25,6 +25,9 @@
 // The state functions find a moist-air state (T, RH) from other pairs by
 // root searches on the tables, with the psychrometric equations as the last
 // resort; on failure they leave the flag set and return what they have.
+// THtoTP reads the table by h, whose blocks of T cover different enthalpies;
+// in cold air a block spans only a few J/kg, so between blocks that table is
+// a poor guide and TWtoTP serves better.
 
 // A moist-air state (T [degC], RH), or (T, concentration) in coolant mode.
 struct TPPair {
