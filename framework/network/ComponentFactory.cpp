@@ -4,8 +4,10 @@
 #include <map>
 
 #include "framework/base/ProgramState.h"
+#include "framework/components/DriverLogic.h"
 #include "framework/components/Dummy.h"
 #include "framework/components/Equation.h"
+#include "framework/components/Solver1D.h"
 
 namespace {
 
@@ -18,9 +20,9 @@ std::unique_ptr<Component001> Make()
 // Types 78 (FTCoil005), 79 (MHXCoil005), 80 (Fan003), 81 (Fan004) and 103
 // (EnergyWheel003) are never created: no system file can declare them.
 constexpr ComponentTypeEntry kTypes[] = {
-    {-202, "DriverLogic001", nullptr},
-    {-201, "SolverNRBound1D001", nullptr},
-    {-200, "SolverBisection001", nullptr},
+    {-202, "DriverLogic001", &Make<DriverLogic001>},
+    {-201, "SolverNRBound1D001", &Make<SolverNRBound1D001>},
+    {-200, "SolverBisection001", &Make<SolverBisection001>},
     {-2, "EquAdd001", &Make<EquAdd001>},
     {-1, "Equation001", &Make<Equation001>},
     {0, "DummyComponent001", &Make<DummyComponent001>},

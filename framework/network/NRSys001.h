@@ -184,4 +184,90 @@ private:
     bool outputDefinitionSet_ = false;
     bool inputDefinitionSet_ = false;
     bool headerTextSet_[4] = {false, false, false, false};
+
+    // ---- Parametric runs and time steps
+    // A batch is a list of runs that differ in the values of the batch inputs
+    // (the records named by B rows); the batch-input file gives their values
+    // per run. Before each run StartRun loads the run's inputs and pushes the
+    // drivers' values into their targets; after it FinishRun records the
+    // outputs and the status letter ('P' passed, 'W' warning, 'F' failed) and
+    // asks for the same run again while a driver component or a bisection
+    // transfer wants one, at most GetMaxRunRepeats() times.
+public:
+    static constexpr int kMaxHeaderRecords = 100;
+    static constexpr int kMaxBatchRows = 100000;        // data lines read at most
+    static constexpr int kDefaultMaxRunRepeats = 200;   // repeats of one run at most
+    static constexpr double kUnrecorded = -1000.0;      // run-table value until recorded
+    static constexpr std::size_t kMaxDefinitionLength = 499;
+    static constexpr std::size_t kMaxHeaderTextLength = 127;
+
+    // Reads the batch-input file and creates the batch table, the run table
+    // and the status letters; the run count (at least 1).
+    int ParametricRunCount();
+    // Data rows of the temp-data file (its "Status" header lines and a last
+    // line without a line end are not counted); 0 without a file.
+    int CountTempDataLines();
+    // Prepares run `index` (below 0: the run of the current run number); 0,
+    // or -1 when there is no such run.
+    int StartRun(int index);
+    // Ends the run: status 0 success, 1 warning, -1 failure of its solve.
+    void FinishRun(int status);
+    // Current run number - 1 (-1 before the first run).
+    int GetRunIndex() const { return currentRun_ - 1; }
+    // One time step of a transient system; `ok`: the run did not fail.
+    void AdvanceTimeStep(bool ok);
+    int CountTransient() const;
+    // False when the system has transient components and none still runs.
+    bool IsTransientRunning() const;
+    // A component asks that the system not be solved in this step.
+    bool HasDirectComponent() const;
+    void PrintDetails();
+    // isParameter 1: the parameter takes `value`; else the solving variable
+    // does when it is fixed. 0, or -1 for a wrong component or record.
+    int SetInputValue(int component, int isParameter, int index, double value);
+
+    bool IsRepeatRun() const { return repeatRun_; }
+    int GetRunCount() const { return runCount_; }
+    int GetCurrentRunNumber() const { return currentRun_; }
+    int GetBatchInputCount() const { return static_cast<int>(batchInputs_.size()); }
+    int GetBatchTableRows() const { return batchRows_; }
+    // Value of batch input `input` for data line `row` in its input unit.
+    double GetBatchValue(int input, int row) const;
+    // Value of output variable `variable` in run `run` (input unit); -1000
+    // until recorded or for indices outside the table.
+    double GetRunTableValue(int variable, int run) const;
+    // 'P', 'W', 'F', or ' ' for a run not made (also outside the table).
+    char GetStatusLetter(int run) const;
+    void SetOutputMode(int mode) { outputMode_ = mode; }
+    int GetOutputMode() const { return outputMode_; }
+    // Resume an interrupted batch: skip the data lines it already recorded.
+    void SetResume(bool flag) { resume_ = flag; }
+    bool IsResume() const { return resume_; }
+    void SetMaxRunRepeats(int n) { maxRunRepeats_ = n < 0 ? 0 : n; }
+    int GetMaxRunRepeats() const { return maxRunRepeats_; }
+
+private:
+    static bool IsDriverComponent(Component001* c);
+    // The component id held by parameter `which` of driver `driver`, when it
+    // names a component of the system; else an error row and null.
+    Component001* DriverPartner(Component001* driver, int which, const char* where);
+    void PushDriverValue(Component001* driver);
+    void PullMonitoredValue(Component001* driver);
+    void PushGivenLinkValues();
+    void AppendTempDataRow(int run);
+    // Reads the batch-input file into the tables; the run count so far is
+    // kept in runCount_ when an exception ends the reading.
+    void ReadBatchInputFile(std::istream& in);
+    void StoreBatchLine(const std::string& line, int row);
+
+    int runCount_ = 0;
+    int currentRun_ = 0;
+    int batchRows_ = 0;
+    std::vector<double> batchTable_;
+    std::vector<double> runTable_;
+    std::string statusLetters_;
+    int outputMode_ = 0;
+    bool resume_ = false;
+    int maxRunRepeats_ = kDefaultMaxRunRepeats;
+    int repeatsOfRun_ = 0;
 };
