@@ -90,14 +90,17 @@ bool Brent(const std::function<double(double)>& f, double a, double b, double fa
 template <typename F>
 double SolveVolume(F&& pf, double P, double lo, double hi, double guess) {
     double V = (guess > lo && guess < hi) ? guess : 0.5 * (lo + hi);
-    for (int it = 0; it < 200; ++it) {
+    double prevF = 1e300;
+    for (int it = 0; it < 300; ++it) {
         double d;
         const double f = pf(V, d) - P;
         if (f > 0.0)
             lo = V;
         else
             hi = V;
-        double Vn = (d < 0.0) ? V - f / d : 0.5 * (lo + hi);
+        // Newton while it halves the residual, else bisection.
+        double Vn = (d < 0.0 && std::fabs(f) < 0.5 * prevF) ? V - f / d : 0.5 * (lo + hi);
+        prevF = std::fabs(f);
         if (!(Vn > lo && Vn < hi)) Vn = 0.5 * (lo + hi);
         if (std::fabs(Vn - V) <= 1e-15 * V) return Vn;
         V = Vn;
@@ -198,7 +201,7 @@ bool Equilibrium::PureSaturation(const PureFluid& f, double T, double& P, double
     const double span = yhi - ylo;
     y = std::clamp(y, ylo + 1e-3 * span, yhi - 1e-3 * span);
     const double RT = kGasConstant * T;
-    double vl = 0.5 * (p.b + V1), vv = 0.0;
+    double vl = 0.5 * (p.b + V1), vv = 0.0, prevF = 1e300;
     for (int it = 0; it < 300; ++it) {
         P = std::exp(y);
         vl = SolveVolume(pf, P, p.b, V1, vl);
@@ -210,7 +213,8 @@ bool Equilibrium::PureSaturation(const PureFluid& f, double T, double& P, double
         else
             yhi = y;
         const double dF = P * (vl - vv) / RT;
-        double yn = y - F / dF;
+        double yn = (std::fabs(F) < 0.5 * prevF) ? y - F / dF : 0.5 * (ylo + yhi);
+        prevF = std::fabs(F);
         if (!(yn > ylo && yn < yhi)) yn = 0.5 * (ylo + yhi);
         if (std::fabs(yn - y) < 1e-15 || yhi - ylo < 1e-15) {
             y = yn;
@@ -869,23 +873,30 @@ bool Equilibrium::SolveTOnBranch(double P, double target, bool entropy, const st
     if (!std::isfinite(flo) || !std::isfinite(fhi)) return false;
     if (flo > 0.0 || fhi < 0.0) return false;
     T = Tlo + (Thi - Tlo) * (-flo) / (fhi - flo);
-    for (int it = 0; it < 200; ++it) {
+    double prevF = std::max(std::fabs(flo), std::fabs(fhi));
+    const double scale = std::max(std::fabs(flo), std::fabs(fhi));
+    for (int it = 0; it < 300; ++it) {
         double d;
         const double f = eval(T, d);
         if (!std::isfinite(f)) return false;
+        if (std::fabs(f) <= 1e-13 * scale) return true;
         if (f > 0.0)
             Thi = T;
         else
             Tlo = T;
-        double Tn = (d > 0.0 && std::isfinite(d)) ? T - f / d : 0.5 * (Tlo + Thi);
+        // Newton inside the bracket while it converges; bisection when a step
+        // fails to halve the residual (Newton can cycle across a steep rise).
+        double Tn = (d > 0.0 && std::isfinite(d) && std::fabs(f) < 0.5 * prevF) ? T - f / d : 0.5 * (Tlo + Thi);
         if (!(Tn > Tlo && Tn < Thi)) Tn = 0.5 * (Tlo + Thi);
+        prevF = std::fabs(f);
         if (std::fabs(Tn - T) < 1e-12 * T || Thi - Tlo < 1e-12 * T) {
             T = Tn;
-            return true;
+            double dd;
+            return std::fabs(eval(T, dd)) <= 1e-8 * scale;
         }
         T = Tn;
     }
-    return true;
+    return false;
 }
 
 FlashResult Equilibrium::FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const {

@@ -507,6 +507,22 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
             out.push_back(100.0 * drift);
             if (ok) prevP = P;
         }
+        // At and above Tc every isotherm must be stable (dP/dV < 0), or the
+        // equation would carry a second critical point.
+        for (double tr : {1.0, 1.005, 1.02, 1.06, 1.15}) {
+            const double T = tr * g.Tc;
+            double a, da, d2a;
+            g.EnergyParameter(T, a, da, d2a);
+            double worst = 0.0;
+            const double Vc = g.CriticalVolume();
+            for (double V = g.b * 1.05; V < 20.0 * Vc; V *= 1.03) {
+                if (std::fabs(V - Vc) < 0.02 * Vc) continue;  // the critical isotherm is flat there
+                double d;
+                g.PressureTV(T, V, a, d);
+                worst = std::max(worst, d * V / (kGasConstant * T / V));
+            }
+            out.push_back(300.0 * worst);
+        }
         // Keep the alpha near the shape that vapour pressures alone give.
         out.push_back(3.0 * (q[1] - alphaPsat[1]));
         out.push_back(3.0 * (q[2] - alphaPsat[2]));
