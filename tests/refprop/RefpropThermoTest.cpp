@@ -562,7 +562,10 @@ INSTANTIATE_TEST_SUITE_P(Fluids, Flashes,
                                            FlashCase{"R407C", true, 260.0, 3000.0, 310.0},
                                            FlashCase{"R455A", true, 300.0, 500.0, 260.0},
                                            FlashCase{"R410A", true, 280.0, 4000.0, 250.0},
-                                           FlashCase{"R512A", true, 300.0, 200.0, 270.0}));
+                                           FlashCase{"R512A", true, 300.0, 200.0, 270.0},
+                                           // just above Pc, where cp peaks steeply along the isobar
+                                           FlashCase{"PROPANE.fld", false, 373.15, 4463.76, 300.0},
+                                           FlashCase{"CO2.fld", false, 303.15, 7746.17, 280.0}));
 
 TEST(Flashes, DensityRootsAtAThreeRootState) {
     ASSERT_EQ(SetupPure("R134A.fld"), 0);
