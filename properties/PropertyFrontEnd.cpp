@@ -6,6 +6,7 @@
 #include "framework/base/ProgramState.h"
 #include "framework/numerics/RootFinders.h"
 #include "properties/ConcentrationFluid.h"
+#include "properties/FluidPropertyExports.h"
 #include "properties/RefrPropBase001.h"
 #include "properties/RefrPropertyDefinition.h"
 #include "properties/TableProperties.h"
@@ -16,20 +17,14 @@ namespace {
 
 constexpr double kObjectFailed = RefrPropBase001::kFailed;  // -99999999
 
-double NoCoolantLibrary(int, int, double, double, double, int, int)
-{
-    HXErrLog.RaiseError("FluidProperty", "no coolant property library installed");
-    return -9999999.0;
-}
-
 RefrPropBase001* CurrentObject = nullptr;
-CoolantPropertyFunction CoolantFunction = NoCoolantLibrary;
+CoolantPropertyFunction CoolantFunction = FluidProperty;
 // Set while the current fluid object answers a call of the front end.
 bool InObjectCall = false;
 
 const int kResetFrontEnd = RegisterStateReset([] {
     CurrentObject = nullptr;
-    CoolantFunction = NoCoolantLibrary;
+    CoolantFunction = FluidProperty;
     InObjectCall = false;
 });
 
@@ -81,7 +76,7 @@ void ClearCurrentFluidObject() { CurrentObject = nullptr; }
 
 void SetCoolantPropertyFunction(CoolantPropertyFunction function)
 {
-    CoolantFunction = function != nullptr ? function : NoCoolantLibrary;
+    CoolantFunction = function != nullptr ? function : FluidProperty;
 }
 
 int SelectCoilFluidObject(int flag, int code, RefrPropBase001* object)

@@ -54,8 +54,8 @@ void ClearCurrentFluidObject();
 // The coolant properties behind mode -2: (fluid number, selector, T [K],
 // concentration, P [Pa], input kind, mode) -> value, with the selectors
 // 1 specific volume, 2 specific heat, 3 enthalpy, 4 viscosity,
-// 5 conductivity. The exported fluid-property library installs its own;
-// nullptr puts back the default, which reports that none is installed.
+// 5 conductivity. FluidProperty by default; tests install their own, and
+// nullptr puts back the default.
 using CoolantPropertyFunction = double (*)(int fluid, int property, double T, double second, double P,
                                            int inputKind, int mode);
 void SetCoolantPropertyFunction(CoolantPropertyFunction function);

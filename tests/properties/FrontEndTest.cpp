@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/base/ErrLog.h"
+#include "properties/FluidPropertyExports.h"
 #include "properties/RefrPropBase001.h"
 #include "properties/RefrPropertyDefinition.h"
 #include "properties/TableProperties.h"
@@ -320,11 +321,13 @@ TEST_F(FrontEndCoolant, FailedCoolantCallsReportAndReturnMinusOne)
     EXPECT_DOUBLE_EQ(hp.H, -1.0);
     EXPECT_DOUBLE_EQ(hp.P, 200.0);
     EXPECT_TRUE(LogHas("TXPtoHPCoolant.TXP=(20.000000,0.000000,200.000000)"));
-    // Without an installed library the default reports it.
+    // nullptr puts back the default, the engine's FluidProperty (which
+    // opens its log in the working folder).
     HXErrLog.ClearError("test", "");
+    ScopedWorkDir dir;
     SetCoolantPropertyFunction(nullptr);
-    EXPECT_DOUBLE_EQ(PropertyTXPtr(0, TXP{20.0, 0.0, 200.0}, false), -1.0);
-    EXPECT_TRUE(LogHas("no coolant property library"));
+    EXPECT_DOUBLE_EQ(PropertyTXPtr(0, TXP{20.0, 0.0, 200.0}, false), FluidProperty(2, 5, 293.15, 0.3, 200000.0, 0, 0));
+    EXPECT_EQ(HXErrLog.ErrFlag, 0);
 }
 
 TEST_F(FrontEndCoolant, EnthalpySearchRangeDependsOnTheCoolant)
