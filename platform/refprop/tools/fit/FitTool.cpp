@@ -447,6 +447,9 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     const Table single = ReadTsv(refDir / (spec.ref + ".single-phase.tsv"));
     const int sT = single.Col("T_K"), sP = single.Col("P_kPa"), sC = single.Col("cp");
     f.resScale = 1.5 * (f.Tc / std::max(f.Tmin, use.front().T) - 1.0);
+    // Fluids whose weakest property needs more weight in the joint fit.
+    const double wRhoV = (spec.file == "WATER") ? 2.0 : 1.0;
+    const double wCpV = 1.0;
     // The strongly polar fluids get a third term in each correction.
     const std::size_t nRes = 3;
     auto resAll = [&](const std::vector<double>& q) {
@@ -473,11 +476,11 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
             const double Pr = spec.pseudo ? std::sqrt(r.Pb * r.Pd) : r.Pb;
             const bool nearCrit = r.T > 0.93 * g.Tc;
             out.push_back(600.0 * (std::log(P) - std::log(Pr)));
-            out.push_back(100.0 * (g.M / Vv / r.rv - 1.0));
-            out.push_back(200.0 * ((V.h - L.h) / g.M / (r.hv - r.hl) - 1.0));
+            out.push_back(wRhoV * 100.0 * (g.M / Vv / r.rv - 1.0));
+            out.push_back(wRhoV * 200.0 * ((V.h - L.h) / g.M / (r.hv - r.hl) - 1.0));
             const double wc = nearCrit ? 60.0 : 100.0;
             out.push_back(wc * (L.cp / g.M / r.cpl - 1.0));
-            out.push_back(wc * (V.cp / g.M / r.cpv - 1.0));
+            out.push_back(wCpV * wc * (V.cp / g.M / r.cpv - 1.0));
         }
         for (const auto& row : single.rows) {
             const FlashResult fr = eq.FlashTP(row[sT], row[sP], z);
