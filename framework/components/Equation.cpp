@@ -255,14 +255,34 @@ int Equation001::GetPartials(PartialMatrix& partials)
     int sum = CalcResiduals();
     ResidualBackup = Residual;
     if (Result().CurrentIndex >= 0) partials.SetPartial(Result().CurrentIndex, -1.0);
-    for (SolvVariable* v : variables_) {
-        if (v->CurrentIndex < 0) continue;
-        const double h = v->GetStep();
-        const double original = v->Value;
-        if (!v->Fixed) v->Value = original + h;
+    // Operands that stand for one unknown (a variable named twice, variables
+    // tied by a link, the result itself) move together, so that the column
+    // of that unknown holds the whole derivative.
+    std::array<SolvVariable*, kMaxVariables + 1> moved{};
+    std::array<double, kMaxVariables + 1> original{};
+    for (std::size_t a = 0; a < variables_.size(); ++a) {
+        const int column = variables_[a]->CurrentIndex;
+        if (column < 0) continue;
+        bool done = false;
+        for (std::size_t b = 0; b < a; ++b) done = done || variables_[b]->CurrentIndex == column;
+        if (done) continue;
+        std::size_t count = 0;
+        auto take = [&](SolvVariable* w) {
+            if (w->CurrentIndex != column || w->Fixed) return;
+            for (std::size_t k = 0; k < count; ++k)
+                if (moved[k] == w) return;
+            moved[count++] = w;
+        };
+        for (SolvVariable* w : variables_) take(w);
+        take(&Result());
+        const double h = variables_[a]->GetStep();
+        for (std::size_t k = 0; k < count; ++k) {
+            original[k] = moved[k]->Value;
+            moved[k]->Value = original[k] + h;
+        }
         sum += CalcResiduals();
-        partials.SetPartial(v->CurrentIndex, (Residual[0] - ResidualBackup[0]) / h);
-        v->Value = original;
+        partials.SetPartial(column, (Residual[0] - ResidualBackup[0]) / h);
+        for (std::size_t k = 0; k < count; ++k) moved[k]->Value = original[k];
     }
     Residual = ResidualBackup;
     partials.NextEquation();
@@ -305,8 +325,18 @@ int EquAdd001::GetPartials(PartialMatrix& partials)
 {
     if (Residual.empty()) return 0;
     if (Result().CurrentIndex >= 0) partials.SetPartial(Result().CurrentIndex, -1.0);
-    for (const SolvVariable* v : variables_)
-        if (v->CurrentIndex >= 0) partials.SetPartial(v->CurrentIndex, 1.0);
+    // Operands that share one unknown add up in its column.
+    for (std::size_t a = 0; a < variables_.size(); ++a) {
+        const int column = variables_[a]->CurrentIndex;
+        if (column < 0) continue;
+        bool done = false;
+        for (std::size_t b = 0; b < a; ++b) done = done || variables_[b]->CurrentIndex == column;
+        if (done) continue;
+        double d = Result().CurrentIndex == column ? -1.0 : 0.0;
+        for (const SolvVariable* w : variables_)
+            if (w->CurrentIndex == column) d += 1.0;
+        partials.SetPartial(column, d);
+    }
     partials.NextEquation();
     return 0;
 }

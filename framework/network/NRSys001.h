@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,7 @@ public:
     const std::string& GetOutputFile() const { return outputFile_; }
     void SetOutputFile(const std::string& name) { outputFile_ = name; }
     const std::string& GetGuessRoot() const { return guessRoot_; }
-    void SetGuessRoot(const std::string& name) { guessRoot_ = name; }
+    void SetGuessRoot(const std::string& name) { guessRoot_ = name.substr(0, kMaxFileNameLength); }
     const std::string& GetTempDataFile() const { return tempDataFile_; }
     void SetTempDataFile(const std::string& name) { tempDataFile_ = name; }
     const std::string& GetOutputDefinition() const { return outputDefinition_; }
@@ -270,4 +271,128 @@ private:
     bool resume_ = false;
     int maxRunRepeats_ = kDefaultMaxRunRepeats;
     int repeatsOfRun_ = 0;
+
+    // ---- Solving space: numbering, reduced model, assembly
+    // The full model solves every free solving variable of the active
+    // components (and one shared quantity per link or chain of links) against
+    // the components' residuals; the solver sees the unknowns scaled by each
+    // variable's scale. The reduced model calculates the reducible components
+    // directly and solves only the inputs that no calculation supplies
+    // (unscaled) against the kept components' residuals, the targets that
+    // fix a computed output, and the links that join two computed quantities.
+    // Both are numbered once, after Build; SetReducedMode switches every
+    // variable's current index between them.
+public:
+    // Makes a refrigerant object of a class: 0 plain, 1 outside library,
+    // 2 table-backed. Null when the class is not available.
+    using RefrigerantMaker = std::function<std::unique_ptr<RefrPropBase001>(int kind)>;
+    // The engine's own classes (the maker used while none is set).
+    static std::unique_ptr<RefrPropBase001> NewRefrigerantObject(int kind);
+
+    // Numbering. PrepareSolvingIDs: given links fixed and pushed, the full
+    // model numbered, its tables built; 0 or a negative status.
+    int PrepareSolvingIDs();
+    // 0, or -1 (after a "V_NUM = ..E_NUM = .." row) when the counts differ.
+    int AllocateSolvingIDs();
+    // Full index table, reduced-variable list and "GuessTemplate.xls".
+    int SetSolvReducedVarPointers();
+    // 0 when the reduced model is usable, -1 when it has none.
+    int SetupPerformanceSolvingMatrix();
+    int CalcReducedResiduals(ResidualVector& v);
+    int CalculateReducible();
+    void AverageReducedLinks();
+    // Each link with a given end copies that value to its other end and
+    // fixes it; `average`: the mean with the value it pushed last instead.
+    void PushGivenValues(bool average);
+    // Entry `index` of the reduced or the full index table; null after a
+    // "wrong ID" row for an index outside it.
+    SolvVariable* GetSolvingVariable(int index, bool reduced);
+    int GetUnknownCount() const { return unknownCount_; }
+    int GetEquationCount() const { return equationCount_; }
+    int GetReducedUnknownCount() const { return reducedUnknownCount_; }
+    int GetReducedEquationCount() const { return reducedEquationCount_; }
+    const std::vector<SolvVariable*>& GetReducedVariableList() const { return reducedVariables_; }
+
+    // Solving vectors. Each needs at least as many entries as its model has
+    // unknowns; a shorter span gets an error row and -1.
+    int GetScaledUnknowns(std::span<double> x);
+    // 1 (components untouched) when a value is not finite.
+    int LetScaledUnknowns(std::span<const double> x);
+    int GetReducedUnknowns(std::span<double> y);
+    // Clips y to the bounds; a clipped or adjusted vector moves halfway back
+    // toward the previous one. y holds what the components took.
+    int LetReducedUnknowns(std::span<double> y);
+    int InitializeReducedVariables(bool all);
+    int LetBackupUnknowns();
+
+    // Assembly (sums of the components' and links' results).
+    int AssembleResiduals();
+    int AssembleReducedResiduals();
+    // Derivatives with respect to the scaled unknowns.
+    int AssemblePartials();
+    // Forward differences at the previous reduced vector.
+    int AssembleReducedPartials();
+    int AddResiduals(ResidualVector& v);
+    const ResidualVector& GetSystemResiduals() const { return residuals_; }
+    const PartialMatrix& GetSystemPartials() const { return partials_; }
+    const ResidualVector& GetReducedResiduals() const { return reducedResiduals_; }
+    const PartialMatrix& GetReducedPartials() const { return reducedPartials_; }
+    std::span<const double> GetUnknownVector() const { return unknowns_; }
+    std::span<const double> GetKeptUnknownVector() const { return keptUnknowns_; }
+    std::span<const double> GetPreviousReducedVector() const { return previousReduced_; }
+
+    // After a converged solve: transfers, UpdateModel, given values, outputs.
+    // The number of changes, or -1 when a component's update failed.
+    int OuterUpdate(int pass);
+    void SetReducedMode(bool on);
+    bool IsReducedMode() const { return reducedModeOn_; }
+    void SetCommitFlags(bool value);
+    void ClearUpdateCounters();
+
+    // Guesses.
+    // 0 once every unknown has a guess, -1 after 20 passes.
+    int SelfGuessAll();
+    void ClearGuesses();
+    void RestoreGuesses();
+    // The current values become the guesses.
+    void ResetGuessesToValues();
+
+    // Fluid objects and settings of the control file.
+    void SetRefrigerantMaker(RefrigerantMaker maker) { refrigerantMaker_ = std::move(maker); }
+    // One REFR line; 0, or -1 (after a row) when no object could be made or
+    // it could not be initialised.
+    int LetRefrigerant(const std::string& name, int type);
+    void LetCoolant(int id);
+    void SetOutFile(const std::string& name);
+    void SetTempFile(const std::string& name, int mode);
+    void SetOutForm(int form);
+    void SetGuessOption(int value) { guessOption_ = value; }
+    int GetGuessOption() const { return guessOption_; }
+
+private:
+    // Fills the full index table; minus the records that could not be stored.
+    int FillFullTable();
+    int WriteGuessTemplate() const;
+    bool CheckSpan(std::size_t size, int needed, const char* where) const;
+    void ProcessAllOutputs();
+    void UpdateAllTransfers(int pass);
+
+    RefrigerantMaker refrigerantMaker_;
+    ResidualVector residuals_;
+    ResidualVector reducedResiduals_;
+    ResidualVector reducedPerturbed_;
+    PartialMatrix partials_;
+    PartialMatrix reducedPartials_;
+    std::vector<SolvVariable*> fullTable_;
+    std::vector<SolvVariable*> reducedTable_;
+    std::vector<SolvVariable*> reducedVariables_;
+    std::vector<double> unknowns_;
+    std::vector<double> keptUnknowns_;
+    std::vector<double> previousReduced_;
+    int unknownCount_ = 0;
+    int equationCount_ = 0;
+    int reducedUnknownCount_ = 0;
+    int reducedEquationCount_ = 0;
+    bool reducedModeOn_ = false;
+    int guessOption_ = 0;
 };
