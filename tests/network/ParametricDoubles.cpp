@@ -33,6 +33,8 @@ int PlantDouble::NextStep()
 {
     CommitAtStep = GetCommit();
     SteppedAtStep = IsStepped();
+    XAtStep.push_back(params_[0].Value);
+    vars_[1].Value += StepIncrement;
     Log.push_back("next");
     return 0;
 }

@@ -38,6 +38,8 @@ public:
     int OutputsResult = 0;        // what ProcessOutputs answers
     bool CommitAtStep = false;    // the commit flag seen by NextStep
     bool SteppedAtStep = false;
+    double StepIncrement = 0.0;   // NextStep adds it to GIVEN
+    std::vector<double> XAtStep;  // X when NextStep ran
 
 private:
     std::array<SolvVariable, 4> vars_;

@@ -403,6 +403,42 @@ TEST_F(ParametricRunTest, SetInputValueChangesOnlyInputs)
 
 // ---- Repeated runs ---------------------------------------------------------------
 
+TEST_F(ParametricRunTest, BisectionTransferRepeatsARunUntilItsTargetIsMet)
+{
+    // Z is moved inside [0, 4] until FREE = Y Z^2 reaches 4: Z = 2 in run 0
+    // (Y = 1), sqrt(2) in run 1 (Y = 2).
+    ASSERT_EQ(BuildText("! bisection transfer\nC\t0\t951\tn\t10001\tY\t!\nP\t2\td\tZ\t0\t1\t!\n"
+                        "V\t2\tr\tFREE\t0\ty\t!\nD\t0\tP\t2\t0\tV\t2\t4\t0\t4\t!\n"
+                        "B\tbatch.dat\t0\tP\t1\t!\n"),
+              0);
+    ASSERT_EQ(net_.GetBisectionTransferCount(), 1);
+    miratest::WriteFile("batch.dat", "title !\nN\t2\t!\n1\n2\n");
+    ASSERT_EQ(net_.ParametricRunCount(), 2);
+    TransferVal001& t = *net_.GetTransfer(0);
+    std::vector<int> solves(2, 0);
+    const auto attempts = RunBatch(net_, [&](int run) {
+        ++solves[static_cast<std::size_t>(run)];
+        if (solves[static_cast<std::size_t>(run)] == 1) {
+            // Every run's search starts from the whole range.
+            EXPECT_DOUBLE_EQ(t.GetLower(), 0.0) << run;
+            EXPECT_DOUBLE_EQ(t.GetUpper(), 4.0) << run;
+        }
+        Var(0, 2).Value = Par(0, 1).Value * Par(0, 2).Value * Par(0, 2).Value;
+        return 0;
+    });
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_GT(solves[static_cast<std::size_t>(run)], 3) << run;
+        EXPECT_LT(solves[static_cast<std::size_t>(run)], 12) << run;
+        // Stopped by the 0.5 % bracket of the range at the latest: Z within
+        // 0.01 of its root.
+        EXPECT_NEAR(net_.GetRunTableValue(0, run), 4.0, 0.1) << run;
+        EXPECT_EQ(net_.GetStatusLetter(run), 'P');
+    }
+    EXPECT_EQ(attempts.size(), static_cast<std::size_t>(solves[0] + solves[1]));
+    EXPECT_EQ(t.GetPassCounter(), 0);
+}
+
+
 class DriverRunTest : public partest::NetworkFixture {
 protected:
     // A plant and a driver that drives the plant's parameter Z (or variable
