@@ -254,7 +254,6 @@ private:
     Component001* DriverPartner(Component001* driver, int which, const char* where);
     void PushDriverValue(Component001* driver);
     void PullMonitoredValue(Component001* driver);
-    void PushGivenLinkValues();
     void AppendTempDataRow(int run);
     // Reads the batch-input file into the tables; the run count so far is
     // kept in runCount_ when an exception ends the reading.

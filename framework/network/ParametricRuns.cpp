@@ -327,20 +327,6 @@ void NRSys001::PullMonitoredValue(Component001* driver)
 
 // ---- Start and end of a run ---------------------------------------------------
 
-void NRSys001::PushGivenLinkValues()
-{
-    for (const auto& link : connections_) {
-        const int given = link->GetGivenEnd();
-        SolvVariable* from = link->GetEnd(given);
-        SolvVariable* to = link->GetEnd(1 - given);
-        if (!link->HasGivenEnd() || from == nullptr || to == nullptr) continue;
-        const double v = from->InternalUnit.Convert(to->InternalUnit, from->Value);
-        to->Value = v;
-        to->SetFixed(true);
-        link->SetLastPropagatedValue(v);
-    }
-}
-
 int NRSys001::StartRun(int index)
 {
     if (index >= 0) currentRun_ = index;
@@ -362,7 +348,7 @@ int NRSys001::StartRun(int index)
     currentRun_ = index + 1;
 
     for (int twice = 0; twice < 2; ++twice) {
-        PushGivenLinkValues();
+        PushGivenValues(false);
         for (const auto& c : components_) c->ProcessOutputs();
         for (const auto& t : transfers_) t->ResetPassCounter();
     }
