@@ -335,6 +335,9 @@ int NRSys001::StartRun(int index)
 
     const std::size_t runs = static_cast<std::size_t>(runCount_);
     const std::size_t run = static_cast<std::size_t>(index);
+    // Tables made before the output variables were known hold nothing yet.
+    if (runTable_.size() != outputVariables_.size() * runs)
+        runTable_.assign(outputVariables_.size() * runs, kUnrecorded);
     for (std::size_t i = 0; i < outputVariables_.size(); ++i) runTable_[i * runs + run] = kUnrecorded;
 
     // Run 0 took its values when the file was read.

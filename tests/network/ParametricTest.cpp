@@ -341,6 +341,18 @@ TEST_F(ParametricRunTest, FinishingBeforeAnyRunStartedIsRefused)
     EXPECT_EQ(net_.GetRunIndex(), 0);
 }
 
+TEST_F(ParametricRunTest, RunCountLearntBeforeTheBuildStillRecordsTheRun)
+{
+    EXPECT_EQ(net_.ParametricRunCount(), 1);  // no B row read yet
+    Copy("batch.sys");
+    ASSERT_EQ(net_.Build("batch.sys"), 0);
+    ASSERT_EQ(net_.StartRun(-1), 0);
+    Var(0, 0).Value = 212.0;
+    net_.FinishRun(0);
+    EXPECT_DOUBLE_EQ(net_.GetRunTableValue(0, 0), 100.0);
+    EXPECT_DOUBLE_EQ(net_.GetRunTableValue(1, 0), 5.0);
+}
+
 TEST_F(ParametricRunTest, TableReadersAnswerOutsideTheirTables)
 {
     ASSERT_EQ(BuildFixture("batch.sys", {"batch.dat"}), 0);
