@@ -143,6 +143,10 @@ void NRSys001::ReadBatchInputFile(std::istream& in)
             if (!tokens.Next(field, kFieldSeparators) || !ParseInt(field, rows)) {
                 Log().RaiseError(kCountWhere, "wrong number of data lines: " + Clipped(field, 40));
                 rows = 0;
+            } else if (tokens.Next(field, kFieldSeparators)) {
+                // Most likely the '!' that ends the record is missing and the
+                // data lines were read into it.
+                Log().RaiseWarning(kCountWhere, "fields after the number of data lines are ignored");
             }
             break;
         }

@@ -244,6 +244,18 @@ TEST_F(ParametricRunTest, DataLineCountIsCapped)
     EXPECT_EQ(Errors().back(), kCount + "wrong number of data lines: many");
 }
 
+TEST_F(ParametricRunTest, NRecordWithoutItsBangSwallowsTheDataLinesWithAWarning)
+{
+    ASSERT_EQ(BuildFixture("batch.sys"), 0);
+    miratest::WriteFile("batch.dat", "title !\nN\t2\n1\t2\n3\t4\n");
+    EXPECT_EQ(net_.ParametricRunCount(), 1);
+    EXPECT_DOUBLE_EQ(Par(0, 1).Value, 1.0);
+    const auto rows = nettest::ReadLogRows(dir_.Path() / "SysErrLog.htm");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (nettest::LogRow{"Warning!", "NRSys001::ParametricRunCount",
+                                        "fields after the number of data lines are ignored"}));
+}
+
 TEST_F(ParametricRunTest, ASecondReadMakesTheTablesAnew)
 {
     ASSERT_EQ(BuildFixture("batch.sys", {"batch.dat"}), 0);
