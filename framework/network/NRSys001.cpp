@@ -2,9 +2,10 @@
 
 #include "framework/components/GroupComponent001.h"
 #include "framework/network/ComponentFactory.h"
+#include "framework/network/FluidObjectMakers.h"
 #include "properties/RefrPropBase001.h"
 
-NRSys001::NRSys001() = default;
+NRSys001::NRSys001() : coolantMaker_(DefaultCoolantMaker()), airObject_(NewAirObject()) {}
 
 NRSys001::~NRSys001()
 {

@@ -97,6 +97,9 @@ public:
     const std::string& GetRefrigerantName(int i) const;
     void SetCoolantMaker(CoolantMaker maker) { coolantMaker_ = std::move(maker); }
     RefrPropBase001* GetCoolantObject(int i) const;
+    // The system's moist-air object (AirObj001): made with the network and
+    // given to no component side.
+    RefrPropBase001* GetAirObject() const { return airObject_.get(); }
     int GetCoolantId(int i) const { return i == 0 ? firstCoolantId_ : secondCoolantId_; }
     int GetCoolantTypeCount() const { return coolantTypeCount_; }
     void SetRefrigerantTypeCount(int n) { refrigerantTypeCount_ = n; }
@@ -164,6 +167,7 @@ private:
     std::unique_ptr<RefrPropBase001> ownedCoolant_[2];
     int coolantObjectId_[2] = {kUnsetCoolantId, kUnsetCoolantId};
     CoolantMaker coolantMaker_;
+    std::unique_ptr<RefrPropBase001> airObject_;
     std::string refrigerantName_[2] = {"NNN", "NNN"};
     RunToken* runToken_ = nullptr;
     ErrLog* log_ = nullptr;
