@@ -132,68 +132,61 @@ void PureFluid::IdealGas(double T, double& cp, double& h, double& s) const {
 
 double PureFluid::CriticalVolume() const { return CriticalCompressibility() * kGasConstant * Tc / Pc; }
 
-namespace {
-void Poly(const std::vector<double>& n, double x, double& f, double& f1, double& f2) {
-    // f = sum_k n_k x^k for k = 1..; f1, f2 its derivatives
-    f = f1 = f2 = 0.0;
-    double p = 1.0;  // x^(k-1)
-    double pm = 0.0; // x^(k-2)
-    for (std::size_t i = 0; i < n.size(); ++i) {
-        const double k = static_cast<double>(i + 1);
-        f += n[i] * p * x;
-        f1 += k * n[i] * p;
-        if (i >= 1) f2 += k * (k - 1.0) * n[i] * pm;
-        pm = p;
-        p *= x;
-    }
-}
-}  // namespace
 
 PureFluid::Residual PureFluid::Correction(double T, double V) const {
     Residual r;
     if (!HasCorrection()) return r;
     const double tau = Tc / T;
-    const double d = CriticalVolume() / V;
-    double u = tau - 1.0, u1 = 1.0, u2 = 0.0;
-    if (resScale > 0.0) {
-        const double th = std::tanh((tau - 1.0) / resScale);
-        u = resScale * th;
-        u1 = 1.0 - th * th;
-        u2 = -2.0 * th * u1 / resScale;
+    if (corrT_.T != T) {
+        double u = tau - 1.0, u1 = 1.0, u2 = 0.0;
+        if (resScale > 0.0) {
+            const double th = std::tanh((tau - 1.0) / resScale);
+            u = resScale * th;
+            u1 = 1.0 - th * th;
+            u2 = -2.0 * th * u1 / resScale;
+        }
+        const std::vector<double>* sets[3] = {&res1, &res2, &res3};
+        for (int k = 0; k < 3; ++k) {
+            // res1, res2: sum n_k u^k from k = 1; res3 from k = 0
+            double f = 0.0, fu = 0.0, fuu = 0.0;
+            const std::vector<double>& n = *sets[k];
+            const std::size_t first = (k == 2) ? 0 : 1;
+            for (std::size_t i = 0; i < n.size(); ++i) {
+                const double e = static_cast<double>(i + first);
+                f += n[i] * std::pow(u, e);
+                if (e >= 1.0) fu += e * n[i] * std::pow(u, e - 1.0);
+                if (e >= 2.0) fuu += e * (e - 1.0) * n[i] * std::pow(u, e - 2.0);
+            }
+            corrT_.f[k] = f;
+            corrT_.ft[k] = fu * u1;
+            corrT_.ftt[k] = fuu * u1 * u1 + fu * u2;
+        }
+        corrT_.T = T;
     }
-    double f1, f1u, f1uu, f2, f2u, f2uu;
-    Poly(res1, u, f1, f1u, f1uu);
-    Poly(res2, u, f2, f2u, f2uu);
-    const double f1t = f1u * u1, f1tt = f1uu * u1 * u1 + f1u * u2;
-    const double f2t = f2u * u1, f2tt = f2uu * u1 * u1 + f2u * u2;
+    const double* f = corrT_.f;
+    const double* ft = corrT_.ft;
+    const double* ftt = corrT_.ftt;
+    const double d = CriticalVolume() / V;
     const double e = std::exp(-d * d);
     const double g1 = d * e, g1d = e * (1.0 - 2.0 * d * d), g1dd = e * (4.0 * d * d * d - 6.0 * d);
     const double g2 = d * d, g2d = 2.0 * d, g2dd = 2.0;
-    r.phi = f1 * g1 + f2 * g2;
-    r.t = f1t * g1 + f2t * g2;
-    r.tt = f1tt * g1 + f2tt * g2;
-    r.d = f1 * g1d + f2 * g2d;
-    r.dd = f1 * g1dd + f2 * g2dd;
-    r.dt = f1t * g1d + f2t * g2d;
+    r.phi = f[0] * g1 + f[1] * g2;
+    r.t = ft[0] * g1 + ft[1] * g2;
+    r.tt = ftt[0] * g1 + ftt[1] * g2;
+    r.d = f[0] * g1d + f[1] * g2d;
+    r.dd = f[0] * g1dd + f[1] * g2dd;
+    r.dt = ft[0] * g1d + ft[1] * g2d;
     if (!res3.empty()) {
-        double f3 = res3[0], f3u = 0.0, f3uu = 0.0;
-        std::vector<double> rest(res3.begin() + 1, res3.end());
-        double p3, p3u, p3uu;
-        Poly(rest, u, p3, p3u, p3uu);
-        f3 += p3;
-        f3u = p3u;
-        f3uu = p3uu;
-        const double f3t = f3u * u1, f3tt = f3uu * u1 * u1 + f3u * u2;
         const double q = d - 1.0, E = std::exp(-q * q), q2 = q * q;
         const double g3 = q2 * q2 * E;
         const double g3d = E * (4.0 * q2 * q - 2.0 * q2 * q2 * q);
         const double g3dd = E * (12.0 * q2 - 18.0 * q2 * q2 + 4.0 * q2 * q2 * q2);
-        r.phi += f3 * g3;
-        r.t += f3t * g3;
-        r.tt += f3tt * g3;
-        r.d += f3 * g3d;
-        r.dd += f3 * g3dd;
-        r.dt += f3t * g3d;
+        r.phi += f[2] * g3;
+        r.t += ft[2] * g3;
+        r.tt += ftt[2] * g3;
+        r.d += f[2] * g3d;
+        r.dd += f[2] * g3dd;
+        r.dt += ft[2] * g3d;
     }
     return r;
 }

@@ -76,6 +76,13 @@ struct PureFluid {
         double phi = 0, t = 0, tt = 0, d = 0, dd = 0, dt = 0;  // derivatives in tau, d
     };
     bool HasCorrection() const { return !res1.empty() || !res2.empty() || !res3.empty(); }
+    // The temperature functions of the correction at the last T (phase
+    // equilibrium loops evaluate many volumes at one temperature).
+    struct CorrectionT {
+        double T = -1.0;
+        double f[3] = {0, 0, 0}, ft[3] = {0, 0, 0}, ftt[3] = {0, 0, 0};
+    };
+    mutable CorrectionT corrT_;
     // Correction phi and its derivatives at T and untranslated volume V.
     Residual Correction(double T, double V) const;
     // Pressure of the untranslated pure-fluid equation (cubic plus correction)

@@ -421,12 +421,22 @@ bool Equilibrium::MixtureSaturationAtTCompute(double T, const std::vector<double
     if (K.size() != n || !(P > 0.0)) {
         K.assign(n, 1.0);
         std::vector<double> ps(n);
+        // Start from the components' vapour pressures, ln P = ln Pc + B (1 - Tc/T)
+        // with B from each component's own saturation at 0.7 Tc (cheap and
+        // close enough to start the iteration).
+        if (vapourSlope_.size() != n) {
+            vapourSlope_.assign(n, 0.0);
+            for (std::size_t i = 0; i < n; ++i) {
+                const PureFluid& f = mix_.components[i];
+                double P7 = 0.0, Vl, Vv;
+                vapourSlope_[i] = PureSaturation(f, 0.7 * f.Tc, P7, Vl, Vv) && P7 > 0.0
+                                      ? std::log(f.Pc / P7) / (1.0 / 0.7 - 1.0)
+                                      : 5.373 * (1.0 + f.omega);
+            }
+        }
         for (std::size_t i = 0; i < n; ++i) {
             const PureFluid& f = mix_.components[i];
-            double Pi = 0.0, Vl, Vv;
-            if (!(T < f.Tc && PureSaturation(f, T, Pi, Vl, Vv)))
-                Pi = f.Pc * std::exp(5.373 * (1.0 + f.omega) * (1.0 - f.Tc / T));
-            ps[i] = Pi;
+            ps[i] = f.Pc * std::exp(vapourSlope_[i] * (1.0 - f.Tc / T));
         }
         double s = 0.0;
         for (std::size_t i = 0; i < n; ++i) s += (kind == 1) ? z[i] * ps[i] : z[i] / ps[i];

@@ -86,6 +86,7 @@ private:
     mutable SatCache pureSatT_, pureSatP_;
     mutable SpinodalCache spinodal_;
     mutable MixCache mixSatT_[2], mixSatP_[2];
+    mutable std::vector<double> vapourSlope_;  // components' ln P slopes in (1 - Tc/T)
 
     bool PureSaturationAtT(double T, double& P, double& Vl, double& Vv) const;
     bool PureSaturationAtPCompute(double P, double& T, double& Vl, double& Vv) const;
