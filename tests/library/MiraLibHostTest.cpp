@@ -38,6 +38,9 @@ protected:
         for (const char* sub : {"Coolant", "AirProp"})
             if (std::filesystem::exists(built / sub))
                 std::filesystem::create_directory_symlink(built / sub, dir.Path() / "PropTables" / sub);
+        const char* before = std::getenv("TAVOMIRA");
+        hadFolder = before != nullptr;
+        if (hadFolder) previousFolder = before;
         setenv("TAVOMIRA", dir.Path().c_str(), 1);
         lib = dlopen(MIRA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(lib, nullptr) << dlerror();
@@ -47,7 +50,10 @@ protected:
     {
         // Unloading closes the library's log before the folder goes.
         if (lib != nullptr) dlclose(lib);
-        unsetenv("TAVOMIRA");
+        if (hadFolder)
+            setenv("TAVOMIRA", previousFolder.c_str(), 1);
+        else
+            unsetenv("TAVOMIRA");
     }
 
     template <class F>
@@ -64,6 +70,8 @@ protected:
     SyntheticFluid r22;
     SyntheticFluid r32;
     void* lib = nullptr;
+    bool hadFolder = false;
+    std::string previousFolder;
 };
 
 TEST_F(MiraLibHost, ExportsOnlyTheFluidPropertyFunctions)
