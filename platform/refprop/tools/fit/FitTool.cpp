@@ -563,8 +563,9 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     std::ofstream o(out);
     char buf[512];
     o << "# " << spec.file << ": " << spec.title << "\n";
-    o << "# Peng-Robinson equation of state; parameters fitted to reference vapour pressures,\n"
-         "# saturated liquid densities and ideal-gas heat capacities.\n";
+    o << "# Peng-Robinson equation of state with a residual correction; parameters fitted to\n"
+         "# reference vapour pressures, saturated densities, latent heats and heat capacities,\n"
+         "# and ideal-gas heat capacities.\n";
     o << "NAME " << spec.file << "\n";
     std::snprintf(buf, sizeof buf, "MM %.6f\nTC %.10g\nPC %.10g\nRHOC %.8g\nOMEGA %.6g\nTMIN %.6g\nTNBP %.6g\n", f.M,
                   f.Tc, f.Pc, f.rhoc, f.omega, f.Tmin, f.Tnbp);
