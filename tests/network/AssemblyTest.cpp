@@ -536,6 +536,17 @@ TEST_F(AssemblyTest, RefrigerantThatCannotBeInitialisedIsABadLine)
     EXPECT_EQ(other.log.ErrFlag, 1);
 }
 
+TEST_F(AssemblyTest, TableBackedRefrigerantWithoutTablesIsABadLine)
+{
+    // The engine's own table-backed object, in a folder without tables.
+    Net().SetInstallFolder(dir_.Path().string());
+    EXPECT_EQ(Net().LetRefrigerant("R410A", 2), -1);
+    EXPECT_NE(sys_.log.GetText().find("NRSys001::LetRefrigerant.fail to initialize refrigerant R410A"),
+              std::string::npos)
+        << sys_.log.GetText();
+    EXPECT_EQ(Net().GetRefrigerantTypeCount(), 1);
+}
+
 TEST_F(AssemblyTest, CoolantsAreMadeAtMostTwice)
 {
     std::vector<int> made;
