@@ -261,15 +261,33 @@ TEST(Solver1DTest, NewtonSteppingOutOfABracketAroundZeroGoesHalfwayToZero)
     EXPECT_DOUBLE_EQ(solver->GetLowerEnd(), 1.0);  // the third result was still too low
 }
 
-TEST(Solver1DTest, DirectionZeroOfTheBisectionRises)
+TEST(Solver1DTest, DirectionsThatSearchAlike)
 {
-    Settings rising{1, 0.001, 2.0, 1.0, 0.0, 4.0, 30, 1};
-    Settings zero = rising;
-    zero.Direction = 0;
-    auto a = MakeSolver(-200, rising);
-    auto b = MakeSolver(-200, zero);
-    const auto f = [](double x) { return x * x; };
-    EXPECT_EQ(Search(*a, f), Search(*b, f));
+    struct Case {
+        int Type;
+        double Direction, SameAs;
+        bool Rising;  // of the function searched
+    };
+    // The bisection treats 0 as rising; the Newton search treats 0 as
+    // falling; an unset DIREC counts as negative for both.
+    const Case cases[] = {
+        {-200, 0, 1, true},
+        {-200, Parameter::kUnsetInt, -1, false},
+        {-201, 0, -1, false},
+        {-201, Parameter::kUnsetInt, -1, false},
+    };
+    for (const Case& c : cases) {
+        const auto f = [&](double x) { return c.Rising ? x * x : 10.0 - x * x; };
+        const double target = c.Rising ? 2.0 : 8.0;
+        Settings a{1, 0.001, target, 1.0, 0.0, 4.0, 30, c.Direction, 0.1};
+        Settings b = a;
+        b.Direction = c.SameAs;
+        auto first = MakeSolver(c.Type, a);
+        auto second = MakeSolver(c.Type, b);
+        const auto tried = Search(*first, f);
+        EXPECT_EQ(tried, Search(*second, f)) << c.Type << " " << c.Direction;
+        EXPECT_NEAR(tried.back(), std::sqrt(2.0), 0.02) << c.Type << " " << c.Direction;
+    }
 }
 
 TEST(Solver1DTest, IterationLimit)
