@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -662,6 +664,41 @@ TEST(Files, LookupIgnoresCaseAndAcceptsBackslashes) {
     std::vector<double> zm;
     ASSERT_EQ(SetupMix("r510a", zm), 0);  // the binding's alias spelling
     EXPECT_LT(Rel(SatT(273.15, zm.data(), 1).value, 267.057), 0.015);
+}
+
+}  // namespace
+
+namespace {
+
+// The shared library exports exactly the routines the binding resolves by
+// name, callable through the header's pointer types.
+TEST(SharedLibrary, ExportsTheRoutinesByName) {
+    const std::string path = kBin + "/librefprop.so";
+    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) GTEST_SKIP() << "librefprop.so not built: " << path;
+    for (const char* name : {"SETUPdll", "SETMIXdll", "SETREFdll", "CRITPdll", "WMOLdll", "XMOLEdll", "THERMdll",
+                             "TPFLSHdll", "PHFLSHdll", "PSFLSHdll", "PQFLSHdll", "TQFLSHdll", "TDFLSHdll", "TPRHOdll",
+                             "SATTdll", "SATPdll", "TRNPRPdll", "SURFTdll"})
+        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    EXPECT_EQ(dlsym(lib, "ReadFluidFile"), nullptr);
+    auto setup = reinterpret_cast<RP_SETUPdll>(dlsym(lib, "SETUPdll"));
+    auto satt = reinterpret_cast<RP_SATTdll>(dlsym(lib, "SATTdll"));
+    ASSERT_NE(setup, nullptr);
+    ASSERT_NE(satt, nullptr);
+    int nc = 1, ierr = -1;
+    auto hf = Fixed(kBin + "/fluids/R134A.fld", RP_FILES_LENGTH);
+    auto hm = Fixed(kBin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
+    auto hr = Fixed("DEF", RP_REF_LENGTH);
+    char herr[RP_ERROR_LENGTH];
+    setup(&nc, hf.data(), hm.data(), hr.data(), &ierr, herr, RP_FILES_LENGTH, RP_PATH_LENGTH, RP_REF_LENGTH,
+          RP_ERROR_LENGTH);
+    ASSERT_EQ(ierr, 0) << herr;
+    double T = 273.15, z[RP_MAX_COMPONENTS] = {1.0}, P = 0, Dl = 0, Dv = 0, x[RP_MAX_COMPONENTS], y[RP_MAX_COMPONENTS];
+    int kph = 1;
+    satt(&T, z, &kph, &P, &Dl, &Dv, x, y, &ierr, herr, RP_ERROR_LENGTH);
+    ASSERT_EQ(ierr, 0) << herr;
+    EXPECT_LT(Rel(P, 292.803), 0.015);
+    dlclose(lib);
 }
 
 }  // namespace
