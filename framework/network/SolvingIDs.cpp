@@ -215,6 +215,9 @@ int NRSys001::SetupPerformanceSolvingMatrix()
         }
     }
     for (const auto& link : connections_) link->SetClassified(false);
+    reducedUnknownCount_ = 0;
+    reducedEquationCount_ = 0;
+    reducedTable_.clear();
 
     int m = 0;
     int e = 0;
