@@ -111,6 +111,8 @@ TEST_F(SolvingIDsTest, InactiveComponentSharesTheIndexOfWhatItIsTiedTo)
     // model alone is solved.
     EXPECT_EQ(Net().SetupPerformanceSolvingMatrix(), -1);
     EXPECT_EQ(sys_.log.ErrFlag, 0);
+    EXPECT_EQ(Net().GetReducedUnknownCount(), 0);
+    EXPECT_EQ(Net().GetSolvingVariable(0, true), nullptr);
     ASSERT_EQ(asmtest::SolveFull(Net()), kNRConverged);
     EXPECT_NEAR(Var(Net(), 1, 0).Value, 5.0, 1e-9);
     EXPECT_NEAR(Var(Net(), 0, 6).Value, 5.0, 1e-9);
