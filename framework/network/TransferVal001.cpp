@@ -56,8 +56,9 @@ bool TransferVal001::Update(int pass)
     Parameter& target = *ends_[1];
 
     double v = source.InternalUnit.Convert(target.InternalUnit, source.Value);
-    // Late in a run the value is damped against the previous one.
-    if (pass > 15) v = 0.5 * (v + previous_);
+    // Late in a run the value is damped against the previous one; a transfer
+    // that has never passed a value has nothing to damp against.
+    if (pass > 15 && previous_ != kNoValue) v = 0.5 * (v + previous_);
     v = v < lower_ ? lower_ : std::min(v, upper_);
 
     bool changed = false;

@@ -71,6 +71,22 @@ TEST(TransferVal001Test, LatePassesAverageWithThePreviousValue)
     EXPECT_DOUBLE_EQ(target.Value, 15.0);
 }
 
+TEST(TransferVal001Test, FirstLateUpdatePassesTheValueUndamped)
+{
+    // A transfer first applied after pass 15 has no previous value to damp
+    // against: it must not average with the unset marker.
+    SolvVariable source = MakeVar(kNoUnit, 10.0);
+    Parameter target = MakeParameter(kNoUnit, 0.0);
+    TransferVal001 t;
+    t.ConnectVariable(&source);
+    t.ConnectVariable(&target);
+    t.Update(20);
+    EXPECT_DOUBLE_EQ(target.Value, 10.0);
+    source.Value = 20.0;
+    t.Update(21);
+    EXPECT_DOUBLE_EQ(target.Value, 15.0);
+}
+
 TEST(TransferVal001Test, GuessTransferSeedsTheGuessFromTheSeventhUpdate)
 {
     SolvVariable source = MakeVar(kNoUnit, 1.0);
