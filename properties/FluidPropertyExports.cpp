@@ -602,13 +602,14 @@ double PropertyHPCtr(int code, int prop, double h, double P, double concentratio
 
 double hrpsc(int code, double P, double s, double concentration, int mode)
 {
-    if (StartByCode(mode)) {
-        OpenLog();
+    const bool refprop = StartByCode(mode);
+    // Whenever this function is the one that opens the log, it prints.
+    OpenLog(true);
+    if (refprop) {
         std::string name;
         if (!SetUpRefpropByCode(code, name)) return kRefrFailed;
         return RefpropCompute(Op::PS, name, 0, 0.0, s, P, -1.0, 0);
     }
-    OpenLog(true);
     if (SelectByCode(code, concentration) != 0) return kRefrFailed;
     return TableEnthalpyOfEntropy(P, s);
 }
