@@ -81,7 +81,7 @@ void TakeFolderForCode()
     // The coil model selects with a single blank: no folder to follow.
     if (RefrDefinition.IsLoaded() && folder.find_first_not_of(' ') != std::string::npos) {
         Exports.installFolder = folder;
-    } else if (!RefrDefinition.IsLoaded()) {
+    } else if (!RefrDefinition.IsLoaded() || !Exports.folderRead) {
         ReadFolder();
     }
 }
