@@ -3,13 +3,24 @@
 // of arguments.
 
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/base/ErrLog.h"
 #include "framework/base/InstallFolder.h"
+#include "framework/base/ResidualVector.h"
+#include "framework/system/RunFile.h"
+#include "framework/system/TAVOMIRA001.h"
 
 int main(int argc, char** argv)
 {
+    // One system and its run token in every mode; only the control-file mode
+    // uses them (a run file makes its own).
+    auto token = std::make_unique<RunToken>();
+    auto systems = std::vector<std::unique_ptr<TAVOMIRA001>>();
+    systems.push_back(std::make_unique<TAVOMIRA001>());
+
     const std::string& folder = ReadInstallFolder();
     std::cout << "TAVOMIRA:\t" << folder << "\n";
 
@@ -20,16 +31,24 @@ int main(int argc, char** argv)
     }
     if (argc == 2) {
         std::cout << "Run desktop version:\t" << argv[1] << "\n";
-        std::cout << "Run files are not available in this build yet.\n";
+        ExecuteRunFile(argv[1], folder);
         return 0;
     }
 
     // No argument (or more than three): the system of the control file.
     const std::string controlFile = "SystemConfig.dat";
-    ErrLog systemLog;
-    systemLog.SetFile("SysErrLog.htm");
-    systemLog.PrintOn();
+    TAVOMIRA001& system = *systems.front();
+    system.GetNetwork().SetInstallFolder(folder.substr(0, NRSys001::kMaxFileNameLength));
+    system.GetNetwork().SetRunToken(token.get());
+    system.GetLog().SetFile("SysErrLog.htm");
+    system.GetLog().PrintOn();
     std::cout << "Run web version:\t" << controlFile << "\n";
-    systemLog.RaiseError("main", "the system network is not available in this build yet");
+    if (system.GetSystemCtrl(controlFile) == 0 && system.AllocateSolvingSpace() == 0) {
+        system.BatchSolve();
+        system.PrintResults();
+        system.GetNetwork().PrintSubsetFile();
+    }
+    system.FreeSolvingSpace();
+    // Every failure stands in the logs; the exit code is always 0.
     return 0;
 }

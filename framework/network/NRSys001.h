@@ -275,6 +275,23 @@ private:
     int maxRunRepeats_ = kDefaultMaxRunRepeats;
     int repeatsOfRun_ = 0;
 
+    // ---- Block subset file
+    // The subset file of a run file's PATCH: the counted O and I definitions
+    // ("n id index ..." and "m id kind index ..."), the component and
+    // output-variable lists, one row per run; the output columns of each run
+    // are copied into the run file's block table (column-major, blockRows x
+    // blockColumns) from row `offset` on. With `filter` the first output
+    // column only selects runs (mode -1: x < low, 0: low <= x <= high, 1:
+    // x > low) and the others are copied. `status` must be 0 for anything to
+    // be copied; a block too small for the runs, a bad offset or an unknown
+    // mode set it to -1.
+public:
+    void PrintBlockSubsetFile(int offset, int blockRows, int blockColumns, bool filter, double low,
+                              double high, int mode, std::span<char> letters, std::span<double> block,
+                              int& status);
+
+private:
+
     // ---- Solving space: numbering, reduced model, assembly
     // The full model solves every free solving variable of the active
     // components (and one shared quantity per link or chain of links) against
@@ -398,4 +415,38 @@ private:
     int reducedEquationCount_ = 0;
     bool reducedModeOn_ = false;
     int guessOption_ = 0;
+
+    // ---- Output, guess and subset files
+    // Result tables of the system (tab-separated ".xls" text): the output
+    // file after the batch, the component template, the good-guess file and
+    // the debugging trace of guesses; the guess files that restart a run;
+    // the subset file of chosen columns.
+public:
+    // The output file: component list, output-variable list and one row per
+    // run (or the last run one item per line in output mode 2); then the
+    // good-guess file once, after a batch whose last run passed.
+    void PrintOutputFile();
+    // Creates one component per type and writes "ComponentsTemplate.xls";
+    // 0, or -1 when a type is refused or writing fails.
+    int PrintComponentList(const int* types, int count);
+    // Guess file root+number+".dat": 0, -1 on a wrong record, 2 when there
+    // is no such file.
+    int InputGuessesbyFile(int number);
+    // "GoodGuesses.xls"; 1 written, 0 not.
+    int PrintGoodGuesses();
+    // Appends the current values to "Guesses.xls"; 0, or -1.
+    int PrintGuessesOnce(int label);
+    // The subset file of the O and I definitions, named after the output file.
+    void PrintSubsetFile();
+    // "Out.xls" -> "OutSubset.xls"; a name without a point gets "Subset.".
+    static std::string SubsetFileName(const std::string& outputFile);
+    int GetGoodGuessesWritten() const { return goodGuessesWritten_; }
+    bool HasHeaderText(int i) const { return headerTextSet_[static_cast<std::size_t>(i & 3)]; }
+    // What a fresh network for a rebuild takes over from this one.
+    RunToken* GetRunToken() const { return runToken_; }
+    const RefrigerantMaker& GetRefrigerantMaker() const { return refrigerantMaker_; }
+    const CoolantMaker& GetCoolantMaker() const { return coolantMaker_; }
+
+private:
+    int goodGuessesWritten_ = 0;
 };
