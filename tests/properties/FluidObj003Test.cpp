@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "framework/base/ErrLog.h"
@@ -305,6 +306,55 @@ TEST(FluidObj003Two, EachObjectAnswersForItsOwnFluid)
         EXPECT_DOUBLE_EQ(b.MolarMass(), 52.024);
         EXPECT_DOUBLE_EQ(a.MolarMass(), 86.468);
     }
+    EXPECT_EQ(HXErrLog.ErrFlag, 0);
+}
+
+// The concentration-dependent fluid: sets at 0, 10, 20 and 30 % water whose
+// enthalpies are shifted by 1000 J/kg per percent.
+TEST(FluidObj003Concentration, EachObjectKeepsItsConcentration)
+{
+    ScopedWorkDir dir;
+    std::string list;
+    int id = 1;
+    for (double c : {0.0, 10.0, 20.0, 30.0}) {
+        SyntheticFluid f;
+        f.name = "AMMONIAWATER";
+        f.enthalpyOffset = 1000.0 * c;
+        f.referenceP = 400.0 + 5.0 * c;
+        miratest::WriteSyntheticTableSet(dir.Path(), f, "AMMONIAWATER" + std::to_string(id));
+        char line[200];
+        std::snprintf(line, sizeof line, "%d,%g,%g,%g,%g,%g,%g,%g,%g,%g,%g\n", id, c, 9000.0 + 10.0 * c, 400.0 + c,
+                      17.0 + 0.1 * c, 3000.0 + c, 50.0 + c, 190.0, -60.0, 120.0 + c, -50.0);
+        list += line;
+        ++id;
+    }
+    miratest::WriteFile(dir.Path() / "PropTables" / "AMMONIAWATER" / "LstConcentration.dat", list);
+    SyntheticFluid r22;
+    miratest::WriteSyntheticTableSet(dir.Path(), r22);
+
+    RefrObj003 aw;
+    RefrObj003 other;
+    aw.LetPath(dir.Path().string());
+    other.LetPath(dir.Path().string());
+    aw.LetFluid("AMMONIAWATER");
+    ASSERT_EQ(other.Initialize("R22", 0), 0);
+    HXErrLog.ClearError("test", "");
+    EXPECT_TRUE(aw.IsConcentrationDependent());
+
+    const double P = 800.0;
+    const double T = 333.15;  // 60 C, superheated in every set
+    const double base = SyntheticFluid{}.VapourEnthalpy(60.0);
+    EXPECT_NEAR(aw.PTtoHvap("AW", P, T, 0.0, 1, 0.15, 0), base + 15000.0, 1.0);
+    const long loads = RefrDefinition.GetFileLoadCount();
+    // Within 0.001 of the last concentration nothing new is applied or read.
+    EXPECT_NEAR(aw.PTtoHvap("AW", P, T, 0.0, 1, 0.1505, 0), base + 15000.0, 1.0);
+    EXPECT_EQ(RefrDefinition.GetFileLoadCount(), loads);
+    // Another fluid in between, and a definition concentration moved by
+    // someone else: the object's own concentration comes back with it.
+    EXPECT_NEAR(other.PTtoHvap("R22", P, T, 0.0, 1, -1.0, 0), base, 1.0);
+    RefrDefinition.Concentration = 25.0;
+    EXPECT_NEAR(aw.PTtoHvap("AW", P, T, 0.0, 1, -1.0, 0), base + 15000.0, 1.0);
+    EXPECT_NEAR(aw.PTtoHvap("AW", P, T, 0.0, 1, 0.25, 0), base + 25000.0, 1.0);
     EXPECT_EQ(HXErrLog.ErrFlag, 0);
 }
 
