@@ -12,6 +12,7 @@
 #include "framework/base/ResidualVector.h"
 #include "framework/system/RunFile.h"
 #include "framework/system/TAVOMIRA001.h"
+#include "properties/PropertyTableGenerator.h"
 
 int main(int argc, char** argv)
 {
@@ -25,9 +26,10 @@ int main(int argc, char** argv)
     std::cout << "TAVOMIRA:\t" << folder << "\n";
 
     if (argc == 3 || argc == 4) {
-        // A fluid name, an output folder and an optional "C..." switch.
-        std::cout << "The property-table generator is not available in this build yet.\n";
-        return 0;
+        // A fluid name, an output folder and an optional "C..." switch for
+        // the blocks above the critical pressure.
+        const bool supercritical = argc == 4 && argv[3][0] == 'C';
+        return GeneratePropertyTables(argv[1], argv[2], folder, supercritical) == 0 ? 0 : 1;
     }
     if (argc == 2) {
         std::cout << "Run desktop version:\t" << argv[1] << "\n";
