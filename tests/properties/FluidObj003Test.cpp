@@ -98,9 +98,11 @@ TEST(FluidObjAliasUser, AnUnselectedObjectFailsInsteadOfAnsweringForAnotherFluid
     EXPECT_NE(RefrDefinition.GetMode(), -2);  // no coolant got selected instead
 }
 
-TEST(FluidObjAliasUser, RefpropObjectReportsItselfUnavailable)
+TEST(FluidObjAliasUser, RefpropObjectWithoutALibraryFailsToSetUp)
 {
+    ScopedWorkDir dir;  // no library below this folder
     RefrObj002 o;
+    o.LetPath(dir.Path().string());
     EXPECT_EQ(o.GetKind(), 1);
     EXPECT_EQ(o.Initialize("R22", 0), -1);
     EXPECT_TRUE(LogHas("RefrObj002::Initialize"));
