@@ -258,7 +258,11 @@ private:
         if (tokens.Next(field, kSeparators) && !ParseInt(field, s)) s = 1000;
         if (RanSystem(s, "PATCH") < 0) return;
         NRSys001& network = systems_[static_cast<std::size_t>(s)]->GetNetwork();
+        const int before = status_;
         network.PrintBlockSubsetFile(offset_, rows_, columns_, false, 0.0, 0.0, -2, letters_, block_, status_);
+        if (before == 0 && status_ != 0)
+            Log().RaiseError(kWhere, "PATCH " + std::to_string(s) + ": the block table of " + std::to_string(rows_) +
+                                         " rows cannot take its runs from row " + std::to_string(offset_) + " on");
         // The run count stored by the batch: asking the network to count its
         // runs again would read the batch file anew and wipe its run table.
         if (status_ == 0) offset_ += network.GetRunCount();
