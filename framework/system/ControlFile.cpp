@@ -129,6 +129,9 @@ int TAVOMIRA001::ParseCtrlLine(const std::string& text)
     int lastBad = -1;
     int lastNote = -1;
     while (tokens.Next(token, kControlSeparators)) {
+        // "DETAILS, x, NOTE, y": the blank after a comma is no part of a keyword.
+        token.erase(0, token.find_first_not_of(' '));
+        if (token.empty()) continue;
         ++ordinal;
         std::string argument;
         tokens.Next(argument, kControlSeparators);
