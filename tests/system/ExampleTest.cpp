@@ -124,6 +124,42 @@ TEST_F(ExampleTest, TheOnePerLineFormHoldsTheLastRun)
     EXPECT_EQ(miratest::ReadFile("Out.xls"), Golden("OutOnePerLine.xls"));
 }
 
+TEST_F(ExampleTest, DebugWritesResidualPartialAndGuessTables)
+{
+    Run("DEBUG, on ! the solver's tables\n");
+    const int n = system_.GetNetwork().GetUnknownCount();
+    ASSERT_EQ(n, 5);
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    auto cells = [](const std::string& line) {
+        int count = 0;
+        for (char ch : line) count += ch == '\t';
+        return count;
+    };
+    const auto residuals = lines(miratest::ReadFile("Residuals.xls"));
+    const auto partials = lines(miratest::ReadFile("Partials.xls"));
+    ASSERT_GE(residuals.size(), 2u);
+    ASSERT_GE(partials.size(), 1u + n);
+    // Residual blocks: a label line and one line of n values; Jacobian
+    // blocks: a label line and n lines of n values, the first per solve.
+    EXPECT_EQ(residuals[0], "---\t0\t---");
+    EXPECT_EQ(cells(residuals[1]), n);
+    EXPECT_EQ(residuals.size() % 2, 0u);
+    EXPECT_EQ(partials[0], "---\t0\t---");
+    EXPECT_EQ(partials.size() % (1u + n), 0u);
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(cells(partials[static_cast<std::size_t>(i)]), n);
+    // The guess trace starts with the set-up's block -1 and then follows
+    // the residual blocks.
+    const auto guesses = lines(miratest::ReadFile("Guesses.xls"));
+    ASSERT_FALSE(guesses.empty());
+    EXPECT_EQ(guesses[0], "---\t-1\t---");
+    EXPECT_EQ(guesses.size(), 3 * (1 + residuals.size() / 2));
+}
+
 TEST_F(ExampleTest, TheGoodGuessFileIsAGuessFile)
 {
     Run();
