@@ -36,6 +36,24 @@ struct TableFile {
     }
 };
 
+// The rows of one pressure of a two-dimensional table. A block of a single
+// row gives the table nothing to interpolate across and makes the whole set
+// unreadable, so it is left out.
+struct Block {
+    std::vector<std::vector<double>> rows;
+
+    void Row(std::initializer_list<double> values) { rows.emplace_back(values); }
+    void WriteTo(TableFile& file)
+    {
+        if (rows.size() >= 2)
+            for (const auto& r : rows) {
+                for (std::size_t i = 0; i < r.size(); ++i) file.out << (i > 0 ? "\t" : "") << r[i];
+                file.out << '\n';
+            }
+        rows.clear();
+    }
+};
+
 bool Finite(std::initializer_list<double> values)
 {
     for (double v : values)
@@ -190,6 +208,7 @@ int GeneratePropertyTables(const std::string& fluidName, const std::string& outp
         int passes = 0;
         do {
             const double TsK = Tsat + kZeroC;
+            Block b5, b6, b7, b8, b9, b10;
             o.ClearState();
             bool ok = true;
             const double Pbub = g.Th(6, TsK, 0.0, 0.0, true, ok);
@@ -207,12 +226,12 @@ int GeneratePropertyTables(const std::string& fluidName, const std::string& outp
                     if (k > 0 && !(T < Tsat)) break;
                     const Thermo th = g.ThermoAt(T + kZeroC, 0.0, Pbub, false);
                     if (th.valid) {
-                        F(6).Row({Pbub, T, th.h, th.v, th.s, th.u, 1.0 / th.v});
+                        b6.Row({Pbub, T, th.h, th.v, th.s, th.u, 1.0 / th.v});
                         thermoWritten = true;
                     }
                     const Transport tr = g.TransportAt(T + kZeroC, 0.0, Pbub, false);
                     if (tr.valid) {
-                        F(8).Row({Pbub, T, tr.k, tr.mu, tr.cp, tr.pr, tr.nu});
+                        b8.Row({Pbub, T, tr.k, tr.mu, tr.cp, tr.pr, tr.nu});
                         if (thermoWritten && !tminRaised) {
                             if (T > Tmin) Tmin = T;
                             tminRaised = true;
@@ -226,10 +245,10 @@ int GeneratePropertyTables(const std::string& fluidName, const std::string& outp
                 // (six digits): the transport block as much as this one.
                 const bool onGrid = std::fabs(lastGrid - Tsat) <= 0.01;
                 if (liquid.valid && !onGrid)
-                    F(6).Row({Pbub, Tsat, liquid.h, liquid.v, liquid.s, liquid.u, 1.0 / liquid.v});
+                    b6.Row({Pbub, Tsat, liquid.h, liquid.v, liquid.s, liquid.u, 1.0 / liquid.v});
                 liquidTr = g.TransportAt(TsK, 0.0, Pbub, true);
                 if (liquidTr.valid && !onGrid)
-                    F(8).Row({Pbub, Tsat, liquidTr.k, liquidTr.mu, liquidTr.cp, liquidTr.pr, liquidTr.nu});
+                    b8.Row({Pbub, Tsat, liquidTr.k, liquidTr.mu, liquidTr.cp, liquidTr.pr, liquidTr.nu});
                 bool sigmaOk = true;
                 liquidSigma = g.Tension(TsK, 0.0, Pbub, true, sigmaOk);
                 liquidComplete = liquidTr.valid && sigmaOk;
@@ -240,10 +259,10 @@ int GeneratePropertyTables(const std::string& fluidName, const std::string& outp
             const double Pdew = g.Th(6, TsK, 1.0, 0.0, true, ok);
             if (ok && Pdew >= 0.0 && Pdew < Pc - 0.2 && liquidComplete) {
                 vapour = g.ThermoAt(TsK, 1.0, Pdew, true);
-                if (vapour.valid) F(5).Row({Pdew, Tsat, vapour.h, vapour.v, vapour.s, vapour.u, 1.0 / vapour.v});
+                if (vapour.valid) b5.Row({Pdew, Tsat, vapour.h, vapour.v, vapour.s, vapour.u, 1.0 / vapour.v});
                 vapourTr = g.TransportAt(TsK, 1.0, Pdew, true);
                 if (vapourTr.valid)
-                    F(7).Row({Pdew, Tsat, vapourTr.k, vapourTr.mu, vapourTr.cp, vapourTr.pr, vapourTr.nu});
+                    b7.Row({Pdew, Tsat, vapourTr.k, vapourTr.mu, vapourTr.cp, vapourTr.pr, vapourTr.nu});
                 vapourSigma = g.Tension(TsK, 1.0, Pdew, true, vapourSigmaOk);
 
                 double highest = 0.0;
@@ -251,9 +270,9 @@ int GeneratePropertyTables(const std::string& fluidName, const std::string& outp
                     const double T = Tsat + 2.5 * k;
                     if (k > 1 && !(T <= 200.0)) break;
                     const Thermo th = g.ThermoAt(T + kZeroC, 1.0, Pdew, false);
-                    if (th.valid) F(5).Row({Pdew, T, th.h, th.v, th.s, th.u, 1.0 / th.v});
+                    if (th.valid) b5.Row({Pdew, T, th.h, th.v, th.s, th.u, 1.0 / th.v});
                     const Transport tr = g.TransportAt(T + kZeroC, 1.0, Pdew, false);
-                    if (tr.valid) F(7).Row({Pdew, T, tr.k, tr.mu, tr.cp, tr.pr, tr.nu});
+                    if (tr.valid) b7.Row({Pdew, T, tr.k, tr.mu, tr.cp, tr.pr, tr.nu});
                     if (th.valid && tr.valid) highest = T;
                 }
                 if (highest < Tmax) Tmax = highest;
@@ -269,14 +288,21 @@ int GeneratePropertyTables(const std::string& fluidName, const std::string& outp
                         const double TK = g.Th(0, TsK, q, Pdew, sat, okT);
                         const Thermo th = g.ThermoAt(TK, q, Pdew, sat);
                         if (okT && th.valid && std::isfinite(TK))
-                            F(9).Row({Pdew, q, TK - kZeroC, th.h, th.v, th.s, th.u, 1.0 / th.v});
+                            b9.Row({Pdew, q, TK - kZeroC, th.h, th.v, th.s, th.u, 1.0 / th.v});
                         o.ClearState();
                         bool okS = true;
                         const double sigma = g.Tension(TK, q, Pdew, sat, okS);
-                        if (okT && okS && sigma > 0.0) F(10).Row({Pdew, q, sigma});
+                        if (okT && okS && sigma > 0.0) b10.Row({Pdew, q, sigma});
                     }
                 }
             }
+
+            b5.WriteTo(F(5));
+            b6.WriteTo(F(6));
+            b7.WriteTo(F(7));
+            b8.WriteTo(F(8));
+            b9.WriteTo(F(9));
+            b10.WriteTo(F(10));
 
             const bool liquidRow = liquid.valid;
             const bool liquidTransportRow = liquidComplete && std::isfinite(liquidSigma);
@@ -307,13 +333,16 @@ int GeneratePropertyTables(const std::string& fluidName, const std::string& outp
             for (int i = 0;; ++i) {
                 const double P = Pc + 50.0 + 100.0 * i;
                 if (!(P < 2.0 * Pc)) break;
+                Block b5, b7;
                 for (int k = 0; k <= 80; ++k) {
                     const double T = 2.5 * k;
                     const Thermo th = g.ThermoAt(T + kZeroC, 1.0, P, false);
-                    if (th.valid) F(5).Row({P, T, th.h, th.v, th.s, th.u, 1.0 / th.v});
+                    if (th.valid) b5.Row({P, T, th.h, th.v, th.s, th.u, 1.0 / th.v});
                     const Transport tr = g.TransportAt(T + kZeroC, 1.0, P, false);
-                    if (tr.valid) F(7).Row({P, T, tr.k, tr.mu, tr.cp, tr.pr, tr.nu});
+                    if (tr.valid) b7.Row({P, T, tr.k, tr.mu, tr.cp, tr.pr, tr.nu});
                 }
+                b5.WriteTo(F(5));
+                b7.WriteTo(F(7));
             }
         }
         completed = true;

@@ -283,3 +283,31 @@ TEST(GeneratorRefusals, FoldersAndFluidsItCannotServe)
 }
 
 }  // namespace
+
+namespace {
+
+// The sets the build writes with our own library load through the
+// refrigerant definition and give the handbook saturation pressures at 0 C.
+TEST(BundledTableSets, LoadAndGiveHandbookPressures)
+{
+    struct Case {
+        int code;
+        const char* folder;
+        double bubble, dew;  // [kPa] at 0 C
+    };
+    const Case cases[] = {{134, "R134a", 292.8, 292.8}, {22, "R22", 497.6, 497.6}, {32, "R32", 813.1, 813.1},
+                          {410, "R410A", 799.0, 796.0}};
+    int found = 0;
+    for (const Case& c : cases) {
+        if (!fs::exists(fs::path(MIRA_DATA_DIR) / "PropTables" / c.folder / (std::string(c.folder) + "001.bin")))
+            continue;
+        ++found;
+        ASSERT_EQ(RefrDefinition.LetRefrigerant(c.code, MIRA_DATA_DIR), 0) << c.folder << HXErrLog.GetText();
+        EXPECT_NEAR(PropertyTXPth(6, TXP{0.0, 0.0, 0.0}, true), c.bubble, 0.03 * c.bubble) << c.folder;
+        EXPECT_NEAR(PropertyTXPth(6, TXP{0.0, 1.0, 0.0}, true), c.dew, 0.03 * c.dew) << c.folder;
+        EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    }
+    if (found == 0) GTEST_SKIP() << "no bundled table sets in " << MIRA_DATA_DIR;
+}
+
+}  // namespace
