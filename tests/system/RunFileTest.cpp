@@ -263,6 +263,26 @@ TEST(RunFileOrderTest, BlocksRunInOrderAndOnlyRunSystemsAreReleased)
     EXPECT_FALSE(fs::exists("SysErrLog0.htm"));  // its block had no SYSBGN
 }
 
+TEST(RunFileOrderTest, WindowsLineEndsReadAsPlainOnes)
+{
+    miratest::ScopedWorkDir dir;
+    Journal journal;
+    miratest::WriteFile("crlf.run", "Order\r\n!\r\nSYSBGN!\r\nINFILE\tb.sys\r\n!\tname\r\nSYSEND!\r\n");
+    EXPECT_EQ(ExecuteRunFile("crlf.run", "", Recording(journal)), 0);
+    const std::vector<std::string> expected = {"0 line INFILE\tb.sys\n", "0 build", "0 allocate", "0 solve",
+                                               "0 print", "0 free"};
+    EXPECT_EQ(journal.Events, expected);
+}
+
+TEST(RunFileOrderTest, ALineLongerThanItsLimitFailsTheFile)
+{
+    miratest::ScopedWorkDir dir;
+    Journal journal;
+    miratest::WriteFile("long.run", "Long !\nSYSBGN!\nSYSEND!\nSUM\t" + std::string(1200, 'x') + "!\n");
+    EXPECT_EQ(ExecuteRunFile("long.run", "", Recording(journal)), -1);
+    EXPECT_TRUE(HasRow("SysErrLog0.htm", "more than 999 characters"));
+}
+
 TEST(RunFileOrderTest, TenSystemsRunAndAnEleventhFails)
 {
     miratest::ScopedWorkDir dir;
