@@ -5,6 +5,7 @@
 
 #include <array>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -111,7 +112,7 @@ public:
         std::string text;
         try {
             std::ifstream in(runFile, std::ios::binary);
-            if (!in) {
+            if (!in || std::filesystem::is_directory(runFile)) {
                 FailRead("cannot open the run file " + runFile);
                 return status_;
             }

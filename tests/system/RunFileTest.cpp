@@ -139,6 +139,8 @@ TEST(RunFileTest, AMissingOrUnnamedFileFails)
     miratest::ScopedWorkDir dir;
     EXPECT_EQ(ExecuteRunFile("", ""), -1);
     EXPECT_EQ(ExecuteRunFile("nowhere.run", ""), -1);
+    fs::create_directory("folder.run");
+    EXPECT_EQ(ExecuteRunFile("folder.run", ""), -1);
     EXPECT_NE(HXErrLog.GetText().find("cannot open the run file nowhere.run"), std::string::npos);
 }
 
