@@ -1022,6 +1022,7 @@ double RefrObj002::PropTXPth(int code, TXP st, const std::string& name, int unit
         default: return kFailed;
         }
     }
+    if (!std::isfinite(answer)) thermoError_ = std::max(thermoError_, 1);
     if (thermoError_ > 0) return kFailed;
     return answer;
 }
@@ -1110,7 +1111,9 @@ double RefrObj002::PropTXPtr(int code, TXP st, const std::string& name, int unit
     }
     default: return kFailed;
     }
-    if (thermoError_ > 0 || transportError_ > 0 || !std::isfinite(answer)) return kFailed;
+    // A value that is not a number is a failure the library did not report.
+    if (!std::isfinite(answer)) transportError_ = std::max(transportError_, 1);
+    if (thermoError_ > 0 || transportError_ > 0) return kFailed;
     return answer;
 }
 

@@ -251,7 +251,7 @@ RP_EXPORT double MockRP_Number(const char* routine, int k)
 }
 
 // After `skip` more calls of the routine, the next `times` calls fail with
-// error code ierr.
+// error code ierr (TRNPRPdll: -999 answers a viscosity that is not a number).
 RP_EXPORT void MockRP_Fail(const char* routine, int skip, int times, int ierr)
 {
     L.scripts[routine] = Script{skip, times, ierr};
@@ -501,7 +501,15 @@ void SATPdll(double* p, double* x, int* kph, double* t, double* Dl_, double* Dv_
 void TRNPRPdll(double* t, double* D, double* x, double* eta, double* tcx, int* ierr, char* herr, long lherr)
 {
     Note("TRNPRPdll", x, {*t, *D});
-    if ((*ierr = Scripted("TRNPRPdll", herr, lherr)) != 0) return;
+    if ((*ierr = Scripted("TRNPRPdll", herr, lherr)) != 0) {
+        // A scripted code of -999 stands for a library that reports no error
+        // and answers a viscosity that is not a number.
+        if (*ierr != -999) return;
+        *ierr = 0;
+        *eta = std::nan("");
+        *tcx = IsLiquid(*t, *D) ? ConductivityLiquid(*t) : ConductivityVapour(*t, *D);
+        return;
+    }
     if (IsLiquid(*t, *D)) {
         *eta = ViscosityLiquid(*t);
         *tcx = ConductivityLiquid(*t);

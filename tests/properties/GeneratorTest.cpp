@@ -256,6 +256,29 @@ TEST_F(GeneratorOnMock, AnExistingFolderIsNeverOverwritten)
     EXPECT_EQ(fs::file_size(File("005.bin")), before);
 }
 
+TEST(GeneratorRows, ARowWithAValueThatIsNotANumberIsLeftOut)
+{
+    miratest::ScopedWorkDir dir;
+    mockrp::EnvSetting prefix{"RPPrefix", mockrp::Folder().c_str()};
+    mockrp::Control mock;
+    ASSERT_TRUE(mock.Loaded());
+    mock.Reset();
+    // The first transport state of the run: subcooled liquid at -100 C.
+    mock.Fail("TRNPRPdll", 0, 1, -999);
+    const fs::path set = dir.Path() / "NAN";
+    ASSERT_EQ(GeneratePropertyTables("R32", set.string(), dir.Path().string(), false), 0);
+    const auto thermo = Blocks(ReadBinary(set / "NAN006.bin", 7));
+    const auto transport = Blocks(ReadBinary(set / "NAN008.bin", 7));
+    EXPECT_DOUBLE_EQ(thermo[0][0][1], -100.0);
+    EXPECT_DOUBLE_EQ(transport[0][0][1], -97.5);
+    for (const auto& block : transport)
+        for (const auto& row : block)
+            for (double v : row) EXPECT_TRUE(std::isfinite(v));
+    // The lowest temperature with both rows becomes the set's Tmin.
+    const std::string line = miratest::ReadFile(set / "NAN.DEF");
+    EXPECT_DOUBLE_EQ(std::stod(Fields(line, '\t')[8]), -97.5);
+}
+
 TEST(GeneratorRefusals, FoldersAndFluidsItCannotServe)
 {
     miratest::ScopedWorkDir dir;

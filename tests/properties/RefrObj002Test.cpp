@@ -16,6 +16,8 @@
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr double kFailed = RefrPropBase001::kFailed;
@@ -454,6 +456,25 @@ TEST(RefrObj002Load, LibraryPathsFollowPrefixOrFolder)
         EXPECT_EQ(o.Initialize("R134a", 0), 0);
         EXPECT_EQ(mock.Text("SETUPdll", 0), dir.Path().string() + "/bin/fluids/R134A.fld");
     }
+}
+
+TEST(RefrObj002Load, PathsTooLongForTheLibraryFailCleanly)
+{
+    miratest::ScopedWorkDir dir;
+    // A library folder whose fluid-file paths exceed 255 characters.
+    fs::path deep = dir.Path();
+    while (deep.string().size() < 250) deep /= std::string(40, 'd');
+    fs::create_directories(deep);
+    fs::create_symlink(mockrp::Folder() + "/librefprop.so", deep / "librefprop.so");
+    mockrp::EnvSetting prefix{"RPPrefix", deep.string().c_str()};
+    mockrp::Control mock;
+    ASSERT_TRUE(mock.Loaded());
+    mock.Reset();
+    RefrObj002 o;
+    o.SetTableIndependent(true);
+    EXPECT_EQ(o.Initialize("R134a", 0), -1);
+    EXPECT_TRUE(LogHas("too long"));
+    EXPECT_EQ(mock.Calls("SETUPdll"), 0);
 }
 
 // ---------------------------------------------------------------------------
