@@ -146,6 +146,15 @@ TEST_F(ControlFileTest, WithoutASystemFileTheCLinesGiveTheTemplate)
     EXPECT_EQ(Rows().back(), "Error! | GetSystemConfig | No component file, suggest adding one using the template");
 }
 
+TEST_F(ControlFileTest, ARefusedTypeEndsTheTemplateAfterItsTitle)
+{
+    // Type 1 has no class in this engine yet; the factory refuses it.
+    miratest::WriteFile("SystemCtrl.dat", "Template !\nC, -1 !\nC, 1 !\n");
+    EXPECT_EQ(system_.GetSystemCtrl(""), -1);
+    EXPECT_EQ(miratest::ReadFile("ComponentsTemplate.xls"),
+              "!\t\tComment line to describe the system - to be inputted\n");
+}
+
 TEST_F(ControlFileTest, ARebuildAfterAFailedBuildStartsFromAnEmptyNetwork)
 {
     // Two REFR lines are as many refrigerants as a system may have; read

@@ -130,6 +130,22 @@ TEST_F(FilesTest, InactiveComponentsReportUnsetValuesAndTheTempFileGrowsPerRun)
     EXPECT_EQ(miratest::ReadFile("T.xls"), "Status\t0:A\t1:X\t\nP\t3\t6\t\nP\t3\t6\t\n");
 }
 
+TEST_F(FilesTest, ASystemWithoutOutputVariablesStillWritesItsSections)
+{
+    std::filesystem::copy_file(miratest::Fixture("system/two.dat"), "two.dat");
+    miratest::WriteFile("quiet.sys", "! nothing reported\nC\t0\t0\tn\t10001\tY\t! Given\nB\ttwo.dat\t0\tP\t0\t!\n");
+    miratest::WriteFile("Ctrl.dat", "test !\nINFILE, quiet.sys !\n");
+    ASSERT_EQ(system_.GetSystemCtrl("Ctrl.dat"), 0);
+    ASSERT_EQ(system_.AllocateSolvingSpace(), 0);
+    system_.BatchSolve();
+    system_.PrintResults();
+    EXPECT_EQ(miratest::ReadFile("Out.xls"), "!\t---\tComponent List\t---\tSystem\tREFR0: \tNNN\tREFR1: \tNNN\n"
+                                             "!\t0\tGiven\tDUMMY\tPLACE HOLDER - do nothing\n"
+                                             "!\t---\tOutput Variable List\t---\n"
+                                             "!\t---\tOutput Data\t---\n"
+                                             "Status\t\nP\t\nP\t\n");
+}
+
 TEST_F(FilesTest, WithoutABatchTableTheSubsetShowsTheInputsValue)
 {
     Build("nobatch.sys");
