@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -173,6 +174,22 @@ TEST_F(FilesTest, SubsetDefinitionsOfAHundredEntriesWriteNoFile)
     ASSERT_EQ(system_.GetSystemCtrl("Ctrl.dat"), 0);
     system_.GetNetwork().PrintSubsetFile();
     EXPECT_FALSE(std::filesystem::exists("ResSubset.xls"));
+}
+
+TEST_F(FilesTest, MoreEquationsThanUnknownsCannotBeSolved)
+{
+    // A given result leaves its equation without an unknown.
+    miratest::WriteFile("over.sys", "! over-determined\nC\t0\t-1\tn\t10001\tY\t! Eq\nV\t0\ti\tR\t0\ty\t3\t!\n"
+                                    "E\tD\t2\tS\t*\tD\t1\t!\n");
+    miratest::WriteFile("Ctrl.dat", "test !\nINFILE, over.sys !\n");
+    ASSERT_EQ(system_.GetSystemCtrl("Ctrl.dat"), 0);
+    EXPECT_NE(system_.AllocateSolvingSpace(), 0);
+    EXPECT_FALSE(system_.IsSolvable());
+    system_.PrintResults();
+    EXPECT_FALSE(std::filesystem::exists("Out.xls"));
+    const std::vector<std::string> errors = Errors();
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "NRSys001::AllocateSolvingIDs | V_NUM = 0E_NUM = 1"),
+              errors.end());
 }
 
 TEST(SubsetFileNameTest, TheNameFollowsTheOutputFile)
