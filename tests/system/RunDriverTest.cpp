@@ -33,6 +33,8 @@ public:
     int newtonCalls = 0;
     double lastTolerance = 0.0;
     int finishedWith = -99;
+    int guessOption = 0;
+    std::vector<bool> commits;
 
     bool HasDirectComponent() override { return direct; }
     void ClearUpdateCounters() override {}
@@ -41,9 +43,9 @@ public:
         calls.push_back("StartRun " + std::to_string(index));
         return 0;
     }
-    void SetCommitFlags(bool) override {}
+    void SetCommitFlags(bool value) override { commits.push_back(value); }
     int GetRunIndex() override { return 4; }
-    int GetGuessOption() override { return 0; }
+    int GetGuessOption() override { return guessOption; }
     int OuterUpdate(int pass) override
     {
         if (!afterSolve_) return 0;
@@ -254,6 +256,23 @@ TEST_F(RunDriverTest, NonFiniteUnknownsFailTheSolveAndTransientSystemsStep)
     steps_.leastSquares = 1;
     EXPECT_EQ(Solve(), -1);
     EXPECT_EQ(steps_.calls.back(), "Step");
+}
+
+TEST_F(RunDriverTest, PassesCommitUnlessGuessOptionThreeOrTheLastAttempt)
+{
+    EXPECT_EQ(Solve(), 0);
+    EXPECT_EQ(steps_.commits, (std::vector<bool>{true, true}));
+
+    steps_ = ScriptedSteps();
+    steps_.guessOption = 3;
+    EXPECT_EQ(Solve(), 0);
+    EXPECT_EQ(steps_.commits, (std::vector<bool>{true, false}));
+
+    // The last attempt's own update and its passes do not commit.
+    steps_ = ScriptedSteps();
+    steps_.newton = [](int pass, double) { return pass == 1 ? 2 : 1; };
+    EXPECT_EQ(Solve(), 0);
+    EXPECT_EQ(steps_.commits, (std::vector<bool>{true, true, false, false}));
 }
 
 TEST(ScaledBoundsTest, BoundsFollowTheScaleOfTheUnknowns)
