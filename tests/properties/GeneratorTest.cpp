@@ -318,8 +318,13 @@ TEST(BundledTableSets, LoadAndGiveHandbookPressures)
         const char* folder;
         double bubble, dew;  // [kPa] at 0 C
     };
-    const Case cases[] = {{134, "R134a", 292.8, 292.8}, {22, "R22", 497.6, 497.6}, {32, "R32", 813.1, 813.1},
-                          {410, "R410A", 799.0, 796.0}};
+    // Saturation pressures at 0 C from published reference tables.
+    const Case cases[] = {{134, "R134a", 292.8, 292.8},  {22, "R22", 497.6, 497.6},
+                          {32, "R32", 813.1, 813.1},     {410, "R410A", 799.0, 796.0},
+                          {123, "R123", 32.6, 32.6},     {152, "R152A", 264.4, 264.4},
+                          {290, "R290", 474.5, 474.5},   {600, "R600a", 156.9, 156.9},
+                          {744, "CO2", 3485.0, 3485.0},  {1234, "R1234yf", 316.0, 316.0},
+                          {12341, "R1234ze", 215.9, 215.9}, {8001, "AMMONIA", 429.4, 429.4}};
     int found = 0;
     for (const Case& c : cases) {
         if (!fs::exists(fs::path(MIRA_DATA_DIR) / "PropTables" / c.folder / (std::string(c.folder) + "001.bin")))
@@ -329,6 +334,42 @@ TEST(BundledTableSets, LoadAndGiveHandbookPressures)
         EXPECT_NEAR(PropertyTXPth(6, TXP{0.0, 0.0, 0.0}, true), c.bubble, 0.03 * c.bubble) << c.folder;
         EXPECT_NEAR(PropertyTXPth(6, TXP{0.0, 1.0, 0.0}, true), c.dew, 0.03 * c.dew) << c.folder;
         EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    }
+    if (found == 0) GTEST_SKIP() << "no bundled table sets in " << MIRA_DATA_DIR;
+}
+
+// Every bundled set loads, and its saturation pressures are ordered and
+// rise with temperature within the set's saturation range.
+TEST(BundledTableSets, EverySetLoadsWithAConsistentSaturationLine)
+{
+    struct Set {
+        int code;
+        const char* folder;
+    };
+    const Set sets[] = {{22, "R22"},       {32, "R32"},       {123, "R123"},     {134, "R134a"},   {152, "R152A"},
+                        {290, "R290"},     {600, "R600a"},    {744, "CO2"},      {1234, "R1234yf"}, {12341, "R1234ze"},
+                        {12331, "R1233ZDE"}, {8001, "AMMONIA"}, {101, "Water"},  {404, "R404A"},   {4071, "R407A"},
+                        {407, "R407C"},    {410, "R410A"},    {454, "R454B"},    {455, "R455A"},   {507, "R507A"},
+                        {510, "R510A"},    {512, "R512A"},    {640, "XL40"},     {9055, "DR55"},   {9444, "R444B"},
+                        {9412, "L412"},    {9413, "L41z"}};
+    int found = 0;
+    for (const Set& c : sets) {
+        if (!fs::exists(fs::path(MIRA_DATA_DIR) / "PropTables" / c.folder / (std::string(c.folder) + "001.bin")))
+            continue;
+        ++found;
+        SCOPED_TRACE(c.folder);
+        ASSERT_EQ(RefrDefinition.LetRefrigerant(c.code, MIRA_DATA_DIR), 0) << HXErrLog.GetText();
+        // Water's saturation tables start above 0 C.
+        const double t1 = c.code == 101 ? 20.0 : 0.0;
+        const double t2 = t1 + 20.0;
+        const double bubble1 = PropertyTXPth(6, TXP{t1, 0.0, 0.0}, true);
+        const double dew1 = PropertyTXPth(6, TXP{t1, 1.0, 0.0}, true);
+        const double bubble2 = PropertyTXPth(6, TXP{t2, 0.0, 0.0}, true);
+        EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+        EXPECT_GT(dew1, 0.0);
+        EXPECT_LE(dew1, bubble1 * (1.0 + 1e-6));
+        EXPECT_GT(bubble2, bubble1);
+        HXErrLog.ClearError("test", "");
     }
     if (found == 0) GTEST_SKIP() << "no bundled table sets in " << MIRA_DATA_DIR;
 }

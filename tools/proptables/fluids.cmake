@@ -5,7 +5,30 @@
 # generated from their predefined mixture, since their own library files
 # leave the transport properties to the tables.
 set(MIRA_BUNDLED_TABLE_SETS
-  "R134a=R134a"
-  "R410A=R410A.MIX"
+  "R22=R22"
   "R32=R32"
-  "R22=R22")
+  "R123=R123"
+  "R134a=R134a"
+  "R152A=R152a"
+  "R290=R290"
+  "R600a=R600a"
+  "CO2=CO2"
+  "R1234yf=R1234yf"
+  "R1234ze=R1234ze"
+  "R1233ZDE=R1233ZDE"
+  "AMMONIA=AMMONIA"
+  "Water=Water"
+  "R404A=R404A.MIX"
+  "R407A=R407A.MIX"
+  "R407C=R407C.MIX"
+  "R410A=R410A.MIX"
+  "R454B=R454B.MIX"
+  "R455A=R455A.MIX"
+  "R507A=R507A.MIX"
+  "R510A=R510A.MIX"
+  "R512A=R512A.MIX"
+  "XL40=R454A.MIX"
+  "DR55=R452B.MIX"
+  "R444B=R444B.MIX"
+  "L412=R447A.MIX"
+  "L41z=R447B.MIX")
