@@ -15,39 +15,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/base/KeywordText.h"
 #include "framework/network/NRSys001.h"
 
 namespace {
 
 constexpr const char* kReadWhere = "NRSys001::InputGuessesbyFile";
 constexpr std::string_view kGuessSeparators = ",;\t!\n:";
-
-std::string WithoutCarriageReturns(const std::string& raw)
-{
-    std::string text;
-    text.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] == '\n')) continue;
-        text += raw[i];
-    }
-    return text;
-}
-
-bool NextRecord(const std::string& text, std::size_t& pos, std::string& record)
-{
-    record.clear();
-    if (pos >= text.size()) return false;
-    const std::size_t bang = text.find('!', pos);
-    if (bang == std::string::npos) {
-        record.assign(text, pos, std::string::npos);
-        pos = text.size();
-        return true;
-    }
-    record.assign(text, pos, bang - pos);
-    const std::size_t eol = text.find('\n', bang + 1);
-    pos = eol == std::string::npos ? text.size() : eol + 1;
-    return true;
-}
 
 bool NextIntField(TokenReader& tokens, int& out)
 {
@@ -99,9 +73,9 @@ int NRSys001::InputGuessesbyFile(int number)
             ClearGuesses();
             std::size_t pos = 0;
             std::string record;
-            NextRecord(text, pos, record);  // the title
+            NextBangRecord(text, pos, record);  // the title
             Component001* current = nullptr;
-            while (result == 0 && NextRecord(text, pos, record)) {
+            while (result == 0 && NextBangRecord(text, pos, record)) {
                 TokenReader tokens(record);
                 std::string first;
                 if (!tokens.Next(first, kGuessSeparators)) continue;

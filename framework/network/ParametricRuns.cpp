@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/base/KeywordText.h"
 #include "framework/network/NRSys001.h"
 
 namespace {
@@ -40,32 +41,7 @@ std::string ReadText(std::istream& in)
 {
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    const std::string raw = buffer.str();
-    std::string text;
-    text.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] == '\n')) continue;
-        text += raw[i];
-    }
-    return text;
-}
-
-// Header records: the text up to the next '!' (newlines included); the rest
-// of that physical line is skipped. False at the end of the text.
-bool NextRecord(const std::string& text, std::size_t& pos, std::string& record)
-{
-    record.clear();
-    if (pos >= text.size()) return false;
-    const std::size_t bang = text.find('!', pos);
-    if (bang == std::string::npos) {
-        record.assign(text, pos, std::string::npos);
-        pos = text.size();
-        return true;
-    }
-    record.assign(text, pos, bang - pos);
-    const std::size_t eol = text.find('\n', bang + 1);
-    pos = eol == std::string::npos ? text.size() : eol + 1;
-    return true;
+    return WithoutCarriageReturns(buffer.str());
 }
 
 // Data lines: whole physical lines.
@@ -130,10 +106,10 @@ void NRSys001::ReadBatchInputFile(std::istream& in)
     const std::string text = ReadText(in);
     std::size_t pos = 0;
     std::string record;
-    NextRecord(text, pos, record);  // the title
+    NextBangRecord(text, pos, record);  // the title
 
     int rows = 0;
-    for (int n = 0; n < kMaxHeaderRecords && NextRecord(text, pos, record); ++n) {
+    for (int n = 0; n < kMaxHeaderRecords && NextBangRecord(text, pos, record); ++n) {
         TokenReader tokens(record);
         std::string key;
         if (!tokens.Next(key, kFieldSeparators)) continue;

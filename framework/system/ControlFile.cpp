@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/base/KeywordText.h"
 #include "framework/system/DebugFlags.h"
 #include "framework/system/TAVOMIRA001.h"
 
@@ -16,17 +17,6 @@ constexpr std::string_view kControlSeparators = ",\t!\n";
 bool StartsWith(const std::string& token, std::string_view word)
 {
     return token.compare(0, word.size(), word) == 0;
-}
-
-std::string WithoutCarriageReturns(const std::string& raw)
-{
-    std::string text;
-    text.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] == '\n')) continue;
-        text += raw[i];
-    }
-    return text;
 }
 
 // The token after the current one when it is a number; the reader stays
