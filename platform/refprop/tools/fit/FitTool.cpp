@@ -452,12 +452,19 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     const double wCpV = 1.0;
     // The strongly polar fluids get a third term in each correction.
     const std::size_t nRes = 3;
+    // R32 (and R410A, half of it R32) get a u^4 in the second-virial term:
+    // their cold vapour heat capacity needs a curvature of B(T) that three
+    // powers cannot give without spoiling the liquid heat capacity, and the
+    // R32 blends inherit R32's vapour. A u^5 as well fits the cold vapour
+    // closer still but pushes R454A's near-critical vapour cp out of band.
+    const bool r32Based = spec.file == "R32" || spec.file == "R410A";
+    const std::size_t nRes1 = r32Based ? nRes + 1 : nRes;
     auto resAll = [&](const std::vector<double>& q) {
         PureFluid g = f;
         g.alpha = {q[0], q[1], q[2]};
-        g.res1.assign(q.begin() + 3, q.begin() + 3 + nRes);
-        g.res2.assign(q.begin() + 3 + nRes, q.begin() + 3 + 2 * nRes);
-        g.res3.assign(q.begin() + 3 + 2 * nRes, q.end());
+        g.res1.assign(q.begin() + 3, q.begin() + 3 + nRes1);
+        g.res2.assign(q.begin() + 3 + nRes1, q.begin() + 3 + nRes1 + nRes);
+        g.res3.assign(q.begin() + 3 + nRes1 + nRes, q.end());
         g.vtrans.clear();
         CubicMixture one;
         one.components = {g};
@@ -540,6 +547,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     for (const auto& st : starts) {
         std::vector<double> trial = {f.alpha[0], f.alpha[1], f.alpha[2], st[0], st[1]};
         if (nRes == 3) trial.push_back(0.0);
+        for (std::size_t k = nRes; k < nRes1; ++k) trial.push_back(0.0);
         trial.push_back(st[2]);
         trial.push_back(st[3]);
         if (nRes == 3) trial.push_back(0.0);
@@ -551,9 +559,9 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
         if (c < bestCost) bestCost = c, q = trial;
     }
     f.alpha = {q[0], q[1], q[2]};
-    f.res1.assign(q.begin() + 3, q.begin() + 3 + nRes);
-    f.res2.assign(q.begin() + 3 + nRes, q.begin() + 3 + 2 * nRes);
-    f.res3.assign(q.begin() + 3 + 2 * nRes, q.end());
+    f.res1.assign(q.begin() + 3, q.begin() + 3 + nRes1);
+    f.res2.assign(q.begin() + 3 + nRes1, q.begin() + 3 + nRes1 + nRes);
+    f.res3.assign(q.begin() + 3 + nRes1 + nRes, q.end());
 
     // Translation: the untranslated liquid volume minus the reference, fitted
     // as a quadratic in Tr with relative weights.
