@@ -144,7 +144,7 @@ double CoolantMaxTemperature(int id)
     return id == 1 || id == 2 ? 80.0 : 40.0;  // 176 degF for the glycols, else 104 degF
 }
 
-bool WriteCoolantTables(const std::filesystem::path& folder, const CoolantTableSpec& spec, bool binary)
+bool WriteCoolantTables(const std::filesystem::path& folder, const CoolantTableLayout& layout, bool binary)
 {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -153,12 +153,12 @@ bool WriteCoolantTables(const std::filesystem::path& folder, const CoolantTableS
     // Water: one block, library id 1.
     {
         Block b;
-        for (double t = spec.waterTmin; t <= spec.waterTmax + 1e-9; t += spec.waterStep) {
+        for (double t = layout.waterTmin; t <= layout.waterTmax + 1e-9; t += layout.waterStep) {
             b.tC.push_back(t);
             b.tF.push_back(ToLibraryT(t));
         }
         std::vector<double> h;
-        if (b.tC.size() < 2 || !BlockEnthalpy(1, 0.0, b, h)) return RefusedState("Water", spec.waterTmin, 0.0);
+        if (b.tC.size() < 2 || !BlockEnthalpy(1, 0.0, b, h)) return RefusedState("Water", layout.waterTmin, 0.0);
         std::vector<double> rows;
         for (std::size_t k = 0; k < b.tC.size(); ++k) {
             LiquidRow r;
@@ -173,7 +173,7 @@ bool WriteCoolantTables(const std::filesystem::path& folder, const CoolantTableS
         const int libraryId = id + 1;
         const double tMax = CoolantMaxTemperature(id);
         std::vector<double> rows;
-        const int steps = std::max(1, spec.concentrationSteps);
+        const int steps = std::max(1, layout.concentrationSteps);
         for (int c = 0; c <= steps; ++c) {
             const double x = CoolantMaxConcentration(id) * c / steps;
             const double percent = 100.0 * x;
@@ -185,7 +185,7 @@ bool WriteCoolantTables(const std::filesystem::path& folder, const CoolantTableS
             LiquidRow probe;
             for (int tries = 0; tries < 8 && !Library(libraryId, startF, percent, probe); ++tries)
                 startF = std::nextafter(startF, 1000.0f);
-            const Block b = MakeBlock(startF, tMax, spec.solutionStep);
+            const Block b = MakeBlock(startF, tMax, layout.solutionStep);
             std::vector<double> h;
             if (!BlockEnthalpy(libraryId, percent, b, h)) return RefusedState(name.c_str(), b.tC.front(), percent);
             for (std::size_t k = 0; k < b.tC.size(); ++k) {

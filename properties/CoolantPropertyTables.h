@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <vector>
 
-struct CoolantTableSpec {
+struct CoolantTableLayout {
     double waterTmin = 0.0;    // degC
     double waterTmax = 150.0;  // degC
     double waterStep = 1.0;    // K
@@ -31,4 +31,4 @@ double CoolantMaxTemperature(int id);
 // Writes "Water" and the six solution files into `folder` (created when
 // missing), binary (".bin") or text (".tbl"). False, with a row on HXErrLog,
 // when the library refuses a state or a file cannot be written.
-bool WriteCoolantTables(const std::filesystem::path& folder, const CoolantTableSpec& spec, bool binary);
+bool WriteCoolantTables(const std::filesystem::path& folder, const CoolantTableLayout& layout, bool binary);

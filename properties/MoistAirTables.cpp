@@ -90,21 +90,21 @@ bool MoistAirTableRow(double T, double RHin, double P, MoistAirRow& row)
     return true;
 }
 
-MoistAirTableSpec StandardMoistAirTables()
+MoistAirTableLayout StandardMoistAirTables()
 {
-    MoistAirTableSpec spec;
+    MoistAirTableLayout layout;
     for (int k = 0; k <= 12; ++k) {
         const double p = 10.0 + 0.5 * k;
-        spec.pressuresPsia.push_back(p);
-        if (k == 9) spec.pressuresPsia.push_back(14.696);  // standard atmosphere, between 14.5 and 15
+        layout.pressuresPsia.push_back(p);
+        if (k == 9) layout.pressuresPsia.push_back(14.696);  // standard atmosphere, between 14.5 and 15
     }
-    for (int t = -60; t <= 98; ++t) spec.temperatures.push_back(t);
+    for (int t = -60; t <= 98; ++t) layout.temperatures.push_back(t);
     // Closer rows where the dew point bends most, at low RH.
-    spec.humidities = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08, 0.09, 0.1, 0.12, 0.14, 0.16, 0.18, 0.2,
+    layout.humidities = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07, 0.08, 0.09, 0.1, 0.12, 0.14, 0.16, 0.18, 0.2,
                        0.25, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 0.975,
                        0.99, 1.0};
-    for (int t = -60; t <= 200; t += 2) spec.dryAirTemperatures.push_back(t);
-    return spec;
+    for (int t = -60; t <= 200; t += 2) layout.dryAirTemperatures.push_back(t);
+    return layout;
 }
 
 bool WritePropertyTable(const std::filesystem::path& path, const std::vector<double>& values, int columns,
@@ -149,7 +149,7 @@ bool WritePropertyTable(const std::filesystem::path& path, const std::vector<dou
     return true;
 }
 
-bool WriteMoistAirTables(const std::filesystem::path& folder, const MoistAirTableSpec& spec, bool binary)
+bool WriteMoistAirTables(const std::filesystem::path& folder, const MoistAirTableLayout& layout, bool binary)
 {
     static const char* const kWhere = "WriteMoistAirTables";
     std::error_code ec;
@@ -157,20 +157,20 @@ bool WriteMoistAirTables(const std::filesystem::path& folder, const MoistAirTabl
     const std::string table = binary ? ".bin" : ".tbl";
 
     std::vector<double> list;
-    for (double p : spec.pressuresPsia) list.push_back(p);
+    for (double p : layout.pressuresPsia) list.push_back(p);
     list.push_back(-256.0);
     if (!WritePropertyTable(folder / (binary ? "100.bin" : "100.dat"), list, 1, binary)) return false;
 
-    for (std::size_t i = 0; i < spec.pressuresPsia.size(); ++i) {
-        const double P = PSItoKPA(spec.pressuresPsia[i]);
+    for (std::size_t i = 0; i < layout.pressuresPsia.size(); ++i) {
+        const double P = PSItoKPA(layout.pressuresPsia[i]);
         std::vector<double> air;
         std::vector<double> saturated;
         int blocks = 0;
-        for (double T : spec.temperatures) {
+        for (double T : layout.temperatures) {
             const double Ws = MoistAirSaturatedW(T, P);
-            if (!(Ws > 0.0) || Ws > spec.maxSaturatedW) break;
+            if (!(Ws > 0.0) || Ws > layout.maxSaturatedW) break;
             ++blocks;
-            for (double RH : spec.humidities) {
+            for (double RH : layout.humidities) {
                 MoistAirRow r;
                 if (!MoistAirTableRow(T, RH, P, r)) {
                     HXErrLog.RaiseError(kWhere, TableFile::Format("no state at T=%lf RH=%lf P=%lf", T, RH, P));
@@ -184,7 +184,7 @@ bool WriteMoistAirTables(const std::filesystem::path& folder, const MoistAirTabl
         }
         if (blocks < 2) {
             HXErrLog.RaiseError(kWhere, TableFile::Format("fewer than two temperatures at %lf psia",
-                                                          spec.pressuresPsia[i]));
+                                                          layout.pressuresPsia[i]));
             return false;
         }
         const std::string index = std::to_string(i);
@@ -195,7 +195,7 @@ bool WriteMoistAirTables(const std::filesystem::path& folder, const MoistAirTabl
     // Dry air at standard pressure, the same at every pressure for the
     // transport properties it carries.
     std::vector<double> dry;
-    for (double T : spec.dryAirTemperatures) {
+    for (double T : layout.dryAirTemperatures) {
         const double TK = T + kZeroC;
         const double k = 1000.0 * AirConductivity_Fundamental(TK);
         const double mu = AirViscosity_Fundamental(TK);

@@ -36,7 +36,7 @@ bool MoistAirTableRow(double T, double RH, double P, MoistAirRow& row);
 // Humidity ratio of saturated air; a negative value when P cannot hold it.
 double MoistAirSaturatedW(double T, double P);
 
-struct MoistAirTableSpec {
+struct MoistAirTableLayout {
     std::vector<double> pressuresPsia;     // the pressure list, in psia
     std::vector<double> temperatures;      // the blocks [degC], rising
     std::vector<double> humidities;        // the rows of a block, rising, up to 1
@@ -47,13 +47,13 @@ struct MoistAirTableSpec {
 // The set the build installs: 10 to 16 psia in steps of 0.5 psia plus
 // standard pressure 14.696 psia, -60 degC to the boiling region in steps of
 // 1 degC.
-MoistAirTableSpec StandardMoistAirTables();
+MoistAirTableLayout StandardMoistAirTables();
 
 // Writes "100", "111<i>", "010<i>" and "200" into `folder` (created when
 // missing), binary (".bin") or text (".dat" list, ".tbl" tables). False,
 // with a row on HXErrLog, when a file cannot be written or a pressure has no
 // table.
-bool WriteMoistAirTables(const std::filesystem::path& folder, const MoistAirTableSpec& spec, bool binary);
+bool WriteMoistAirTables(const std::filesystem::path& folder, const MoistAirTableLayout& layout, bool binary);
 
 // A table of `columns` numbers per row: binary as row-major little-endian
 // doubles, text as one row per line with 17 significant digits. False, with

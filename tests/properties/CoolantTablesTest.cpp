@@ -23,15 +23,15 @@ namespace fs = std::filesystem;
 // A coarse table set in a folder of the test's own.
 class CoolantTables : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(WriteCoolantTables(Tables(), Spec(), true)); }
-    static CoolantTableSpec Spec()
+    void SetUp() override { ASSERT_TRUE(WriteCoolantTables(Tables(), Layout(), true)); }
+    static CoolantTableLayout Layout()
     {
-        CoolantTableSpec spec;
-        spec.waterTmax = 100.0;
-        spec.waterStep = 2.0;
-        spec.solutionStep = 4.0;
-        spec.concentrationSteps = 5;
-        return spec;
+        CoolantTableLayout layout;
+        layout.waterTmax = 100.0;
+        layout.waterStep = 2.0;
+        layout.solutionStep = 4.0;
+        layout.concentrationSteps = 5;
+        return layout;
     }
     std::string Folder() const { return dir_.Path().string(); }
     fs::path Tables() const { return dir_.Path() / "PropTables" / "Coolant"; }
@@ -93,7 +93,7 @@ TEST_F(CoolantTables, TextTablesHoldTheSameNumbers)
     const double rho = CoolantDensity(15.0, 0.2);
     const double cp = CPwair(15.0, 0.2);
     miratest::ScopedWorkDir text;
-    ASSERT_TRUE(WriteCoolantTables(text.Path() / "PropTables" / "Coolant", Spec(), false));
+    ASSERT_TRUE(WriteCoolantTables(text.Path() / "PropTables" / "Coolant", Layout(), false));
     CoolantDefinition.Reset();
     CoolantDefinition.SetBinary(false);
     CoolantDefinition.LetCoolantMode(1);
@@ -139,13 +139,13 @@ TEST_F(CoolantTables, ConcentrationRangeOfTheTwoReadings)
 
 TEST_F(CoolantTables, TablesAgreeWithTheLibrary)
 {
-    const CoolantTableSpec spec = Spec();
+    const CoolantTableLayout layout = Layout();
     for (int id = 0; id <= 6; ++id) {
         Select(id);
         ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
         const double cmax = CoolantMaxConcentration(id);
-        const double tmax = id == 0 ? spec.waterTmax : CoolantMaxTemperature(id);
-        const int steps = id == 0 ? 0 : spec.concentrationSteps;
+        const double tmax = id == 0 ? layout.waterTmax : CoolantMaxTemperature(id);
+        const int steps = id == 0 ? 0 : layout.concentrationSteps;
         for (int c = 0; c <= 2 * steps; ++c) {
             const bool midConcentration = c % 2 == 1;
             const double x = steps == 0 ? 0.0 : cmax * c / (2.0 * steps);
@@ -213,7 +213,7 @@ TEST_F(CoolantTables, MissingTablesFallBackToTheLibraryAndAreTriedAgain)
     EXPECT_NE(log.find("CoolantDensity"), std::string::npos);
     EXPECT_NE(log.find("backup using ext dll"), std::string::npos);
     // Once the file is there, the next selection loads it.
-    ASSERT_TRUE(WriteCoolantTables(Tables(), Spec(), true));
+    ASSERT_TRUE(WriteCoolantTables(Tables(), Layout(), true));
     Select(2);
     EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
     EXPECT_TRUE(CoolantDefinition.SolutionByT().IsLoaded());

@@ -29,9 +29,9 @@ class MoistAirFunctions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MoistAirTableSpec spec = StandardMoistAirTables();
-        spec.pressuresPsia = {14.0, 14.696};
-        ASSERT_TRUE(WriteMoistAirTables(Folder() / "PropTables" / "AirProp", spec, true));
+        MoistAirTableLayout layout = StandardMoistAirTables();
+        layout.pressuresPsia = {14.0, 14.696};
+        ASSERT_TRUE(WriteMoistAirTables(Folder() / "PropTables" / "AirProp", layout, true));
         Select(kPatm);
         HXErrLog.SetFile("log.htm");
         HXErrLog.PrintOn();

@@ -24,14 +24,14 @@ namespace fs = std::filesystem;
 const std::vector<double> kList = {12.0, 13.0, 14.0, 14.696, 15.0};  // psia
 
 // A small table set of the given pressures below `root`/PropTables/AirProp.
-MoistAirTableSpec SmallSpec(const std::vector<double>& pressures)
+MoistAirTableLayout SmallSpec(const std::vector<double>& pressures)
 {
-    MoistAirTableSpec spec;
-    spec.pressuresPsia = pressures;
-    for (int t = -60; t <= 96; t += 4) spec.temperatures.push_back(t);
-    spec.humidities = {0.01, 0.03, 0.05, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.95, 1.0};
-    for (int t = -60; t <= 200; t += 10) spec.dryAirTemperatures.push_back(t);
-    return spec;
+    MoistAirTableLayout layout;
+    layout.pressuresPsia = pressures;
+    for (int t = -60; t <= 96; t += 4) layout.temperatures.push_back(t);
+    layout.humidities = {0.01, 0.03, 0.05, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.95, 1.0};
+    for (int t = -60; t <= 200; t += 10) layout.dryAirTemperatures.push_back(t);
+    return layout;
 }
 
 fs::path AirFolder(const fs::path& root) { return root / "PropTables" / "AirProp"; }
@@ -251,13 +251,13 @@ TEST(MoistAirTables, PressureThatIsNotANumberIsRefused)
 // cubic splines (the splines across T run through four blocks; the slope of
 // the saturation pressure breaks at 0 degC, and the wet bulb jumps where it
 // passes 0 degC, from the ice to the water form of its relation).
-void ExpectTablesMatchEquations(double P, const MoistAirTableSpec& spec, bool midPoints)
+void ExpectTablesMatchEquations(double P, const MoistAirTableLayout& layout, bool midPoints)
 {
-    const std::vector<double>& temperatures = spec.temperatures;
-    const std::vector<double>& humidities = spec.humidities;
+    const std::vector<double>& temperatures = layout.temperatures;
+    const std::vector<double>& humidities = layout.humidities;
     int checked = 0;
     for (std::size_t i = 0; i + 1 < temperatures.size(); ++i) {
-        if (MoistAirSaturatedW(temperatures[i + 1], P) > spec.maxSaturatedW) break;
+        if (MoistAirSaturatedW(temperatures[i + 1], P) > layout.maxSaturatedW) break;
         const double T = midPoints ? 0.5 * (temperatures[i] + temperatures[i + 1]) : temperatures[i];
         for (std::size_t j = 0; j + 1 < humidities.size(); ++j) {
             const double RH = midPoints ? 0.5 * (humidities[j] + humidities[j + 1]) : humidities[j];
@@ -289,13 +289,13 @@ void ExpectTablesMatchEquations(double P, const MoistAirTableSpec& spec, bool mi
 TEST(MoistAirTables, GeneratedTablesAgreeWithTheEquations)
 {
     miratest::ScopedWorkDir dir;
-    MoistAirTableSpec spec = StandardMoistAirTables();
-    spec.pressuresPsia = {14.696};
-    ASSERT_TRUE(WriteMoistAirTables(AirFolder(dir.Path()), spec, true));
+    MoistAirTableLayout layout = StandardMoistAirTables();
+    layout.pressuresPsia = {14.696};
+    ASSERT_TRUE(WriteMoistAirTables(AirFolder(dir.Path()), layout, true));
     WairDefinition.LetAtm(101.325, dir.Path().string());
     const double P = PSItoKPA(14.696);
-    ExpectTablesMatchEquations(P, spec, false);
-    ExpectTablesMatchEquations(P, spec, true);
+    ExpectTablesMatchEquations(P, layout, false);
+    ExpectTablesMatchEquations(P, layout, true);
     // Saturated air and dry air.
     for (double T : {-55.5, -1.5, 1.5, 33.5, 71.5}) {
         SCOPED_TRACE(T);
@@ -367,8 +367,8 @@ TEST(MoistAirTables, InstalledTableSetServesEveryListedPressure)
     // The set the build writes below TAVOMIRA.
     const std::string folder = MIRA_DATA_DIR;
     ASSERT_TRUE(fs::exists(fs::path(folder) / "PropTables" / "AirProp" / "100.bin"));
-    const MoistAirTableSpec spec = StandardMoistAirTables();
-    for (double psia : spec.pressuresPsia) {
+    const MoistAirTableLayout layout = StandardMoistAirTables();
+    for (double psia : layout.pressuresPsia) {
         SCOPED_TRACE(psia);
         const double P = PSItoKPA(psia);
         WairDefinition.LetAtm(P, folder);

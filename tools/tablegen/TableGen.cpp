@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path tables = std::filesystem::path(argv[1]) / "PropTables";
     if (!WriteMoistAirTables(tables / "AirProp", StandardMoistAirTables(), true) ||
-        !WriteCoolantTables(tables / "Coolant", CoolantTableSpec{}, true)) {
+        !WriteCoolantTables(tables / "Coolant", CoolantTableLayout{}, true)) {
         std::fprintf(stderr, "mira_tablegen: %s\n", HXErrLog.GetText().c_str());
         return 1;
     }
