@@ -447,8 +447,11 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     const Table single = ReadTsv(refDir / (spec.ref + ".single-phase.tsv"));
     const int sT = single.Col("T_K"), sP = single.Col("P_kPa"), sC = single.Col("cp");
     f.resScale = 1.5 * (f.Tc / std::max(f.Tmin, use.front().T) - 1.0);
-    // Fluids whose weakest property needs more weight in the joint fit.
-    const double wRhoV = (spec.file == "WATER") ? 2.0 : 1.0;
+    // Fluids whose weakest property needs more weight in the joint fit. Water's
+    // saturated vapour density (weighted with its latent heat) needs three
+    // times the weight to stay within 2 %; the price is a poorer heat capacity
+    // near the critical point, far above where the engine uses water.
+    const double wRhoV = (spec.file == "WATER") ? 3.0 : 1.0;
     const double wCpV = 1.0;
     // The strongly polar fluids get a third term in each correction.
     const std::size_t nRes = 3;
