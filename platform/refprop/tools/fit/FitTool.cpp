@@ -179,7 +179,7 @@ std::vector<double> LinearFit(const std::vector<std::vector<double>>& basis, con
 
 // ------------------------------------------------------------- fluid table
 
-struct Spec {
+struct FluidEntry {
     std::string file;      // our base name
     std::string ref;       // reference-data name
     double Tc = 0, Pc = 0; // fixed critical point (0: from constants.tsv)
@@ -189,8 +189,8 @@ struct Spec {
     std::string title;
 };
 
-const std::vector<Spec>& Specs() {
-    static const std::vector<Spec> s = {
+const std::vector<FluidEntry>& FluidEntries() {
+    static const std::vector<FluidEntry> s = {
         {"R22", "R22", 369.295, 4990, 0, false, "IIR", "chlorodifluoromethane"},
         {"R32", "R32", 351.26, 5782, 0, false, "IIR", "difluoromethane"},
         {"R123", "R123", 456.83, 3661.8, 0, false, "IIR", "2,2-dichloro-1,1,1-trifluoroethane"},
@@ -322,12 +322,12 @@ std::vector<SatRow> SatRows(const Table& t) {
     return out;
 }
 
-PureFluid MakeFluid(const Spec& spec, const Constants& k, const std::vector<double>& cp0) {
+PureFluid MakeFluid(const FluidEntry& entry, const Constants& k, const std::vector<double>& cp0) {
     PureFluid f;
-    f.name = spec.file;
-    f.M = spec.M > 0 ? spec.M : k.M;
-    f.Tc = spec.Tc > 0 ? spec.Tc : k.Tc;
-    f.Pc = spec.Pc > 0 ? spec.Pc : k.Pc;
+    f.name = entry.file;
+    f.M = entry.M > 0 ? entry.M : k.M;
+    f.Tc = entry.Tc > 0 ? entry.Tc : k.Tc;
+    f.Pc = entry.Pc > 0 ? entry.Pc : k.Pc;
     f.rhoc = k.rhoc / f.M;
     f.omega = k.omega;
     f.Tmin = k.Ttr;
@@ -348,18 +348,18 @@ double PsatModel(const PureFluid& f, double T, double* Vl = nullptr, double* Vv 
     return P;
 }
 
-void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
+void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& srcDir,
              const std::map<std::string, Constants>& consts, const std::map<std::string, std::vector<double>>& cps) {
-    const Table sat = ReadTsv(refDir / (spec.ref + ".saturation.tsv"));
+    const Table sat = ReadTsv(refDir / (entry.ref + ".saturation.tsv"));
     const auto rows = SatRows(sat);
     Constants k{};
     std::vector<double> cp0;
-    if (!spec.pseudo) {
-        k = consts.at(spec.ref);
-        cp0 = FitIdealCp(cps.at(spec.ref), k.M);
+    if (!entry.pseudo) {
+        k = consts.at(entry.ref);
+        cp0 = FitIdealCp(cps.at(entry.ref), k.M);
     } else {
         // Ideal-gas cp of the blend: the mole-fraction sum of its components'.
-        const std::string blend = spec.ref.substr(0, spec.ref.find('-'));
+        const std::string blend = entry.ref.substr(0, entry.ref.find('-'));
         const Table mixSat = ReadTsv(refDir / (blend + ".saturation.tsv"));
         std::vector<std::string> names;
         std::vector<double> x;
@@ -368,20 +368,20 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
         double Ttr = 0.0;
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::string refName;
-            for (const auto& s : Specs())
+            for (const auto& s : FluidEntries())
                 if (s.file == names[i]) refName = s.ref;
             const Constants& kc = consts.at(refName);
             const auto c = FitIdealCp(cps.at(refName), kc.M);
             for (std::size_t j = 0; j < 5; ++j) cp0[j] += x[i] * c[j];
             Ttr = std::max(Ttr, kc.Ttr);
         }
-        k.M = spec.M;
+        k.M = entry.M;
         k.Ttr = Ttr;
         // Acentric factor from the vapour pressure at 0.7 Tc.
         double best = 1e9, p07 = 0.0;
         for (const auto& r : rows)
-            if (std::fabs(r.T - 0.7 * spec.Tc) < best) best = std::fabs(r.T - 0.7 * spec.Tc), p07 = 0.5 * (r.Pb + r.Pd);
-        k.omega = -std::log10(p07 / spec.Pc) - 1.0;
+            if (std::fabs(r.T - 0.7 * entry.Tc) < best) best = std::fabs(r.T - 0.7 * entry.Tc), p07 = 0.5 * (r.Pb + r.Pd);
+        k.omega = -std::log10(p07 / entry.Pc) - 1.0;
         // Critical density by the rectilinear diameter of the saturated densities.
         std::vector<std::vector<double>> basis;
         std::vector<double> y, w;
@@ -391,7 +391,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
             w.push_back(1.0);
         }
         const auto d = LinearFit(basis, y, w);
-        k.rhoc = d[0] + d[1] * spec.Tc;
+        k.rhoc = d[0] + d[1] * entry.Tc;
         // Normal boiling point from the table (interpolated in ln P).
         k.Tnbp = 0.0;
         for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -402,7 +402,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
             }
         }
     }
-    PureFluid f = MakeFluid(spec, k, cp0);
+    PureFluid f = MakeFluid(entry, k, cp0);
 
     // Alpha: vapour pressures, with a weak pull toward the liquid heat capacity
     // that the Mathias-Copeman curvature controls.
@@ -415,7 +415,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
         std::vector<double> out;
         for (const auto& r : use) {
             const double Pm = PsatModel(g, r.T);
-            const double Pr = spec.pseudo ? std::sqrt(r.Pb * r.Pd) : r.Pb;
+            const double Pr = entry.pseudo ? std::sqrt(r.Pb * r.Pd) : r.Pb;
             out.push_back(std::isfinite(Pm) ? (std::log(Pm) - std::log(Pr)) * 100.0 : 1e3);
         }
         return out;
@@ -444,14 +444,14 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     // Joint fit of alpha and the residual correction: vapour pressures first,
     // then the vapour density, latent heat and both heat capacities of the
     // saturated states and the single-phase heat capacities.
-    const Table single = ReadTsv(refDir / (spec.ref + ".single-phase.tsv"));
+    const Table single = ReadTsv(refDir / (entry.ref + ".single-phase.tsv"));
     const int sT = single.Col("T_K"), sP = single.Col("P_kPa"), sC = single.Col("cp");
     f.resScale = 1.5 * (f.Tc / std::max(f.Tmin, use.front().T) - 1.0);
     // Fluids whose weakest property needs more weight in the joint fit. Water's
     // saturated vapour density (weighted with its latent heat) needs three
     // times the weight to stay within 2 %; the price is a poorer heat capacity
     // near the critical point, far above where the engine uses water.
-    const double wRhoV = (spec.file == "WATER") ? 3.0 : 1.0;
+    const double wRhoV = (entry.file == "WATER") ? 3.0 : 1.0;
     const double wCpV = 1.0;
     // The strongly polar fluids get a third term in each correction.
     const std::size_t nRes = 3;
@@ -460,7 +460,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     // powers cannot give without spoiling the liquid heat capacity, and the
     // R32 blends inherit R32's vapour. A u^5 as well fits the cold vapour
     // closer still but pushes R454A's near-critical vapour cp out of band.
-    const bool r32Based = spec.file == "R32" || spec.file == "R410A";
+    const bool r32Based = entry.file == "R32" || entry.file == "R410A";
     const std::size_t nRes1 = r32Based ? nRes + 1 : nRes;
     auto resAll = [&](const std::vector<double>& q) {
         PureFluid g = f;
@@ -483,7 +483,7 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
                 continue;
             }
             const PhaseState L = one.StateTV(r.T, Vl, z), V = one.StateTV(r.T, Vv, z);
-            const double Pr = spec.pseudo ? std::sqrt(r.Pb * r.Pd) : r.Pb;
+            const double Pr = entry.pseudo ? std::sqrt(r.Pb * r.Pd) : r.Pb;
             const bool nearCrit = r.T > 0.93 * g.Tc;
             out.push_back(600.0 * (std::log(P) - std::log(Pr)));
             out.push_back(wRhoV * 100.0 * (g.M / Vv / r.rv - 1.0));
@@ -570,14 +570,14 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     // as a quadratic in Tr with relative weights.
     f.vtrans = fitTranslation(f);
 
-    const fs::path out = srcDir / "fluids" / (spec.file + ".eos");
+    const fs::path out = srcDir / "fluids" / (entry.file + ".eos");
     std::ofstream o(out);
     char buf[512];
-    o << "# " << spec.file << ": " << spec.title << "\n";
+    o << "# " << entry.file << ": " << entry.title << "\n";
     o << "# Peng-Robinson equation of state with a residual correction; parameters fitted to\n"
          "# reference vapour pressures, saturated densities, latent heats and heat capacities,\n"
          "# and ideal-gas heat capacities.\n";
-    o << "NAME " << spec.file << "\n";
+    o << "NAME " << entry.file << "\n";
     std::snprintf(buf, sizeof buf, "MM %.6f\nTC %.10g\nPC %.10g\nRHOC %.8g\nOMEGA %.6g\nTMIN %.6g\nTNBP %.6g\n", f.M,
                   f.Tc, f.Pc, f.rhoc, f.omega, f.Tmin, f.Tnbp);
     o << "# molar mass [g/mol], critical point [K, kPa], critical density [mol/L], acentric factor,\n"
@@ -603,8 +603,8 @@ void FitPure(const Spec& spec, const fs::path& refDir, const fs::path& srcDir,
     o << "CP0";
     for (double c : f.cp0) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     o << "\n# reference state: IIR, or T [K], h [kJ/kg], s [kJ/(kg K)] of the saturated liquid\n";
-    o << "REF " << spec.refLine << "\n";
-    std::printf("%-9s alpha %.5f %.5f %.5f  resid %.4f %.4f %.4f %.4f  vtrans %.5f %.5f %.5f\n", spec.file.c_str(),
+    o << "REF " << entry.refLine << "\n";
+    std::printf("%-9s alpha %.5f %.5f %.5f  resid %.4f %.4f %.4f %.4f  vtrans %.5f %.5f %.5f\n", entry.file.c_str(),
                 f.alpha[0], f.alpha[1], f.alpha[2], f.res1[0], f.res1[1], f.res2[0], f.res2[1], f.vtrans[0],
                 f.vtrans[1], f.vtrans[2]);
 }
@@ -768,7 +768,7 @@ const std::vector<std::string>& MixtureNames() {
 
 void Report(const fs::path& refDir, const fs::path& dataDir, const std::string& only) {
     std::printf("worst |deviation| in %% (up to 0.85 Tc / above), glide in K\n");
-    for (const auto& s : Specs()) {
+    for (const auto& s : FluidEntries()) {
         if (!only.empty() && only != s.file) continue;
         const std::string file = s.file + (s.pseudo ? ".PPF" : ".fld");
         if (!SetupPure(dataDir, file)) continue;
@@ -893,7 +893,7 @@ int main(int argc, char** argv) {
             const auto consts = ReadConstants(refDir);
             const auto cps = ReadIdealCp(refDir);
             const std::string only = argc > 4 ? argv[4] : "";
-            for (const auto& s : Specs())
+            for (const auto& s : FluidEntries())
                 if (only.empty() || only == s.file) FitPure(s, refDir, argv[3], consts, cps);
             return 0;
         }
