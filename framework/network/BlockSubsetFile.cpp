@@ -17,12 +17,7 @@ constexpr std::string_view kSeparators = ",;\t!\n";
 // Entries a counted definition may hold.
 constexpr int kMaxBlockEntries = 100;
 
-struct BlockEntry {
-    int component = -1;
-    int index = -1;
-    bool parameter = false;
-    int column = -1;  // position in the output-variable or batch-input list
-};
+using BlockEntry = NRSys001::SubsetColumn;
 
 // Reads a counted definition: the count, then that many pairs (or triples
 // with a kind letter). An absent definition holds nothing. False on a count
@@ -78,49 +73,15 @@ void NRSys001::PrintBlockSubsetFile(int offset, int blockRows, int blockColumns,
     if (!ParseCountedDefinition(inputDefinitionSet_, inputDefinition_, true, inputs, inputRest)) return;
     if (outputs.empty()) return;
 
-    // Labels and columns: a solving variable is found in the output-variable
-    // list, a parameter in the batch-input list.
-    auto resolve = [&](BlockEntry& e) {
-        std::string key = "NNN";
-        if (Component001* c = GetComponent(e.component)) {
-            bool ok = false;
-            if (e.parameter) {
-                const Parameter& p = c->GetParameter(e.index, ok);
-                if (ok) key = p.Key;
-                for (int i = 0; ok && i < GetBatchInputCount(); ++i) {
-                    const Parameter* b = batchInputs_[static_cast<std::size_t>(i)];
-                    if (b->RecordKind == 0 && b->Owner == e.component && b->RecordIndex == e.index) {
-                        e.column = i;
-                        break;
-                    }
-                }
-            } else {
-                const SolvVariable& v = c->GetSolvVariable(e.index, ok);
-                if (ok) key = v.Key;
-                for (int i = 0; ok && i < GetOutputVariableCount(); ++i) {
-                    const SolvVariable* o = outputVariables_[static_cast<std::size_t>(i)];
-                    if (o->Owner == e.component && o->RecordIndex == e.index) {
-                        e.column = i;
-                        break;
-                    }
-                }
-            }
-        }
-        return std::to_string(e.component) + ":" + key + "\t";
-    };
     std::string labels;
-    for (BlockEntry& e : outputs) labels += resolve(e);
-    for (BlockEntry& e : inputs) labels += resolve(e);
+    for (BlockEntry& e : outputs) labels += ResolveSubsetColumn(e);
+    for (BlockEntry& e : inputs) labels += ResolveSubsetColumn(e);
 
     std::ofstream out(SubsetFileName(outputFile_));
     if (!out) return;
     if (outputDefinitionSet_) out << "O\t" << outputs.size() << '\t' << outputRest << "\t!\toutput definition\n";
     if (inputDefinitionSet_) out << "I\t" << inputs.size() << '\t' << inputRest << "\t!\tinput definition\n";
-    static const char kKeys[4] = {'U', 'C', 'R', 'T'};
-    static const char* const kLabels[4] = {"Unit system", "Curve type", "No of reference data row",
-                                           "EnergyPlus File Name"};
-    for (int i = 0; i < 4; ++i)
-        if (headerTextSet_[i]) out << kKeys[i] << '\t' << headerTexts_[i] << "\t!\t" << kLabels[i] << '\n';
+    WriteSubsetHeaderTexts(out);
     out << "!\t---\tOutput Data\t---\n";
     out << "!\t---\tComponent List\t---\n";
     for (int i = 0; i < GetComponentCount(); ++i)
@@ -168,19 +129,7 @@ void NRSys001::PrintBlockSubsetFile(int offset, int blockRows, int blockColumns,
                 if (target == 0) letters[static_cast<std::size_t>(row)] = letter;
             }
         }
-        for (const BlockEntry& e : inputs) {
-            if (e.column < 0) {
-                out << "NotMarked\t";
-            } else if (!e.parameter) {
-                out << GetRunTableValue(e.column, r) << '\t';
-            } else if (r < batchRows_ && !batchTable_.empty()) {
-                out << GetBatchValue(e.column, r) << '\t';
-            } else {
-                // No data line for this run: the value the run was made with.
-                const Parameter& p = *batchInputs_[static_cast<std::size_t>(e.column)];
-                out << p.InternalUnit.Convert(p.InputUnit, p.Value) << '\t';
-            }
-        }
+        for (const BlockEntry& e : inputs) WriteSubsetValue(out, e, r);
         out << '\n';
     }
 }

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -447,6 +448,22 @@ public:
     const RefrigerantMaker& GetRefrigerantMaker() const { return refrigerantMaker_; }
     const CoolantMaker& GetCoolantMaker() const { return coolantMaker_; }
 
+    // One column of a subset file: a solving variable, found in the
+    // output-variable list, or a parameter, found in the batch-input list.
+    struct SubsetColumn {
+        int component = -1;
+        int index = -1;
+        bool parameter = false;
+        int column = -1;  // position in that list; -1 when it is not there
+    };
+
 private:
+    // Finds the column's position and returns its label "id:key" and a tab.
+    std::string ResolveSubsetColumn(SubsetColumn& e);
+    // The U, C, R and T header lines the batch-input file gave.
+    void WriteSubsetHeaderTexts(std::ostream& out) const;
+    // The column's value of run r and a tab ("NotMarked" when unresolved).
+    void WriteSubsetValue(std::ostream& out, const SubsetColumn& e, int r);
+
     int goodGuessesWritten_ = 0;
 };

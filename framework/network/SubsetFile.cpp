@@ -15,13 +15,7 @@ namespace {
 constexpr std::string_view kDefinitionSeparators = ",;\t!\n";
 constexpr int kMaxEntries = 100;
 
-struct SubsetEntry {
-    int component = -1;
-    char kind = 'V';
-    int index = -1;
-    int column = -1;  // position in the output-variable or batch-input list
-    bool parameter = false;
-};
+using SubsetEntry = NRSys001::SubsetColumn;
 
 // Reads entries of `fields` integers each (2: id index, 3: id kind index).
 // False on a missing or unreadable field or when the entries reach the
@@ -36,8 +30,7 @@ bool ParseDefinition(const std::string& text, bool withKind, std::vector<SubsetE
         if (!ParseInt(field, e.component)) return false;
         if (withKind) {
             if (!tokens.Next(field, kDefinitionSeparators)) return false;
-            e.kind = field.front();
-            e.parameter = e.kind == 'P' || e.kind == 'p';
+            e.parameter = field.front() == 'P' || field.front() == 'p';
         }
         if (!tokens.Next(field, kDefinitionSeparators) || !ParseInt(field, e.index)) return false;
         entries.push_back(e);
@@ -63,11 +56,41 @@ void NRSys001::PrintSubsetFile()
     if (inputDefinitionSet_ && !ParseDefinition(inputDefinition_, true, inputs, inputRest)) return;
     if (outputs.empty() && inputs.empty()) return;
 
-    // Labels and columns.
-    auto variableLabel = [&](SubsetEntry& e) {
-        std::string key = "NNN";
-        if (Component001* c = GetComponent(e.component)) {
-            bool ok = false;
+    std::string labels;
+    for (SubsetEntry& e : outputs) labels += ResolveSubsetColumn(e);
+    for (SubsetEntry& e : inputs) labels += ResolveSubsetColumn(e);
+
+    std::ofstream out(SubsetFileName(outputFile_));
+    if (!out) return;
+    out << "O\t" << outputs.size() << '\t' << outputRest << "\t!\toutput definition\n";
+    out << "I\t" << inputs.size() << '\t' << inputRest << "\t!\tinput definition\n";
+    WriteSubsetHeaderTexts(out);
+    out << "!\t---\tOutput Data\t---\n";
+    out << "! Status\t" << labels << '\n';
+    for (int r = 0; r < runCount_; ++r) {
+        out << GetStatusLetter(r) << '\t';
+        for (const SubsetEntry& e : outputs) WriteSubsetValue(out, e, r);
+        for (const SubsetEntry& e : inputs) WriteSubsetValue(out, e, r);
+        out << '\n';
+    }
+}
+
+std::string NRSys001::ResolveSubsetColumn(SubsetColumn& e)
+{
+    std::string key = "NNN";
+    if (Component001* c = GetComponent(e.component)) {
+        bool ok = false;
+        if (e.parameter) {
+            const Parameter& p = c->GetParameter(e.index, ok);
+            if (ok) key = p.Key;
+            for (int i = 0; ok && i < GetBatchInputCount(); ++i) {
+                const Parameter* b = batchInputs_[static_cast<std::size_t>(i)];
+                if (b->RecordKind == 0 && b->Owner == e.component && b->RecordIndex == e.index) {
+                    e.column = i;
+                    break;
+                }
+            }
+        } else {
             const SolvVariable& v = c->GetSolvVariable(e.index, ok);
             if (ok) key = v.Key;
             for (int i = 0; ok && i < GetOutputVariableCount(); ++i) {
@@ -78,60 +101,32 @@ void NRSys001::PrintSubsetFile()
                 }
             }
         }
-        return std::to_string(e.component) + ":" + key + "\t";
-    };
-    auto parameterLabel = [&](SubsetEntry& e) {
-        std::string key = "NNN";
-        if (Component001* c = GetComponent(e.component)) {
-            bool ok = false;
-            const Parameter& p = c->GetParameter(e.index, ok);
-            if (ok) key = p.Key;
-            for (int i = 0; ok && i < GetBatchInputCount(); ++i) {
-                const Parameter* b = batchInputs_[static_cast<std::size_t>(i)];
-                if (b->RecordKind == 0 && b->Owner == e.component && b->RecordIndex == e.index) {
-                    e.column = i;
-                    break;
-                }
-            }
-        }
-        return std::to_string(e.component) + ":" + key + "\t";
-    };
-    std::string labels;
-    for (SubsetEntry& e : outputs) labels += variableLabel(e);
-    for (SubsetEntry& e : inputs) labels += e.parameter ? parameterLabel(e) : variableLabel(e);
+    }
+    return std::to_string(e.component) + ":" + key + "\t";
+}
 
-    std::ofstream out(SubsetFileName(outputFile_));
-    if (!out) return;
-    out << "O\t" << outputs.size() << '\t' << outputRest << "\t!\toutput definition\n";
-    out << "I\t" << inputs.size() << '\t' << inputRest << "\t!\tinput definition\n";
+void NRSys001::WriteSubsetHeaderTexts(std::ostream& out) const
+{
     static const char kKeys[4] = {'U', 'C', 'R', 'T'};
     static const char* const kLabels[4] = {"Unit system", "Curve type", "No of reference data row",
                                            "EnergyPlus File Name"};
     for (int i = 0; i < 4; ++i)
         if (headerTextSet_[i]) out << kKeys[i] << '\t' << headerTexts_[i] << "\t!\t" << kLabels[i] << '\n';
-    out << "!\t---\tOutput Data\t---\n";
-    out << "! Status\t" << labels << '\n';
-    for (int r = 0; r < runCount_; ++r) {
-        out << GetStatusLetter(r) << '\t';
-        for (const SubsetEntry& e : outputs) {
-            if (e.column < 0) out << "NotMarked\t";
-            else out << GetRunTableValue(e.column, r) << '\t';
-        }
-        for (const SubsetEntry& e : inputs) {
-            if (e.column < 0) {
-                out << "NotMarked\t";
-            } else if (!e.parameter) {
-                out << GetRunTableValue(e.column, r) << '\t';
-            } else if (r < batchRows_ && !batchTable_.empty()) {
-                out << GetBatchValue(e.column, r) << '\t';
-            } else {
-                // No data line for this run (no batch file, or an empty
-                // one): the value the run was made with.
-                const Parameter& p = *batchInputs_[static_cast<std::size_t>(e.column)];
-                out << p.InternalUnit.Convert(p.InputUnit, p.Value) << '\t';
-            }
-        }
-        out << '\n';
+}
+
+void NRSys001::WriteSubsetValue(std::ostream& out, const SubsetColumn& e, int r)
+{
+    if (e.column < 0) {
+        out << "NotMarked\t";
+    } else if (!e.parameter) {
+        out << GetRunTableValue(e.column, r) << '\t';
+    } else if (r < batchRows_ && !batchTable_.empty()) {
+        out << GetBatchValue(e.column, r) << '\t';
+    } else {
+        // No data line for this run (no batch file, or an empty one): the
+        // value the run was made with.
+        const Parameter& p = *batchInputs_[static_cast<std::size_t>(e.column)];
+        out << p.InternalUnit.Convert(p.InputUnit, p.Value) << '\t';
     }
 }
 
