@@ -69,6 +69,20 @@ void PureFluid::Derive() {
     b = OmegaB() * RTc / Pc;
 }
 
+void PureFluid::UseMixtureSet() {
+    if (!hasMixtureSet) return;
+    alpha = mixtureSet.alpha;
+    vtrans = mixtureSet.vtrans;
+    vtransTrMin = mixtureSet.vtransTrMin;
+    res1 = mixtureSet.res1;
+    res2 = mixtureSet.res2;
+    res3 = mixtureSet.res3;
+    res4 = mixtureSet.res4;
+    resScale = mixtureSet.resScale;
+    hasMixtureSet = false;
+    for (CorrectionT& slot : corrT_) slot.tau = -1.0;
+}
+
 void PureFluid::EnergyParameter(double T, double& a, double& da, double& d2a) const {
     const double m = 1.0 - std::sqrt(T / Tc);
     // f = 1 + sum_k c_k m^k (k from 1) and its first two m-derivatives
@@ -134,10 +148,20 @@ double PureFluid::CriticalVolume() const { return CriticalCompressibility() * kG
 
 
 PureFluid::Residual PureFluid::Correction(double T, double V) const {
+    return CorrectionReduced(Tc / T, CriticalVolume() / V);
+}
+
+PureFluid::Residual PureFluid::CorrectionReduced(double tau, double d, unsigned terms) const {
     Residual r;
     if (!HasCorrection()) return r;
-    const double tau = Tc / T;
-    if (corrT_.T != T) {
+    // Two cached temperatures: a mixture asks at its own reduced temperature
+    // and at each component's in turn.
+    CorrectionT* c = nullptr;
+    for (CorrectionT& slot : corrT_)
+        if (slot.tau == tau) c = &slot;
+    if (!c) {
+        c = &corrT_[corrNext_];
+        corrNext_ ^= 1;
         double u = tau - 1.0, u1 = 1.0, u2 = 0.0;
         if (resScale > 0.0) {
             const double th = std::tanh((tau - 1.0) / resScale);
@@ -145,48 +169,48 @@ PureFluid::Residual PureFluid::Correction(double T, double V) const {
             u1 = 1.0 - th * th;
             u2 = -2.0 * th * u1 / resScale;
         }
-        const std::vector<double>* sets[3] = {&res1, &res2, &res3};
-        for (int k = 0; k < 3; ++k) {
-            // res1, res2: sum n_k u^k from k = 1; res3 from k = 0
+        const std::vector<double>* sets[4] = {&res1, &res2, &res3, &res4};
+        for (int k = 0; k < 4; ++k) {
+            // res1, res2: sum n_k u^k from k = 1; res3 and res4 from k = 0
             double f = 0.0, fu = 0.0, fuu = 0.0;
             const std::vector<double>& n = *sets[k];
-            const std::size_t first = (k == 2) ? 0 : 1;
+            const std::size_t first = (k >= 2) ? 0 : 1;
             for (std::size_t i = 0; i < n.size(); ++i) {
                 const double e = static_cast<double>(i + first);
                 f += n[i] * std::pow(u, e);
                 if (e >= 1.0) fu += e * n[i] * std::pow(u, e - 1.0);
                 if (e >= 2.0) fuu += e * (e - 1.0) * n[i] * std::pow(u, e - 2.0);
             }
-            corrT_.f[k] = f;
-            corrT_.ft[k] = fu * u1;
-            corrT_.ftt[k] = fuu * u1 * u1 + fu * u2;
+            c->f[k] = f;
+            c->ft[k] = fu * u1;
+            c->ftt[k] = fuu * u1 * u1 + fu * u2;
         }
-        corrT_.T = T;
+        c->tau = tau;
     }
-    const double* f = corrT_.f;
-    const double* ft = corrT_.ft;
-    const double* ftt = corrT_.ftt;
-    const double d = CriticalVolume() / V;
-    const double e = std::exp(-d * d);
-    const double g1 = d * e, g1d = e * (1.0 - 2.0 * d * d), g1dd = e * (4.0 * d * d * d - 6.0 * d);
-    const double g2 = d * d, g2d = 2.0 * d, g2dd = 2.0;
-    r.phi = f[0] * g1 + f[1] * g2;
-    r.t = ft[0] * g1 + ft[1] * g2;
-    r.tt = ftt[0] * g1 + ftt[1] * g2;
-    r.d = f[0] * g1d + f[1] * g2d;
-    r.dd = f[0] * g1dd + f[1] * g2dd;
-    r.dt = ft[0] * g1d + ft[1] * g2d;
-    if (!res3.empty()) {
+    // g_k(d) of each term with its first two derivatives in d
+    double g[4] = {0, 0, 0, 0}, gd[4] = {0, 0, 0, 0}, gdd[4] = {0, 0, 0, 0};
+    if (terms & kVirialTerm) {
+        const double e = std::exp(-d * d);
+        g[0] = d * e, gd[0] = e * (1.0 - 2.0 * d * d), gdd[0] = e * (4.0 * d * d * d - 6.0 * d);
+    }
+    if (terms & kLiquidTerm) g[1] = d * d, gd[1] = 2.0 * d, gdd[1] = 2.0;
+    if ((terms & kNearCriticalTerms) && (!res3.empty() || !res4.empty())) {
         const double q = d - 1.0, E = std::exp(-q * q), q2 = q * q;
-        const double g3 = q2 * q2 * E;
-        const double g3d = E * (4.0 * q2 * q - 2.0 * q2 * q2 * q);
-        const double g3dd = E * (12.0 * q2 - 18.0 * q2 * q2 + 4.0 * q2 * q2 * q2);
-        r.phi += f[2] * g3;
-        r.t += ft[2] * g3;
-        r.tt += ftt[2] * g3;
-        r.d += f[2] * g3d;
-        r.dd += f[2] * g3dd;
-        r.dt += ft[2] * g3d;
+        // q^4 E and q^5 E
+        g[2] = q2 * q2 * E;
+        gd[2] = E * (4.0 * q2 * q - 2.0 * q2 * q2 * q);
+        gdd[2] = E * (12.0 * q2 - 18.0 * q2 * q2 + 4.0 * q2 * q2 * q2);
+        g[3] = g[2] * q;
+        gd[3] = E * (5.0 * q2 * q2 - 2.0 * q2 * q2 * q2);
+        gdd[3] = E * (20.0 * q2 * q - 22.0 * q2 * q2 * q + 4.0 * q2 * q2 * q2 * q);
+    }
+    for (int k = 0; k < 4; ++k) {
+        r.phi += c->f[k] * g[k];
+        r.t += c->ft[k] * g[k];
+        r.tt += c->ftt[k] * g[k];
+        r.d += c->f[k] * gd[k];
+        r.dd += c->f[k] * gdd[k];
+        r.dt += c->ft[k] * gd[k];
     }
     return r;
 }
@@ -365,20 +389,37 @@ bool CubicMixture::HasCorrection() const {
 CubicMixture::CorrectionSum CubicMixture::CorrectionAt(double T, double V, const std::vector<double>& x,
                                                        double* phiI) const {
     CorrectionSum s;
+    // The second-virial and liquid terms of each component stay at the
+    // component's own reduced state (the dilute gas and the liquid mix close
+    // to ideally); the near-critical terms are evaluated at the mixture's
+    // reduced state, with the mole-fraction means of the critical
+    // temperatures and volumes, so that they act around the mixture's own
+    // critical region instead of each around its component's.
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        s.Tr += x[i] * components[i].Tc;
+        s.Vr += x[i] * components[i].CriticalVolume();
+    }
+    const double tau = s.Tr / T;
+    const double d = s.Vr / V;
+    constexpr unsigned kMixed = PureFluid::kNearCriticalTerms;
+    constexpr unsigned kOwn = PureFluid::kVirialTerm | PureFluid::kLiquidTerm;
     for (std::size_t i = 0; i < components.size(); ++i) {
         const PureFluid& f = components[i];
         if (phiI) phiI[i] = 0.0;
-        if (!f.HasCorrection() || x[i] <= 0.0) continue;
-        const PureFluid::Residual r = f.Correction(T, V);
-        const double tau = f.Tc / T;
-        const double d = f.CriticalVolume() / V;
-        if (phiI) phiI[i] = r.phi;
-        s.phi += x[i] * r.phi;
-        s.tPhiT += x[i] * tau * r.t;
-        s.t2PhiTT += x[i] * tau * tau * r.tt;
-        s.D += x[i] * d * r.d;
-        s.DD += x[i] * (2.0 * d * r.d + d * d * r.dd);
-        s.DT += x[i] * d * (r.d - tau * r.dt);
+        if (!f.HasCorrection()) continue;
+        const double tauI = f.Tc / T, dI = f.CriticalVolume() / V;
+        const PureFluid::Residual own = f.CorrectionReduced(tauI, dI, kOwn);
+        const PureFluid::Residual r = f.CorrectionReduced(tau, d, kMixed);
+        if (phiI) phiI[i] = own.phi + r.phi;
+        if (x[i] <= 0.0) continue;
+        s.phi += x[i] * (own.phi + r.phi);
+        s.tPhiT += x[i] * (tauI * own.t + tau * r.t);
+        s.t2PhiTT += x[i] * (tauI * tauI * own.tt + tau * tau * r.tt);
+        s.D += x[i] * (dI * own.d + d * r.d);
+        s.DD += x[i] * (2.0 * dI * own.d + dI * dI * own.dd + 2.0 * d * r.d + d * d * r.dd);
+        s.DT += x[i] * (dI * (own.d - tauI * own.dt) + d * (r.d - tau * r.dt));
+        s.Dmix += x[i] * d * r.d;
+        s.tPhiTmix += x[i] * tau * r.t;
     }
     return s;
 }
@@ -424,8 +465,12 @@ void CubicMixture::LnPhiTV(double T, double V, const std::vector<double>& x, std
     const double lnZ = std::log(Zpr + cs.D);
     for (std::size_t i = 0; i < n; ++i) {
         const double bi = components[i].b / bm;
+        // n d(n phi)/dn_i of the correction: its own term plus the shifts of
+        // the reduced density and temperature with the amount of component i
+        const double reduced = (cs.D - cs.Dmix) + cs.Dmix * components[i].CriticalVolume() / cs.Vr +
+                               cs.tPhiTmix * (components[i].Tc - cs.Tr) / cs.Tr;
         lnphi[i] = bi * (Zpr - 1.0) - l1 - am / (2.0 * kSqrt2 * bm * RT) * (2.0 * sumA[i] / am - bi) * lr +
-                   phiI[i] + cs.D - lnZ;
+                   phiI[i] + reduced - lnZ;
     }
 }
 

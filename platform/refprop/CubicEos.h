@@ -50,6 +50,11 @@ struct PureFluid {
     // so the critical point stays where it is while the shape around it is
     // corrected.
     std::vector<double> res3;
+    // Its odd partner f4(u) (d - 1)^5 exp(-(d - 1)^2), f4 from k = 0, which
+    // moves the coexisting vapour and liquid apart near Tc (the plain cubic
+    // gives the near-critical vapour too small a heat capacity and the liquid
+    // too large a one); it leaves the critical point in place as well.
+    std::vector<double> res4;
     // The correction's temperature variable is u = s tanh((tau - 1)/s): the
     // same as tau - 1 near Tc, bounded far below the fitted range.
     double resScale = 0.0;
@@ -59,6 +64,16 @@ struct PureFluid {
     bool refIIR = true;
     double refT = 273.15, refH = 200.0, refS = 1.0;
     TransportParams transport;
+    // Coefficients that replace alpha, the translation and the correction
+    // when the fluid is a component of a mixture (a fluid file may carry a
+    // set fitted without the pure fluid's near-critical tuning).
+    struct MixtureSet {
+        std::vector<double> alpha, vtrans, res1, res2, res3, res4;
+        double vtransTrMin = 0.0, resScale = 0.0;
+    };
+    bool hasMixtureSet = false;
+    MixtureSet mixtureSet;
+    void UseMixtureSet();
 
     // Derived at load time.
     double ac = 0.0, b = 0.0;         // PR energy and co-volume parameters
@@ -75,16 +90,22 @@ struct PureFluid {
     struct Residual {
         double phi = 0, t = 0, tt = 0, d = 0, dd = 0, dt = 0;  // derivatives in tau, d
     };
-    bool HasCorrection() const { return !res1.empty() || !res2.empty() || !res3.empty(); }
-    // The temperature functions of the correction at the last T (phase
-    // equilibrium loops evaluate many volumes at one temperature).
+    bool HasCorrection() const { return !res1.empty() || !res2.empty() || !res3.empty() || !res4.empty(); }
+    // The temperature functions of the correction at the last two reduced
+    // temperatures (phase equilibrium loops evaluate many volumes at one).
     struct CorrectionT {
-        double T = -1.0;
-        double f[3] = {0, 0, 0}, ft[3] = {0, 0, 0}, ftt[3] = {0, 0, 0};
+        double tau = -1.0;
+        double f[4] = {0, 0, 0, 0}, ft[4] = {0, 0, 0, 0}, ftt[4] = {0, 0, 0, 0};
     };
-    mutable CorrectionT corrT_;
+    mutable CorrectionT corrT_[2];
+    mutable int corrNext_ = 0;
     // Correction phi and its derivatives at T and untranslated volume V.
     Residual Correction(double T, double V) const;
+    // The same at reduced temperature tau and density d given directly, of
+    // the terms selected.
+    static constexpr unsigned kVirialTerm = 1, kLiquidTerm = 2, kNearCriticalTerms = 4;
+    Residual CorrectionReduced(double tau, double d,
+                               unsigned terms = kVirialTerm | kLiquidTerm | kNearCriticalTerms) const;
     // Pressure of the untranslated pure-fluid equation (cubic plus correction)
     // and its volume derivative.
     double PressureTV(double T, double V, double a, double& dPdV) const;
@@ -137,12 +158,15 @@ public:
                std::vector<double>& lnphi) const;
 
     // The components' residual corrections summed with their mole fractions,
-    // each reduced by its own Tc and Vc, at T and untranslated volume V.
+    // all at the mixture's reduced temperature and volume, at T and
+    // untranslated volume V; phiI receives each component's correction there.
     struct CorrectionSum {
         double phi = 0, tPhiT = 0, t2PhiTT = 0;  // sum x phi, sum x tau phi_tau, sum x tau^2 phi_tautau
         double D = 0;   // sum x d phi_d: the compressibility added
         double DD = 0;  // sum x (2 d phi_d + d^2 phi_dd)
         double DT = 0;  // sum x d (phi_d - tau phi_dtau)
+        double Tr = 0, Vr = 0;  // the mixture's reducing temperature and volume
+        double Dmix = 0, tPhiTmix = 0;  // the parts of D and tPhiT evaluated there
     };
     bool HasCorrection() const;
     CorrectionSum CorrectionAt(double T, double V, const std::vector<double>& x, double* phiI = nullptr) const;

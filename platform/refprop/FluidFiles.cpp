@@ -164,6 +164,29 @@ PureFluid ReadFluidFile(const fs::path& path) {
                 f.res2 = Numbers(words, 1, key);
             } else if (key == "RESID3") {
                 f.res3 = Numbers(words, 1, key);
+            } else if (key == "RESID4") {
+                f.res4 = Numbers(words, 1, key);
+            } else if (key.rfind("MIX", 0) == 0) {
+                PureFluid::MixtureSet& m = f.mixtureSet;
+                f.hasMixtureSet = true;
+                if (key == "MIXALPHA")
+                    m.alpha = Numbers(words, 1, key);
+                else if (key == "MIXVTRANS")
+                    m.vtrans = Numbers(words, 1, key);
+                else if (key == "MIXVTRANSTRMIN")
+                    m.vtransTrMin = One(words, key);
+                else if (key == "MIXRESIDSCALE")
+                    m.resScale = One(words, key);
+                else if (key == "MIXRESID1")
+                    m.res1 = Numbers(words, 1, key);
+                else if (key == "MIXRESID2")
+                    m.res2 = Numbers(words, 1, key);
+                else if (key == "MIXRESID3")
+                    m.res3 = Numbers(words, 1, key);
+                else if (key == "MIXRESID4")
+                    m.res4 = Numbers(words, 1, key);
+                else
+                    throw std::runtime_error("unknown keyword " + key);
             } else if (key == "CP0") {
                 f.cp0 = Numbers(words, 1, key);
             } else if (key == "REF") {
@@ -188,6 +211,8 @@ PureFluid ReadFluidFile(const fs::path& path) {
         throw std::runtime_error(path.filename().string() + ": MM, TC and PC must be positive");
     if (f.cp0.empty()) throw std::runtime_error(path.filename().string() + ": no CP0 line");
     if (f.alpha.size() > 14) throw std::runtime_error(path.filename().string() + ": ALPHA too long");
+    if (f.hasMixtureSet && (f.mixtureSet.alpha.empty() || f.mixtureSet.alpha.size() > 14))
+        throw std::runtime_error(path.filename().string() + ": MIXALPHA missing or too long");
     if (!(f.Tmin > 0.0)) f.Tmin = 0.3 * f.Tc;
     f.Derive();
     return f;

@@ -210,6 +210,7 @@ std::string LoadComponents(const std::vector<std::string>& files, const std::str
     }
     mix.ResetInteraction();
     if (mix.Count() > 1) {
+        for (auto& c : mix.components) c.UseMixtureSet();
         const fs::path bnc = ResolvePathIgnoringCase(hfmix);
         const InteractionTable table = bnc.empty() ? InteractionTable{} : ReadInteractionFile(bnc);
         for (std::size_t i = 0; i < mix.Count(); ++i)

@@ -187,30 +187,36 @@ struct FluidEntry {
     bool pseudo = false;   // pseudo-pure blend
     std::string refLine = "IIR";
     std::string title;
+    // Near-critical terms and the weight of the heat capacities above 0.93 Tc
+    // (chosen per fluid so that every saturated property meets its target
+    // where it can).
+    std::size_t nCrit = 2, nOdd = 0;
+    double wCrit = 60.0;
+    bool mixComponent = false;  // a component of the bundled blends
 };
 
 const std::vector<FluidEntry>& FluidEntries() {
     static const std::vector<FluidEntry> s = {
-        {"R22", "R22", 369.295, 4990, 0, false, "IIR", "chlorodifluoromethane"},
-        {"R32", "R32", 351.26, 5782, 0, false, "IIR", "difluoromethane"},
-        {"R123", "R123", 456.83, 3661.8, 0, false, "IIR", "2,2-dichloro-1,1,1-trifluoroethane"},
-        {"R125", "R125", 0, 0, 0, false, "IIR", "pentafluoroethane"},
-        {"R134A", "R134a", 374.21, 4059.3, 0, false, "IIR", "1,1,1,2-tetrafluoroethane"},
-        {"R143A", "R143a", 0, 0, 0, false, "IIR", "1,1,1-trifluoroethane"},
-        {"R152A", "R152a", 386.411, 4516.75, 0, false, "IIR", "1,1-difluoroethane"},
-        {"PROPANE", "R290", 369.89, 4251.2, 0, false, "IIR", "propane (R290)"},
-        {"ISOBUTAN", "R600a", 407.81, 3629, 0, false, "IIR", "isobutane (R600a)"},
-        {"CO2", "R744", 304.1282, 7377.3, 0, false, "IIR", "carbon dioxide (R744)"},
-        {"AMMONIA", "R717", 405.4, 11363, 0, false, "233.15 0 0", "ammonia (R717)"},
-        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)"},
-        {"R1234YF", "R1234yf", 367.85, 3382.2, 0, false, "IIR", "2,3,3,3-tetrafluoropropene"},
-        {"R1234ZE", "R1234zeE", 382.513, 3634.9, 0, false, "IIR", "trans-1,3,3,3-tetrafluoropropene"},
-        {"R1233ZDE", "R1233zdE", 439.6, 3623.7, 0, false, "IIR", "trans-1-chloro-3,3,3-trifluoropropene"},
-        {"DME", "RE170", 0, 0, 0, false, "IIR", "dimethyl ether (RE170)"},
-        {"R410A", "R410A-pseudo", 344.5, 4901.864, 72.585, true, "IIR", "R410A as a pseudo-pure fluid"},
-        {"R404A", "R404A-pseudo", 345.2, 3728.9, 97.604, true, "IIR", "R404A as a pseudo-pure fluid"},
-        {"R407C", "R407C-pseudo", 359.18, 4629.3, 86.204, true, "IIR", "R407C as a pseudo-pure fluid"},
-        {"R507A", "R507A-pseudo", 343.77, 3705.02, 98.859, true, "IIR", "R507A as a pseudo-pure fluid"},
+        {"R22", "R22", 369.295, 4990, 0, false, "IIR", "chlorodifluoromethane", 2, 2, 200.0},
+        {"R32", "R32", 351.26, 5782, 0, false, "IIR", "difluoromethane", 2, 2, 500.0, true},
+        {"R123", "R123", 456.83, 3661.8, 0, false, "IIR", "2,2-dichloro-1,1,1-trifluoroethane", 3, 3, 150.0},
+        {"R125", "R125", 0, 0, 0, false, "IIR", "pentafluoroethane", 2, 2, 170.0, true},
+        {"R134A", "R134a", 374.21, 4059.3, 0, false, "IIR", "1,1,1,2-tetrafluoroethane", 2, 2, 250.0, true},
+        {"R143A", "R143a", 0, 0, 0, false, "IIR", "1,1,1-trifluoroethane", 2, 2, 250.0, true},
+        {"R152A", "R152a", 386.411, 4516.75, 0, false, "IIR", "1,1-difluoroethane", 2, 2, 150.0, true},
+        {"PROPANE", "R290", 369.89, 4251.2, 0, false, "IIR", "propane (R290)", 3, 3, 120.0},
+        {"ISOBUTAN", "R600a", 407.81, 3629, 0, false, "IIR", "isobutane (R600a)", 2, 2, 250.0, true},
+        {"CO2", "R744", 304.1282, 7377.3, 0, false, "IIR", "carbon dioxide (R744)", 2, 0, 60.0, true},
+        {"AMMONIA", "R717", 405.4, 11363, 0, false, "233.15 0 0", "ammonia (R717)", 2, 2, 170.0},
+        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)", 2, 0, 60.0},
+        {"R1234YF", "R1234yf", 367.85, 3382.2, 0, false, "IIR", "2,3,3,3-tetrafluoropropene", 2, 2, 250.0, true},
+        {"R1234ZE", "R1234zeE", 382.513, 3634.9, 0, false, "IIR", "trans-1,3,3,3-tetrafluoropropene", 2, 2, 200.0, true},
+        {"R1233ZDE", "R1233zdE", 439.6, 3623.7, 0, false, "IIR", "trans-1-chloro-3,3,3-trifluoropropene", 3, 3, 250.0},
+        {"DME", "RE170", 0, 0, 0, false, "IIR", "dimethyl ether (RE170)", 2, 2, 200.0, true},
+        {"R410A", "R410A-pseudo", 344.5, 4901.864, 72.585, true, "IIR", "R410A as a pseudo-pure fluid", 2, 2, 170.0},
+        {"R404A", "R404A-pseudo", 345.2, 3728.9, 97.604, true, "IIR", "R404A as a pseudo-pure fluid", 3, 3, 60.0},
+        {"R407C", "R407C-pseudo", 359.18, 4629.3, 86.204, true, "IIR", "R407C as a pseudo-pure fluid", 2, 2, 400.0},
+        {"R507A", "R507A-pseudo", 343.77, 3705.02, 98.859, true, "IIR", "R507A as a pseudo-pure fluid", 3, 3, 120.0},
     };
     return s;
 }
@@ -402,8 +408,8 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
             }
         }
     }
-    PureFluid f = MakeFluid(entry, k, cp0);
-
+    const PureFluid base = MakeFluid(entry, k, cp0);
+    auto fitSet = [&](PureFluid f, std::size_t nCrit, std::size_t nOdd, double wCrit) {
     // Alpha: vapour pressures, with a weak pull toward the liquid heat capacity
     // that the Mathias-Copeman curvature controls.
     std::vector<SatRow> use;
@@ -462,12 +468,16 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
     // closer still but pushes R454A's near-critical vapour cp out of band.
     const bool r32Based = entry.file == "R32" || entry.file == "R410A";
     const std::size_t nRes1 = r32Based ? nRes + 1 : nRes;
+    // Near-critical terms: nCrit powers of u in the even term and nOdd in the
+    // odd one; more weight on the heat capacities close to Tc pulls the
+    // near-critical cp in at the price of the low-temperature vapour.
     auto resAll = [&](const std::vector<double>& q) {
         PureFluid g = f;
         g.alpha = {q[0], q[1], q[2]};
         g.res1.assign(q.begin() + 3, q.begin() + 3 + nRes1);
         g.res2.assign(q.begin() + 3 + nRes1, q.begin() + 3 + nRes1 + nRes);
-        g.res3.assign(q.begin() + 3 + nRes1 + nRes, q.end());
+        g.res3.assign(q.begin() + 3 + nRes1 + nRes, q.begin() + 3 + nRes1 + nRes + nCrit);
+        g.res4.assign(q.begin() + 3 + nRes1 + nRes + nCrit, q.begin() + 3 + nRes1 + nRes + nCrit + nOdd);
         g.vtrans.clear();
         CubicMixture one;
         one.components = {g};
@@ -488,7 +498,7 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
             out.push_back(600.0 * (std::log(P) - std::log(Pr)));
             out.push_back(wRhoV * 100.0 * (g.M / Vv / r.rv - 1.0));
             out.push_back(wRhoV * 200.0 * ((V.h - L.h) / g.M / (r.hv - r.hl) - 1.0));
-            const double wc = nearCrit ? 60.0 : 100.0;
+            const double wc = nearCrit ? wCrit : 100.0;
             out.push_back(wc * (L.cp / g.M / r.cpl - 1.0));
             out.push_back(wCpV * wc * (V.cp / g.M / r.cpv - 1.0));
         }
@@ -554,8 +564,7 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         trial.push_back(st[2]);
         trial.push_back(st[3]);
         if (nRes == 3) trial.push_back(0.0);
-        trial.push_back(0.0);  // near-critical term
-        trial.push_back(0.0);
+        for (std::size_t k = 0; k < nCrit + nOdd; ++k) trial.push_back(0.0);  // near-critical terms
         LevenbergMarquardt(resAll, trial, 200);
         double c = 0.0;
         for (double v : resAll(trial)) c += v * v;
@@ -564,11 +573,19 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
     f.alpha = {q[0], q[1], q[2]};
     f.res1.assign(q.begin() + 3, q.begin() + 3 + nRes1);
     f.res2.assign(q.begin() + 3 + nRes1, q.begin() + 3 + nRes1 + nRes);
-    f.res3.assign(q.begin() + 3 + nRes1 + nRes, q.end());
+    f.res3.assign(q.begin() + 3 + nRes1 + nRes, q.begin() + 3 + nRes1 + nRes + nCrit);
+    f.res4.assign(q.begin() + 3 + nRes1 + nRes + nCrit, q.begin() + 3 + nRes1 + nRes + nCrit + nOdd);
 
     // Translation: the untranslated liquid volume minus the reference, fitted
     // as a quadratic in Tr with relative weights.
     f.vtrans = fitTranslation(f);
+    return f;
+    };
+    const PureFluid f = fitSet(base, entry.nCrit, entry.nOdd, entry.wCrit);
+    // Components of the blends get a second, smoother set for mixtures: the
+    // pure fluid's near-critical tuning spoils the blends' vapour densities.
+    const bool forMixtures = entry.mixComponent && (entry.nCrit != 2 || entry.nOdd != 0 || entry.wCrit != 60.0);
+    const PureFluid m = forMixtures ? fitSet(base, 2, 0, 60.0) : PureFluid{};
 
     const fs::path out = srcDir / "fluids" / (entry.file + ".eos");
     std::ofstream o(out);
@@ -599,11 +616,32 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
     for (double c : f.res2) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     o << "\n# near-critical term: A/RT += f3 (d - 1)^4 exp(-(d - 1)^2), f3 = sum n_k u^k from k = 0\nRESID3";
     for (double c : f.res3) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
+    if (!f.res4.empty()) {
+        o << "\n# its odd partner: A/RT += f4 (d - 1)^5 exp(-(d - 1)^2), f4 = sum n_k u^k from k = 0\nRESID4";
+        for (double c : f.res4) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
+    }
     o << "\n# ideal-gas heat capacity: cp0/R = sum a_k (T/100 K)^k\n";
     o << "CP0";
     for (double c : f.cp0) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     o << "\n# reference state: IIR, or T [K], h [kJ/kg], s [kJ/(kg K)] of the saturated liquid\n";
     o << "REF " << entry.refLine << "\n";
+    if (forMixtures) {
+        o << "# the same coefficients as used when the fluid is a component of a mixture\n";
+        auto row = [&](const char* key, const std::vector<double>& v) {
+            if (v.empty()) return;
+            o << key;
+            for (double c : v) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
+            o << "\n";
+        };
+        row("MIXALPHA", m.alpha);
+        row("MIXVTRANS", m.vtrans);
+        std::snprintf(buf, sizeof buf, "MIXVTRANSTRMIN %.10g\nMIXRESIDSCALE %.10g\n", m.vtransTrMin, m.resScale);
+        o << buf;
+        row("MIXRESID1", m.res1);
+        row("MIXRESID2", m.res2);
+        row("MIXRESID3", m.res3);
+        row("MIXRESID4", m.res4);
+    }
     std::printf("%-9s alpha %.5f %.5f %.5f  resid %.4f %.4f %.4f %.4f  vtrans %.5f %.5f %.5f\n", entry.file.c_str(),
                 f.alpha[0], f.alpha[1], f.alpha[2], f.res1[0], f.res1[1], f.res2[0], f.res2[1], f.vtrans[0],
                 f.vtrans[1], f.vtrans[2]);
@@ -676,6 +714,12 @@ void Therm(double T, double D, double* z, double& h, double& s, double& cp) {
 
 double Pct(double model, double ref) { return 100.0 * (model - ref) / ref; }
 
+// REPORT_ROWS=<percent> lists every reference row deviating by more.
+double RowLimit() {
+    const char* v = std::getenv("REPORT_ROWS");
+    return v ? std::atof(v) : 0.0;
+}
+
 void ReportFluid(const std::string& label, const fs::path& refDir, const std::string& refName,
                  std::vector<double> z, double Tc, bool mixture, double M) {
     const Table sat = ReadTsv(refDir / (refName + ".saturation.tsv"));
@@ -689,6 +733,7 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
         const Sat d = mixture ? SatT(r.T, z.data(), 2) : b;
         if (!b.ok || !d.ok) {
             wP.Add(NAN, high);
+            if (RowLimit() > 0) std::printf("  %s sat T %.2f failed\n", label.c_str(), r.T);
             continue;
         }
         const double Pref = mixture ? r.Pb : (refName.find("pseudo") != std::string::npos ? std::sqrt(r.Pb * r.Pd) : r.Pb);
@@ -702,6 +747,10 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
         wL.Add(Pct((hv - hl) / wmm, r.hv - r.hl), high);
         wCl.Add(Pct(cpl / wmm, r.cpl), high);
         wCv.Add(Pct(cpv / wmm, r.cpv), high);
+        if (RowLimit() > 0 && (std::fabs(Pct(cpl / wmm, r.cpl)) > RowLimit() || std::fabs(Pct(cpv / wmm, r.cpv)) > RowLimit() ||
+                               std::fabs(Pct(b.Dl * wmm, r.rl)) > RowLimit() || std::fabs(Pct(d.Dv * wmm, r.rv)) > RowLimit()))
+            std::printf("  %s sat T %.2f (Tr %.3f) rhoL %+.2f rhoV %+.2f cpL %+.2f cpV %+.2f\n", label.c_str(), r.T, r.T / Tc,
+                        Pct(b.Dl * wmm, r.rl), Pct(d.Dv * wmm, r.rv), Pct(cpl / wmm, r.cpl), Pct(cpv / wmm, r.cpv));
         if (std::isnan(h0m)) h0m = hl / wmm, h0r = r.hl;
         // enthalpy of the saturated liquid relative to the first row, in % of the latent heat
         wDh.Add(100.0 * ((hl / wmm - h0m) - (r.hl - h0r)) / (r.hv - r.hl), high);
@@ -746,10 +795,14 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
         const bool high = t > 0.85 * Tc;
         if (ierr) {
             wSr.Add(NAN, high);
+            if (RowLimit() > 0) std::printf("  %s 1ph T %.2f P %.1f failed: %s\n", label.c_str(), t, p, he);
             continue;
         }
         wSr.Add(Pct(D * wmm, r[cR]), high);
         wScp.Add(Pct(cp / wmm, r[cC]), high);
+        if (RowLimit() > 0 && (std::fabs(Pct(D * wmm, r[cR])) > RowLimit() || std::fabs(Pct(cp / wmm, r[cC])) > RowLimit()))
+            std::printf("  %s 1ph T %.2f P %.1f rho %.2f/%.2f cp %.4f/%.4f q %g\n", label.c_str(), t, p, D * wmm, r[cR],
+                        cp / wmm, r[cC], q);
     }
     std::printf("%-14s Psat %5.2f/%5.2f", label.c_str(), wP.lo, wP.hi);
     if (mixture) std::printf(" Pdew %5.2f/%5.2f", wPd.lo, wPd.hi);
@@ -812,6 +865,7 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
         const MixtureFile mf = ReadMixtureFile(dataDir / "mixtures" / (m + ".MIX"));
         for (const auto& f : mf.files) {
             b.mix.components.push_back(ReadFluidFile(dataDir / "fluids" / f));
+            b.mix.components.back().UseMixtureSet();
         }
         b.mix.ResetInteraction();
         b.z = mf.x;
