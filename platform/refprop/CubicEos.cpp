@@ -383,6 +383,9 @@ void CubicMixture::LnPhi(double T, double P, const std::vector<double>& x, doubl
 bool CubicMixture::HasCorrection() const {
     for (const auto& f : components)
         if (f.HasCorrection()) return true;
+    for (const auto& row : kij)
+        for (const auto& p : row)
+            if (p.HasVirial()) return true;
     return false;
 }
 
@@ -421,6 +424,34 @@ CubicMixture::CorrectionSum CubicMixture::CorrectionAt(double T, double V, const
         s.Dmix += x[i] * d * r.d;
         s.tPhiTmix += x[i] * tau * r.t;
     }
+    // Cross second-virial terms of the pairs: x_i x_j beta_ij(tau) g(d).
+    const std::size_t n = components.size();
+    const double u = tau - 1.0;
+    const double e = std::exp(-d * d);
+    const double g = d * e, gd = e * (1.0 - 2.0 * d * d), gdd = e * (4.0 * d * d * d - 6.0 * d);
+    double cross = 0.0;  // sum over pairs of x_i x_j beta g
+    double own[kMaxComponents] = {};  // sum_j x_j beta_kj g of each component k
+    for (std::size_t i = 0; i < n && i < kij.size(); ++i)
+        for (std::size_t j = i + 1; j < n && j < kij[i].size(); ++j) {
+            const BinaryParameter& p = kij[i][j];
+            if (!p.HasVirial()) continue;
+            const double beta = p.v1 * u + p.v2 * u * u, bt = p.v1 + 2.0 * p.v2 * u, btt = 2.0 * p.v2;
+            const double xx = x[i] * x[j];
+            own[i] += x[j] * beta * g;
+            own[j] += x[i] * beta * g;
+            cross += xx * beta * g;
+            s.phi += xx * beta * g;
+            s.tPhiT += xx * tau * bt * g;
+            s.t2PhiTT += xx * tau * tau * btt * g;
+            s.D += xx * d * beta * gd;
+            s.DD += xx * (2.0 * d * beta * gd + d * d * beta * gdd);
+            s.DT += xx * d * (beta * gd - tau * bt * gd);
+            s.Dmix += xx * d * beta * gd;
+            s.tPhiTmix += xx * tau * bt * g;
+        }
+    // n d(n x_i x_j)/dn_k = (x_j [k = i] + x_i [k = j]) - x_i x_j
+    if (phiI && cross != 0.0)
+        for (std::size_t k = 0; k < n; ++k) phiI[k] += own[k] - cross;
     return s;
 }
 

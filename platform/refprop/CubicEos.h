@@ -114,9 +114,13 @@ struct PureFluid {
     double CriticalVolume() const;
 };
 
-// Binary interaction parameter k_ij(T) = k0 + k1 (T - 273.15)/100.
+// Binary interaction parameter k_ij(T) = k0 + k1 (T - 273.15)/100, and the
+// pair's cross second-virial correction A/RT += x_i x_j (v1 u + v2 u^2) d exp(-d^2)
+// at the mixture's reduced state (u = tau - 1).
 struct BinaryParameter {
     double k0 = 0.0, k1 = 0.0;
+    double v1 = 0.0, v2 = 0.0;
+    bool HasVirial() const { return v1 != 0.0 || v2 != 0.0; }
 };
 
 // Properties of one phase at (T, v) in molar units.

@@ -264,15 +264,20 @@ InteractionTable ReadInteractionFile(const fs::path& path) {
     std::string line;
     while (std::getline(in, line)) {
         const auto words = SplitWords(line);
-        if (words.size() < 4 || ToUpper(words[0]) != "KIJ") continue;
-        BinaryParameter p;
+        if (words.size() < 4) continue;
+        const std::string key = ToUpper(words[0]);
+        if (key != "KIJ" && key != "VIR") continue;
+        BinaryParameter& p = table[PairKey(words[1], words[2])];
         try {
-            p.k0 = ToNumber(words[3], "KIJ");
-            if (words.size() >= 5) p.k1 = ToNumber(words[4], "KIJ");
+            const double a = ToNumber(words[3], key);
+            const double b = words.size() >= 5 ? ToNumber(words[4], key) : 0.0;
+            if (key == "KIJ")
+                p.k0 = a, p.k1 = b;
+            else
+                p.v1 = a, p.v2 = b;
         } catch (const std::runtime_error&) {
             continue;
         }
-        table[PairKey(words[1], words[2])] = p;
     }
     return table;
 }

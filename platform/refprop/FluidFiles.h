@@ -5,7 +5,8 @@
 //    with "TRN" belong to the transport module;
 //  - mixture files ("<NAME>.MIX"): component files, mole fractions and the
 //    mixture's critical point;
-//  - the interaction file ("hmx.bnc"): "KIJ <fluid> <fluid> k0 [k1]" rows.
+//  - the interaction file ("hmx.bnc"): "KIJ <fluid> <fluid> k0 [k1]" rows and
+//    "VIR <fluid> <fluid> v1 [v2]" rows of the pair's cross second-virial term.
 // Paths may use '/' or '\'; every path component is matched ignoring case.
 
 #include "platform/refprop/CubicEos.h"

@@ -71,6 +71,8 @@ TEST(CubicEos, MixtureCorrectionMatchesItsFugacities) {
     mix.components = {TestFluid(340.0, 3700.0), TestFluid(380.0, 4900.0)};
     mix.components[1].res4 = {0.25, -0.5};
     mix.ResetInteraction();
+    mix.kij[0][1].v1 = mix.kij[1][0].v1 = 0.4;  // a cross second-virial term as well
+    mix.kij[0][1].v2 = mix.kij[1][0].v2 = -0.3;
     const double T = 320.0;
     int checked = 0;
     for (double Vmolar : {0.09, 0.15, 0.3, 2.0}) {
@@ -86,6 +88,7 @@ TEST(CubicEos, MixtureCorrectionMatchesItsFugacities) {
             // correction's derivative and the change of ln Z.
             CubicMixture bare = mix;
             for (auto& c : bare.components) c.res1.clear(), c.res2.clear(), c.res3.clear(), c.res4.clear();
+            bare.kij[0][1].v1 = bare.kij[1][0].v1 = bare.kij[0][1].v2 = bare.kij[1][0].v2 = 0.0;
             std::vector<double> withC, without;
             mix.LnPhiTV(T, Vtot, n, withC);
             bare.LnPhiTV(T, Vtot, n, without);
@@ -147,6 +150,23 @@ TEST(CubicEos, MixtureCoefficientsAreUsedInMixturesOnly) {
     EXPECT_GT(std::fabs(pureA - pureB), 0.05 * pureB);  // the two sets differ clearly
     EXPECT_NEAR(mixAA, pureB, 1e-4 * pureB);
     fs::remove_all(dir);
+}
+
+// Interaction rows: a pair's KIJ and VIR rows fill one parameter set, in
+// either order of the names; unreadable rows are skipped.
+TEST(CubicEos, InteractionFileCarriesCrossVirialRows) {
+    const fs::path file = fs::temp_directory_path() / "mira_eos_hmx.bnc";
+    std::ofstream(file) << "# pairs\nKIJ R32 R125 0.01 -0.002\nVIR R125 R32 0.3 -0.1\nVIR R32 R134A x 1\n";
+    const InteractionTable t = ReadInteractionFile(file);
+    const auto it = t.find(PairKey("R32", "R125"));
+    ASSERT_NE(it, t.end());
+    EXPECT_DOUBLE_EQ(it->second.k0, 0.01);
+    EXPECT_DOUBLE_EQ(it->second.k1, -0.002);
+    EXPECT_DOUBLE_EQ(it->second.v1, 0.3);
+    EXPECT_DOUBLE_EQ(it->second.v2, -0.1);
+    const auto bad = t.find(PairKey("R32", "R134A"));
+    EXPECT_TRUE(bad == t.end() || !bad->second.HasVirial());
+    fs::remove(file);
 }
 
 // The committed components of the blends carry their mixture set.

@@ -372,6 +372,28 @@ TEST(Mixtures, BubbleDewPressuresGlideAndSaturatedStates) {
     }
 }
 
+// The dew vapour of the R32 blends at 30 C (about 0.85 Tc), where the pairs'
+// cross second-virial terms carry the density: dew pressure [kPa], vapour
+// density [kg/m3] and cp [kJ/(kg K)].
+TEST(Mixtures, DewVapourOfTheR32Blends) {
+    const struct {
+        const char* name;
+        double Pdew, rhoV, cpV;
+    } cases[] = {{"R454A", 1297.05, 53.0548, 1.23942}, {"R455A", 1167.93, 50.8512, 1.16488}};
+    for (const auto& c : cases) {
+        std::vector<double> z;
+        ASSERT_EQ(SetupMix(c.name, z), 0) << c.name;
+        const double M = MolarMass(z.data());
+        const Sat d = SatT(303.15, z.data(), 2);
+        ASSERT_EQ(d.ierr, 0) << c.name;
+        EXPECT_LT(Rel(d.value, c.Pdew), 0.015) << c.name;
+        EXPECT_LT(Rel(d.Dv * M, c.rhoV), 0.02) << c.name;
+        const State V = TQ(303.15, 1.0, z.data());
+        ASSERT_EQ(V.ierr, 0) << c.name;
+        EXPECT_LT(Rel(V.cp / M, c.cpV), 0.05) << c.name;
+    }
+}
+
 // Close to the critical point a saturation temperature is either refused or
 // right: the saturation pressure at the answered temperature is the one asked.
 TEST(Mixtures, NearCriticalSaturationIsRightOrRefused) {
@@ -534,13 +556,17 @@ TEST_P(Flashes, TwoPhaseRoundTrips) {
     const State b = PQ(a.P, 0.4, z.data());
     ASSERT_EQ(b.ierr, 0) << b.herr;
     EXPECT_NEAR(b.T, c.Tsat, 1e-5);
+    // A near-azeotrope (R512A) answers by the lever rule between its bubble
+    // and dew states, taken at one T by (T, q) and at one P by (P, h) and
+    // (P, s): the qualities agree to the glide's share, a few 1e-6.
+    const double qTol = c.mixture ? 1e-5 : 1e-6;
     const State h = PH(a.P, a.h, z.data());
     ASSERT_EQ(h.ierr, 0) << h.herr;
-    EXPECT_NEAR(h.q, 0.4, 1e-6);
+    EXPECT_NEAR(h.q, 0.4, qTol);
     EXPECT_NEAR(h.T, c.Tsat, 1e-5);
     const State s = PS(a.P, a.s, z.data());
     ASSERT_EQ(s.ierr, 0) << s.herr;
-    EXPECT_NEAR(s.q, 0.4, 1e-6);
+    EXPECT_NEAR(s.q, 0.4, qTol);
     const State d = TD(c.Tsat, a.D, z.data());
     ASSERT_EQ(d.ierr, 0) << d.herr;
     EXPECT_NEAR(d.q, 0.4, 1e-6);

@@ -714,6 +714,13 @@ void Therm(double T, double D, double* z, double& h, double& s, double& cp) {
 
 double Pct(double model, double ref) { return 100.0 * (model - ref) / ref; }
 
+// A deviation in % of the model from the reference; reference gaps (nan) are
+// skipped, model failures count as 999.
+void AddDev(Worst& w, double model, double ref, bool high) {
+    if (std::isnan(ref)) return;
+    w.Add(Pct(model, ref), high);
+}
+
 // REPORT_ROWS=<percent> lists every reference row deviating by more.
 double RowLimit() {
     const char* v = std::getenv("REPORT_ROWS");
@@ -724,7 +731,8 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
                  std::vector<double> z, double Tc, bool mixture, double M) {
     const Table sat = ReadTsv(refDir / (refName + ".saturation.tsv"));
     const auto rows = SatRows(sat);
-    Worst wP, wPd, wRl, wRv, wL, wCl, wCv, wDh, wGlide;
+    Worst wP, wPd, wRl, wRv, wRvDew, wL, wCl, wCv, wDh, wGlide;
+    const bool pseudo = refName.find("pseudo") != std::string::npos;
     double wmm = M;
     double h0m = NAN, h0r = NAN;
     for (const auto& r : rows) {
@@ -737,16 +745,25 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
             continue;
         }
         const double Pref = mixture ? r.Pb : (refName.find("pseudo") != std::string::npos ? std::sqrt(r.Pb * r.Pd) : r.Pb);
-        wP.Add(Pct(b.P, Pref), high);
-        if (mixture) wPd.Add(Pct(d.P, r.Pd), high);
-        wRl.Add(Pct(b.Dl * wmm, r.rl), high);
-        wRv.Add(Pct(d.Dv * wmm, r.rv), high);
+        AddDev(wP, b.P, Pref, high);
+        if (mixture) AddDev(wPd, d.P, r.Pd, high);
+        AddDev(wRl, b.Dl * wmm, r.rl, high);
+        AddDev(wRv, d.Dv * wmm, r.rv, high);
+        if (pseudo && r.Pb > 1.01 * r.Pd) {
+            // A pseudo-pure fluid has one saturation pressure; the blend's dew
+            // vapour is compared at the blend's dew pressure instead.
+            double t = r.T, p = r.Pd * (1.0 - 1e-9), D, Dl, Dv, x[20], y[20], q, e, h, s, cv, cp, w;
+            int ierr = 0;
+            char he[RP_ERROR_LENGTH];
+            TPFLSHdll(&t, &p, z.data(), &D, &Dl, &Dv, x, y, &q, &e, &h, &s, &cv, &cp, &w, &ierr, he, RP_ERROR_LENGTH);
+            AddDev(wRvDew, ierr ? NAN : D * wmm, r.rv, high);
+        }
         double hl, sl, cpl, hv, sv, cpv;
         Therm(r.T, b.Dl, z.data(), hl, sl, cpl);
         Therm(r.T, d.Dv, z.data(), hv, sv, cpv);
-        wL.Add(Pct((hv - hl) / wmm, r.hv - r.hl), high);
-        wCl.Add(Pct(cpl / wmm, r.cpl), high);
-        wCv.Add(Pct(cpv / wmm, r.cpv), high);
+        AddDev(wL, (hv - hl) / wmm, r.hv - r.hl, high);
+        AddDev(wCl, cpl / wmm, r.cpl, high);
+        AddDev(wCv, cpv / wmm, r.cpv, high);
         if (RowLimit() > 0 && (std::fabs(Pct(cpl / wmm, r.cpl)) > RowLimit() || std::fabs(Pct(cpv / wmm, r.cpv)) > RowLimit() ||
                                std::fabs(Pct(b.Dl * wmm, r.rl)) > RowLimit() || std::fabs(Pct(d.Dv * wmm, r.rv)) > RowLimit()))
             std::printf("  %s sat T %.2f (Tr %.3f) rhoL %+.2f rhoV %+.2f cpL %+.2f cpV %+.2f\n", label.c_str(), r.T, r.T / Tc,
@@ -759,6 +776,7 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
     if (mixture) {
         for (const auto& r : rows) {
             const bool high = r.T > 0.85 * Tc;
+            if (std::isnan(r.Pb)) continue;
             double Tb = 0, Td = 0, P = r.Pb, Dl, Dv, xl[20], xv[20];
             int ierr = 0, k1 = 1, k2 = 2;
             char he[RP_ERROR_LENGTH];
@@ -798,8 +816,8 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
             if (RowLimit() > 0) std::printf("  %s 1ph T %.2f P %.1f failed: %s\n", label.c_str(), t, p, he);
             continue;
         }
-        wSr.Add(Pct(D * wmm, r[cR]), high);
-        wScp.Add(Pct(cp / wmm, r[cC]), high);
+        AddDev(wSr, D * wmm, r[cR], high);
+        AddDev(wScp, cp / wmm, r[cC], high);
         if (RowLimit() > 0 && (std::fabs(Pct(D * wmm, r[cR])) > RowLimit() || std::fabs(Pct(cp / wmm, r[cC])) > RowLimit()))
             std::printf("  %s 1ph T %.2f P %.1f rho %.2f/%.2f cp %.4f/%.4f q %g\n", label.c_str(), t, p, D * wmm, r[cR],
                         cp / wmm, r[cC], q);
@@ -809,6 +827,7 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
     std::printf(" rhoL %5.2f/%5.2f rhoV %5.2f/%5.2f hlv %5.2f/%5.2f cpL %5.2f/%5.2f cpV %5.2f/%5.2f dhL %5.2f/%5.2f",
                 wRl.lo, wRl.hi, wRv.lo, wRv.hi, wL.lo, wL.hi, wCl.lo, wCl.hi, wCv.lo, wCv.hi, wDh.lo, wDh.hi);
     std::printf(" | 1ph rho %5.2f/%5.2f cp %5.2f/%5.2f", wSr.lo, wSr.hi, wScp.lo, wScp.hi);
+    if (pseudo) std::printf(" | rhoV at dew P %5.2f/%5.2f", wRvDew.lo, wRvDew.hi);
     if (mixture) std::printf(" | glide K %4.2f/%4.2f", wGlide.lo, wGlide.hi);
     std::printf("\n");
 }
@@ -855,6 +874,7 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
         CubicMixture mix;
         std::vector<double> z;
         std::vector<SatRow> rows;
+        double Tc = 0.0;
     };
     std::vector<Blend> blends;
     std::vector<std::string> pairs;
@@ -869,6 +889,7 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
         }
         b.mix.ResetInteraction();
         b.z = mf.x;
+        b.Tc = mf.Tc;
         const auto rows = SatRows(ReadTsv(refDir / (m + ".saturation.tsv")));
         for (std::size_t i = 0; i < rows.size(); i += 2) b.rows.push_back(rows[i]);
         for (std::size_t i = 0; i < b.mix.Count(); ++i)
@@ -893,6 +914,9 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
                     const auto s = std::find(slopePairs.begin(), slopePairs.end(), key) - slopePairs.begin();
                     b.mix.kij[i][j].k0 = q[k];
                     b.mix.kij[i][j].k1 = (s < static_cast<long>(slopePairs.size())) ? q[pairs.size() + s] : 0.0;
+                    const std::size_t v = pairs.size() + slopePairs.size() + 2 * static_cast<std::size_t>(k);
+                    b.mix.kij[i][j].v1 = q[v];
+                    b.mix.kij[i][j].v2 = q[v + 1];
                 }
     };
     auto res = [&](const std::vector<double>& q) {
@@ -909,17 +933,32 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
                 out.push_back(okd ? 100.0 * std::log(sd.P / r.Pd) : 50.0);
                 // the glide is the difference: weight it on its own as well
                 out.push_back(okd ? 300.0 * (std::log(sb.P / sd.P) - std::log(r.Pb / r.Pd)) : 50.0);
+                // the dew vapour's density and heat capacity carry the cross
+                // second-virial terms
+                if (okd && r.T < 0.9 * b.Tc) {
+                    const PhaseState V = b.mix.StateTV(r.T, 1.0 / sd.Dv, b.z);
+                    const double M = b.mix.MolarMass(b.z);
+                    out.push_back(100.0 * (sd.Dv * M / r.rv - 1.0));
+                    out.push_back(100.0 * (V.cp / M / r.cpv - 1.0));
+                } else {
+                    out.push_back(okd ? 0.0 : 50.0);
+                    out.push_back(okd ? 0.0 : 50.0);
+                }
             }
         }
         for (double v : q) out.push_back(5.0 * v);
         return out;
     };
-    std::vector<double> q(pairs.size() + slopePairs.size(), 0.0);
+    std::vector<double> q(pairs.size() + slopePairs.size() + 2 * pairs.size(), 0.0);
     LevenbergMarquardt(res, q, 60);
     std::ofstream o(srcDir / "fluids" / "hmx.bnc");
     o << "# Binary interaction parameters of the one-fluid Peng-Robinson mixing rule,\n"
          "# fitted to bubble and dew pressures of the blends:\n"
          "#   KIJ <fluid> <fluid> k0 k1   with k_ij = k0 + k1 (T/K - 273.15)/100\n"
+         "# and the pairs' cross second-virial terms, fitted with them to the dew vapour's\n"
+         "# density and heat capacity:\n"
+         "#   VIR <fluid> <fluid> v1 v2   A/RT += x_i x_j (v1 u + v2 u^2) d exp(-d^2),\n"
+         "#   u = Tr/T - 1 and d = Vr/V with the mixture's reducing temperature and volume\n"
          "# Pairs not listed interact with k_ij = 0.\n";
     char buf[256];
     for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -928,6 +967,11 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
         const double k1 = (s < static_cast<long>(slopePairs.size())) ? q[pairs.size() + s] : 0.0;
         std::snprintf(buf, sizeof buf, "KIJ %s %s %.6f %.6f\n", pairs[i].substr(0, bar).c_str(),
                       pairs[i].substr(bar + 1).c_str(), q[i], k1);
+        o << buf;
+        std::printf("%s", buf);
+        const std::size_t v = pairs.size() + slopePairs.size() + 2 * i;
+        std::snprintf(buf, sizeof buf, "VIR %s %s %.6f %.6f\n", pairs[i].substr(0, bar).c_str(),
+                      pairs[i].substr(bar + 1).c_str(), q[v], q[v + 1]);
         o << buf;
         std::printf("%s", buf);
     }
