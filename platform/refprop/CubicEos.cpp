@@ -121,8 +121,13 @@ void PureFluid::Translation(double T, double& c, double& dc, double& d2c) const 
         p *= tr;
     }
     if (tangent) {
-        c += dc * (T - tr * Tc);
-        d2c = 0.0;
+        // Below the fitted range the slope fades out over 0.1 Tc: c and its
+        // slope stay continuous, and far below the translation levels off
+        // (the cubic's own liquid volume error changes little there).
+        const double L = 0.1 * Tc, s = tr * Tc - T, e = std::exp(-s / L);
+        c -= dc * L * (1.0 - e);
+        d2c = dc * e / L;
+        dc *= e;
     }
 }
 
@@ -196,13 +201,17 @@ PureFluid::Residual PureFluid::CorrectionReduced(double tau, double d, unsigned 
     if (terms & kLiquidTerm) g[1] = d * d, gd[1] = 2.0 * d, gdd[1] = 2.0;
     if ((terms & kNearCriticalTerms) && (!res3.empty() || !res4.empty())) {
         const double q = d - 1.0, E = std::exp(-q * q), q2 = q * q;
-        // q^4 E and q^5 E
-        g[2] = q2 * q2 * E;
-        gd[2] = E * (4.0 * q2 * q - 2.0 * q2 * q2 * q);
-        gdd[2] = E * (12.0 * q2 - 18.0 * q2 * q2 + 4.0 * q2 * q2 * q2);
-        g[3] = g[2] * q;
-        gd[3] = E * (5.0 * q2 * q2 - 2.0 * q2 * q2 * q2);
-        gdd[3] = E * (20.0 * q2 * q - 22.0 * q2 * q2 * q + 4.0 * q2 * q2 * q2 * q);
+        // h3 = q^4 E and h4 = q^5 E with their derivatives; the terms are
+        // d h, so that they vanish in the dilute gas (the ideal-gas limit
+        // stays exact) and keep h's flatness at d = 1.
+        const double h3 = q2 * q2 * E;
+        const double h3d = E * (4.0 * q2 * q - 2.0 * q2 * q2 * q);
+        const double h3dd = E * (12.0 * q2 - 18.0 * q2 * q2 + 4.0 * q2 * q2 * q2);
+        const double h4 = h3 * q;
+        const double h4d = E * (5.0 * q2 * q2 - 2.0 * q2 * q2 * q2);
+        const double h4dd = E * (20.0 * q2 * q - 22.0 * q2 * q2 * q + 4.0 * q2 * q2 * q2 * q);
+        g[2] = d * h3, gd[2] = h3 + d * h3d, gdd[2] = 2.0 * h3d + d * h3dd;
+        g[3] = d * h4, gd[3] = h4 + d * h4d, gdd[3] = 2.0 * h4d + d * h4dd;
     }
     for (int k = 0; k < 4; ++k) {
         r.phi += c->f[k] * g[k];

@@ -34,8 +34,8 @@ struct PureFluid {
     std::vector<double> alpha;  // Mathias-Copeman c1, c2, ...: sqrt(alpha) = 1 + sum c_k m^k
     std::vector<double> vtrans; // c(T) = sum d_k Tr^k [L/mol]
     // Below this reduced temperature (the end of the fitted range) c(T)
-    // continues as its tangent, so that the liquid far below keeps a sane
-    // density; 0 = no limit.
+    // continues with a slope that fades out, so that the liquid far below
+    // keeps a sane density; 0 = no limit.
     double vtransTrMin = 0.0;
     std::vector<double> cp0;    // cp0/R = sum a_k (T/100)^k
     // Residual correction of the pure fluid, added to the Helmholtz energy of
@@ -45,12 +45,12 @@ struct PureFluid {
     // term corrects the vapour (second virial coefficient), the second the
     // liquid's heat capacity.
     std::vector<double> res1, res2;
-    // Near-critical term f3(u) (d - 1)^4 exp(-(d - 1)^2), f3 = sum n_k u^k from
-    // k = 0: its pressure and first two density derivatives vanish at d = 1,
-    // so the critical point stays where it is while the shape around it is
-    // corrected.
+    // Near-critical term f3(u) d (d - 1)^4 exp(-(d - 1)^2), f3 = sum n_k u^k
+    // from k = 0: its pressure and first two density derivatives vanish at
+    // d = 1, so the critical point stays where it is while the shape around
+    // it is corrected, and it vanishes in the dilute gas.
     std::vector<double> res3;
-    // Its odd partner f4(u) (d - 1)^5 exp(-(d - 1)^2), f4 from k = 0, which
+    // Its odd partner f4(u) d (d - 1)^5 exp(-(d - 1)^2), f4 from k = 0, which
     // moves the coexisting vapour and liquid apart near Tc (the plain cubic
     // gives the near-critical vapour too small a heat capacity and the liquid
     // too large a one); it leaves the critical point in place as well.

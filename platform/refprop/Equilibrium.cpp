@@ -109,45 +109,39 @@ double SolveVolume(F&& pf, double P, double lo, double hi, double guess) {
     return V;
 }
 
-// Spinodal volumes of a pure fluid below Tc: the liquid one lies between b
-// and the critical volume, the vapour one above it.
 template <typename F>
-bool Spinodals(F&& pf, double b, double Vc, double& V1, double& V2) {
+bool FindLoop(F&& pf, double b, double Vc, IsothermLoop& loop) {
     auto dP = [&](double V) {
         double d;
         pf(V, d);
         return d;
     };
-    const double lo = b * (1.0 + 1e-10);
-    const double dlo = dP(lo), dc = dP(Vc);
-    if (dc > 0.0) {
-        if (!Brent(dP, lo, Vc, dlo, dc, 1e-14 * Vc, V1)) return false;
-        double hi = 2.0 * Vc;
-        for (int i = 0; i < 200 && dP(hi) > 0.0; ++i) hi *= 2.0;
-        return Brent(dP, Vc, hi, dc, dP(hi), 1e-14 * hi, V2);
-    }
-    // Far below Tc the unstable loop need not straddle Vc: scan for it.
-    double a = lo, da = dlo;
-    for (int i = 0; i < 2000; ++i) {
-        const double c = a * 1.02, dcv = dP(c);
-        if (da <= 0.0 && dcv > 0.0) {
-            if (!Brent(dP, a, c, da, dcv, 1e-14 * c, V1)) return false;
-            // The vapour spinodal is the last maximum of P(V): a dip of the
-            // unstable branch below zero slope is no spinodal.
-            double p = c, dp = dcv, lastA = -1.0, lastB = -1.0, fa = 0.0, fb = 0.0;
-            for (int j = 0; j < 4000 && p < 1e4 * Vc; ++j) {
-                const double q = p * 1.02, dq = dP(q);
-                if (dp > 0.0 && dq <= 0.0) lastA = p, lastB = q, fa = dp, fb = dq;
-                p = q;
-                dp = dq;
+    loop = IsothermLoop{};
+    // Scan from the co-volume up, stepping exactly onto Vc, where the loop
+    // lies close to Tc.
+    double a = b * (1.0 + 1e-10), da = dP(a), d;
+    for (int i = 0; i < 4000 && a < 1e4 * Vc; ++i) {
+        const double c = (a < Vc && a * 1.02 > Vc) ? Vc : a * 1.02, dc = dP(c);
+        double V;
+        if ((da <= 0.0) != (dc <= 0.0) && Brent(dP, a, c, da, dc, 1e-14 * c, V)) {
+            const double P = pf(V, d);
+            if (da <= 0.0) {
+                loop.minV.push_back(V);
+                loop.minP.push_back(P);
+            } else {
+                loop.maxV.push_back(V);
+                loop.maxP.push_back(P);
             }
-            return lastA > 0.0 && Brent(dP, lastA, lastB, fa, fb, 1e-14 * lastB, V2);
         }
         a = c;
-        da = dcv;
-        if (a > 1e4 * Vc) break;
+        da = dc;
     }
-    return false;
+    if (loop.minV.empty() || loop.maxV.empty()) return false;
+    loop.V2 = loop.maxV.back();
+    double lowest = 1e300;
+    for (std::size_t i = 0; i < loop.minV.size() && loop.minV[i] < loop.V2; ++i)
+        if (loop.minP[i] < lowest) lowest = loop.minP[i], loop.V1 = loop.minV[i];
+    return lowest < 1e300;
 }
 
 // A volume above the vapour root: P(V) < P there.
@@ -190,8 +184,10 @@ bool Equilibrium::PureSaturation(const PureFluid& f, double T, double& P, double
     }
     const Params p = PureParams(f, T);
     auto pf = [&](double V, double& d) { return f.PressureTV(T, V, p.a, d); };
-    double V1, V2, dd;
-    if (!Spinodals(pf, p.b, Vc, V1, V2)) return false;
+    IsothermLoop loop;
+    if (!FindLoop(pf, p.b, Vc, loop)) return false;
+    const double V1 = loop.V1, V2 = loop.V2;
+    double dd;
     const double Pmin = pf(V1, dd);
     const double Pmax = pf(V2, dd);
     if (!(Pmax > 0.0)) return false;
@@ -204,8 +200,9 @@ bool Equilibrium::PureSaturation(const PureFluid& f, double T, double& P, double
     double vl = 0.5 * (p.b + V1), vv = 0.0, prevF = 1e300;
     for (int it = 0; it < 300; ++it) {
         P = std::exp(y);
-        vl = SolveVolume(pf, P, p.b, V1, vl);
-        vv = SolveVolume(pf, P, V2, VapourBound(pf, P, RT / P + p.b), std::max(RT / P, V2 * 1.01));
+        const double l1 = loop.LiquidEnd(P), v2 = loop.VapourStart(P);
+        vl = SolveVolume(pf, P, p.b, l1, std::min(vl, l1));
+        vv = SolveVolume(pf, P, v2, VapourBound(pf, P, RT / P + p.b), std::max(RT / P, v2 * 1.01));
         const double F = f.LnPhi(T, P, vl, p.a) - f.LnPhi(T, P, vv, p.a);
         if (std::fabs(F) < 1e-13) break;
         if (F > 0.0)
@@ -223,8 +220,9 @@ bool Equilibrium::PureSaturation(const PureFluid& f, double T, double& P, double
         y = yn;
     }
     P = std::exp(y);
-    Vl = SolveVolume(pf, P, p.b, V1, vl);
-    Vv = SolveVolume(pf, P, V2, VapourBound(pf, P, RT / P + p.b), vv);
+    const double l1 = loop.LiquidEnd(P), v2 = loop.VapourStart(P);
+    Vl = SolveVolume(pf, P, p.b, l1, std::min(vl, l1));
+    Vv = SolveVolume(pf, P, v2, VapourBound(pf, P, RT / P + p.b), std::max(vv, v2));
     return std::isfinite(P) && Vl < Vv;
 }
 
@@ -318,23 +316,24 @@ bool Equilibrium::PureRoots(double T, double P, double& Vl, double& Vv) const {
     const Params p = PureParams(f, T);
     auto pf = [&](double V, double& d) { return f.PressureTV(T, V, p.a, d); };
     const double RT = kGasConstant * T;
-    double V1 = 0.0, V2 = 0.0, d = 0.0;
-    bool haveSpinodals = false;
+    double d = 0.0;
+    bool haveLoop = false;
     if (T < f.Tc) {
         if (spinodal_.T == T) {
-            haveSpinodals = spinodal_.ok;
-            V1 = spinodal_.a;
-            V2 = spinodal_.b;
+            haveLoop = spinodal_.ok;
         } else {
-            haveSpinodals = Spinodals(pf, p.b, f.CriticalVolume(), V1, V2);
-            spinodal_ = {T, V1, V2, haveSpinodals};
+            haveLoop = FindLoop(pf, p.b, f.CriticalVolume(), spinodal_.loop);
+            spinodal_.T = T;
+            spinodal_.ok = haveLoop;
         }
     }
-    if (haveSpinodals) {
-        const bool hasL = P > pf(V1, d);
-        const bool hasV = P < pf(V2, d);
-        if (hasL) Vl = SolveVolume(pf, P, p.b, V1, 0.5 * (p.b + V1));
-        if (hasV) Vv = SolveVolume(pf, P, V2, VapourBound(pf, P, RT / P + p.b), std::max(RT / P, 1.01 * V2));
+    if (haveLoop) {
+        const IsothermLoop& loop = spinodal_.loop;
+        const bool hasL = P > pf(loop.V1, d);
+        const bool hasV = P < pf(loop.V2, d);
+        const double l1 = loop.LiquidEnd(P), v2 = loop.VapourStart(P);
+        if (hasL) Vl = SolveVolume(pf, P, p.b, l1, 0.5 * (p.b + l1));
+        if (hasV) Vv = SolveVolume(pf, P, v2, VapourBound(pf, P, RT / P + p.b), std::max(RT / P, 1.01 * v2));
         if (!hasL) Vl = Vv;
         if (!hasV) Vv = Vl;
         return hasL || hasV;
@@ -405,6 +404,36 @@ bool Equilibrium::MixVolumes(double T, double P, const std::vector<double>& x, d
     Vv = same ? Vl : polish(Vv);
     if (Vl > 0.0 && !(Vv > 0.0)) Vv = Vl;
     if (Vv > 0.0 && !(Vl > 0.0)) Vl = Vv;
+    if (Vl == Vv && T < 1.1 * mix_.CriticalTemperatureBound()) {
+        // The cubic has one root, or Newton from one of its roots left the
+        // branch, where the corrected equation may still have its loop (close
+        // to the critical region the corrections widen it): look for the loop
+        // of the corrected isotherm and take the liquid root below it and the
+        // vapour root above it.
+        auto pf = [&](double V, double& d) { return mix_.PressureTVx(p, T, V, x, d); };
+        double Vr = 0.0;
+        for (std::size_t i = 0; i < mix_.Count(); ++i) Vr += x[i] * mix_.components[i].CriticalVolume();
+        double V1 = -1.0, V2 = -1.0, lowest = 1e300, d;
+        double a = p.b * (1.0 + 1e-6);
+        pf(a, d);
+        double da = d;
+        for (int i = 0; i < 400 && a < 6.0 * Vr; ++i) {
+            const double c = a * 1.03;
+            const double Pc = pf(c, d);
+            if (da <= 0.0 && d > 0.0 && Pc < lowest) lowest = Pc, V1 = c;
+            if (da > 0.0 && d <= 0.0 && V1 > 0.0) V2 = a;
+            a = c;
+            da = d;
+        }
+        double d1, d2;
+        if (V1 > 0.0 && V2 > V1 && P > pf(V1, d1) && P < pf(V2, d2)) {
+            const double l = SolveVolume(pf, P, p.b, V1, 0.5 * (p.b + V1));
+            const double v = SolveVolume(pf, P, V2, VapourBound(pf, P, std::max(RT / P + p.b, 1.01 * V2)),
+                                         std::max(RT / P, 1.01 * V2));
+            double dl, dv;
+            if (std::fabs(pf(l, dl) - P) <= 1e-9 * P && std::fabs(pf(v, dv) - P) <= 1e-9 * P && l < v) Vl = l, Vv = v;
+        }
+    }
     return Vl > 0.0 && Vv > 0.0;
 }
 

@@ -35,6 +35,28 @@ constexpr double kTwoPhaseUndefined = -9999980.0;
 
 enum class Phase { Liquid, Vapour, Stable };
 
+// The loop of a pure fluid's isotherm below Tc. A fitted correction can add
+// wiggles to it: inside the unstable region and, close to Tc, on the liquid
+// branch itself. The phases' roots are the outermost ones: the liquid root
+// the smallest volume at which P(V) reaches P, the vapour root the largest.
+struct IsothermLoop {
+    std::vector<double> minV, minP, maxV, maxP;  // extrema, in rising volume
+    double V1 = 0.0, V2 = 0.0;                   // lowest minimum, last maximum
+    // Upper end of the liquid root's bracket: the first minimum below P (the
+    // branch before it stays above P, so the root there is the first one).
+    double LiquidEnd(double P) const {
+        for (std::size_t i = 0; i < minV.size(); ++i)
+            if (minP[i] < P) return minV[i];
+        return V1;
+    }
+    // Lower end of the vapour root's bracket: the last maximum above P.
+    double VapourStart(double P) const {
+        for (std::size_t i = maxV.size(); i-- > 0;)
+            if (maxP[i] > P) return maxV[i];
+        return V2;
+    }
+};
+
 class Equilibrium {
 public:
     explicit Equilibrium(const CubicMixture& mixture) : mix_(mixture) {}
@@ -75,8 +97,9 @@ private:
         bool ok = false;
     };
     struct SpinodalCache {
-        double T = -1.0, a = 0.0, b = 0.0;
+        double T = -1.0;
         bool ok = false;
+        IsothermLoop loop;
     };
     struct MixCache {
         double key = -1.0, out = 0.0;

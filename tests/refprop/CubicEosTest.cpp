@@ -3,6 +3,7 @@
 // and a fluid file's mixture coefficients are used in mixtures only.
 
 #include "platform/refprop/CubicEos.h"
+#include "platform/refprop/Equilibrium.h"
 #include "platform/refprop/FluidFiles.h"
 #include "platform/refprop/RefpropApi.h"
 
@@ -167,6 +168,68 @@ TEST(CubicEos, InteractionFileCarriesCrossVirialRows) {
     const auto bad = t.find(PairKey("R32", "R134A"));
     EXPECT_TRUE(bad == t.end() || !bad->second.HasVirial());
     fs::remove(file);
+}
+
+// In the dilute gas every fluid is ideal: the residual heat capacity
+// vanishes, for each committed fluid file and for a blend of its components.
+TEST(CubicEos, DiluteGasHasTheIdealGasHeatCapacity) {
+    std::vector<PureFluid> all;
+    for (const auto& entry : fs::directory_iterator(kFluids)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".fld" && ext != ".PPF") continue;
+        all.push_back(ReadFluidFile(entry.path()));
+    }
+    ASSERT_GE(all.size(), 20u);
+    for (const PureFluid& f : all) {
+        CubicMixture one;
+        one.components = {f};
+        one.ResetInteraction();
+        for (double T : {0.6 * f.Tc, 1.2 * f.Tc}) {
+            const PhaseState st = one.StateTV(T, 1e7, {1.0});
+            EXPECT_NEAR(st.cp, one.IdealCp(T, {1.0}), 1e-5 * st.cp) << f.name << " at " << T;
+        }
+    }
+    CubicMixture blend;
+    for (const PureFluid& f : all)
+        if (f.name == "R32" || f.name == "R125") blend.components.push_back(f);
+    ASSERT_EQ(blend.Count(), 2u);
+    for (auto& c : blend.components) c.UseMixtureSet();
+    blend.ResetInteraction();
+    blend.kij[0][1].v1 = blend.kij[1][0].v1 = -0.4;
+    const std::vector<double> x = {0.7, 0.3};
+    const PhaseState st = blend.StateTV(250.0, 1e7, x);
+    EXPECT_NEAR(st.cp, blend.IdealCp(250.0, x), 1e-5 * st.cp);
+}
+
+// The saturation line of every committed fluid is continuous: no step in the
+// vapour pressure or the saturated volumes from one temperature to the next
+// (a wiggle of the corrected isotherm between the phases once put the liquid
+// root on the wiggle).
+TEST(CubicEos, SaturationLinesAreContinuous) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(kFluids)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".fld" && ext != ".PPF") continue;
+        ++files;
+        const PureFluid f = ReadFluidFile(entry.path());
+        double lastP = 0.0, lastVl = 0.0, lastVv = 0.0;
+        for (double T = f.Tmin + 0.5; T < 0.998 * f.Tc; T += 0.25) {
+            double P, Vl, Vv;
+            ASSERT_TRUE(Equilibrium::PureSaturation(f, T, P, Vl, Vv)) << f.name << " at " << T;
+            if (lastP > 0.0) {
+                // rising pressure, expanding liquid, shrinking vapour
+                EXPECT_GT(P, lastP) << f.name << " at " << T;
+                EXPECT_GT(Vl, lastVl) << f.name << " liquid at " << T;
+                EXPECT_LT(Vv, lastVv) << f.name << " vapour at " << T;
+                if (T < 0.95 * f.Tc) {  // and small steps away from Tc
+                    EXPECT_LT(Vl / lastVl - 1.0, 0.01) << f.name << " liquid at " << T;
+                    EXPECT_LT(1.0 - Vv / lastVv, 0.2) << f.name << " vapour at " << T;
+                }
+            }
+            lastP = P, lastVl = Vl, lastVv = Vv;
+        }
+    }
+    EXPECT_GE(files, 20);
 }
 
 // The committed components of the blends carry their mixture set.

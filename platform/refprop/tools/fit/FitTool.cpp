@@ -15,6 +15,7 @@
 #include "platform/refprop/RefpropApi.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -179,6 +180,19 @@ std::vector<double> LinearFit(const std::vector<std::vector<double>>& basis, con
 
 // ------------------------------------------------------------- fluid table
 
+// How a pure fluid's joint fit is set up.
+struct FitConfig {
+    std::size_t nCrit = 2, nOdd = 0;  // powers of u in the even and odd near-critical terms
+    double wCrit = 60.0;              // weight of the heat capacities above 0.93 Tc
+    std::size_t nRes = 3;             // powers of u in the virial and liquid terms
+    double wRhoV = 1.0;               // extra weight of vapour density and latent heat
+    double w1ph = 50.0;               // weight of single-phase heat capacities near Pc
+    double wCpVCold = 1.0;            // extra weight of the vapour cp below 0.75 Tc
+    double wWiggle = 300.0;           // weight of the isotherms' wiggles below Tc
+    double wiggleFrom = 0.75;         // from this reduced temperature up
+    bool operator==(const FitConfig&) const = default;
+};
+
 struct FluidEntry {
     std::string file;      // our base name
     std::string ref;       // reference-data name
@@ -187,36 +201,36 @@ struct FluidEntry {
     bool pseudo = false;   // pseudo-pure blend
     std::string refLine = "IIR";
     std::string title;
-    // Near-critical terms and the weight of the heat capacities above 0.93 Tc
-    // (chosen per fluid so that every saturated property meets its target
-    // where it can).
-    std::size_t nCrit = 2, nOdd = 0;
-    double wCrit = 60.0;
+    // Near-critical terms and weights of the joint fit, chosen per fluid so
+    // that every saturated property meets its target where it can.
+    FitConfig fit;
     bool mixComponent = false;  // a component of the bundled blends
+    FitConfig mixFit;           // its coefficient set for mixtures
 };
 
 const std::vector<FluidEntry>& FluidEntries() {
     static const std::vector<FluidEntry> s = {
-        {"R22", "R22", 369.295, 4990, 0, false, "IIR", "chlorodifluoromethane", 2, 2, 200.0},
-        {"R32", "R32", 351.26, 5782, 0, false, "IIR", "difluoromethane", 2, 2, 500.0, true},
-        {"R123", "R123", 456.83, 3661.8, 0, false, "IIR", "2,2-dichloro-1,1,1-trifluoroethane", 3, 3, 150.0},
-        {"R125", "R125", 0, 0, 0, false, "IIR", "pentafluoroethane", 2, 2, 170.0, true},
-        {"R134A", "R134a", 374.21, 4059.3, 0, false, "IIR", "1,1,1,2-tetrafluoroethane", 2, 2, 250.0, true},
-        {"R143A", "R143a", 0, 0, 0, false, "IIR", "1,1,1-trifluoroethane", 2, 2, 250.0, true},
-        {"R152A", "R152a", 386.411, 4516.75, 0, false, "IIR", "1,1-difluoroethane", 2, 2, 150.0, true},
-        {"PROPANE", "R290", 369.89, 4251.2, 0, false, "IIR", "propane (R290)", 3, 3, 120.0},
-        {"ISOBUTAN", "R600a", 407.81, 3629, 0, false, "IIR", "isobutane (R600a)", 2, 2, 250.0, true},
-        {"CO2", "R744", 304.1282, 7377.3, 0, false, "IIR", "carbon dioxide (R744)", 2, 0, 60.0, true},
-        {"AMMONIA", "R717", 405.4, 11363, 0, false, "233.15 0 0", "ammonia (R717)", 2, 2, 170.0},
-        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)", 2, 0, 60.0},
-        {"R1234YF", "R1234yf", 367.85, 3382.2, 0, false, "IIR", "2,3,3,3-tetrafluoropropene", 2, 2, 250.0, true},
-        {"R1234ZE", "R1234zeE", 382.513, 3634.9, 0, false, "IIR", "trans-1,3,3,3-tetrafluoropropene", 2, 2, 200.0, true},
-        {"R1233ZDE", "R1233zdE", 439.6, 3623.7, 0, false, "IIR", "trans-1-chloro-3,3,3-trifluoropropene", 3, 3, 250.0},
-        {"DME", "RE170", 0, 0, 0, false, "IIR", "dimethyl ether (RE170)", 2, 2, 200.0, true},
-        {"R410A", "R410A-pseudo", 344.5, 4901.864, 72.585, true, "IIR", "R410A as a pseudo-pure fluid", 2, 2, 170.0},
-        {"R404A", "R404A-pseudo", 345.2, 3728.9, 97.604, true, "IIR", "R404A as a pseudo-pure fluid", 3, 3, 60.0},
-        {"R407C", "R407C-pseudo", 359.18, 4629.3, 86.204, true, "IIR", "R407C as a pseudo-pure fluid", 2, 2, 400.0},
-        {"R507A", "R507A-pseudo", 343.77, 3705.02, 98.859, true, "IIR", "R507A as a pseudo-pure fluid", 3, 3, 120.0},
+        {"R22", "R22", 369.295, 4990, 0, false, "IIR", "chlorodifluoromethane", {3, 2, 300.0, 4}, false, {}},
+        {"R32", "R32", 351.26, 5782, 0, false, "IIR", "difluoromethane", {2, 0, 300.0, 5}, true,
+         {2, 0, 60.0, 5, 1.0, 50.0, 6.0}},
+        {"R123", "R123", 456.83, 3661.8, 0, false, "IIR", "2,2-dichloro-1,1,1-trifluoroethane", {3, 2, 300.0, 4}, false, {}},
+        {"R125", "R125", 0, 0, 0, false, "IIR", "pentafluoroethane", {3, 2, 300.0, 4}, true, {}},
+        {"R134A", "R134a", 374.21, 4059.3, 0, false, "IIR", "1,1,1,2-tetrafluoroethane", {2, 2, 300.0, 4}, true, {}},
+        {"R143A", "R143a", 0, 0, 0, false, "IIR", "1,1,1-trifluoroethane", {3, 2, 300.0, 4}, true, {}},
+        {"R152A", "R152a", 386.411, 4516.75, 0, false, "IIR", "1,1-difluoroethane", {2, 2, 150.0, 4}, true, {}},
+        {"PROPANE", "R290", 369.89, 4251.2, 0, false, "IIR", "propane (R290)", {3, 3, 300.0, 3}, false, {}},
+        {"ISOBUTAN", "R600a", 407.81, 3629, 0, false, "IIR", "isobutane (R600a)", {3, 2, 300.0, 3}, true, {}},
+        {"CO2", "R744", 304.1282, 7377.3, 0, false, "IIR", "carbon dioxide (R744)", {2, 2, 300.0, 4, 1.0, 50.0, 1.0, 1000.0}, true, {}},
+        {"AMMONIA", "R717", 405.4, 11363, 0, false, "233.15 0 0", "ammonia (R717)", {3, 3, 60.0, 4}, false, {}},
+        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)", {2, 0, 60.0, 3, 3.0}, false, {}},
+        {"R1234YF", "R1234yf", 367.85, 3382.2, 0, false, "IIR", "2,3,3,3-tetrafluoropropene", {3, 3, 300.0, 4}, true, {}},
+        {"R1234ZE", "R1234zeE", 382.513, 3634.9, 0, false, "IIR", "trans-1,3,3,3-tetrafluoropropene", {3, 2, 300.0, 3}, true, {}},
+        {"R1233ZDE", "R1233zdE", 439.6, 3623.7, 0, false, "IIR", "trans-1-chloro-3,3,3-trifluoropropene", {3, 3, 300.0, 4}, false, {}},
+        {"DME", "RE170", 0, 0, 0, false, "IIR", "dimethyl ether (RE170)", {3, 2, 300.0, 4}, true, {}},
+        {"R410A", "R410A-pseudo", 344.5, 4901.864, 72.585, true, "IIR", "R410A as a pseudo-pure fluid", {3, 2, 300.0, 4}, false, {}},
+        {"R404A", "R404A-pseudo", 345.2, 3728.9, 97.604, true, "IIR", "R404A as a pseudo-pure fluid", {3, 3, 300.0, 3}, false, {}},
+        {"R407C", "R407C-pseudo", 359.18, 4629.3, 86.204, true, "IIR", "R407C as a pseudo-pure fluid", {2, 2, 300.0, 4}, false, {}},
+        {"R507A", "R507A-pseudo", 343.77, 3705.02, 98.859, true, "IIR", "R507A as a pseudo-pure fluid", {2, 2, 300.0, 4}, false, {}},
     };
     return s;
 }
@@ -409,7 +423,9 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         }
     }
     const PureFluid base = MakeFluid(entry, k, cp0);
-    auto fitSet = [&](PureFluid f, std::size_t nCrit, std::size_t nOdd, double wCrit) {
+    auto fitSet = [&](PureFluid f, const FitConfig& cfg) {
+    const std::size_t nCrit = cfg.nCrit, nOdd = cfg.nOdd;
+    const double wCrit = cfg.wCrit;
     // Alpha: vapour pressures, with a weak pull toward the liquid heat capacity
     // that the Mathias-Copeman curvature controls.
     std::vector<SatRow> use;
@@ -457,10 +473,9 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
     // saturated vapour density (weighted with its latent heat) needs three
     // times the weight to stay within 2 %; the price is a poorer heat capacity
     // near the critical point, far above where the engine uses water.
-    const double wRhoV = (entry.file == "WATER") ? 3.0 : 1.0;
+    const double wRhoV = cfg.wRhoV;
     const double wCpV = 1.0;
-    // The strongly polar fluids get a third term in each correction.
-    const std::size_t nRes = 3;
+    const std::size_t nRes = cfg.nRes;
     // R32 (and R410A, half of it R32) get a u^4 in the second-virial term:
     // their cold vapour heat capacity needs a curvature of B(T) that three
     // powers cannot give without spoiling the liquid heat capacity, and the
@@ -500,11 +515,13 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
             out.push_back(wRhoV * 200.0 * ((V.h - L.h) / g.M / (r.hv - r.hl) - 1.0));
             const double wc = nearCrit ? wCrit : 100.0;
             out.push_back(wc * (L.cp / g.M / r.cpl - 1.0));
-            out.push_back(wCpV * wc * (V.cp / g.M / r.cpv - 1.0));
+            out.push_back(wCpV * (r.T < 0.75 * g.Tc ? cfg.wCpVCold : 1.0) * wc * (V.cp / g.M / r.cpv - 1.0));
         }
         for (const auto& row : single.rows) {
             const FlashResult fr = eq.FlashTP(row[sT], row[sP], z);
-            out.push_back(fr.ierr ? 100.0 : 50.0 * (fr.cp / g.M / row[sC] - 1.0));
+            const bool nearPc = row[sT] > 0.85 * g.Tc && row[sT] < 1.2 * g.Tc && row[sP] > 0.5 * g.Pc;
+            const double w = nearPc ? cfg.w1ph : 50.0;
+            out.push_back(fr.ierr ? 100.0 : w * (fr.cp / g.M / row[sC] - 1.0));
         }
         // The equation must stay usable down to the triple point: penalise
         // saturation failures and non-monotonic vapour pressures there.
@@ -546,6 +563,32 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
             }
             out.push_back(300.0 * worst);
         }
+        // Close below Tc every isotherm must have one loop only: a wiggle (a
+        // second rise of P(V)) there lands on the liquid branch itself and
+        // breaks the saturation line. Far below Tc wiggles stay inside the
+        // unstable region, where no root is taken. The penalty is the rise of
+        // P(V) beyond that of the one loop, in units of Pc.
+        for (int k = 0; k < 12; ++k) {
+            // denser toward Tc, where the loop is small and a wiggle shows most
+            const double s = 1.0 - (1.0 - k / 11.0) * (1.0 - k / 11.0);
+            const double T = g.Tc * (cfg.wiggleFrom + (0.999 - cfg.wiggleFrom) * s);
+            double a, da, d2a;
+            g.EnergyParameter(T, a, da, d2a);
+            const double Vc = g.CriticalVolume();
+            double rise = 0.0, prevP = 0.0, lowest = 1e300, lastMax = -1e300, d;
+            bool rising = false, first = true;
+            for (double V = g.b * 1.0005; V < 50.0 * Vc; V *= 1.015) {
+                const double P = g.PressureTV(T, V, a, d);
+                if (!first && P > prevP) rise += P - prevP;
+                if (!first && rising && d <= 0.0) lastMax = prevP;
+                if (d <= 0.0 && !rising) lowest = std::min(lowest, P);
+                rising = d > 0.0;
+                prevP = P;
+                first = false;
+            }
+            const double loop = (lastMax > lowest) ? lastMax - lowest : 0.0;
+            out.push_back(cfg.wWiggle * std::max(0.0, rise - loop) / g.Pc);
+        }
         // Keep the alpha near the shape that vapour pressures alone give.
         out.push_back(3.0 * (q[1] - alphaPsat[1]));
         out.push_back(3.0 * (q[2] - alphaPsat[2]));
@@ -559,11 +602,10 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
     double bestCost = 1e300;
     for (const auto& st : starts) {
         std::vector<double> trial = {f.alpha[0], f.alpha[1], f.alpha[2], st[0], st[1]};
-        if (nRes == 3) trial.push_back(0.0);
-        for (std::size_t k = nRes; k < nRes1; ++k) trial.push_back(0.0);
+        for (std::size_t k = 2; k < nRes1; ++k) trial.push_back(0.0);
         trial.push_back(st[2]);
         trial.push_back(st[3]);
-        if (nRes == 3) trial.push_back(0.0);
+        for (std::size_t k = 2; k < nRes; ++k) trial.push_back(0.0);
         for (std::size_t k = 0; k < nCrit + nOdd; ++k) trial.push_back(0.0);  // near-critical terms
         LevenbergMarquardt(resAll, trial, 200);
         double c = 0.0;
@@ -581,11 +623,11 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
     f.vtrans = fitTranslation(f);
     return f;
     };
-    const PureFluid f = fitSet(base, entry.nCrit, entry.nOdd, entry.wCrit);
+    const PureFluid f = fitSet(base, entry.fit);
     // Components of the blends get a second, smoother set for mixtures: the
     // pure fluid's near-critical tuning spoils the blends' vapour densities.
-    const bool forMixtures = entry.mixComponent && (entry.nCrit != 2 || entry.nOdd != 0 || entry.wCrit != 60.0);
-    const PureFluid m = forMixtures ? fitSet(base, 2, 0, 60.0) : PureFluid{};
+    const bool forMixtures = entry.mixComponent && !(entry.fit == entry.mixFit);
+    const PureFluid m = forMixtures ? fitSet(base, entry.mixFit) : PureFluid{};
 
     const fs::path out = srcDir / "fluids" / (entry.file + ".eos");
     std::ofstream o(out);
@@ -614,10 +656,10 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
     for (double c : f.res1) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     o << "\nRESID2";
     for (double c : f.res2) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
-    o << "\n# near-critical term: A/RT += f3 (d - 1)^4 exp(-(d - 1)^2), f3 = sum n_k u^k from k = 0\nRESID3";
+    o << "\n# near-critical term: A/RT += f3 d (d - 1)^4 exp(-(d - 1)^2), f3 = sum n_k u^k from k = 0\nRESID3";
     for (double c : f.res3) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     if (!f.res4.empty()) {
-        o << "\n# its odd partner: A/RT += f4 (d - 1)^5 exp(-(d - 1)^2), f4 = sum n_k u^k from k = 0\nRESID4";
+        o << "\n# its odd partner: A/RT += f4 d (d - 1)^5 exp(-(d - 1)^2), f4 = sum n_k u^k from k = 0\nRESID4";
         for (double c : f.res4) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     }
     o << "\n# ideal-gas heat capacity: cp0/R = sum a_k (T/100 K)^k\n";
@@ -802,7 +844,7 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
         }
     }
     // Single phase: density and cp.
-    Worst wSr, wScp;
+    Worst wSr, wScp, wScpCold;
     const Table sp = ReadTsv(refDir / (refName + ".single-phase.tsv"));
     const int cT = sp.Col("T_K"), cP = sp.Col("P_kPa"), cR = sp.Col("rho"), cC = sp.Col("cp");
     for (const auto& r : sp.rows) {
@@ -811,9 +853,15 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
         char he[RP_ERROR_LENGTH];
         TPFLSHdll(&t, &p, z.data(), &D, &Dl, &Dv, x, y, &q, &e, &h, &s, &cv, &cp, &w, &ierr, he, RP_ERROR_LENGTH);
         const bool high = t > 0.85 * Tc;
+        if (t < 233.14 && ierr) continue;  // below the triple point, refused as it must be
         if (ierr) {
             wSr.Add(NAN, high);
             if (RowLimit() > 0) std::printf("  %s 1ph T %.2f P %.1f failed: %s\n", label.c_str(), t, p, he);
+            continue;
+        }
+        // The accuracy aims start at -40 C; colder rows are reported apart.
+        if (t < 233.14) {
+            AddDev(wScpCold, cp / wmm, r[cC], false);
             continue;
         }
         AddDev(wSr, D * wmm, r[cR], high);
@@ -826,7 +874,8 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
     if (mixture) std::printf(" Pdew %5.2f/%5.2f", wPd.lo, wPd.hi);
     std::printf(" rhoL %5.2f/%5.2f rhoV %5.2f/%5.2f hlv %5.2f/%5.2f cpL %5.2f/%5.2f cpV %5.2f/%5.2f dhL %5.2f/%5.2f",
                 wRl.lo, wRl.hi, wRv.lo, wRv.hi, wL.lo, wL.hi, wCl.lo, wCl.hi, wCv.lo, wCv.hi, wDh.lo, wDh.hi);
-    std::printf(" | 1ph rho %5.2f/%5.2f cp %5.2f/%5.2f", wSr.lo, wSr.hi, wScp.lo, wScp.hi);
+    std::printf(" | 1ph rho %5.2f/%5.2f cp %5.2f/%5.2f (below -40 C %5.2f)", wSr.lo, wSr.hi, wScp.lo, wScp.hi,
+                wScpCold.lo);
     if (pseudo) std::printf(" | rhoV at dew P %5.2f/%5.2f", wRvDew.lo, wRvDew.hi);
     if (mixture) std::printf(" | glide K %4.2f/%4.2f", wGlide.lo, wGlide.hi);
     std::printf("\n");
@@ -875,6 +924,7 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
         std::vector<double> z;
         std::vector<SatRow> rows;
         double Tc = 0.0;
+        std::array<double, 3> nearCritical{};  // T, bubble and dew pressure extrapolated
     };
     std::vector<Blend> blends;
     std::vector<std::string> pairs;
@@ -892,6 +942,31 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
         b.Tc = mf.Tc;
         const auto rows = SatRows(ReadTsv(refDir / (m + ".saturation.tsv")));
         for (std::size_t i = 0; i < rows.size(); i += 2) b.rows.push_back(rows[i]);
+        // The reference lines end short of the blend's critical point; their
+        // last rows extrapolated in (1/T, ln P) keep the model's critical
+        // region where it belongs (a mixture critical point that falls too
+        // low leaves the top of the saturation line without an answer).
+        {
+            std::vector<const SatRow*> last;
+            for (auto it = rows.rbegin(); it != rows.rend() && last.size() < 3; ++it)
+                if (std::isfinite(it->Pb) && std::isfinite(it->Pd)) last.push_back(&*it);
+            const double Tx = std::min(0.97 * b.Tc, b.Tc - 3.0);
+            if (last.size() == 3 && Tx > last[0]->T + 3.0) {
+                auto extrapolate = [&](auto pick) {
+                    std::vector<std::vector<double>> basis;
+                    std::vector<double> y, w;
+                    for (const SatRow* r : last) {
+                        basis.push_back({1.0, 1.0 / r->T});
+                        y.push_back(std::log(pick(*r)));
+                        w.push_back(1.0);
+                    }
+                    const auto c = LinearFit(basis, y, w);
+                    return std::exp(c[0] + c[1] / Tx);
+                };
+                b.nearCritical = {Tx, extrapolate([](const SatRow& r) { return r.Pb; }),
+                                  extrapolate([](const SatRow& r) { return r.Pd; })};
+            }
+        }
         for (std::size_t i = 0; i < b.mix.Count(); ++i)
             for (std::size_t j = i + 1; j < b.mix.Count(); ++j) {
                 const std::string key = PairKey(b.mix.components[i].name, b.mix.components[j].name);
@@ -924,6 +999,14 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
         std::vector<double> out;
         for (auto& b : blends) {
             Equilibrium eq(b.mix);
+            if (b.nearCritical[0] > 0.0) {
+                SaturationResult sb, sd;
+                std::string err;
+                const bool okb = eq.SaturationAtT(b.nearCritical[0], b.z, 1, sb, err);
+                const bool okd = eq.SaturationAtT(b.nearCritical[0], b.z, 2, sd, err);
+                out.push_back(okb ? 30.0 * std::log(sb.P / b.nearCritical[1]) : 30.0);
+                out.push_back(okd ? 30.0 * std::log(sd.P / b.nearCritical[2]) : 30.0);
+            }
             for (const auto& r : b.rows) {
                 SaturationResult sb, sd;
                 std::string err;
@@ -991,8 +1074,23 @@ int main(int argc, char** argv) {
             const auto consts = ReadConstants(refDir);
             const auto cps = ReadIdealCp(refDir);
             const std::string only = argc > 4 ? argv[4] : "";
-            for (const auto& s : FluidEntries())
-                if (only.empty() || only == s.file) FitPure(s, refDir, argv[3], consts, cps);
+            for (auto s : FluidEntries()) {
+                if (!only.empty() && only != s.file) continue;
+                // Trial settings of the pure fluid's fit, for tuning by hand.
+                auto env = [](const char* name, auto& v) {
+                    if (const char* e = std::getenv(name)) v = static_cast<std::decay_t<decltype(v)>>(std::atof(e));
+                };
+                env("FIT_NCRIT", s.fit.nCrit);
+                env("FIT_NODD", s.fit.nOdd);
+                env("FIT_WCRIT", s.fit.wCrit);
+                env("FIT_NRES", s.fit.nRes);
+                env("FIT_WRHOV", s.fit.wRhoV);
+                env("FIT_W1PH", s.fit.w1ph);
+                env("FIT_WCPVCOLD", s.fit.wCpVCold);
+                env("FIT_WWIGGLE", s.fit.wWiggle);
+                env("FIT_WIGGLEFROM", s.fit.wiggleFrom);
+                FitPure(s, refDir, argv[3], consts, cps);
+            }
             return 0;
         }
         if (mode == "fitmix" && argc >= 5) {
