@@ -189,8 +189,8 @@ TEST_P(PublishedSaturation, MatchesWithinTheLibrarysAccuracy) {
     }
 }
 
-// Water and ammonia heat capacities lie outside the 5 % band of this
-// equation and are not checked here.
+// Water's heat capacities lie at the edge of the 5 % band of this equation
+// and are not checked here.
 INSTANTIATE_TEST_SUITE_P(
     Fluids, PublishedSaturation,
     ::testing::Values(
@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         Published{"ISOBUTAN.fld", 407.81, 273.15, 156.956, 580.576, 4.25695, 354.337, 2.2827, 1.6191},
         Published{"ISOBUTAN.fld", 407.81, 313.15, 531.208, 531.187, 13.666, 311.522, 2.5349, 1.921},
         Published{"CO2.fld", 304.13, 253.15, 1969.63, 1031.66, 51.6995, 282.443, 2.1653, 1.2893},
-        Published{"AMMONIA.fld", 405.4, 273.15, 429.248, 638.638, 3.45601, 1261.77, 0, 0},
-        Published{"AMMONIA.fld", 405.4, 313.15, 1554.53, 579.61, 12.0238, 1099.65, 0, 0},
+        Published{"AMMONIA.fld", 405.4, 273.15, 429.248, 638.638, 3.45601, 1261.77, 4.6097, 2.6962},
+        Published{"AMMONIA.fld", 405.4, 313.15, 1554.53, 579.61, 12.0238, 1099.65, 4.9333, 3.5174},
         Published{"WATER.fld", 647.1, 313.15, 7.3851, 992.22, 0.051242, 2406.0, 0, 0},
         Published{"WATER.fld", 647.1, 373.15, 101.418, 958.35, 0.59817, 2256.4, 0, 0},
         Published{"WATER.fld", 647.1, 548.16, 5947.31, 758.988, 30.5247, 1574.21, 0, 0},

@@ -1020,10 +1020,14 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
                 // second-virial terms
                 if (okd && r.T < 0.9 * b.Tc) {
                     const PhaseState V = b.mix.StateTV(r.T, 1.0 / sd.Dv, b.z);
+                    const PhaseState L = b.mix.StateTV(r.T, 1.0 / sb.Dl, b.z);
                     const double M = b.mix.MolarMass(b.z);
                     out.push_back(100.0 * (sd.Dv * M / r.rv - 1.0));
                     out.push_back(100.0 * (V.cp / M / r.cpv - 1.0));
+                    // and the bubble liquid's heat capacity, with half the weight
+                    out.push_back(50.0 * (L.cp / M / r.cpl - 1.0));
                 } else {
+                    out.push_back(okd ? 0.0 : 50.0);
                     out.push_back(okd ? 0.0 : 50.0);
                     out.push_back(okd ? 0.0 : 50.0);
                 }
@@ -1039,7 +1043,7 @@ void FitMixtures(const fs::path& refDir, const fs::path& srcDir, const fs::path&
          "# fitted to bubble and dew pressures of the blends:\n"
          "#   KIJ <fluid> <fluid> k0 k1   with k_ij = k0 + k1 (T/K - 273.15)/100\n"
          "# and the pairs' cross second-virial terms, fitted with them to the dew vapour's\n"
-         "# density and heat capacity:\n"
+         "# density and heat capacity (and the bubble liquid's heat capacity):\n"
          "#   VIR <fluid> <fluid> v1 v2   A/RT += x_i x_j (v1 u + v2 u^2) d exp(-d^2),\n"
          "#   u = Tr/T - 1 and d = Vr/V with the mixture's reducing temperature and volume\n"
          "# Pairs not listed interact with k_ij = 0.\n";
