@@ -110,7 +110,7 @@ double SolveVolume(F&& pf, double P, double lo, double hi, double guess) {
 }
 
 template <typename F>
-bool FindLoop(F&& pf, double b, double Vc, IsothermLoop& loop) {
+bool FindLoop(F&& pf, double b, double Vc, double RT, IsothermLoop& loop) {
     auto dP = [&](double V) {
         double d;
         pf(V, d);
@@ -118,10 +118,11 @@ bool FindLoop(F&& pf, double b, double Vc, IsothermLoop& loop) {
     };
     loop = IsothermLoop{};
     // Scan from the co-volume up, stepping exactly onto Vc, where the loop
-    // lies close to Tc.
+    // lies close to Tc. The scan ends in the dilute gas (compressibility
+    // above 0.97 on a falling isotherm), where no extremum follows.
     double a = b * (1.0 + 1e-10), da = dP(a), d;
     for (int i = 0; i < 4000 && a < 1e4 * Vc; ++i) {
-        const double c = (a < Vc && a * 1.02 > Vc) ? Vc : a * 1.02, dc = dP(c);
+        const double c = (a < Vc && a * 1.03 > Vc) ? Vc : a * 1.03, dc = dP(c);
         double V;
         if ((da <= 0.0) != (dc <= 0.0) && Brent(dP, a, c, da, dc, 1e-14 * c, V)) {
             const double P = pf(V, d);
@@ -135,6 +136,7 @@ bool FindLoop(F&& pf, double b, double Vc, IsothermLoop& loop) {
         }
         a = c;
         da = dc;
+        if (dc < 0.0 && a > 2.0 * Vc && !loop.maxV.empty() && pf(a, d) * a > 0.97 * RT) break;
     }
     if (loop.minV.empty() || loop.maxV.empty()) return false;
     loop.V2 = loop.maxV.back();
@@ -185,7 +187,7 @@ bool Equilibrium::PureSaturation(const PureFluid& f, double T, double& P, double
     const Params p = PureParams(f, T);
     auto pf = [&](double V, double& d) { return f.PressureTV(T, V, p.a, d); };
     IsothermLoop loop;
-    if (!FindLoop(pf, p.b, Vc, loop)) return false;
+    if (!FindLoop(pf, p.b, Vc, kGasConstant * T, loop)) return false;
     const double V1 = loop.V1, V2 = loop.V2;
     double dd;
     const double Pmin = pf(V1, dd);
@@ -322,7 +324,7 @@ bool Equilibrium::PureRoots(double T, double P, double& Vl, double& Vv) const {
         if (spinodal_.T == T) {
             haveLoop = spinodal_.ok;
         } else {
-            haveLoop = FindLoop(pf, p.b, f.CriticalVolume(), spinodal_.loop);
+            haveLoop = FindLoop(pf, p.b, f.CriticalVolume(), RT, spinodal_.loop);
             spinodal_.T = T;
             spinodal_.ok = haveLoop;
         }
