@@ -154,6 +154,22 @@ double VapourBound(F&& pf, double P, double start) {
     return V;
 }
 
+// The outermost roots of an isotherm with its loop found: the liquid root
+// below the first minimum under P, the vapour root above the last maximum
+// over P.
+template <typename F>
+double LiquidRoot(F&& pf, double P, double b, const IsothermLoop& loop) {
+    const double end = loop.LiquidEnd(P);
+    return SolveVolume(pf, P, b, end, 0.5 * (b + end));
+}
+
+template <typename F>
+double VapourRoot(F&& pf, double P, double b, double RT, const IsothermLoop& loop) {
+    const double start = loop.VapourStart(P);
+    return SolveVolume(pf, P, start, VapourBound(pf, P, std::max(RT / P + b, 1.01 * start)),
+                       std::max(RT / P, 1.01 * start));
+}
+
 double Normalise(std::vector<double>& v) {
     double s = 0.0;
     for (double x : v) s += x;
@@ -333,9 +349,8 @@ bool Equilibrium::PureRoots(double T, double P, double& Vl, double& Vv) const {
         const IsothermLoop& loop = spinodal_.loop;
         const bool hasL = P > pf(loop.V1, d);
         const bool hasV = P < pf(loop.V2, d);
-        const double l1 = loop.LiquidEnd(P), v2 = loop.VapourStart(P);
-        if (hasL) Vl = SolveVolume(pf, P, p.b, l1, 0.5 * (p.b + l1));
-        if (hasV) Vv = SolveVolume(pf, P, v2, VapourBound(pf, P, RT / P + p.b), std::max(RT / P, 1.01 * v2));
+        if (hasL) Vl = LiquidRoot(pf, P, p.b, loop);
+        if (hasV) Vv = VapourRoot(pf, P, p.b, RT, loop);
         if (!hasL) Vl = Vv;
         if (!hasV) Vv = Vl;
         return hasL || hasV;
@@ -415,23 +430,10 @@ bool Equilibrium::MixVolumes(double T, double P, const std::vector<double>& x, d
         auto pf = [&](double V, double& d) { return mix_.PressureTVx(p, T, V, x, d); };
         double Vr = 0.0;
         for (std::size_t i = 0; i < mix_.Count(); ++i) Vr += x[i] * mix_.components[i].CriticalVolume();
-        double V1 = -1.0, V2 = -1.0, lowest = 1e300, d;
-        double a = p.b * (1.0 + 1e-6);
-        pf(a, d);
-        double da = d;
-        for (int i = 0; i < 400 && a < 6.0 * Vr; ++i) {
-            const double c = a * 1.03;
-            const double Pc = pf(c, d);
-            if (da <= 0.0 && d > 0.0 && Pc < lowest) lowest = Pc, V1 = c;
-            if (da > 0.0 && d <= 0.0 && V1 > 0.0) V2 = a;
-            a = c;
-            da = d;
-        }
+        IsothermLoop loop;
         double d1, d2;
-        if (V1 > 0.0 && V2 > V1 && P > pf(V1, d1) && P < pf(V2, d2)) {
-            const double l = SolveVolume(pf, P, p.b, V1, 0.5 * (p.b + V1));
-            const double v = SolveVolume(pf, P, V2, VapourBound(pf, P, std::max(RT / P + p.b, 1.01 * V2)),
-                                         std::max(RT / P, 1.01 * V2));
+        if (FindLoop(pf, p.b, Vr, RT, loop) && P > pf(loop.V1, d1) && P < pf(loop.V2, d2)) {
+            const double l = LiquidRoot(pf, P, p.b, loop), v = VapourRoot(pf, P, p.b, RT, loop);
             double dl, dv;
             if (std::fabs(pf(l, dl) - P) <= 1e-9 * P && std::fabs(pf(v, dv) - P) <= 1e-9 * P && l < v) Vl = l, Vv = v;
         }

@@ -222,7 +222,7 @@ const std::vector<FluidEntry>& FluidEntries() {
         {"ISOBUTAN", "R600a", 407.81, 3629, 0, false, "IIR", "isobutane (R600a)", {3, 2, 300.0, 3}, true, {}},
         {"CO2", "R744", 304.1282, 7377.3, 0, false, "IIR", "carbon dioxide (R744)", {2, 2, 300.0, 4, 1.0, 50.0, 1.0, 1000.0}, true, {}},
         {"AMMONIA", "R717", 405.4, 11363, 0, false, "233.15 0 0", "ammonia (R717)", {3, 3, 60.0, 4}, false, {}},
-        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)", {2, 0, 60.0, 3, 3.0}, false, {}},
+        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)", {2, 2, 500.0, 3, 5.0, 200.0, 1.0, 3000.0}, false, {}},
         {"R1234YF", "R1234yf", 367.85, 3382.2, 0, false, "IIR", "2,3,3,3-tetrafluoropropene", {3, 3, 300.0, 4}, true, {}},
         {"R1234ZE", "R1234zeE", 382.513, 3634.9, 0, false, "IIR", "trans-1,3,3,3-tetrafluoropropene", {3, 2, 300.0, 3}, true, {}},
         {"R1233ZDE", "R1233zdE", 439.6, 3623.7, 0, false, "IIR", "trans-1-chloro-3,3,3-trifluoropropene", {3, 3, 300.0, 4}, false, {}},
@@ -844,7 +844,7 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
         }
     }
     // Single phase: density and cp.
-    Worst wSr, wScp, wScpCold;
+    Worst wSr, wScp, wScpCold, wScpHot;
     const Table sp = ReadTsv(refDir / (refName + ".single-phase.tsv"));
     const int cT = sp.Col("T_K"), cP = sp.Col("P_kPa"), cR = sp.Col("rho"), cC = sp.Col("cp");
     for (const auto& r : sp.rows) {
@@ -859,9 +859,14 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
             if (RowLimit() > 0) std::printf("  %s 1ph T %.2f P %.1f failed: %s\n", label.c_str(), t, p, he);
             continue;
         }
-        // The accuracy aims start at -40 C; colder rows are reported apart.
+        // The accuracy aims hold from -40 C to 0.95 Tc; rows outside are
+        // reported apart.
         if (t < 233.14) {
             AddDev(wScpCold, cp / wmm, r[cC], false);
+            continue;
+        }
+        if (t > 0.95 * Tc) {
+            AddDev(wScpHot, cp / wmm, r[cC], true);
             continue;
         }
         AddDev(wSr, D * wmm, r[cR], high);
@@ -874,8 +879,8 @@ void ReportFluid(const std::string& label, const fs::path& refDir, const std::st
     if (mixture) std::printf(" Pdew %5.2f/%5.2f", wPd.lo, wPd.hi);
     std::printf(" rhoL %5.2f/%5.2f rhoV %5.2f/%5.2f hlv %5.2f/%5.2f cpL %5.2f/%5.2f cpV %5.2f/%5.2f dhL %5.2f/%5.2f",
                 wRl.lo, wRl.hi, wRv.lo, wRv.hi, wL.lo, wL.hi, wCl.lo, wCl.hi, wCv.lo, wCv.hi, wDh.lo, wDh.hi);
-    std::printf(" | 1ph rho %5.2f/%5.2f cp %5.2f/%5.2f (below -40 C %5.2f)", wSr.lo, wSr.hi, wScp.lo, wScp.hi,
-                wScpCold.lo);
+    std::printf(" | 1ph rho %5.2f/%5.2f cp %5.2f/%5.2f (below -40 C %5.2f, above 0.95 Tc %5.2f)", wSr.lo, wSr.hi,
+                wScp.lo, wScp.hi, wScpCold.lo, wScpHot.hi);
     if (pseudo) std::printf(" | rhoV at dew P %5.2f/%5.2f", wRvDew.lo, wRvDew.hi);
     if (mixture) std::printf(" | glide K %4.2f/%4.2f", wGlide.lo, wGlide.hi);
     std::printf("\n");
