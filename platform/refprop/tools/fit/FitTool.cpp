@@ -222,7 +222,7 @@ const std::vector<FluidEntry>& FluidEntries() {
         {"ISOBUTAN", "R600a", 407.81, 3629, 0, false, "IIR", "isobutane (R600a)", {3, 2, 300.0, 3}, true, {}},
         {"CO2", "R744", 304.1282, 7377.3, 0, false, "IIR", "carbon dioxide (R744)", {2, 2, 300.0, 4, 1.0, 50.0, 1.0, 1000.0}, true, {}},
         {"AMMONIA", "R717", 405.4, 11363, 0, false, "233.15 0 0", "ammonia (R717)", {3, 3, 60.0, 4}, false, {}},
-        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)", {2, 2, 500.0, 3, 5.0, 200.0, 1.0, 3000.0}, false, {}},
+        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)", {3, 2, 500.0, 3, 5.0, 200.0, 1.0, 3000.0}, false, {}},
         {"R1234YF", "R1234yf", 367.85, 3382.2, 0, false, "IIR", "2,3,3,3-tetrafluoropropene", {3, 3, 300.0, 4}, true, {}},
         {"R1234ZE", "R1234zeE", 382.513, 3634.9, 0, false, "IIR", "trans-1,3,3,3-tetrafluoropropene", {3, 2, 300.0, 3}, true, {}},
         {"R1233ZDE", "R1233zdE", 439.6, 3623.7, 0, false, "IIR", "trans-1-chloro-3,3,3-trifluoropropene", {3, 3, 300.0, 4}, false, {}},
