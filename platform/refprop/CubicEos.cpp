@@ -152,6 +152,13 @@ void PureFluid::IdealGas(double T, double& cp, double& h, double& s) const {
 double PureFluid::CriticalVolume() const { return CriticalCompressibility() * kGasConstant * Tc / Pc; }
 
 
+void VirialShape(double d, double& g, double& gd, double& gdd) {
+    const double e = std::exp(-d * d);
+    g = d * e;
+    gd = e * (1.0 - 2.0 * d * d);
+    gdd = e * (4.0 * d * d * d - 6.0 * d);
+}
+
 PureFluid::Residual PureFluid::Correction(double T, double V) const {
     return CorrectionReduced(Tc / T, CriticalVolume() / V);
 }
@@ -194,10 +201,7 @@ PureFluid::Residual PureFluid::CorrectionReduced(double tau, double d, unsigned 
     }
     // g_k(d) of each term with its first two derivatives in d
     double g[4] = {0, 0, 0, 0}, gd[4] = {0, 0, 0, 0}, gdd[4] = {0, 0, 0, 0};
-    if (terms & kVirialTerm) {
-        const double e = std::exp(-d * d);
-        g[0] = d * e, gd[0] = e * (1.0 - 2.0 * d * d), gdd[0] = e * (4.0 * d * d * d - 6.0 * d);
-    }
+    if (terms & kVirialTerm) VirialShape(d, g[0], gd[0], gdd[0]);
     if (terms & kLiquidTerm) g[1] = d * d, gd[1] = 2.0 * d, gdd[1] = 2.0;
     if ((terms & kNearCriticalTerms) && (!res3.empty() || !res4.empty())) {
         const double q = d - 1.0, E = std::exp(-q * q), q2 = q * q;
@@ -436,8 +440,8 @@ CubicMixture::CorrectionSum CubicMixture::CorrectionAt(double T, double V, const
     // Cross second-virial terms of the pairs: x_i x_j beta_ij(tau) g(d).
     const std::size_t n = components.size();
     const double u = tau - 1.0;
-    const double e = std::exp(-d * d);
-    const double g = d * e, gd = e * (1.0 - 2.0 * d * d), gdd = e * (4.0 * d * d * d - 6.0 * d);
+    double g, gd, gdd;
+    VirialShape(d, g, gd, gdd);
     double cross = 0.0;  // sum over pairs of x_i x_j beta g
     double own[kMaxComponents] = {};  // sum_j x_j beta_kj g of each component k
     for (std::size_t i = 0; i < n && i < kij.size(); ++i)

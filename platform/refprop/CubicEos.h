@@ -114,6 +114,10 @@ struct PureFluid {
     double CriticalVolume() const;
 };
 
+// The shape d exp(-d^2) of the second-virial terms, with its first two
+// derivatives in d.
+void VirialShape(double d, double& g, double& gd, double& gdd);
+
 // Binary interaction parameter k_ij(T) = k0 + k1 (T - 273.15)/100, and the
 // pair's cross second-virial correction A/RT += x_i x_j (v1 u + v2 u^2) d exp(-d^2)
 // at the mixture's reduced state (u = tau - 1).

@@ -116,6 +116,46 @@ double One(const std::vector<std::string>& words, const std::string& what) {
     return ToNumber(words[1], what);
 }
 
+// The equation's fitted coefficients of a fluid or of its mixture set.
+struct Coefficients {
+    std::vector<double>& alpha;
+    std::vector<double>& vtrans;
+    std::vector<double>& res1;
+    std::vector<double>& res2;
+    std::vector<double>& res3;
+    std::vector<double>& res4;
+    double& vtransTrMin;
+    double& resScale;
+};
+
+template <typename T>
+Coefficients CoefficientsOf(T& f) {
+    return {f.alpha, f.vtrans, f.res1, f.res2, f.res3, f.res4, f.vtransTrMin, f.resScale};
+}
+
+// Reads one coefficient line into c; false when key names no coefficient.
+bool ReadCoefficient(const std::string& key, const std::vector<std::string>& words, Coefficients c) {
+    if (key == "ALPHA")
+        c.alpha = Numbers(words, 1, key);
+    else if (key == "VTRANS")
+        c.vtrans = Numbers(words, 1, key);
+    else if (key == "VTRANSTRMIN")
+        c.vtransTrMin = One(words, key);
+    else if (key == "RESIDSCALE")
+        c.resScale = One(words, key);
+    else if (key == "RESID1")
+        c.res1 = Numbers(words, 1, key);
+    else if (key == "RESID2")
+        c.res2 = Numbers(words, 1, key);
+    else if (key == "RESID3")
+        c.res3 = Numbers(words, 1, key);
+    else if (key == "RESID4")
+        c.res4 = Numbers(words, 1, key);
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 PureFluid ReadFluidFile(const fs::path& path) {
@@ -150,42 +190,12 @@ PureFluid ReadFluidFile(const fs::path& path) {
                 f.Tmin = One(words, key);
             } else if (key == "TNBP") {
                 f.Tnbp = One(words, key);
-            } else if (key == "ALPHA") {
-                f.alpha = Numbers(words, 1, key);
-            } else if (key == "VTRANS") {
-                f.vtrans = Numbers(words, 1, key);
-            } else if (key == "VTRANSTRMIN") {
-                f.vtransTrMin = One(words, key);
-            } else if (key == "RESIDSCALE") {
-                f.resScale = One(words, key);
-            } else if (key == "RESID1") {
-                f.res1 = Numbers(words, 1, key);
-            } else if (key == "RESID2") {
-                f.res2 = Numbers(words, 1, key);
-            } else if (key == "RESID3") {
-                f.res3 = Numbers(words, 1, key);
-            } else if (key == "RESID4") {
-                f.res4 = Numbers(words, 1, key);
+            } else if (ReadCoefficient(key, words, CoefficientsOf(f))) {
+                // a fitted coefficient of the equation
             } else if (key.rfind("MIX", 0) == 0) {
-                PureFluid::MixtureSet& m = f.mixtureSet;
+                // the same keywords for the set used in mixtures
                 f.hasMixtureSet = true;
-                if (key == "MIXALPHA")
-                    m.alpha = Numbers(words, 1, key);
-                else if (key == "MIXVTRANS")
-                    m.vtrans = Numbers(words, 1, key);
-                else if (key == "MIXVTRANSTRMIN")
-                    m.vtransTrMin = One(words, key);
-                else if (key == "MIXRESIDSCALE")
-                    m.resScale = One(words, key);
-                else if (key == "MIXRESID1")
-                    m.res1 = Numbers(words, 1, key);
-                else if (key == "MIXRESID2")
-                    m.res2 = Numbers(words, 1, key);
-                else if (key == "MIXRESID3")
-                    m.res3 = Numbers(words, 1, key);
-                else if (key == "MIXRESID4")
-                    m.res4 = Numbers(words, 1, key);
-                else
+                if (!ReadCoefficient(key.substr(3), words, CoefficientsOf(f.mixtureSet)))
                     throw std::runtime_error("unknown keyword " + key);
             } else if (key == "CP0") {
                 f.cp0 = Numbers(words, 1, key);
