@@ -78,6 +78,7 @@ void PureFluid::UseMixtureSet() {
     res2 = mixtureSet.res2;
     res3 = mixtureSet.res3;
     res4 = mixtureSet.res4;
+    res5 = mixtureSet.res5;
     resScale = mixtureSet.resScale;
     hasMixtureSet = false;
     for (CorrectionT& slot : corrT_) slot.tau = -1.0;
@@ -181,12 +182,12 @@ PureFluid::Residual PureFluid::CorrectionReduced(double tau, double d, unsigned 
             u1 = 1.0 - th * th;
             u2 = -2.0 * th * u1 / resScale;
         }
-        const std::vector<double>* sets[4] = {&res1, &res2, &res3, &res4};
-        for (int k = 0; k < 4; ++k) {
-            // res1, res2: sum n_k u^k from k = 1; res3 and res4 from k = 0
+        const std::vector<double>* sets[5] = {&res1, &res2, &res3, &res4, &res5};
+        for (int k = 0; k < 5; ++k) {
+            // res1, res2 and res5: sum n_k u^k from k = 1; res3 and res4 from k = 0
             double f = 0.0, fu = 0.0, fuu = 0.0;
             const std::vector<double>& n = *sets[k];
-            const std::size_t first = (k >= 2) ? 0 : 1;
+            const std::size_t first = (k == 2 || k == 3) ? 0 : 1;
             for (std::size_t i = 0; i < n.size(); ++i) {
                 const double e = static_cast<double>(i + first);
                 f += n[i] * std::pow(u, e);
@@ -200,8 +201,14 @@ PureFluid::Residual PureFluid::CorrectionReduced(double tau, double d, unsigned 
         c->tau = tau;
     }
     // g_k(d) of each term with its first two derivatives in d
-    double g[4] = {0, 0, 0, 0}, gd[4] = {0, 0, 0, 0}, gdd[4] = {0, 0, 0, 0};
-    if (terms & kVirialTerm) VirialShape(d, g[0], gd[0], gdd[0]);
+    double g[5] = {0, 0, 0, 0, 0}, gd[5] = {0, 0, 0, 0, 0}, gdd[5] = {0, 0, 0, 0, 0};
+    if (terms & kVirialTerm) {
+        VirialShape(d, g[0], gd[0], gdd[0]);
+        if (!res5.empty()) {
+            const double d2 = d * d, d4 = d2 * d2, e = std::exp(-d4);
+            g[4] = d2 * e, gd[4] = e * (2.0 * d - 4.0 * d4 * d), gdd[4] = e * (2.0 - 28.0 * d4 + 16.0 * d4 * d4);
+        }
+    }
     if (terms & kLiquidTerm) g[1] = d * d, gd[1] = 2.0 * d, gdd[1] = 2.0;
     if ((terms & kNearCriticalTerms) && (!res3.empty() || !res4.empty())) {
         const double q = d - 1.0, E = std::exp(-q * q), q2 = q * q;
@@ -217,7 +224,7 @@ PureFluid::Residual PureFluid::CorrectionReduced(double tau, double d, unsigned 
         g[2] = d * h3, gd[2] = h3 + d * h3d, gdd[2] = 2.0 * h3d + d * h3dd;
         g[3] = d * h4, gd[3] = h4 + d * h4d, gdd[3] = 2.0 * h4d + d * h4dd;
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 5; ++k) {
         r.phi += c->f[k] * g[k];
         r.t += c->ft[k] * g[k];
         r.tt += c->ftt[k] * g[k];

@@ -55,6 +55,11 @@ struct PureFluid {
     // gives the near-critical vapour too small a heat capacity and the liquid
     // too large a one); it leaves the critical point in place as well.
     std::vector<double> res4;
+    // A vapour term f5(u) d^2 exp(-d^4), f5 from k = 1 like the first two: a
+    // third virial coefficient of its own, so that the vapour's isotherm can
+    // bend toward saturation (strongly associating fluids such as water) while
+    // it leaves the dilute gas and, with exp(-d^4), the liquid alone.
+    std::vector<double> res5;
     // The correction's temperature variable is u = s tanh((tau - 1)/s): the
     // same as tau - 1 near Tc, bounded far below the fitted range.
     double resScale = 0.0;
@@ -68,7 +73,7 @@ struct PureFluid {
     // when the fluid is a component of a mixture (a fluid file may carry a
     // set fitted without the pure fluid's near-critical tuning).
     struct MixtureSet {
-        std::vector<double> alpha, vtrans, res1, res2, res3, res4;
+        std::vector<double> alpha, vtrans, res1, res2, res3, res4, res5;
         double vtransTrMin = 0.0, resScale = 0.0;
     };
     bool hasMixtureSet = false;
@@ -90,12 +95,13 @@ struct PureFluid {
     struct Residual {
         double phi = 0, t = 0, tt = 0, d = 0, dd = 0, dt = 0;  // derivatives in tau, d
     };
-    bool HasCorrection() const { return !res1.empty() || !res2.empty() || !res3.empty() || !res4.empty(); }
+    bool HasCorrection() const { return !res1.empty() || !res2.empty() || !res3.empty() || !res4.empty() || !res5.empty();
+    }
     // The temperature functions of the correction at the last two reduced
     // temperatures (phase equilibrium loops evaluate many volumes at one).
     struct CorrectionT {
         double tau = -1.0;
-        double f[4] = {0, 0, 0, 0}, ft[4] = {0, 0, 0, 0}, ftt[4] = {0, 0, 0, 0};
+        double f[5] = {0, 0, 0, 0, 0}, ft[5] = {0, 0, 0, 0, 0}, ftt[5] = {0, 0, 0, 0, 0};
     };
     mutable CorrectionT corrT_[2];
     mutable int corrNext_ = 0;

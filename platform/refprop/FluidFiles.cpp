@@ -124,13 +124,14 @@ struct Coefficients {
     std::vector<double>& res2;
     std::vector<double>& res3;
     std::vector<double>& res4;
+    std::vector<double>& res5;
     double& vtransTrMin;
     double& resScale;
 };
 
 template <typename T>
 Coefficients CoefficientsOf(T& f) {
-    return {f.alpha, f.vtrans, f.res1, f.res2, f.res3, f.res4, f.vtransTrMin, f.resScale};
+    return {f.alpha, f.vtrans, f.res1, f.res2, f.res3, f.res4, f.res5, f.vtransTrMin, f.resScale};
 }
 
 // Reads one coefficient line into c; false when key names no coefficient.
@@ -151,6 +152,8 @@ bool ReadCoefficient(const std::string& key, const std::vector<std::string>& wor
         c.res3 = Numbers(words, 1, key);
     else if (key == "RESID4")
         c.res4 = Numbers(words, 1, key);
+    else if (key == "RESID5")
+        c.res5 = Numbers(words, 1, key);
     else
         return false;
     return true;

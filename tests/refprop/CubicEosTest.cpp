@@ -38,6 +38,7 @@ PureFluid TestFluid(double Tc, double Pc) {
     f.res2 = {-0.05, 0.05};
     f.res3 = {-0.03, 0.2};
     f.res4 = {-0.4, 0.3};
+    f.res5 = {-0.6, 2.5};
     f.resScale = 0.9;
     f.Derive();
     return f;
@@ -65,6 +66,30 @@ TEST(CubicEos, NearCriticalTermsKeepTheCriticalPoint) {
     EXPECT_GT(std::fabs(P(f, 0.9 * T, 0.5 * Vc) - P(plain, 0.9 * T, 0.5 * Vc)), 1e-3 * f.Pc);
 }
 
+// Every derivative of the correction against differences of the one below,
+// from the dilute gas through the critical density to the liquid.
+TEST(CubicEos, CorrectionDerivativesMatchDifferences) {
+    const PureFluid f = TestFluid(370.0, 4000.0);
+    const double h = 1e-5;
+    for (double tau : {1.0, 1.3, 2.2}) {
+        for (double d : {0.05, 0.4, 1.0, 1.7, 2.8}) {
+            const PureFluid::Residual r = f.CorrectionReduced(tau, d);
+            const PureFluid::Residual tp = f.CorrectionReduced(tau + h, d), tm = f.CorrectionReduced(tau - h, d);
+            const PureFluid::Residual dp = f.CorrectionReduced(tau, d + h), dm = f.CorrectionReduced(tau, d - h);
+            const double scale = 1.0 + std::fabs(r.phi);
+            EXPECT_NEAR(r.t, (tp.phi - tm.phi) / (2.0 * h), 1e-6 * scale) << tau << " " << d;
+            EXPECT_NEAR(r.tt, (tp.t - tm.t) / (2.0 * h), 1e-5 * scale) << tau << " " << d;
+            EXPECT_NEAR(r.d, (dp.phi - dm.phi) / (2.0 * h), 1e-6 * scale) << tau << " " << d;
+            EXPECT_NEAR(r.dd, (dp.d - dm.d) / (2.0 * h), 1e-5 * scale) << tau << " " << d;
+            EXPECT_NEAR(r.dt, (tp.d - tm.d) / (2.0 * h), 1e-5 * scale) << tau << " " << d;
+        }
+    }
+    // the vapour term is there: without it the vapour's correction changes
+    PureFluid noVapour = f;
+    noVapour.res5.clear();
+    EXPECT_GT(std::fabs(f.CorrectionReduced(1.3, 0.4).phi - noVapour.CorrectionReduced(1.3, 0.4).phi), 1e-3);
+}
+
 // n d(n a_r)/dn_i of the correction at fixed T and total volume, by
 // differences, against the correction's share of the mixture's ln(phi_i).
 TEST(CubicEos, MixtureCorrectionMatchesItsFugacities) {
@@ -88,7 +113,7 @@ TEST(CubicEos, MixtureCorrectionMatchesItsFugacities) {
             // ln(phi) with and without the corrections differ by the
             // correction's derivative and the change of ln Z.
             CubicMixture bare = mix;
-            for (auto& c : bare.components) c.res1.clear(), c.res2.clear(), c.res3.clear(), c.res4.clear();
+            for (auto& c : bare.components) c.res1.clear(), c.res2.clear(), c.res3.clear(), c.res4.clear(), c.res5.clear();
             bare.kij[0][1].v1 = bare.kij[1][0].v1 = bare.kij[0][1].v2 = bare.kij[1][0].v2 = 0.0;
             std::vector<double> withC, without;
             mix.LnPhiTV(T, Vtot, n, withC);

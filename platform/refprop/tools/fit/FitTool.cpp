@@ -190,6 +190,12 @@ struct FitConfig {
     double wCpVCold = 1.0;            // extra weight of the vapour cp below 0.75 Tc
     double wWiggle = 300.0;           // weight of the isotherms' wiggles below Tc
     double wiggleFrom = 0.75;         // from this reduced temperature up
+    std::size_t nVap = 0;             // powers of u in the vapour's third-virial term
+    // Least squares trade the worst rows for the many: hinges that rise once a
+    // row passes aimAt of its accuracy aim (weight aimK, 0 = none) hold every
+    // row inside the aims instead.
+    double aimK = 0.0, aimAt = 0.85;
+    bool warmStart = false;           // also start from the committed coefficients
     bool operator==(const FitConfig&) const = default;
 };
 
@@ -222,7 +228,8 @@ const std::vector<FluidEntry>& FluidEntries() {
         {"ISOBUTAN", "R600a", 407.81, 3629, 0, false, "IIR", "isobutane (R600a)", {3, 2, 300.0, 3}, true, {}},
         {"CO2", "R744", 304.1282, 7377.3, 0, false, "IIR", "carbon dioxide (R744)", {2, 2, 300.0, 4, 1.0, 50.0, 1.0, 1000.0}, true, {}},
         {"AMMONIA", "R717", 405.4, 11363, 0, false, "233.15 0 0", "ammonia (R717)", {3, 3, 60.0, 4}, false, {}},
-        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)", {3, 2, 500.0, 3, 5.0, 200.0, 1.0, 3000.0}, false, {}},
+        {"WATER", "R718", 647.1, 22064, 0, false, "273.16 0 0", "water (R718)",
+         {3, 2, 500.0, 3, 16.0, 200.0, 1.0, 3000.0, 0.75, 5, 1500.0, 0.9, true}, false, {}},
         {"R1234YF", "R1234yf", 367.85, 3382.2, 0, false, "IIR", "2,3,3,3-tetrafluoropropene", {3, 3, 300.0, 4}, true, {}},
         {"R1234ZE", "R1234zeE", 382.513, 3634.9, 0, false, "IIR", "trans-1,3,3,3-tetrafluoropropene", {3, 2, 300.0, 3}, true, {}},
         {"R1233ZDE", "R1233zdE", 439.6, 3623.7, 0, false, "IIR", "trans-1-chloro-3,3,3-trifluoropropene", {3, 3, 300.0, 4}, false, {}},
@@ -470,9 +477,8 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
     const int sT = single.Col("T_K"), sP = single.Col("P_kPa"), sC = single.Col("cp");
     f.resScale = 1.5 * (f.Tc / std::max(f.Tmin, use.front().T) - 1.0);
     // Fluids whose weakest property needs more weight in the joint fit. Water's
-    // saturated vapour density (weighted with its latent heat) needs three
-    // times the weight to stay within 2 %; the price is a poorer heat capacity
-    // near the critical point, far above where the engine uses water.
+    // saturated vapour density (weighted with its latent heat) gets sixteen
+    // times the weight; the hinges on the aims hold its heat capacities.
     const double wRhoV = cfg.wRhoV;
     const double wCpV = 1.0;
     const std::size_t nRes = cfg.nRes;
@@ -493,6 +499,7 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         g.res2.assign(q.begin() + 3 + nRes1, q.begin() + 3 + nRes1 + nRes);
         g.res3.assign(q.begin() + 3 + nRes1 + nRes, q.begin() + 3 + nRes1 + nRes + nCrit);
         g.res4.assign(q.begin() + 3 + nRes1 + nRes + nCrit, q.begin() + 3 + nRes1 + nRes + nCrit + nOdd);
+        g.res5.assign(q.begin() + 3 + nRes1 + nRes + nCrit + nOdd, q.end());
         g.vtrans.clear();
         CubicMixture one;
         one.components = {g};
@@ -500,11 +507,14 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         Equilibrium eq(one);
         const std::vector<double> z{1.0};
         std::vector<double> out;
+        auto hinge = [&](bool on, double rel, double aim) {
+            out.push_back(on ? cfg.aimK * std::max(0.0, std::fabs(rel) / aim - cfg.aimAt) : 0.0);
+        };
         for (const auto& r : use) {
             double P, Vl, Vv;
             const bool ok = Equilibrium::PureSaturation(g, r.T, P, Vl, Vv);
             if (!ok) {
-                for (int k = 0; k < 5; ++k) out.push_back(100.0);
+                for (int k = 0; k < 10; ++k) out.push_back(100.0);  // five rows, five hinges
                 continue;
             }
             const PhaseState L = one.StateTV(r.T, Vl, z), V = one.StateTV(r.T, Vv, z);
@@ -516,12 +526,22 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
             const double wc = nearCrit ? wCrit : 100.0;
             out.push_back(wc * (L.cp / g.M / r.cpl - 1.0));
             out.push_back(wCpV * (r.T < 0.75 * g.Tc ? cfg.wCpVCold : 1.0) * wc * (V.cp / g.M / r.cpv - 1.0));
+            // The aims hold up to 0.95 Tc; densities and latent heats get
+            // 2 % up to 0.85 Tc and 5 % above.
+            const bool inAims = r.T <= 0.95 * g.Tc;
+            const double dense = r.T > 0.85 * g.Tc ? 0.05 : 0.02;
+            hinge(inAims, P / Pr - 1.0, 0.015);
+            hinge(inAims, g.M / Vv / r.rv - 1.0, dense);
+            hinge(inAims, (V.h - L.h) / g.M / (r.hv - r.hl) - 1.0, dense);
+            hinge(inAims, L.cp / g.M / r.cpl - 1.0, 0.05);
+            hinge(inAims, V.cp / g.M / r.cpv - 1.0, 0.05);
         }
         for (const auto& row : single.rows) {
             const FlashResult fr = eq.FlashTP(row[sT], row[sP], z);
             const bool nearPc = row[sT] > 0.85 * g.Tc && row[sT] < 1.2 * g.Tc && row[sP] > 0.5 * g.Pc;
             const double w = nearPc ? cfg.w1ph : 50.0;
             out.push_back(fr.ierr ? 100.0 : w * (fr.cp / g.M / row[sC] - 1.0));
+            hinge(!fr.ierr && row[sT] <= 0.95 * g.Tc, fr.cp / g.M / row[sC] - 1.0, 0.05);
         }
         // The equation must stay usable down to the triple point: penalise
         // saturation failures and non-monotonic vapour pressures there.
@@ -592,7 +612,10 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         // Keep the alpha near the shape that vapour pressures alone give.
         out.push_back(3.0 * (q[1] - alphaPsat[1]));
         out.push_back(3.0 * (q[2] - alphaPsat[2]));
-        for (std::size_t k = 3; k < q.size(); ++k) out.push_back(0.3 * q[k]);
+        // The vapour term's coefficients are large by nature (d^2 is small in
+        // the vapour), so they are held back far less.
+        const std::size_t firstVap = q.size() - cfg.nVap;
+        for (std::size_t k = 3; k < q.size(); ++k) out.push_back((k < firstVap ? 0.3 : 1e-4) * q[k]);
         return out;
     };
     // Several starts: the correction's parameters interact with the alpha.
@@ -600,6 +623,24 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         {0.0, 0.0, 0.0, 0.0}, {0.3, -2.0, 0.15, 0.1}, {-0.3, -2.7, 0.0, 0.0}, {0.3, -3.0, 0.3, 0.3}};
     std::vector<double> q;
     double bestCost = 1e300;
+    auto tryStart = [&](std::vector<double> trial) {
+        LevenbergMarquardt(resAll, trial, 200);
+        double c = 0.0;
+        for (double v : resAll(trial)) c += v * v;
+        if (c < bestCost) bestCost = c, q = trial;
+    };
+    const fs::path committed = srcDir / "fluids" / (entry.file + ".eos");
+    if (cfg.warmStart && fs::exists(committed)) {
+        // The committed coefficients, powers they lack at zero: a fit with
+        // hinges is refined from where an earlier fit left it.
+        const PureFluid w = ReadFluidFile(committed);
+        std::vector<double> trial(w.alpha.begin(), w.alpha.end());
+        auto put = [&](const std::vector<double>& v, std::size_t n) {
+            for (std::size_t k = 0; k < n; ++k) trial.push_back(k < v.size() ? v[k] : 0.0);
+        };
+        put(w.res1, nRes1), put(w.res2, nRes), put(w.res3, nCrit), put(w.res4, nOdd), put(w.res5, cfg.nVap);
+        tryStart(trial);
+    }
     for (const auto& st : starts) {
         std::vector<double> trial = {f.alpha[0], f.alpha[1], f.alpha[2], st[0], st[1]};
         for (std::size_t k = 2; k < nRes1; ++k) trial.push_back(0.0);
@@ -607,16 +648,15 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         trial.push_back(st[3]);
         for (std::size_t k = 2; k < nRes; ++k) trial.push_back(0.0);
         for (std::size_t k = 0; k < nCrit + nOdd; ++k) trial.push_back(0.0);  // near-critical terms
-        LevenbergMarquardt(resAll, trial, 200);
-        double c = 0.0;
-        for (double v : resAll(trial)) c += v * v;
-        if (c < bestCost) bestCost = c, q = trial;
+        for (std::size_t k = 0; k < cfg.nVap; ++k) trial.push_back(0.0);     // vapour term
+        tryStart(trial);
     }
     f.alpha = {q[0], q[1], q[2]};
     f.res1.assign(q.begin() + 3, q.begin() + 3 + nRes1);
     f.res2.assign(q.begin() + 3 + nRes1, q.begin() + 3 + nRes1 + nRes);
     f.res3.assign(q.begin() + 3 + nRes1 + nRes, q.begin() + 3 + nRes1 + nRes + nCrit);
     f.res4.assign(q.begin() + 3 + nRes1 + nRes + nCrit, q.begin() + 3 + nRes1 + nRes + nCrit + nOdd);
+    f.res5.assign(q.begin() + 3 + nRes1 + nRes + nCrit + nOdd, q.end());
 
     // Translation: the untranslated liquid volume minus the reference, fitted
     // as a quadratic in Tr with relative weights.
@@ -662,6 +702,10 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         o << "\n# its odd partner: A/RT += f4 d (d - 1)^5 exp(-(d - 1)^2), f4 = sum n_k u^k from k = 0\nRESID4";
         for (double c : f.res4) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
     }
+    if (!f.res5.empty()) {
+        o << "\n# vapour term: A/RT += f5 d^2 exp(-d^4), f5 = sum n_k u^k from k = 1\nRESID5";
+        for (double c : f.res5) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
+    }
     o << "\n# ideal-gas heat capacity: cp0/R = sum a_k (T/100 K)^k\n";
     o << "CP0";
     for (double c : f.cp0) std::snprintf(buf, sizeof buf, " %.12g", c), o << buf;
@@ -683,6 +727,7 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         row("MIXRESID2", m.res2);
         row("MIXRESID3", m.res3);
         row("MIXRESID4", m.res4);
+        row("MIXRESID5", m.res5);
     }
     std::printf("%-9s alpha %.5f %.5f %.5f  resid %.4f %.4f %.4f %.4f  vtrans %.5f %.5f %.5f\n", entry.file.c_str(),
                 f.alpha[0], f.alpha[1], f.alpha[2], f.res1[0], f.res1[1], f.res2[0], f.res2[1], f.vtrans[0],
@@ -1098,6 +1143,9 @@ int main(int argc, char** argv) {
                 env("FIT_WCPVCOLD", s.fit.wCpVCold);
                 env("FIT_WWIGGLE", s.fit.wWiggle);
                 env("FIT_WIGGLEFROM", s.fit.wiggleFrom);
+                env("FIT_NVAP", s.fit.nVap);
+                env("FIT_AIMK", s.fit.aimK);
+                env("FIT_AIMAT", s.fit.aimAt);
                 FitPure(s, refDir, argv[3], consts, cps);
             }
             return 0;
