@@ -492,14 +492,20 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
     // Near-critical terms: nCrit powers of u in the even term and nOdd in the
     // odd one; more weight on the heat capacities close to Tc pulls the
     // near-critical cp in at the price of the low-temperature vapour.
+    // The fitted parameters in order: alpha, then the five correction terms.
+    auto Unpack = [&](PureFluid& g, const std::vector<double>& q) {
+        auto at = [&](std::size_t k) { return q.begin() + static_cast<std::ptrdiff_t>(k); };
+        const std::size_t r2 = 3 + nRes1, r3 = r2 + nRes, r4 = r3 + nCrit, r5 = r4 + nOdd;
+        g.alpha = {q[0], q[1], q[2]};
+        g.res1.assign(at(3), at(r2));
+        g.res2.assign(at(r2), at(r3));
+        g.res3.assign(at(r3), at(r4));
+        g.res4.assign(at(r4), at(r5));
+        g.res5.assign(at(r5), q.end());
+    };
     auto resAll = [&](const std::vector<double>& q) {
         PureFluid g = f;
-        g.alpha = {q[0], q[1], q[2]};
-        g.res1.assign(q.begin() + 3, q.begin() + 3 + nRes1);
-        g.res2.assign(q.begin() + 3 + nRes1, q.begin() + 3 + nRes1 + nRes);
-        g.res3.assign(q.begin() + 3 + nRes1 + nRes, q.begin() + 3 + nRes1 + nRes + nCrit);
-        g.res4.assign(q.begin() + 3 + nRes1 + nRes + nCrit, q.begin() + 3 + nRes1 + nRes + nCrit + nOdd);
-        g.res5.assign(q.begin() + 3 + nRes1 + nRes + nCrit + nOdd, q.end());
+        Unpack(g, q);
         g.vtrans.clear();
         CubicMixture one;
         one.components = {g};
@@ -651,12 +657,7 @@ void FitPure(const FluidEntry& entry, const fs::path& refDir, const fs::path& sr
         for (std::size_t k = 0; k < cfg.nVap; ++k) trial.push_back(0.0);     // vapour term
         tryStart(trial);
     }
-    f.alpha = {q[0], q[1], q[2]};
-    f.res1.assign(q.begin() + 3, q.begin() + 3 + nRes1);
-    f.res2.assign(q.begin() + 3 + nRes1, q.begin() + 3 + nRes1 + nRes);
-    f.res3.assign(q.begin() + 3 + nRes1 + nRes, q.begin() + 3 + nRes1 + nRes + nCrit);
-    f.res4.assign(q.begin() + 3 + nRes1 + nRes + nCrit, q.begin() + 3 + nRes1 + nRes + nCrit + nOdd);
-    f.res5.assign(q.begin() + 3 + nRes1 + nRes + nCrit + nOdd, q.end());
+    Unpack(f, q);
 
     // Translation: the untranslated liquid volume minus the reference, fitted
     // as a quadratic in Tr with relative weights.
