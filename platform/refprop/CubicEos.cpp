@@ -71,15 +71,7 @@ void PureFluid::Derive() {
 
 void PureFluid::UseMixtureSet() {
     if (!hasMixtureSet) return;
-    alpha = mixtureSet.alpha;
-    vtrans = mixtureSet.vtrans;
-    vtransTrMin = mixtureSet.vtransTrMin;
-    res1 = mixtureSet.res1;
-    res2 = mixtureSet.res2;
-    res3 = mixtureSet.res3;
-    res4 = mixtureSet.res4;
-    res5 = mixtureSet.res5;
-    resScale = mixtureSet.resScale;
+    static_cast<EquationCoefficients&>(*this) = mixtureSet;
     hasMixtureSet = false;
     for (CorrectionT& slot : corrT_) slot.tau = -1.0;
 }

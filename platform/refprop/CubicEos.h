@@ -22,22 +22,15 @@ namespace rplib {
 constexpr double kGasConstant = 8.314462618;  // J/(mol K)
 constexpr std::size_t kMaxComponents = 20;
 
-// Constants and fitted coefficients of one fluid, as read from its file.
-struct PureFluid {
-    std::string name;           // file base name, upper case
-    double M = 0.0;             // molar mass [g/mol]
-    double Tc = 0.0, Pc = 0.0;  // critical point [K], [kPa]
-    double rhoc = 0.0;          // critical density [mol/L] (transport only)
-    double omega = 0.0;         // acentric factor
-    double Tmin = 0.0;          // lowest temperature accepted [K] (triple point)
-    double Tnbp = 0.0;          // normal boiling point [K] (informative)
+// The fitted coefficients of a fluid's equation: its own set and the one it
+// may carry for mixtures.
+struct EquationCoefficients {
     std::vector<double> alpha;  // Mathias-Copeman c1, c2, ...: sqrt(alpha) = 1 + sum c_k m^k
     std::vector<double> vtrans; // c(T) = sum d_k Tr^k [L/mol]
     // Below this reduced temperature (the end of the fitted range) c(T)
     // continues with a slope that fades out, so that the liquid far below
     // keeps a sane density; 0 = no limit.
     double vtransTrMin = 0.0;
-    std::vector<double> cp0;    // cp0/R = sum a_k (T/100)^k
     // Residual correction of the pure fluid, added to the Helmholtz energy of
     // the untranslated equation: A/RT += f1(tau) d exp(-d^2) + f2(tau) d^2
     // with tau = Tc/T, d = Vc/V and f = sum n_k u^k (k from 1), u below.
@@ -63,21 +56,29 @@ struct PureFluid {
     // The correction's temperature variable is u = s tanh((tau - 1)/s): the
     // same as tau - 1 near Tc, bounded far below the fitted range.
     double resScale = 0.0;
+};
+
+// Constants and fitted coefficients of one fluid, as read from its file.
+struct PureFluid : EquationCoefficients {
+    std::string name;           // file base name, upper case
+    double M = 0.0;             // molar mass [g/mol]
+    double Tc = 0.0, Pc = 0.0;  // critical point [K], [kPa]
+    double rhoc = 0.0;          // critical density [mol/L] (transport only)
+    double omega = 0.0;         // acentric factor
+    double Tmin = 0.0;          // lowest temperature accepted [K] (triple point)
+    double Tnbp = 0.0;          // normal boiling point [K] (informative)
+    std::vector<double> cp0;    // cp0/R = sum a_k (T/100)^k
     // Reference state: "IIR" (h = 200 kJ/kg, s = 1 kJ/kg K of the saturated
     // liquid at 273.15 K) or the saturated liquid at refT with refH [kJ/kg]
     // and refS [kJ/kg K].
     bool refIIR = true;
     double refT = 273.15, refH = 200.0, refS = 1.0;
     TransportParams transport;
-    // Coefficients that replace alpha, the translation and the correction
-    // when the fluid is a component of a mixture (a fluid file may carry a
-    // set fitted without the pure fluid's near-critical tuning).
-    struct MixtureSet {
-        std::vector<double> alpha, vtrans, res1, res2, res3, res4, res5;
-        double vtransTrMin = 0.0, resScale = 0.0;
-    };
+    // Coefficients that replace the fluid's own when it is a component of a
+    // mixture (a fluid file may carry a set fitted without the pure fluid's
+    // near-critical tuning).
     bool hasMixtureSet = false;
-    MixtureSet mixtureSet;
+    EquationCoefficients mixtureSet;
     void UseMixtureSet();
 
     // Derived at load time.

@@ -116,26 +116,8 @@ double One(const std::vector<std::string>& words, const std::string& what) {
     return ToNumber(words[1], what);
 }
 
-// The equation's fitted coefficients of a fluid or of its mixture set.
-struct Coefficients {
-    std::vector<double>& alpha;
-    std::vector<double>& vtrans;
-    std::vector<double>& res1;
-    std::vector<double>& res2;
-    std::vector<double>& res3;
-    std::vector<double>& res4;
-    std::vector<double>& res5;
-    double& vtransTrMin;
-    double& resScale;
-};
-
-template <typename T>
-Coefficients CoefficientsOf(T& f) {
-    return {f.alpha, f.vtrans, f.res1, f.res2, f.res3, f.res4, f.res5, f.vtransTrMin, f.resScale};
-}
-
 // Reads one coefficient line into c; false when key names no coefficient.
-bool ReadCoefficient(const std::string& key, const std::vector<std::string>& words, Coefficients c) {
+bool ReadCoefficient(const std::string& key, const std::vector<std::string>& words, EquationCoefficients& c) {
     if (key == "ALPHA")
         c.alpha = Numbers(words, 1, key);
     else if (key == "VTRANS")
@@ -193,12 +175,12 @@ PureFluid ReadFluidFile(const fs::path& path) {
                 f.Tmin = One(words, key);
             } else if (key == "TNBP") {
                 f.Tnbp = One(words, key);
-            } else if (ReadCoefficient(key, words, CoefficientsOf(f))) {
+            } else if (ReadCoefficient(key, words, f)) {
                 // a fitted coefficient of the equation
             } else if (key.rfind("MIX", 0) == 0) {
                 // the same keywords for the set used in mixtures
                 f.hasMixtureSet = true;
-                if (!ReadCoefficient(key.substr(3), words, CoefficientsOf(f.mixtureSet)))
+                if (!ReadCoefficient(key.substr(3), words, f.mixtureSet))
                     throw std::runtime_error("unknown keyword " + key);
             } else if (key == "CP0") {
                 f.cp0 = Numbers(words, 1, key);
