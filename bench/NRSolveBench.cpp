@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "framework/numerics/NRSolve.h"
+#include "numerics/NRSolve.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
-#include "properties/RefrPropertyDefinition.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/support/SyntheticTableSet.h"
 
 namespace {

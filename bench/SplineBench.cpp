@@ -14,9 +14,9 @@
 #include <random>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "properties/Spline1d.h"
-#include "properties/Spline2d.h"
+#include "base/ErrLog.h"
+#include "properties/tables/Spline1d.h"
+#include "properties/tables/Spline2d.h"
 
 namespace {
 

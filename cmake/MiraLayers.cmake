@@ -1,10 +1,15 @@
-# One static library per source folder. Sources are picked up from the folder
-# itself, so adding a class family means adding its files, nothing more.
+# One static library per layer folder. Sources are picked up from the folder
+# itself (and its subfolders with RECURSE), so adding a class family means
+# adding its files, nothing more.
 #
-#   mira_layer(<target> DEPS <targets...>)
+#   mira_layer(<target> [RECURSE] DEPS <targets...>)
 function(mira_layer target)
-  cmake_parse_arguments(ML "" "" "DEPS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  cmake_parse_arguments(ML "RECURSE" "" "DEPS" ${ARGN})
+  if(ML_RECURSE)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  else()
+    file(GLOB _srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  endif()
   if(_srcs)
     add_library(${target} STATIC ${_srcs})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "framework/base/ErrLog.h"
-#include "framework/base/ProgramState.h"
-#include "framework/numerics/RootFinders.h"
-#include "properties/ConcentrationFluid.h"
-#include "properties/FluidPropertyExports.h"
-#include "properties/RefrPropBase001.h"
-#include "properties/RefrPropertyDefinition.h"
-#include "properties/TableProperties.h"
+#include "base/ErrLog.h"
+#include "base/ProgramState.h"
+#include "numerics/RootFinders.h"
+#include "properties/fluids/ConcentrationFluid.h"
+#include "properties/exports/FluidPropertyExports.h"
+#include "properties/fluids/RefrPropBase001.h"
+#include "properties/tables/RefrPropertyDefinition.h"
+#include "properties/tables/TableProperties.h"
 
 using TableFile::Format;
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "framework/base/InstallFolder.h"
-#include "framework/base/ResidualVector.h"
-#include "framework/system/RunFile.h"
-#include "framework/system/TAVOMIRA001.h"
-#include "properties/PropertyTableGenerator.h"
+#include "base/ErrLog.h"
+#include "base/InstallFolder.h"
+#include "base/ResidualVector.h"
+#include "system/RunFile.h"
+#include "system/TAVOMIRA001.h"
+#include "properties/generator/PropertyTableGenerator.h"
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,7 @@
 // under these names. Including both headers makes the compiler check that
 // the host's declarations match the engine's.
 #include "apps/library/MiraLib.h"
-#include "properties/FluidPropertyExports.h"
+#include "properties/exports/FluidPropertyExports.h"
 
 extern "C" {
 

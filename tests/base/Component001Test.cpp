@@ -1,4 +1,4 @@
-#include "framework/base/Component001.h"
+#include "base/Component001.h"
 
 #include <gtest/gtest.h>
 

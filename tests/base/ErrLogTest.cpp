@@ -1,4 +1,4 @@
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 
 #include <gtest/gtest.h>
 

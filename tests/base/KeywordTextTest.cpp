@@ -1,4 +1,4 @@
-#include "framework/base/KeywordText.h"
+#include "base/KeywordText.h"
 
 #include <gtest/gtest.h>
 

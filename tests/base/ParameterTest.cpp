@@ -1,11 +1,11 @@
-#include "framework/base/Parameter.h"
+#include "base/Parameter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "framework/base/ResidualVector.h"
+#include "base/ResidualVector.h"
 
 #include <gtest/gtest.h>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/base/TextReaders.h"
+#include "base/TextReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <regex>
 #include <string>
 
-#include "framework/base/ErrLog.h"
-#include "framework/base/TokenReader.h"
+#include "base/ErrLog.h"
+#include "base/TokenReader.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/base/UnitType.h"
+#include "base/UnitType.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "framework/network/ComponentFactory.h"
-#include "framework/network/LeastSquares.h"
-#include "framework/numerics/NRSolve.h"
+#include "network/ComponentFactory.h"
+#include "network/LeastSquares.h"
+#include "numerics/NRSolve.h"
 #include "tests/support/TestSupport.h"
 
 namespace asmtest {

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "framework/base/Component001.h"
-#include "framework/base/ErrLog.h"
-#include "framework/network/NRSys001.h"
+#include "base/Component001.h"
+#include "base/ErrLog.h"
+#include "network/NRSys001.h"
 
 namespace asmtest {
 

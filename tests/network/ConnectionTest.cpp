@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "framework/network/Connection001.h"
-#include "tests/network/NetworkDoubles.h"
+#include "network/Connection001.h"
+#include "tests/support/network/NetworkDoubles.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <set>
 
-#include "framework/base/ProgramState.h"
-#include "framework/components/Dummy.h"
-#include "framework/components/Equation.h"
-#include "framework/network/ComponentFactory.h"
-#include "framework/network/NRSys001.h"
-#include "tests/network/NetworkDoubles.h"
+#include "base/ProgramState.h"
+#include "components/control/Dummy.h"
+#include "components/control/Equation.h"
+#include "network/ComponentFactory.h"
+#include "network/NRSys001.h"
+#include "tests/support/network/NetworkDoubles.h"
 
 namespace {
 

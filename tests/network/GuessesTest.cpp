@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/network/NRSys001.h"
+#include "network/NRSys001.h"
 #include "tests/network/AssemblyDoubles.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/network/LeastSquares.h"
-#include "framework/network/NRSys001.h"
+#include "network/LeastSquares.h"
+#include "network/NRSys001.h"
 #include "tests/network/AssemblyDoubles.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "framework/components/Equation.h"
-#include "framework/network/NRSys001.h"
-#include "tests/network/NetworkDoubles.h"
+#include "components/control/Equation.h"
+#include "network/NRSys001.h"
+#include "tests/support/network/NetworkDoubles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "tests/network/ParametricSupport.h"
+#include "tests/support/network/ParametricSupport.h"
 
 using partest::Attempt;
 using partest::RunBatch;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/network/ParametricSupport.h"
+#include "tests/support/network/ParametricSupport.h"
 
 namespace {
 

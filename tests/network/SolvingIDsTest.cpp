@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/network/NRSys001.h"
-#include "framework/numerics/NRSolve.h"
+#include "network/NRSys001.h"
+#include "numerics/NRSolve.h"
 #include "tests/network/AssemblyDoubles.h"
-#include "tests/network/NetworkDoubles.h"
+#include "tests/support/network/NetworkDoubles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

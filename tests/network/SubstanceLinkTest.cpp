@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/network/NRSys001.h"
-#include "properties/AirCoolObjects.h"
-#include "tests/network/NetworkDoubles.h"
+#include "network/NRSys001.h"
+#include "properties/fluids/AirCoolObjects.h"
+#include "tests/support/network/NetworkDoubles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

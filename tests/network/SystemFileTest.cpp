@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "framework/components/Equation.h"
-#include "framework/network/NRSys001.h"
-#include "tests/network/NetworkDoubles.h"
+#include "components/control/Equation.h"
+#include "network/NRSys001.h"
+#include "tests/support/network/NetworkDoubles.h"
 #include "tests/support/TestSupport.h"
 
 using nettest::ErrorRows;

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "framework/network/NRSys001.h"
-#include "framework/network/TransferVal001.h"
-#include "tests/network/NetworkDoubles.h"
+#include "network/NRSys001.h"
+#include "network/TransferVal001.h"
+#include "tests/support/network/NetworkDoubles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "framework/numerics/CubicSpline.h"
-#include "framework/numerics/Timer.h"
+#include "base/ErrLog.h"
+#include "numerics/CubicSpline.h"
+#include "numerics/Timer.h"
 
 namespace {
 

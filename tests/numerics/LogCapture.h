@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace numtest {

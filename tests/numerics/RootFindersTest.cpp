@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "framework/base/ErrLog.h"
-#include "framework/numerics/RootFinders.h"
+#include "base/ErrLog.h"
+#include "numerics/RootFinders.h"
 #include "tests/numerics/LogCapture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 
-#include "framework/base/ErrLog.h"
-#include "framework/numerics/SpecialFunctions.h"
+#include "base/ErrLog.h"
+#include "numerics/SpecialFunctions.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "framework/numerics/ZeroFinders2D3D.h"
+#include "base/ErrLog.h"
+#include "numerics/ZeroFinders2D3D.h"
 #include "tests/numerics/LogCapture.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/base/ErrLog.h"
-#include "properties/CoolantPropertyDefinition.h"
-#include "properties/CoolantPropertyTables.h"
+#include "base/ErrLog.h"
+#include "properties/aircoolant/CoolantPropertyDefinition.h"
+#include "properties/aircoolant/CoolantPropertyTables.h"
 #include "properties/EnglishSIConversions.h"
-#include "properties/OutsideLibProperties.h"
-#include "properties/WairPropertyFunctions.h"
+#include "properties/aircoolant/OutsideLibProperties.h"
+#include "properties/aircoolant/WairPropertyFunctions.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

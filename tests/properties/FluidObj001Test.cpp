@@ -1,10 +1,10 @@
-#include "properties/RefrObj001.h"
+#include "properties/fluids/RefrObj001.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "properties/RefrObj003.h"
+#include "properties/fluids/RefrObj003.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/base/ErrLog.h"
-#include "properties/RefrObj002.h"
-#include "properties/RefrPropertyDefinition.h"
+#include "base/ErrLog.h"
+#include "properties/fluids/RefrObj002.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "properties/AirCoolObjects.h"
+#include "properties/fluids/AirCoolObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "framework/base/ErrLog.h"
-#include "properties/FluidPropertyExports.h"
-#include "properties/OutsideLibProperties.h"
-#include "properties/RefrObj003.h"
-#include "properties/RefrPropertyDefinition.h"
+#include "base/ErrLog.h"
+#include "properties/exports/FluidPropertyExports.h"
+#include "properties/aircoolant/OutsideLibProperties.h"
+#include "properties/fluids/RefrObj003.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,15 +1,15 @@
 // The exported fluid-property functions' internal services, called in the
 // engine's own process: user tables by id, table ids, fluid selection.
 
-#include "properties/FluidPropertyExports.h"
+#include "properties/exports/FluidPropertyExports.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "framework/base/ErrLog.h"
-#include "properties/RefrPropertyDefinition.h"
+#include "base/ErrLog.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TableWriter.h"
 #include "tests/support/TestSupport.h"

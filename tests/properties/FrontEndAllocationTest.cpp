@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
-#include "properties/RefrPropertyDefinition.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 

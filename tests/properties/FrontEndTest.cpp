@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "properties/FluidPropertyExports.h"
-#include "properties/RefrPropBase001.h"
-#include "properties/RefrPropertyDefinition.h"
-#include "properties/TableProperties.h"
+#include "base/ErrLog.h"
+#include "properties/exports/FluidPropertyExports.h"
+#include "properties/fluids/RefrPropBase001.h"
+#include "properties/tables/RefrPropertyDefinition.h"
+#include "properties/tables/TableProperties.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 

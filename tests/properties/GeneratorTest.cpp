@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
-#include "properties/PropertyTableGenerator.h"
-#include "properties/RefrPropertyDefinition.h"
+#include "properties/generator/PropertyTableGenerator.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/mockrefprop/MockControl.h"
 #include "tests/mockrefprop/MockFluid.h"
 #include "tests/support/TestSupport.h"

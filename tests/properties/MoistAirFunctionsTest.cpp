@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/base/ErrLog.h"
-#include "properties/CoolantPropertyDefinition.h"
+#include "base/ErrLog.h"
+#include "properties/aircoolant/CoolantPropertyDefinition.h"
 #include "properties/EnglishSIConversions.h"
-#include "properties/MoistAirTables.h"
-#include "properties/OutsideLibProperties.h"
-#include "properties/Psychrometrics.h"
-#include "properties/WairPropertyDefinition.h"
-#include "properties/WairPropertyFunctions.h"
+#include "properties/aircoolant/MoistAirTables.h"
+#include "properties/aircoolant/OutsideLibProperties.h"
+#include "properties/aircoolant/Psychrometrics.h"
+#include "properties/aircoolant/WairPropertyDefinition.h"
+#include "properties/aircoolant/WairPropertyFunctions.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "properties/EnglishSIConversions.h"
-#include "properties/MoistAirTables.h"
-#include "properties/Psychrometrics.h"
-#include "properties/WairPropertyDefinition.h"
-#include "properties/WairPropertyFunctions.h"
+#include "properties/aircoolant/MoistAirTables.h"
+#include "properties/aircoolant/Psychrometrics.h"
+#include "properties/aircoolant/WairPropertyDefinition.h"
+#include "properties/aircoolant/WairPropertyFunctions.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

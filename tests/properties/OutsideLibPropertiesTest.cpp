@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "platform/velk/VelkLib.h"
-#include "properties/OutsideLibProperties.h"
+#include "properties/aircoolant/OutsideLibProperties.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

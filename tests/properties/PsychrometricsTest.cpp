@@ -1,11 +1,11 @@
-#include "properties/Psychrometrics.h"
+#include "properties/aircoolant/Psychrometrics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 
 namespace {
 

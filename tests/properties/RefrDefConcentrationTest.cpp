@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "properties/ConcentrationFluid.h"
+#include "base/ErrLog.h"
+#include "properties/fluids/ConcentrationFluid.h"
 #include "properties/PropertyFrontEnd.h"
-#include "properties/RefrPropertyDefinition.h"
-#include "properties/TableProperties.h"
+#include "properties/tables/RefrPropertyDefinition.h"
+#include "properties/tables/TableProperties.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "properties/RefrPropertyDefinition.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "properties/TableProperties.h"
+#include "base/ErrLog.h"
+#include "properties/tables/TableProperties.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 

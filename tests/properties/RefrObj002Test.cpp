@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/base/ErrLog.h"
-#include "properties/RefrObj002.h"
-#include "properties/RefrPropertyDefinition.h"
+#include "base/ErrLog.h"
+#include "properties/fluids/RefrObj002.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/mockrefprop/MockControl.h"
 #include "tests/mockrefprop/MockFluid.h"
 #include "tests/support/SyntheticTableSet.h"

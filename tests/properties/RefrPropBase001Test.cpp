@@ -1,4 +1,4 @@
-#include "properties/RefrPropBase001.h"
+#include "properties/fluids/RefrPropBase001.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 
 namespace {
 

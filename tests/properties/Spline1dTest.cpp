@@ -1,4 +1,4 @@
-#include "properties/Spline1d.h"
+#include "properties/tables/Spline1d.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "tests/support/TableWriter.h"
 #include "tests/support/TestSupport.h"
 

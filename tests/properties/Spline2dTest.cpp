@@ -1,11 +1,11 @@
-#include "properties/Spline2d.h"
+#include "properties/tables/Spline2d.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "tests/support/TableWriter.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "properties/TableConvert.h"
+#include "properties/tables/TableConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "properties/Spline1d.h"
+#include "base/ErrLog.h"
+#include "properties/tables/Spline1d.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "properties/TableProperties.h"
+#include "properties/tables/TableProperties.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/base/ErrLog.h"
+#include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
-#include "properties/RefrPropertyDefinition.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 

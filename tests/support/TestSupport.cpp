@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "framework/base/ProgramState.h"
+#include "base/ProgramState.h"
 
 namespace miratest {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/system/DebugFlags.h"
-#include "framework/system/TAVOMIRA001.h"
-#include "properties/AirCoolObjects.h"
+#include "system/DebugFlags.h"
+#include "system/TAVOMIRA001.h"
+#include "properties/fluids/AirCoolObjects.h"
 #include "tests/support/TestSupport.h"
 #include "tests/system/SystemTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/system/TAVOMIRA001.h"
+#include "system/TAVOMIRA001.h"
 #include "tests/support/TestSupport.h"
 #include "tests/system/SystemTestSupport.h"
 

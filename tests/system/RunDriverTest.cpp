@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/system/RunSteps.h"
+#include "system/RunSteps.h"
 #include "tests/support/TestSupport.h"
 #include "tests/system/SystemTestSupport.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "framework/network/NRSys001.h"
+#include "base/ErrLog.h"
+#include "network/NRSys001.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

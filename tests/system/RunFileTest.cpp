@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/ErrLog.h"
-#include "framework/network/NRSys001.h"
-#include "framework/system/RunFile.h"
+#include "base/ErrLog.h"
+#include "network/NRSys001.h"
+#include "system/RunFile.h"
 #include "platform/rating/Rating.h"
 #include "tests/support/TestSupport.h"
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "framework/base/ErrLog.h"
-#include "properties/CoolantPropertyTables.h"
-#include "properties/MoistAirTables.h"
+#include "base/ErrLog.h"
+#include "properties/aircoolant/CoolantPropertyTables.h"
+#include "properties/aircoolant/MoistAirTables.h"
 
 int main(int argc, char** argv)
 {

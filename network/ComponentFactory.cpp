@@ -1,0 +1,191 @@
+#include "network/ComponentFactory.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/ProgramState.h"
+#include "components/control/DriverLogic.h"
+#include "components/control/Dummy.h"
+#include "components/control/Equation.h"
+#include "components/control/Solver1D.h"
+
+namespace {
+
+template <class T>
+std::unique_ptr<Component001> Make()
+{
+    return std::make_unique<T>();
+}
+
+// Types 78 (FTCoil005), 79 (MHXCoil005), 80 (Fan003), 81 (Fan004) and 103
+// (EnergyWheel003) are never created: no system file can declare them.
+constexpr ComponentTypeEntry kTypes[] = {
+    {-202, "DriverLogic001", &Make<DriverLogic001>},
+    {-201, "SolverNRBound1D001", &Make<SolverNRBound1D001>},
+    {-200, "SolverBisection001", &Make<SolverBisection001>},
+    {-2, "EquAdd001", &Make<EquAdd001>},
+    {-1, "Equation001", &Make<Equation001>},
+    {0, "DummyComponent001", &Make<DummyComponent001>},
+    {1, "Compressor001", nullptr},
+    {2, "Fan001", nullptr},
+    {3, "FTCoil003", nullptr},
+    {4, "PHtoSUBCOOLING001", nullptr},
+    {5, "PHtoSuperheat001", nullptr},
+    {6, "Splitter001", nullptr},
+    {7, "Merger001", nullptr},
+    {8, "PtoTdew001", nullptr},
+    {9, "CompInjection002", nullptr},
+    {10, "FlashTank001", nullptr},
+    {11, "EffectivenessHX001", nullptr},
+    {12, "ENTU001", nullptr},
+    {13, "EffectivenessHX002", nullptr},
+    {15, "Velk6HX001", nullptr},
+    {16, "CompVarSpeedMap001", nullptr},
+    {17, "LineLoss001", nullptr},
+    {18, "MHXCoil003", nullptr},
+    {19, "MergerMrH002", nullptr},
+    {20, "DessicantWheel001", nullptr},
+    {24, "Ejector001", nullptr},
+    {25, "EffectivenessHX003", nullptr},
+    {26, "FullBiQuardratic001", nullptr},
+    {27, "TorqueToPow001", nullptr},
+    {28, "SprayEnhanceHa001", nullptr},
+    {29, "BPHE001", nullptr},
+    {30, "Poly1D001", nullptr},
+    {31, "LineLoss002", nullptr},
+    {32, "SubmergedHX001", nullptr},
+    {33, "ShortTube001", nullptr},
+    {34, "FanPumpSingleSpeed001", nullptr},
+    {35, "FanPumpVarSpeed001", nullptr},
+    {36, "LineLoss003", nullptr},
+    {37, "Velk7HX001", nullptr},
+    {38, "LineLoss004", nullptr},
+    {39, "CompInjection003", nullptr},
+    {40, "CompressorEffic001", nullptr},
+    {41, "CompressorEffic002", nullptr},
+    {42, "MHXCoil004", nullptr},
+    {43, "PHtoTX001", nullptr},
+    {44, "VurelVSComp001", nullptr},
+    {45, "Accumulator001", nullptr},
+    {46, "Accumulator002", nullptr},
+    {47, "FTCoil004", nullptr},
+    {48, "Splitter002", nullptr},
+    {49, "TubInTub001", nullptr},
+    {50, "EvapCooling001", nullptr},
+    {51, "EffectHXSimple001", nullptr},
+    {52, "EvapCooling002", nullptr},
+    {53, "Fan002", nullptr},
+    {54, "EvapCoolTrans001", nullptr},
+    {55, "AirMixer001", nullptr},
+    {56, "AirLeak001", nullptr},
+    {57, "UAATD001", nullptr},
+    {58, "ConcMixer001", nullptr},
+    {59, "ConcMixer002", nullptr},
+    {60, "DessicantWheel002", nullptr},
+    {61, "AdsorpGenerator001", nullptr},
+    {62, "EnergyWheel001", nullptr},
+    {63, "SensibleWheel001", nullptr},
+    {64, "ThermalElectric001", nullptr},
+    {65, "ThermalResistance001", nullptr},
+    {66, "ConvResist001", nullptr},
+    {67, "CondResist001", nullptr},
+    {68, "WrapTankCoil001", nullptr},
+    {69, "WrapTankCoil002", nullptr},
+    {70, "TwoRegionTank001", nullptr},
+    {71, "AdjExpV001", nullptr},
+    {72, "Accumulator003", nullptr},
+    {73, "StratTank001", nullptr},
+    {74, "WrapTankCoil003", nullptr},
+    {75, "MixedTank001", nullptr},
+    {76, "AdsorpGenerator002", nullptr},
+    {77, "LatentHX001", nullptr},
+    {78, "FTCoil005", nullptr},
+    {79, "MHXCoil005", nullptr},
+    {80, "Fan003", nullptr},
+    {81, "Fan004", nullptr},
+    {82, "Cabinet001", nullptr},
+    {83, "Map10Coeff001", nullptr},
+    {84, "LineLoss005", nullptr},
+    {85, "Accumulator004", nullptr},
+    {86, "EffectivenessHX004", nullptr},
+    {87, "CapacityCal001", nullptr},
+    {88, "FTCoil006", nullptr},
+    {89, "Skycool001", nullptr},
+    {90, "Comp20Map001", nullptr},
+    {91, "WrapTankMHX001", nullptr},
+    {92, "PTCH001", nullptr},
+    {93, "FanEff001", nullptr},
+    {94, "FanEffMap001", nullptr},
+    {95, "CompInjection004", nullptr},
+    {96, "CompInjection005", nullptr},
+    {97, "PTSup001", nullptr},
+    {98, "Fan005", nullptr},
+    {99, "CapacityCal002", nullptr},
+    {100, "CompressorEffic003", nullptr},
+    {101, "AirState001", nullptr},
+    {102, "EnergyWheel002", nullptr},
+    {103, "EnergyWheel003", nullptr},
+    {104, "GroupTPHX001", nullptr},
+    {105, "FTCoil010", nullptr},
+    {106, "InterlacedFTC001", nullptr},
+    {107, "Ejector002", nullptr},
+    {108, "AirMixer002", nullptr},
+    {109, "TransCool001", nullptr},
+    {110, "TransHeat001", nullptr},
+    {111, "LiqDessicant001", nullptr},
+    {112, "WrapTankCoil004", nullptr},
+    {113, "GroupWrapHX001", nullptr},
+    {114, "TableReader001", nullptr},
+    {115, "TableReader002", nullptr},
+    {116, "GroupTable001", nullptr},
+    {117, "SubTankCoil001", nullptr},
+    {118, "LiqDessicant002", nullptr},
+    {119, "CompressorOilFld001", nullptr},
+    {120, "CompressorOilFld002", nullptr},
+    {121, "PCMTank001", nullptr},
+    {122, "LDMixer001", nullptr},
+    {123, "CannisterHX001", nullptr},
+    {124, "CompInjection006", nullptr},
+};
+
+std::map<int, TestComponentMaker>& TestTypes()
+{
+    static std::map<int, TestComponentMaker> types;
+    return types;
+}
+
+const int kResetTestTypes = RegisterStateReset([] { ClearTestComponentTypes(); });
+
+}  // namespace
+
+std::span<const ComponentTypeEntry> ComponentTypeTable()
+{
+    return kTypes;
+}
+
+const ComponentTypeEntry* FindComponentType(int type)
+{
+    const auto* end = std::end(kTypes);
+    const auto* it = std::lower_bound(std::begin(kTypes), end, type,
+                                      [](const ComponentTypeEntry& e, int t) { return e.Type < t; });
+    return (it != end && it->Type == type) ? it : nullptr;
+}
+
+std::unique_ptr<Component001> NewComponentOfType(int type)
+{
+    const auto& tests = TestTypes();
+    if (const auto it = tests.find(type); it != tests.end()) return it->second();
+    const ComponentTypeEntry* entry = FindComponentType(type);
+    if (entry == nullptr || entry->Create == nullptr) return nullptr;
+    return entry->Create();
+}
+
+void RegisterTestComponentType(int type, TestComponentMaker maker)
+{
+    TestTypes()[type] = std::move(maker);
+}
+
+void ClearTestComponentTypes()
+{
+    TestTypes().clear();
+}

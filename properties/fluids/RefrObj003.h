@@ -1,0 +1,94 @@
+#pragma once
+// RefrObj003: the refrigerant fluid object on the program's own property
+// tables.
+//
+// It owns no property data. Every operation first makes the object's own
+// refrigerant current in RefrDefinition (so two objects of different fluids
+// can be used in turn), converts its inputs from the caller's unit system to
+// the front end's (C, kPa, J/kg), asks the property front end and converts
+// the answer back. A front-end failure is cleared on HXErrLog (a "Clearing!"
+// row at "Ext Prop Call") and comes back as kFailed; status operations return
+// -1. An object whose fluid was never selected fails every operation.
+//
+// Fluid names: the alias table maps the usual spellings of the built-in
+// refrigerants (exact, case-sensitive) to one canonical name and refrigerant
+// code; any other name is a user fluid, code 1000 + its position in the
+// definition's list of user fluids, whose table set and ".DEF" data lie below
+// the folder. "AMMONIAWATER" depends on a concentration (the water mass
+// fraction), which LetConcentration applies.
+
+#include <string>
+
+#include "properties/fluids/RefrPropBase001.h"
+
+class RefrObj003 : public RefrPropBase001 {
+public:
+    RefrObj003();
+
+    int LetFluid(const std::string& name) override;
+    int Initialize(const std::string& name, int index) override;
+    double PropTXPth(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,
+                     double concentration, int flag) override;
+    double PropTXPtr(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,
+                     double concentration, int flag) override;
+    double PStoH(const std::string& name, double P, double s, int unit, double concentration, int flag) override;
+    double PXtoH(const std::string& name, double P, double X, int unit, double concentration, int flag) override;
+    double TXtoP(const std::string& name, double T, double X, int unit, double concentration, int flag) override;
+    double PTtoV(const std::string& name, double P, double T, int unit, double concentration, int flag) override;
+    double PHtoV(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
+    double PXtoV(const std::string& name, double P, double X, int unit, double concentration, int flag) override;
+    double PXtoT(const std::string& name, double P, double X, int unit, double concentration, int flag) override;
+    double PHtoT(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
+    double PHtoX(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
+    double PTtoHvap(const std::string& name, double P, double T, double vGuess, int unit, double concentration,
+                    int flag) override;
+    double PTtoHliq(const std::string& name, double P, double T, int unit, double concentration, int flag) override;
+    double PHtoTliq(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
+    double PHtoSupSub(const std::string& name, double P, double h, int unit, double concentration,
+                      int flag) override;
+    double PSupSubtoH(const std::string& name, double P, double supSub, int unit, double concentration,
+                      int flag) override;
+    int PtoSatTransport(const std::string& name, double P, double& muLiquid, double& muVapour, double& kLiquid,
+                        double& kVapour, double& cpLiquid, double& cpVapour, int unit,
+                        double concentration) override;
+    int TtoSatLiqTransport(const std::string& name, double T, double& muLiquid, double& kLiquid,
+                           double& cpLiquid, int unit, double concentration) override;
+    int PtoSatProps(const std::string& name, double P, double& vLiquid, double& vVapour, double& hLiquid,
+                    double& hLatent, double& hVapour, int unit, double concentration) override;
+    // Molar mass [g/mol] of the object's own fluid.
+    double MolarMass() override;
+    // Makes the object's fluid current; a concentration >= 0 of a
+    // concentration-dependent fluid is applied first.
+    void LetConcentration(const std::string& name, double concentration) override;
+    TXP TDtoTXP(double density, double T, const std::string& name, int unit, double concentration,
+                int flag) override;
+    int GetSubstanceNumber() override { return -1; }
+
+    int GetRefrigerantCode() const { return RefrigerantCode; }
+    // The canonical name of a fluid of the alias table (empty otherwise).
+    const std::string& GetCanonicalName() const { return FluidName; }
+
+protected:
+    // LetConcentration, then true when the definition holds the object's own
+    // fluid; false (with an error row) when it could not be made current.
+    bool SelectOwnFluid(double concentration);
+
+    int RefrigerantCode = 0;
+};
+
+// The one-dimensional secant search of the fluid objects and the exported
+// entropy functions: from x, kept inside [lower, upper], until |f| <= tol.
+// A residual <= -99999989 is a failed evaluation. 0 with x the root, or -1
+// when the search fails (a failed start, a residual that stays flat, no
+// convergence within 100 steps); x is left as given on failure.
+using SecantResidual = double (*)(double x, void* context);
+int RefrPropSecant(double& x, double lower, double upper, SecantResidual f, double tol, void* context);
+
+// Context and residual of an enthalpy search at given entropy on the front
+// end (P [kPa], s [J/kg K], trial h [J/kg]): s(h, P) - s, or a failed value
+// (after clearing the front end's error) when the state has no entropy.
+struct EntropySearch {
+    double s = 0.0;
+    double P = 0.0;
+};
+double EntropyResidual(double h, void* context);
