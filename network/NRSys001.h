@@ -74,8 +74,10 @@ public:
                            Connection001* flow, Connection001* enthalpy, Connection001* pressure);
     // One T, G or D row: the source component id, then the reader on the rest.
     int MakeTransfer(const std::string& firstField, TokenReader& rest, char rowLetter, bool isD);
-    // One E row for component `componentIndex`.
-    int MakeEquation(int componentIndex, const std::string& firstItem, TokenReader& rest);
+    // One E row for component `componentIndex`; `functionItem`, when given,
+    // tells whether the row held an F item.
+    int MakeEquation(int componentIndex, const std::string& firstItem, TokenReader& rest,
+                     bool* functionItem = nullptr);
     // The items of one B row: component id, kind, index, ...
     int MakeBatchInput(const std::string& firstField, TokenReader& rest);
 
@@ -133,6 +135,9 @@ public:
     const std::string& GetHeaderText(int i) const { return headerTexts_[static_cast<std::size_t>(i & 3)]; }
 
 private:
+    // Build's row handlers, one per row kind (SystemFile.cpp).
+    class SystemFileReader;
+
     // Binding, LetCoefficients and the fluid objects of component k.
     // `atEnd`: the end of the file finished it (then LetCoefficients' result
     // counts too).

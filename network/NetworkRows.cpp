@@ -255,7 +255,7 @@ int NRSys001::MakeTransfer(const std::string& firstField, TokenReader& rest, cha
 
 // ---- Equations ----------------------------------------------------------------
 
-int NRSys001::MakeEquation(int componentIndex, const std::string& firstItem, TokenReader& rest)
+int NRSys001::MakeEquation(int componentIndex, const std::string& firstItem, TokenReader& rest, bool* functionItem)
 {
     const char* where = "NRSys001::MakeEquation";
     auto fail = [&] {
@@ -280,6 +280,7 @@ int NRSys001::MakeEquation(int componentIndex, const std::string& firstItem, Tok
         } else if (letter == 'F') {
             int code = 0;
             if (!NextInt(rest, code) || equation->RaiseSymbol(code) != 0) return fail();
+            if (functionItem != nullptr) *functionItem = true;
         } else {
             int id = 0;
             std::string kind;

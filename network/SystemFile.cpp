@@ -55,26 +55,318 @@ private:
     std::size_t pos_ = 0;
 };
 
-const char* RowMessage(char kind)
-{
-    switch (kind) {
-    case 'B': return "wrong batch";
-    case 'C': return "wrong component";
-    case 'L': return "wrong connection";
-    case 'P': return "wrong parameter definition";
-    case 'R': return "wrong record";
-    case 'V': return "wrong variable definition";
-    default: return "wrong type";
-    }
-}
-
-bool NextInt(TokenReader& tokens, int& out, std::string_view separators = kLeadSeparators)
+bool NextInt(TokenReader& tokens, int& out)
 {
     std::string field;
-    return tokens.Next(field, separators) && ParseInt(field, out);
+    return tokens.Next(field, kLeadSeparators) && ParseInt(field, out);
 }
 
 }  // namespace
+
+// Reads the rows of one system file into the network: the kind letter of a
+// row picks its handler from a table, and each handler returns the row's
+// status (0, or negative after the handler's own error rows).
+class NRSys001::SystemFileReader {
+public:
+    explicit SystemFileReader(NRSys001& net) : net_(net) {}
+
+    // Every row after the title, up to the first that fails; then the last
+    // component is finished when no row did it.
+    int ReadRows(std::string text);
+
+private:
+    // The row being read: its text before the '!', its comment, and the
+    // reader standing behind its first field.
+    struct Row {
+        const std::string& text;
+        const std::string& comment;
+        TokenReader& tokens;
+        char kind;
+    };
+    using Handler = int (SystemFileReader::*)(Row&);
+    struct RowKind {
+        char letter;
+        Handler handle;
+        const char* message;  // the error row of a failing row of this kind
+    };
+    static const RowKind kRowKinds[];
+    static const RowKind kUnknownKind;
+    static const RowKind& KindOf(char letter);
+
+    int Component(Row& row);
+    int Parameter(Row& row);
+    int Variable(Row& row);
+    int Record(Row& row);
+    int Link(Row& row);
+    int Transfer(Row& row);
+    int Equation(Row& row);
+    int Batch(Row& row);
+    int SubsetDefinition(Row& row);
+    int Skip(Row&) { return 0; }
+    int Unknown(Row&) { return -1; }
+
+    // The current component and the index field of a P or V row, and the
+    // kind field behind it. 1 when the row is ignored (no current component
+    // or no kind field), -1 when the index is missing.
+    int ReadDefinitionFields(Row& row, Component001*& component, int& index, std::string& kind);
+    // The first L, T, G or D row finishes the last declared component.
+    int FinishBeforeFirstLink();
+    int FinishDeclared(bool atEnd);
+    ErrLog& Log() const { return net_.Log(); }
+
+    NRSys001& net_;
+    int unfinished_ = -1;  // the last declared component, not yet finished
+    bool linkRowSeen_ = false;
+    // The first E row of the unfinished component that holds a function
+    // item: its slot has no evaluation, so finishing the equation fails.
+    std::string functionRow_;
+};
+
+const NRSys001::SystemFileReader::RowKind NRSys001::SystemFileReader::kRowKinds[] = {
+    {'C', &SystemFileReader::Component, "wrong component"},
+    {'P', &SystemFileReader::Parameter, "wrong parameter definition"},
+    {'V', &SystemFileReader::Variable, "wrong variable definition"},
+    {'R', &SystemFileReader::Record, "wrong record"},
+    {'L', &SystemFileReader::Link, "wrong connection"},
+    {'T', &SystemFileReader::Transfer, "wrong type"},
+    {'G', &SystemFileReader::Transfer, "wrong type"},
+    {'D', &SystemFileReader::Transfer, "wrong type"},
+    {'E', &SystemFileReader::Equation, "wrong type"},
+    {'B', &SystemFileReader::Batch, "wrong batch"},
+    {'I', &SystemFileReader::SubsetDefinition, "wrong type"},
+    {'i', &SystemFileReader::SubsetDefinition, "wrong type"},
+    {'O', &SystemFileReader::SubsetDefinition, "wrong type"},
+    {'o', &SystemFileReader::SubsetDefinition, "wrong type"},
+    {'#', &SystemFileReader::Skip, "wrong type"},
+    {'[', &SystemFileReader::Skip, "wrong type"},
+    {'{', &SystemFileReader::Skip, "wrong type"},
+};
+
+const NRSys001::SystemFileReader::RowKind NRSys001::SystemFileReader::kUnknownKind = {
+    '\0', &SystemFileReader::Unknown, "wrong type"};
+
+const NRSys001::SystemFileReader::RowKind& NRSys001::SystemFileReader::KindOf(char letter)
+{
+    for (const RowKind& k : kRowKinds)
+        if (k.letter == letter) return k;
+    return kUnknownKind;
+}
+
+int NRSys001::SystemFileReader::ReadRows(std::string text)
+{
+    RowSource rows(std::move(text));
+    std::string line;
+    std::string comment;
+    rows.Next(line, comment);  // the title
+
+    int status = 0;
+    while (status == 0 && rows.Next(line, comment)) {
+        TokenReader tokens(line);
+        std::string first;
+        if (!tokens.Next(first, kLeadSeparators)) continue;
+        const RowKind& kind = KindOf(first.front());
+        if (line.size() > kMaxRowLength || comment.size() > kMaxRowLength) {
+            Log().RaiseError(kWhere, "row or comment longer than " + std::to_string(kMaxRowLength) + " characters");
+            status = -1;
+        } else {
+            Row row{line, comment, tokens, first.front()};
+            status = (this->*kind.handle)(row);
+        }
+        if (status != 0) {
+            Log().RaiseError(kWhere, kind.message);
+            Log().RaiseError(kWhere, line);
+        }
+    }
+
+    // The last component is finished by the end of the file when no row did
+    // it; its LetCoefficients then counts in the status.
+    if (status == 0 && unfinished_ >= 0) status = FinishDeclared(true);
+    return status;
+}
+
+// ---- Row handlers ---------------------------------------------------------------
+
+int NRSys001::SystemFileReader::Component(Row& row)
+{
+    int status = 0;
+    if (unfinished_ >= 0) status = FinishDeclared(false);
+    int id = 0;
+    if (!NextInt(row.tokens, id)) return -1;
+    if (id != net_.GetComponentCount()) status -= 1;
+    if (status != 0) return status;
+    int type = 0;
+    if (!NextInt(row.tokens, type)) return -1;
+    std::string reduced;
+    std::string templateNumber;
+    std::string active;
+    if (row.tokens.Next(reduced, kLeadSeparators) && row.tokens.Next(templateNumber, kLeadSeparators))
+        row.tokens.Next(active, kLeadSeparators);
+    if (net_.GetComponentCount() >= kMaxComponents) {
+        Log().RaiseError(kWhere, "more than " + std::to_string(kMaxComponents) + " components");
+        return -1;
+    }
+    bool ok = false;
+    std::unique_ptr<Component001> c = net_.CreateComponent(type, &ok);
+    if (!ok) return -1;
+    if (!reduced.empty() && reduced.front() == 'y' && c->IsReducible()) c->SetReducedMode(1);
+    c->SetActive(!(!active.empty() && (active.front() == 'N' || active.front() == 'n')));
+    c->StampIDs(net_.GetComponentCount());
+    c->SetFolder(net_.installFolder_);
+
+    TokenReader commentTokens(row.comment);
+    std::string name;
+    if (!commentTokens.Next(name, kLeadSeparators)) name = "NNN";
+    if (name.size() > kMaxNameLength) {
+        Log().RaiseError(kWhere, "component name longer than " + std::to_string(kMaxNameLength) + " characters");
+        status = -1;
+    } else {
+        c->SetName(name);
+    }
+    net_.components_.push_back(std::move(c));
+    unfinished_ = net_.GetComponentCount() - 1;
+    return status;
+}
+
+int NRSys001::SystemFileReader::ReadDefinitionFields(Row& row, Component001*& component, int& index,
+                                                       std::string& kind)
+{
+    component = net_.Current();
+    if (component == nullptr) return 1;
+    if (!NextInt(row.tokens, index)) return -1;
+    return row.tokens.Next(kind) ? 0 : 1;
+}
+
+int NRSys001::SystemFileReader::Parameter(Row& row)
+{
+    Component001* c = nullptr;
+    int index = 0;
+    std::string kind;
+    const int fields = ReadDefinitionFields(row, c, index, kind);
+    if (fields != 0) return fields < 0 ? fields : 0;
+    return c->SetParameter(kind, index, row.tokens);
+}
+
+int NRSys001::SystemFileReader::Variable(Row& row)
+{
+    Component001* c = nullptr;
+    int index = 0;
+    std::string kind;
+    const int fields = ReadDefinitionFields(row, c, index, kind);
+    if (fields != 0) return fields < 0 ? fields : 0;
+    bool report = false;
+    const int status = c->SetSolvVariable(kind, index, row.tokens, report);
+    if (status != 0 || !report) return status;
+    bool ok = false;
+    SolvVariable& v = c->GetSolvVariable(index, ok);
+    if (!ok) return -1;
+    net_.outputVariables_.push_back(&v);
+    return 0;
+}
+
+int NRSys001::SystemFileReader::Record(Row& row)
+{
+    Component001* c = net_.Current();
+    int index = 0;
+    std::string recordText;
+    if (c == nullptr || !NextInt(row.tokens, index) || !row.tokens.Next(recordText)) return -1;
+    return c->ReadRecord(recordText, index, row.tokens);
+}
+
+int NRSys001::SystemFileReader::FinishBeforeFirstLink()
+{
+    if (linkRowSeen_) return 0;
+    linkRowSeen_ = true;
+    return unfinished_ >= 0 ? FinishDeclared(false) : 0;
+}
+
+int NRSys001::SystemFileReader::Link(Row& row)
+{
+    const int status = FinishBeforeFirstLink();
+    std::string kindField;
+    if (!row.tokens.Next(kindField, kLeadSeparators)) return -1;
+    return status + net_.MakeConnection(kindField, row.tokens);
+}
+
+int NRSys001::SystemFileReader::Transfer(Row& row)
+{
+    const int status = FinishBeforeFirstLink();
+    std::string source;
+    if (!row.tokens.Next(source, kLeadSeparators)) return -1;
+    return status + net_.MakeTransfer(source, row.tokens, row.kind, row.kind == 'D');
+}
+
+int NRSys001::SystemFileReader::Equation(Row& row)
+{
+    const int current = net_.GetComponentCount() - 1;
+    if (current >= 0 && unfinished_ < 0) {
+        // The component was finished by the first L, T, G or D row: items
+        // added now would get no precedence, and the expression would read 0.
+        Log().RaiseError(kWhere, "E row after the first L, T, G or D row: component " + std::to_string(current) +
+                                     " (" + net_.GetComponent(current)->GetName() + ") is finished already");
+        return -1;
+    }
+    std::string item;
+    if (!row.tokens.Next(item, kLeadSeparators)) return -1;
+    bool functionItem = false;
+    const int status = net_.MakeEquation(current, item, row.tokens, &functionItem);
+    if (status == 0 && functionItem && functionRow_.empty()) functionRow_ = row.text;
+    return status;
+}
+
+int NRSys001::SystemFileReader::Batch(Row& row)
+{
+    std::string name;
+    if (!row.tokens.Next(name, kLeadSeparators)) return -1;
+    if (name.size() > kMaxFileNameLength) {
+        Log().RaiseError(kWhere, "file name longer than " + std::to_string(kMaxFileNameLength) + " characters");
+        return -1;
+    }
+    net_.batchInputFile_ = name;
+    std::string item;
+    return row.tokens.Next(item, kLeadSeparators) ? net_.MakeBatchInput(item, row.tokens) : 0;
+}
+
+int NRSys001::SystemFileReader::SubsetDefinition(Row& row)
+{
+    // Everything behind the key field and its one separator, verbatim.
+    const std::string definition(row.tokens.Rest());
+    TokenReader probe(definition);
+    std::string any;
+    if (!probe.Next(any, kLeadSeparators)) return 0;
+    if (definition.size() > kMaxFileNameLength) {
+        Log().RaiseError(kWhere, "definition longer than " + std::to_string(kMaxFileNameLength) + " characters");
+        return -1;
+    }
+    if (row.kind == 'I' || row.kind == 'i') {
+        net_.inputDefinition_ = definition;
+        net_.inputDefinitionSet_ = true;
+    } else {
+        net_.outputDefinition_ = definition;
+        net_.outputDefinitionSet_ = true;
+    }
+    return 0;
+}
+
+int NRSys001::SystemFileReader::FinishDeclared(bool atEnd)
+{
+    const int k = unfinished_;
+    unfinished_ = -1;
+    const int status = net_.FinishComponent(k, atEnd);
+    if (!functionRow_.empty()) {
+        // Nothing evaluates a function slot, so the equation's LetCoefficients
+        // fails; that fails the build only at the end of the file, and
+        // elsewhere the slot is skipped.
+        const std::string message = "LetCoefficients of component " + std::to_string(k) + " (" +
+                                    net_.GetComponent(k)->GetName() + ") fails: the function item of row \"" +
+                                    functionRow_ + "\" has no evaluation";
+        if (atEnd) Log().RaiseError(kWhere, message);
+        else Log().RaiseWarning(kWhere, message);
+        functionRow_.clear();
+    }
+    return status;
+}
+
+// ---- Build ----------------------------------------------------------------------
 
 int NRSys001::Build(const std::string& path)
 {
@@ -104,201 +396,7 @@ int NRSys001::Build(const std::string& path)
 
     if (status == 0) {
         try {
-            RowSource rows(std::move(text));
-            std::string row;
-            std::string comment;
-            rows.Next(row, comment);  // the title
-
-            int unfinished = -1;   // the last declared component, not yet finished
-            bool linkRowSeen = false;
-            while (status == 0 && rows.Next(row, comment)) {
-                TokenReader tokens(row);
-                std::string first;
-                if (!tokens.Next(first, kLeadSeparators)) continue;
-                const char kind = first.front();
-
-                if (row.size() > kMaxRowLength || comment.size() > kMaxRowLength) {
-                    Log().RaiseError(kWhere, "row or comment longer than " + std::to_string(kMaxRowLength) +
-                                                 " characters");
-                    status = -1;
-                }
-
-                switch (status == 0 ? kind : '\0') {
-                case '\0': break;
-                case 'C': {
-                    if (unfinished >= 0) {
-                        status = FinishComponent(unfinished, false);
-                        unfinished = -1;
-                    }
-                    int id = 0;
-                    if (!NextInt(tokens, id)) {
-                        status = -1;
-                        break;
-                    }
-                    if (id != GetComponentCount()) status -= 1;
-                    if (status != 0) break;
-                    int type = 0;
-                    if (!NextInt(tokens, type)) {
-                        status = -1;
-                        break;
-                    }
-                    std::string reduced;
-                    std::string templateNumber;
-                    std::string active;
-                    if (tokens.Next(reduced, kLeadSeparators) && tokens.Next(templateNumber, kLeadSeparators))
-                        tokens.Next(active, kLeadSeparators);
-                    if (GetComponentCount() >= kMaxComponents) {
-                        Log().RaiseError(kWhere, "more than " + std::to_string(kMaxComponents) + " components");
-                        status = -1;
-                        break;
-                    }
-                    bool ok = false;
-                    std::unique_ptr<Component001> c = CreateComponent(type, &ok);
-                    if (!ok) {
-                        status = -1;
-                        break;
-                    }
-                    if (!reduced.empty() && reduced.front() == 'y' && c->IsReducible()) c->SetReducedMode(1);
-                    c->SetActive(!(!active.empty() && (active.front() == 'N' || active.front() == 'n')));
-                    c->StampIDs(GetComponentCount());
-                    c->SetFolder(installFolder_);
-
-                    TokenReader commentTokens(comment);
-                    std::string name;
-                    if (!commentTokens.Next(name, kLeadSeparators)) name = "NNN";
-                    if (name.size() > kMaxNameLength) {
-                        Log().RaiseError(kWhere, "component name longer than " + std::to_string(kMaxNameLength) +
-                                                     " characters");
-                        status = -1;
-                    } else {
-                        c->SetName(name);
-                    }
-                    components_.push_back(std::move(c));
-                    unfinished = GetComponentCount() - 1;
-                    break;
-                }
-                case 'P':
-                case 'V': {
-                    Component001* c = Current();
-                    if (c == nullptr) break;
-                    int index = 0;
-                    if (!NextInt(tokens, index)) {
-                        status = -1;
-                        break;
-                    }
-                    std::string recordKind;
-                    if (!tokens.Next(recordKind)) break;
-                    if (kind == 'P') {
-                        status = c->SetParameter(recordKind, index, tokens);
-                        break;
-                    }
-                    bool report = false;
-                    status = c->SetSolvVariable(recordKind, index, tokens, report);
-                    if (status == 0 && report) {
-                        bool ok = false;
-                        SolvVariable& v = c->GetSolvVariable(index, ok);
-                        if (ok) outputVariables_.push_back(&v);
-                        else status = -1;
-                    }
-                    break;
-                }
-                case 'R': {
-                    Component001* c = Current();
-                    int index = 0;
-                    std::string recordText;
-                    if (c == nullptr || !NextInt(tokens, index) || !tokens.Next(recordText)) {
-                        status = -1;
-                        break;
-                    }
-                    status = c->ReadRecord(recordText, index, tokens);
-                    break;
-                }
-                case 'L':
-                case 'T':
-                case 'G':
-                case 'D': {
-                    if (!linkRowSeen) {
-                        linkRowSeen = true;
-                        if (unfinished >= 0) {
-                            status = FinishComponent(unfinished, false);
-                            unfinished = -1;
-                        }
-                    }
-                    std::string second;
-                    if (!tokens.Next(second, kLeadSeparators)) {
-                        status = -1;
-                        break;
-                    }
-                    status += kind == 'L' ? MakeConnection(second, tokens)
-                                          : MakeTransfer(second, tokens, kind, kind == 'D');
-                    break;
-                }
-                case 'E': {
-                    std::string second;
-                    if (!tokens.Next(second, kLeadSeparators)) {
-                        status = -1;
-                        break;
-                    }
-                    status = MakeEquation(GetComponentCount() - 1, second, tokens);
-                    break;
-                }
-                case 'B': {
-                    std::string name;
-                    if (!tokens.Next(name, kLeadSeparators)) {
-                        status = -1;
-                        break;
-                    }
-                    if (name.size() > kMaxFileNameLength) {
-                        Log().RaiseError(kWhere, "file name longer than " + std::to_string(kMaxFileNameLength) +
-                                                     " characters");
-                        status = -1;
-                        break;
-                    }
-                    batchInputFile_ = name;
-                    std::string item;
-                    if (tokens.Next(item, kLeadSeparators)) status = MakeBatchInput(item, tokens);
-                    break;
-                }
-                case 'I':
-                case 'i':
-                case 'O':
-                case 'o': {
-                    // Everything behind the key field and its one separator,
-                    // verbatim.
-                    const std::string definition(tokens.Rest());
-                    TokenReader probe(definition);
-                    std::string any;
-                    if (!probe.Next(any, kLeadSeparators)) break;
-                    if (definition.size() > kMaxFileNameLength) {
-                        Log().RaiseError(kWhere, "definition longer than " + std::to_string(kMaxFileNameLength) +
-                                                     " characters");
-                        status = -1;
-                        break;
-                    }
-                    if (kind == 'I' || kind == 'i') {
-                        inputDefinition_ = definition;
-                        inputDefinitionSet_ = true;
-                    } else {
-                        outputDefinition_ = definition;
-                        outputDefinitionSet_ = true;
-                    }
-                    break;
-                }
-                case '#':
-                case '[':
-                case '{': break;
-                default: status = -1; break;
-                }
-
-                if (status != 0) {
-                    Log().RaiseError(kWhere, RowMessage(kind));
-                    Log().RaiseError(kWhere, row);
-                }
-            }
-
-            // The last component is finished by the end of the file when no
-            // row did it; its LetCoefficients then counts in the status.
-            if (status == 0 && unfinished >= 0) status = FinishComponent(unfinished, true);
+            status = SystemFileReader(*this).ReadRows(std::move(text));
         } catch (const std::exception&) {
             Log().RaiseError(kWhere, "try-catch");
             status = -1;

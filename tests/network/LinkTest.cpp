@@ -97,14 +97,16 @@ TEST_F(LinkTest, ALinkWithAGivenEndFixesBoth)
     EXPECT_EQ(Var(net_, 0, 2).CurrentIndex, Var(net_, 1, 2).CurrentIndex);
 }
 
-TEST_F(LinkTest, AnEquationRowAfterTheFinishIsNeverEvaluated)
+TEST_F(LinkTest, AnEquationRowAfterTheFinishIsRefused)
 {
-    ASSERT_EQ(BuildFixture("late_equation_row.sys"), 0);
+    // The row would add a symbol that gets no precedence and an expression
+    // that reads 0: it fails the build and reaches the equation not at all.
+    EXPECT_LT(BuildFixture("late_equation_row.sys"), 0);
+    ASSERT_EQ(net_.GetComponentCount(), 3);
     auto* equation = dynamic_cast<Equation001*>(net_.GetComponent(2));
     ASSERT_NE(equation, nullptr);
-    EXPECT_EQ(equation->GetSymbolCount(), 1);
-    EXPECT_EQ(equation->GetSymbolRecord(0).Precedence, Equation001::kNoPrecedence);
-    EXPECT_DOUBLE_EQ(equation->Evaluate(), 0.0);
+    EXPECT_EQ(equation->GetSymbolCount(), 0);
+    EXPECT_EQ(net_.GetConnectionCount(), 1);
 }
 
 TEST_F(LinkTest, AnInactiveOperandCountsAsZero)

@@ -81,6 +81,10 @@ const BuildCase kCases[] = {
       B + "wrong type", B + "E\tD\t1\tS\t%\tD\t2\t"}},
     {"e_later_operand.sys", -1,
      {"NRSys001::MakeEquation | wrong in making equation", B + "wrong type", B + "E\t1\tV\t0\t"}},
+    // The first L row finished the equation before its second E row.
+    {"late_equation_row.sys", -1,
+     {B + "E row after the first L, T, G or D row: component 2 (NNN) is finished already", B + "wrong type",
+      B + "E\tS\t+\tD\t3\t"}},
     {"b_without_name.sys", -1, {B + "wrong batch", B + "B\t"}},
     {"b_bad_item.sys", -1,
      {"Component001::GetParameter | wrong ID", B + "wrong batch", B + "B\tbatch.dat\t0\tP\t9\t"}},
@@ -114,6 +118,53 @@ TEST_F(BuildTest, EveryFixtureGivesItsStatusAndRows)
         else EXPECT_LT(status, 0);
         EXPECT_EQ(ErrorRows(dir.Path() / "SysErrLog.htm"), c.Rows);
     }
+}
+
+TEST_F(BuildTest, AFunctionItemNamesItsEquationAndRowWhenTheEquationIsFinished)
+{
+    // A function item takes a symbol slot that nothing evaluates, so the
+    // equation's LetCoefficients fails: a warning where the build goes on,
+    // an error where the end of the file finishes the equation and the
+    // failure fails the build.
+    struct Case {
+        const char* File;
+        int Status;
+        nettest::LogRow Row;
+    };
+    const std::string fails = "LetCoefficients of component 1 (Sum) fails: the function item of row ";
+    const Case cases[] = {
+        {"e_function_mid_file.sys", 0, {"Warning!", "NRSys001::Build", fails + "\"E\t0\tP\t2\tF\t3\t\" has no evaluation"}},
+        {"e_function_at_end.sys", -1, {"Error!", "NRSys001::Build", fails + "\"E\tF\t3\t\" has no evaluation"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        miratest::ScopedWorkDir dir;
+        nettest::RegisterDoubles();
+        ErrLog log;
+        log.SetFile("SysErrLog.htm");
+        log.PrintOn();
+        NRSys001 net;
+        net.SetErrLog(&log);
+        const int status = net.Build(miratest::Fixture(std::string("network/") + c.File).string());
+        if (c.Status == 0) EXPECT_EQ(status, 0);
+        else EXPECT_LT(status, 0);
+        const std::vector<nettest::LogRow> rows = nettest::ReadLogRows(dir.Path() / "SysErrLog.htm");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].Event, c.Row.Event);
+        EXPECT_EQ(rows[0].Location, c.Row.Location);
+        EXPECT_EQ(rows[0].Message, c.Row.Message);
+    }
+}
+
+TEST_F(BuildTest, AnEquationDeclaredAfterTheFirstLinkTakesItsRows)
+{
+    // A component declared after the first L row is still open for its E rows.
+    ASSERT_EQ(BuildFixture("equation_after_first_link.sys"), 0);
+    EXPECT_TRUE(Errors().empty());
+    auto* equation = dynamic_cast<Equation001*>(net_.GetComponent(2));
+    ASSERT_NE(equation, nullptr);
+    // VALUE + 3, finished by the end of the file.
+    EXPECT_DOUBLE_EQ(equation->Evaluate(), 40.0 + 3.0);
 }
 
 TEST_F(BuildTest, EveryRowKindBuildsTheNetwork)
