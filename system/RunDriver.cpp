@@ -73,33 +73,279 @@ void ScaledBounds(double lower, double upper, double scale, double& scaledLower,
 
 namespace {
 
-// The last attempt: back to the system file's guesses and the self-guesses.
-void MakeLastAttempt(RunSteps& steps, RunState& state, int& pass, int runIndex)
+// How far a run's restarts have gone: the guess files first, then one last
+// attempt from the system file's guesses and the self-guesses, then the last
+// try, whose failure ends the run.
+enum class Restarts { GuessFiles, LastAttempt, LastTry };
+
+// How a pass ends.
+enum class PassEnd { Solved, ModelsChanged, Restart };
+
+// A run in progress: its passes, the restarts they have used, and the
+// outcome of the latest solve.
+class RunAttempt {
+public:
+    RunAttempt(RunSteps& steps, RunState& state, ErrLog& log, bool direct, int runIndex)
+        : steps_(steps), state_(state), log_(log), direct_(direct), runIndex_(runIndex)
+    {
+    }
+
+    // Makes passes until the run is solved, has failed its last try, or the
+    // passes run out; then the run's result.
+    int MakePasses();
+
+private:
+    PassEnd MakePass();
+    // Newton at the tolerances 0.001 to 0.009; NRSolve's last result.
+    int SolveNewtonAtGrowingTolerance();
+    // The solve of a pass; false when it left unknowns that are not finite.
+    bool SolveSystem();
+    // The outer update of the detailed models; -1 when one failed.
+    int UpdateModels();
+    PassEnd Decide(int update);
+    // The next source of guesses; false when the last try has failed.
+    bool Restart();
+    // True when guess file k was read (and the passes start again from it).
+    bool RestartFromGuessFile();
+    void MakeLastAttempt();
+    int FinalResult();
+    bool InLastAttempt() const { return restarts_ != Restarts::GuessFiles; }
+
+    RunSteps& steps_;
+    RunState& state_;
+    ErrLog& log_;
+    const bool direct_;
+    const int runIndex_;
+
+    int pass_ = 0;
+    int guessFile_ = 0;  // the next guess file to try
+    Restarts restarts_ = Restarts::GuessFiles;
+    int request_ = 0;      // the least-squares solver's last request code
+    int keptRequest_ = 0;  // its last non-zero one
+    int outcome_ = kNotConverged;
+    int result_ = 0;
+    bool ended_ = false;  // solved, or failed after the last try
+};
+
+int RunAttempt::MakePasses()
 {
-    steps.ClearUpdateCounters();
-    steps.ClearGuesses();
-    steps.RestoreGuesses();
-    steps.InitializeReducedVariables(true);
-    steps.SelfGuessAll();
-    steps.GetScaledUnknowns(state.x);
-    steps.LetScaledUnknowns(state.x);
-    steps.AssembleResiduals();
-    steps.SetCommitFlags(false);
-    steps.OuterUpdate(pass);
-    steps.GetScaledUnknowns(state.x);
-    steps.LetScaledUnknowns(state.x);
-    steps.AssembleResiduals();
-    steps.ClearUpdateCounters();
-    pass = 0;
-    steps.StartRun(runIndex);
-    steps.CopyBounds(state.lower, state.upper);
+    while (pass_ < state_.maxPasses) {
+        switch (MakePass()) {
+        case PassEnd::Solved:
+            std::cout << "\nIterN: " << pass_ + 1 << "\n";
+            result_ = pass_ > state_.maxPasses - 7 ? 1 : 0;
+            ended_ = true;
+            break;
+        case PassEnd::Restart: ended_ = !Restart(); break;
+        case PassEnd::ModelsChanged: break;
+        }
+        if (ended_) {
+            std::cout << "IterN: " << state_.maxPasses + 2 << "\n";
+            break;
+        }
+        // The last attempt is made before the passes run out.
+        if (pass_ + 1 == state_.maxPasses && !InLastAttempt()) MakeLastAttempt();
+        ++pass_;
+        std::cout << "IterN: " << pass_ << "\n";
+    }
+    return FinalResult();
+}
+
+PassEnd RunAttempt::MakePass()
+{
+    steps_.SetCommitFlags(!(steps_.GetGuessOption() == 3 || InLastAttempt()));
+    if (log_.ErrFlag != 0) log_.ClearError("TAVOMIRA001::SingleSolve()", "start new NR run");
+    if (HXErrLog.ErrFlag != 0) HXErrLog.ClearError("TAVOMIRA001::SingleSolve()", "start new NR run");
+    state_.backup = state_.x;
+    // A solve that leaves unknowns that are not finite fails the pass
+    // without updating the models.
+    const int update = SolveSystem() ? UpdateModels() : -1;
+    return Decide(update);
+}
+
+int RunAttempt::SolveNewtonAtGrowingTolerance()
+{
+    int s = kNotConverged;
+    state_.tolerance = RunState::kFirstTolerance;
+    while (state_.tolerance <= RunState::kLastTolerance) {
+        DebugWriteSwitch = 1;
+        s = steps_.SolveNewton(state_.x, state_.F, state_.tolerance, state_.iterationLimit);
+        DebugWriteSwitch = 0;
+        if (!AllFinite(state_.x)) s = kFailed;
+        if (s == kConverged) break;
+        state_.tolerance += RunState::kToleranceStep;
+        state_.x = state_.backup;
+    }
+    return s;
+}
+
+bool RunAttempt::SolveSystem()
+{
+    int s = kNotConverged;
+    if (!direct_ && state_.n >= 1) s = SolveNewtonAtGrowingTolerance();
+    else if (direct_) state_.tolerance = RunState::kDirectTolerance;
+
+    if (state_.n == 0) {
+        outcome_ = kConverged;
+        return true;
+    }
+    if (!direct_)
+        std::cout << "Tolerance >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>> " << state_.tolerance
+                  << "\n";
+    // Nothing is solved in a direct step.
+    if (s == kConverged || direct_) {
+        outcome_ = kConverged;
+        return true;
+    }
+    state_.x = state_.backup;
+    const int lsq = steps_.SolveLeastSquares(state_.x, state_.lower, state_.upper, state_.F, state_.J, request_);
+    outcome_ = lsq == 0 ? kConverged : kNotConverged;
+    if (request_ == 0 && keptRequest_ == 0) outcome_ = kNotConverged;
+    else keptRequest_ = request_;
+    if (!AllFinite(state_.x)) {
+        log_.RaiseError("Main", "Simple system failed to solve.");
+        outcome_ = kFailed;
+        return false;
+    }
+    return true;
+}
+
+int RunAttempt::UpdateModels()
+{
+    int u = steps_.OuterUpdate(pass_);
+    if (HXErrLog.ErrFlag != 0) {
+        HXErrLog.ClearError("TAVOMIRA001::SingleSolve()", "after model reduction");
+        u = -1;
+        log_.RaiseError("Main", "Detailed Model failed to solve");
+    } else if (u < 0) {
+        log_.RaiseError("Main", "Detailed Model failed to solve");
+    }
+    return u;
+}
+
+PassEnd RunAttempt::Decide(int update)
+{
+    if (outcome_ == kNotConverged && update == 0) {
+        log_.RaiseError("Main", "Simple system reach max iteration.");
+        return PassEnd::Restart;
+    }
+    if (outcome_ != kConverged && update != 0 && pass_ >= kMaxUnknownBeforeRestartPass) {
+        log_.RaiseError("Main", "can't converge after 20 runs.");
+        return PassEnd::Restart;
+    }
+    if (update < 0) return PassEnd::Restart;
+    // Changed models are solved again in the next pass.
+    if (update > 0) return PassEnd::ModelsChanged;
+    return PassEnd::Solved;
+}
+
+bool RunAttempt::Restart()
+{
+    if (restarts_ == Restarts::LastTry) {
+        log_.ClearError("Main", "Fail after Last Try");
+        result_ = -1;
+        return false;
+    }
+    const bool read = RestartFromGuessFile();
+    ++guessFile_;
+    if (!read) {
+        if (restarts_ == Restarts::GuessFiles) {
+            MakeLastAttempt();
+        } else {
+            ++state_.lastTryCount;
+            restarts_ = Restarts::LastTry;
+            state_.reducedFirst = true;
+        }
+    }
+    log_.ClearError("Main", guessFile_ == 1   ? "Backup Initial Guess"
+                            : InLastAttempt() ? "Last Attempt"
+                                              : "Backup Initial Guess again");
+    result_ = 1;
+    return true;
+}
+
+bool RunAttempt::RestartFromGuessFile()
+{
+    int& k = guessFile_;
+    int q = 2;  // 2: no such file
+    if (k <= RunState::kMaxGuessFile) q = steps_.InputGuessesbyFile(k);
+    if (q == 2 && k < 10) {
+        k = 10;
+        q = steps_.InputGuessesbyFile(10);
+    }
+    if (q == 2) return false;
+    steps_.ClearUpdateCounters();
+    steps_.InitializeReducedVariables(false);
+    steps_.SelfGuessAll();
+    steps_.GetScaledUnknowns(state_.x);
+    steps_.LetScaledUnknowns(state_.x);
+    steps_.AssembleResiduals();
+    pass_ = 0;
+    if (k < 10) {
+        steps_.SetCommitFlags(false);
+        steps_.OuterUpdate(0);
+        steps_.SetCommitFlags(true);
+    } else {
+        steps_.OuterUpdate(0);
+    }
+    steps_.GetScaledUnknowns(state_.x);
+    steps_.LetScaledUnknowns(state_.x);
+    steps_.AssembleResiduals();
+    steps_.ClearUpdateCounters();
+    if (k >= 10) {
+        // The run's own inputs go back over the file's values.
+        steps_.StartRun(runIndex_);
+        log_.ClearError("Main", "Mannual guess input");
+    }
+    steps_.CopyBounds(state_.lower, state_.upper);
+    return true;
+}
+
+void RunAttempt::MakeLastAttempt()
+{
+    restarts_ = Restarts::LastAttempt;
+    steps_.ClearUpdateCounters();
+    steps_.ClearGuesses();
+    steps_.RestoreGuesses();
+    steps_.InitializeReducedVariables(true);
+    steps_.SelfGuessAll();
+    steps_.GetScaledUnknowns(state_.x);
+    steps_.LetScaledUnknowns(state_.x);
+    steps_.AssembleResiduals();
+    steps_.SetCommitFlags(false);
+    steps_.OuterUpdate(pass_);
+    steps_.GetScaledUnknowns(state_.x);
+    steps_.LetScaledUnknowns(state_.x);
+    steps_.AssembleResiduals();
+    steps_.ClearUpdateCounters();
+    pass_ = 0;
+    steps_.StartRun(runIndex_);
+    steps_.CopyBounds(state_.lower, state_.upper);
+}
+
+int RunAttempt::FinalResult()
+{
+    if (!ended_) {
+        log_.ClearError("Main", "Reach Max Iterations");
+        return 1;
+    }
+    if (outcome_ != kConverged) {
+        log_.ClearError("Main", "Final NR Sys Failed");
+        return -1;
+    }
+    for (double v : state_.x) {
+        if (std::fabs(v) > 1e15) {
+            log_.ClearError("Main", "Final Xs check failed");
+            return -1;
+        }
+    }
+    return result_;
 }
 
 }  // namespace
 
 int SolveRun(RunSteps& steps, RunState& state, ErrLog& log)
 {
-    const int n = state.n;
     const bool direct = steps.HasDirectComponent();
     state.tolerance = RunState::kFirstTolerance;
     steps.ClearUpdateCounters();
@@ -108,207 +354,21 @@ int SolveRun(RunSteps& steps, RunState& state, ErrLog& log)
     const int runIndex = steps.GetRunIndex();
 
     int result = 0;
-    int outcome = kNotConverged;
-    bool reachedMax = false;
-    bool directOnly = false;
-
-    if (!direct) {
-        steps.OuterUpdate(0);
-        if (n > 0) {
-            steps.GetScaledUnknowns(state.x);
-            steps.LetScaledUnknowns(state.x);
-        }
-        steps.ClearUpdateCounters();
-    } else if (state.runCount == 1) {
+    if (direct && state.runCount == 1) {
+        // A direct step of a single run is not solved at all.
         state.reducedReady = false;
-        directOnly = true;
-    }
-
-    if (!directOnly) {
-        state.reducedReady = false;
-        int pass = 0;
-        int k = 0;
-        bool lastAttempt = false;
-        bool lastTry = false;
-        int keptRequest = 0;
-        int request = 0;
-        bool left = false;
-
-        while (pass < state.maxPasses) {
-            const int startPass = pass;
-            const int startK = k;
-            const bool startLastAttempt = lastAttempt;
-
-            steps.SetCommitFlags(!(steps.GetGuessOption() == 3 || lastAttempt));
-            if (log.ErrFlag != 0) log.ClearError("TAVOMIRA001::SingleSolve()", "start new NR run");
-            if (HXErrLog.ErrFlag != 0) HXErrLog.ClearError("TAVOMIRA001::SingleSolve()", "start new NR run");
-            state.backup = state.x;
-
-            int s = kNotConverged;
-            if (!direct && n >= 1) {
-                state.tolerance = RunState::kFirstTolerance;
-                while (state.tolerance <= RunState::kLastTolerance) {
-                    DebugWriteSwitch = 1;
-                    s = steps.SolveNewton(state.x, state.F, state.tolerance, state.iterationLimit);
-                    DebugWriteSwitch = 0;
-                    if (!AllFinite(state.x)) s = kFailed;
-                    if (s == kConverged) break;
-                    state.tolerance += RunState::kToleranceStep;
-                    state.x = state.backup;
-                }
-            } else if (direct) {
-                state.tolerance = RunState::kDirectTolerance;
-            }
-
-            int u = 0;
-            bool decided = false;
-            if (n == 0) {
-                outcome = kConverged;
-            } else {
-                if (!direct)
-                    std::cout << "Tolerance >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>> "
-                              << state.tolerance << "\n";
-                if (s == kConverged) {
-                    outcome = kConverged;
-                } else if (direct) {
-                    // Nothing is solved in a direct step.
-                    outcome = kConverged;
-                } else {
-                    state.x = state.backup;
-                    const int lsq = steps.SolveLeastSquares(state.x, state.lower, state.upper, state.F, state.J,
-                                                            request);
-                    outcome = lsq == 0 ? kConverged : kNotConverged;
-                    if (request == 0 && keptRequest == 0) outcome = kNotConverged;
-                    else keptRequest = request;
-                    if (!AllFinite(state.x)) {
-                        log.RaiseError("Main", "Simple system failed to solve.");
-                        outcome = kFailed;
-                        u = -1;
-                        decided = true;
-                    }
-                }
-            }
-
-            if (!decided) {
-                u = steps.OuterUpdate(pass);
-                if (HXErrLog.ErrFlag != 0) {
-                    HXErrLog.ClearError("TAVOMIRA001::SingleSolve()", "after model reduction");
-                    u = -1;
-                    log.RaiseError("Main", "Detailed Model failed to solve");
-                } else if (u < 0) {
-                    log.RaiseError("Main", "Detailed Model failed to solve");
-                }
-            }
-
-            bool restart = false;
-            if (outcome == kNotConverged && u == 0) {
-                log.RaiseError("Main", "Simple system reach max iteration.");
-                restart = true;
-            } else if (outcome != kConverged && u != 0 && pass >= kMaxUnknownBeforeRestartPass) {
-                log.RaiseError("Main", "can't converge after 20 runs.");
-                restart = true;
-            } else if (u < 0) {
-                restart = true;
-            } else if (u > 0) {
-                // The models changed: solve again from where this pass began.
-                pass = startPass;
-                k = startK;
-                lastAttempt = startLastAttempt;
-            } else {
-                std::cout << "\nIterN: " << pass + 1 << "\n";
-                result = startPass > state.maxPasses - 7 ? 1 : 0;
-                left = true;
-            }
-
-            if (restart) {
-                if (lastTry) {
-                    log.ClearError("Main", "Fail after Last Try");
-                    result = -1;
-                    left = true;
-                } else {
-                    int q = 2;
-                    if (k <= RunState::kMaxGuessFile) q = steps.InputGuessesbyFile(k);
-                    if (q == 2 && k < 10) {
-                        k = 10;
-                        q = steps.InputGuessesbyFile(10);
-                    }
-                    if (q != 2) {
-                        steps.ClearUpdateCounters();
-                        steps.InitializeReducedVariables(false);
-                        steps.SelfGuessAll();
-                        steps.GetScaledUnknowns(state.x);
-                        steps.LetScaledUnknowns(state.x);
-                        steps.AssembleResiduals();
-                        pass = 0;
-                        if (k < 10) {
-                            steps.SetCommitFlags(false);
-                            steps.OuterUpdate(0);
-                            steps.SetCommitFlags(true);
-                        } else {
-                            steps.OuterUpdate(0);
-                        }
-                        steps.GetScaledUnknowns(state.x);
-                        steps.LetScaledUnknowns(state.x);
-                        steps.AssembleResiduals();
-                        steps.ClearUpdateCounters();
-                        if (k >= 10) {
-                            // The run's own inputs go back over the file's values.
-                            steps.StartRun(runIndex);
-                            log.ClearError("Main", "Mannual guess input");
-                        }
-                        steps.CopyBounds(state.lower, state.upper);
-                    }
-                    ++k;
-                    if (q == 2) {
-                        if (!lastAttempt) {
-                            lastAttempt = true;
-                            MakeLastAttempt(steps, state, pass, runIndex);
-                        } else {
-                            ++state.lastTryCount;
-                            lastTry = true;
-                            state.reducedFirst = true;
-                        }
-                    }
-                    log.ClearError("Main", k == 1         ? "Backup Initial Guess"
-                                           : lastAttempt ? "Last Attempt"
-                                                         : "Backup Initial Guess again");
-                    result = 1;
-                }
-            }
-
-            if (left) {
-                std::cout << "IterN: " << state.maxPasses + 2 << "\n";
-                break;
-            }
-            // The next pass; the last attempt is made before the passes run out.
-            if (pass + 1 == state.maxPasses && !lastAttempt) {
-                lastAttempt = true;
-                MakeLastAttempt(steps, state, pass, runIndex);
-            }
-            ++pass;
-            std::cout << "IterN: " << pass << "\n";
-            if (pass >= state.maxPasses) reachedMax = true;
-        }
-        if (!left) reachedMax = true;
-    }
-
-    if (reachedMax) {
-        log.ClearError("Main", "Reach Max Iterations");
-        result = 1;
-    } else if (directOnly) {
         state.tolerance = RunState::kDirectTolerance;
-        result = 0;
-    } else if (outcome == kConverged) {
-        for (double v : state.x) {
-            if (std::fabs(v) > 1e15) {
-                log.ClearError("Main", "Final Xs check failed");
-                result = -1;
-                break;
-            }
-        }
     } else {
-        log.ClearError("Main", "Final NR Sys Failed");
-        result = -1;
+        if (!direct) {
+            steps.OuterUpdate(0);
+            if (state.n > 0) {
+                steps.GetScaledUnknowns(state.x);
+                steps.LetScaledUnknowns(state.x);
+            }
+            steps.ClearUpdateCounters();
+        }
+        state.reducedReady = false;
+        result = RunAttempt(steps, state, log, direct, runIndex).MakePasses();
     }
 
     if (state.transientCount > 0) steps.AdvanceTimeStep(result != -1);
