@@ -482,13 +482,54 @@ double FindZero2DTest(double* x, ZeroFinderFunction f, double tol, void* user)
 
 namespace {
 
+// What a golden-section member returns where it stops.
+struct GoldenCodes {
+    int initialFailed;     // no point or function, or the start cannot be evaluated
+    int zeroStep;          // a perturbation would be 0
+    int jacobianFailed;    // an evaluation for dF/dx failed, also with the opposite step
+    int doublingFailed;    // an evaluation failed while a step was being doubled
+    int singular;          // the Newton step met a zero pivot
+    int backoffExhausted;  // the Newton point could not be evaluated after every back-off
+    int firstTrialFailed;  // the line search's first and second trial points
+    int secondTrialFailed;
+    int refinementFailed;  // the first refinement of the search; each later one adds
+    int refinementStep;    // this much
+    int finalPointFailed;  // the point the search ends on
+    int iterationLimit;
+};
+
+// The two-unknown members tell only what kind of failure it was.
+constexpr GoldenCodes kGolden2DCodes{kGoldenInitialFailed,  kGoldenZeroStep,       kGoldenCallbackFailed,
+                                     kGoldenCallbackFailed, kGoldenSingular,       kGoldenCallbackFailed,
+                                     kGoldenCallbackFailed, kGoldenCallbackFailed, kGoldenCallbackFailed,
+                                     0,                     kGoldenCallbackFailed, kGoldenIterationLimit};
+
+constexpr GoldenCodes kGolden3DCodes{kGolden3DInitialFailed,    kGolden3DZeroStep,
+                                     kGolden3DJacobianFailed,   kGolden3DDoublingFailed,
+                                     kGolden3DSingular,         kGolden3DBackoffExhausted,
+                                     kGolden3DFirstTrialFailed, kGolden3DSecondTrialFailed,
+                                     kGolden3DRefinementFailed, 1,
+                                     kGolden3DFinalPointFailed, kGolden3DIterationLimit};
+
+// The two-unknown members stop the line search on its width alone; this cap
+// ends it when the minimum sits at the new point and the relative width
+// cannot shrink.
+constexpr int kMaxSearchRefinements = 200;
+
 struct GoldenSettings {
     const char* location;
     int unknowns;     // solved for
     int entries;      // seen by the callback
     int normEntries;  // residuals in the norm
     int iterations;
-    bool three;       // the three-unknown member's perturbation, messages and codes
+    // The three-unknown member's ways: a perturbation that shrinks with the
+    // norm, no zero-step test before the start, a line per iteration and
+    // its own rows.
+    bool three;
+    int backoffLimit;        // halvings towards the current point
+    double searchThreshold;  // the line search stops below this relative width
+    int maxRefinements;      // or after this many refinements
+    GoldenCodes codes;
 };
 
 struct GoldenHooks : FlagHooks {
@@ -527,13 +568,13 @@ int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const G
     const int d = s.unknowns;
     if (x == nullptr || f == nullptr) {
         HXErrLog.RaiseError(loc, "");
-        return s.three ? 1 : kGoldenInitialFailed;
+        return s.codes.initialFailed;
     }
     if (!s.three) {
         for (int j = 0; j < d; ++j) {
             if (1e-4 * std::fabs(x[j]) == 0.0) {
                 HXErrLog.RaiseError(loc, "dx=0");
-                return kGoldenZeroStep;
+                return s.codes.zeroStep;
             }
         }
     }
@@ -543,13 +584,12 @@ int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const G
     Vec F{};
     if (!hooks.Evaluate(xc, F)) {
         HXErrLog.RaiseError(loc, "Evaluating initial guess");
-        return s.three ? 1 : kGoldenInitialFailed;
+        return s.codes.initialFailed;
     }
     hooks.best = xc;
     hooks.bestNorm = Norm(F, s.normEntries);
     if (hooks.bestNorm < tol) return kGoldenDone;
 
-    const int callbackFailed = kGoldenCallbackFailed;
     auto along = [d](const Vec& from, const Vec& to, double t) {
         // P(t) = new - (new - old) t: t = 0 the new point, t = 1 the old one.
         Vec p = from;
@@ -567,25 +607,24 @@ int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const G
         switch (FdJacobian(d, xc, F, rel, hooks, J)) {
         case JacobianEnd::Ok: break;
         case JacobianEnd::Done: return kGoldenDone;
-        case JacobianEnd::ZeroStep: HXErrLog.RaiseError(loc, "dx=0"); return s.three ? 13 : kGoldenZeroStep;
+        case JacobianEnd::ZeroStep: HXErrLog.RaiseError(loc, "dx=0"); return s.codes.zeroStep;
         case JacobianEnd::DoublingFailed:
             HXErrLog.RaiseError(loc, "status<>0 increasing dx");
-            return s.three ? 3 : callbackFailed;
-        default: HXErrLog.RaiseError(loc, "status<>0 finding dF/dx"); return s.three ? 2 : callbackFailed;
+            return s.codes.doublingFailed;
+        default: HXErrLog.RaiseError(loc, "status<>0 finding dF/dx"); return s.codes.jacobianFailed;
         }
         Vec xn{};
         if (!NewtonPoint(d, J, F, xc, xn)) {
             HXErrLog.RaiseError(loc, "Singular Jacobian");
-            return s.three ? 14 : kGoldenSingular;
+            return s.codes.singular;
         }
         for (int i = d; i < s.entries; ++i) xn[static_cast<std::size_t>(i)] = xc[static_cast<std::size_t>(i)];
 
         Vec Fn{};
-        const int backoffLimit = s.three ? 3 : 30;
         for (int backoff = 0; !hooks.Evaluate(xn, Fn);) {
-            if (++backoff > backoffLimit) {
+            if (++backoff > s.backoffLimit) {
                 HXErrLog.RaiseError(loc, "Backing off from new guess");
-                return s.three ? 4 : callbackFailed;
+                return s.codes.backoffExhausted;
             }
             if (s.three) {
                 HXErrLog.RaiseWarning(loc, "Backing off from new step");
@@ -608,11 +647,6 @@ int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const G
 
         // Golden-section search on the segment from the new point (t = 0)
         // back to the old one (t = 1).
-        const double threshold = s.three ? 0.1 : 0.01;
-        // The three-unknown member stops after 4 refinements; the others
-        // stop on the width alone, with a cap in case the minimum sits at
-        // the new point and the relative width cannot shrink.
-        const int maxRefinements = s.three ? 4 : 200;
         double lo = 0.0;
         double hi = 1.0;
         double w = 1.0;
@@ -624,18 +658,19 @@ int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const G
         Vec F2{};
         if (!hooks.Evaluate(p1, F1)) {
             HXErrLog.RaiseError(loc, "Evaluating golden section");
-            return s.three ? 5 : callbackFailed;
+            return s.codes.firstTrialFailed;
         }
         if (hooks.Seen(p1, F1)) return kGoldenDone;
         if (!hooks.Evaluate(p2, F2)) {
             HXErrLog.RaiseError(loc, "Evaluating golden section");
-            return s.three ? 6 : callbackFailed;
+            return s.codes.secondTrialFailed;
         }
         if (hooks.Seen(p2, F2)) return kGoldenDone;
         double n1 = Norm(F1, s.normEntries);
         double n2 = Norm(F2, s.normEntries);
-        for (int refinement = 1; 2.0 * w / (lo + hi) >= threshold && refinement <= maxRefinements; ++refinement) {
-            const int code = s.three ? 6 + refinement : callbackFailed;
+        for (int refinement = 1; 2.0 * w / (lo + hi) >= s.searchThreshold && refinement <= s.maxRefinements;
+             ++refinement) {
+            const int code = s.codes.refinementFailed + (refinement - 1) * s.codes.refinementStep;
             auto evalAt = [&](double t, double& n) {
                 const Vec p = along(xn, xc, t);
                 Vec Fp{};
@@ -676,32 +711,34 @@ int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const G
         Vec Fnext{};
         if (!hooks.Evaluate(next, Fnext)) {
             HXErrLog.RaiseError(loc, "Evaluating golden section");
-            return s.three ? 11 : callbackFailed;
+            return s.codes.finalPointFailed;
         }
         if (hooks.Seen(next, Fnext)) return kGoldenDone;
         xc = next;
         F = Fnext;
     }
     HXErrLog.RaiseError(loc, "Max iteration");
-    return s.three ? 12 : kGoldenIterationLimit;
+    return s.codes.iterationLimit;
 }
 
 }  // namespace
 
 int FindZero2DGolden(double* x, ZeroFinderFunction f, double tol, void* user)
 {
-    static const GoldenSettings settings{"FindZero2DGolden", 2, 2, 2, 10, false};
+    static const GoldenSettings settings{"FindZero2DGolden", 2, 2, 2, 10, false, 30, 0.01, kMaxSearchRefinements,
+                                         kGolden2DCodes};
     return GoldenSolve(x, f, tol, user, settings);
 }
 
 int FindZero2DNew(double* x, ZeroFinderFunction f, double tol, void* user)
 {
-    static const GoldenSettings settings{"FindZero2DGolden", 2, 3, 2, 20, false};
+    static const GoldenSettings settings{"FindZero2DGolden", 2, 3, 2, 20, false, 30, 0.01, kMaxSearchRefinements,
+                                         kGolden2DCodes};
     return GoldenSolve(x, f, tol, user, settings);
 }
 
 int FindZero3DGolden(double* x, ZeroFinderFunction f, double tol, void* user)
 {
-    static const GoldenSettings settings{"FindZero3DGolden", 3, 3, 3, 8, true};
+    static const GoldenSettings settings{"FindZero3DGolden", 3, 3, 3, 8, true, 3, 0.1, 4, kGolden3DCodes};
     return GoldenSolve(x, f, tol, user, settings);
 }

@@ -60,9 +60,22 @@ int FindZero2DGolden(double* x, ZeroFinderFunction f, double tol, void* user);
 // the third residual does not enter the norm.
 int FindZero2DNew(double* x, ZeroFinderFunction f, double tol, void* user);
 
-// Golden-section Newton member for three unknowns. Results: 0 done,
-// 1 initial evaluation, 2 failure finding dF/dx, 3 failure increasing dx,
-// 4 back-off exhausted, 5 and 6 first and second trial point of the line
-// search, 7 to 10 the refinements, 11 the final point of the search,
-// 12 iteration limit, 13 zero perturbation, 14 zero pivot.
+// Results of the three-unknown golden-section member: each place where it
+// can stop has a code of its own.
+enum Golden3DResult : int {
+    kGolden3DDone = 0,
+    kGolden3DInitialFailed = 1,     // the start point could not be evaluated
+    kGolden3DJacobianFailed = 2,    // "status<>0 finding dF/dx"
+    kGolden3DDoublingFailed = 3,    // "status<>0 increasing dx"
+    kGolden3DBackoffExhausted = 4,  // the 4th failed back-off from the Newton point
+    kGolden3DFirstTrialFailed = 5,  // the line search's first trial point
+    kGolden3DSecondTrialFailed = 6, // its second trial point
+    kGolden3DRefinementFailed = 7,  // its refinements: 7 to 10 for the 1st to the 4th
+    kGolden3DFinalPointFailed = 11, // the point the search ends on
+    kGolden3DIterationLimit = 12,
+    kGolden3DZeroStep = 13,         // an unknown is 0, so its perturbation would be 0
+    kGolden3DSingular = 14,         // the Newton step met a zero pivot
+};
+
+// Golden-section Newton member for three unknowns; a Golden3DResult.
 int FindZero3DGolden(double* x, ZeroFinderFunction f, double tol, void* user);
