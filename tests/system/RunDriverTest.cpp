@@ -35,6 +35,8 @@ public:
     int finishedWith = -99;
     int guessOption = 0;
     std::vector<bool> commits;
+    // A value Newton leaves in the first unknown when it converges.
+    double convergedValue = 0.0;
 
     bool HasDirectComponent() override { return direct; }
     void ClearUpdateCounters() override {}
@@ -78,6 +80,7 @@ public:
         afterSolve_ = true;
         const int s = newton(passes, tolerance);
         if (s == -7) x[0] = std::nan("");
+        if (s == 1) x[0] = convergedValue;
         return s == -7 ? 2 : s;
     }
     int SolveLeastSquares(std::span<double>, std::span<const double>, std::span<const double>, std::span<double>,
@@ -207,6 +210,46 @@ TEST_F(RunDriverTest, GuessFilesFromTenOnReloadTheRunsInputs)
     EXPECT_EQ(steps_.calls, expectedCalls);
     const std::vector<std::string> rows = Rows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Clearing! | Main | Mannual guess input"), rows.end());
+}
+
+TEST_F(RunDriverTest, EachGuessFileAfterTheFirstIsAnotherBackup)
+{
+    steps_.guessFiles = {0, 1};
+    steps_.newton = [](int pass, double) { return pass <= 2 ? 2 : 1; };
+    // Solved in the first pass after the second restart.
+    EXPECT_EQ(Solve(), 0);
+    const std::vector<std::string> expectedCalls = {"StartRun -1", "Pass 1", "LeastSquares", "Guess 0",
+                                                    "Pass 2",      "LeastSquares", "Guess 1", "Pass 3"};
+    EXPECT_EQ(steps_.calls, expectedCalls);
+    const std::vector<std::string> want = {
+        "Error! | Main | Simple system reach max iteration.",
+        "Clearing! | Main | Backup Initial Guess",
+        "Error! | Main | Simple system reach max iteration.",
+        "Clearing! | Main | Backup Initial Guess again",
+    };
+    EXPECT_EQ(Rows(), want);
+}
+
+TEST_F(RunDriverTest, AConvergedRunWithAnUnknownBeyondOneE15Fails)
+{
+    struct Case {
+        double value;
+        int expected;
+    };
+    for (const Case& c : {Case{1e15, 0}, Case{-2e15, -1}}) {
+        SCOPED_TRACE(c.value);
+        miratest::ScopedWorkDir dir;
+        ErrLog log;
+        log.SetFile("SysErrLog.htm");
+        log.PrintOn();
+        steps_ = ScriptedSteps();
+        steps_.convergedValue = c.value;
+        EXPECT_EQ(SolveRun(steps_, state_, log), c.expected);
+        EXPECT_EQ(steps_.finishedWith, c.expected);
+        const std::vector<std::string> rows = systest::RowTexts(dir.Path() / "SysErrLog.htm");
+        if (c.expected == 0) EXPECT_TRUE(rows.empty());
+        else EXPECT_EQ(rows, (std::vector<std::string>{"Clearing! | Main | Final Xs check failed"}));
+    }
 }
 
 TEST_F(RunDriverTest, ModelsThatNeverSettleEndWithAWarningAfterTheLastAttempt)
