@@ -410,6 +410,64 @@ TEST(FindZero3DGolden, IterationLimitAndFailureCodes)
     }
 }
 
+// Points that differ from the start in `count` or more entries cannot be
+// evaluated: one entry changed is a perturbation for dF/dx, two or more a
+// Newton point and its back-offs.
+std::function<bool(const double*)> FailsAway(std::vector<double> start, int count)
+{
+    return [start, count](const double* x) {
+        int changed = 0;
+        for (std::size_t i = 0; i < start.size(); ++i) changed += x[i] != start[i] ? 1 : 0;
+        return changed >= count;
+    };
+}
+
+TEST(GoldenMembers, FailuresEndWithTheCodeAndRowOfWhereTheyHappened)
+{
+    struct Case {
+        const char* name;
+        bool three;
+        int away;  // entries changed that fail
+        int code;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"2-D dF/dx", false, 1, kGoldenCallbackFailed, "status<>0 finding dF/dx"},
+        {"2-D back-off", false, 2, kGoldenCallbackFailed, "Backing off from new guess"},
+        {"3-D dF/dx", true, 1, kGolden3DJacobianFailed, "status<>0 finding dF/dx"},
+        {"3-D back-off", true, 2, kGolden3DBackoffExhausted, "Backing off from new guess"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HXErrLog.ClearError("test", "");
+        LogCapture log;
+        if (c.three) {
+            Sys s = Symmetric3();
+            double x[3] = {0.9, 2.2, 3.1};
+            s.fails = FailsAway({0.9, 2.2, 3.1}, c.away);
+            ::testing::internal::CaptureStdout();
+            EXPECT_EQ(FindZero3DGolden(x, Residuals, 1e-8, &s), c.code);
+            ::testing::internal::GetCapturedStdout();
+            EXPECT_TRUE(log.HasRow("Error!", "FindZero3DGolden", c.row));
+            // Three halvings, each with its warning, before the member gives up.
+            if (c.away == 2) {
+                EXPECT_EQ(log.Count("Backing off from new step"), 3);
+            }
+        } else {
+            Sys s = Atan2D();
+            double x[2] = {1.0, 1.0};
+            s.fails = FailsAway({1.0, 1.0}, c.away);
+            EXPECT_EQ(FindZero2DGolden(x, Residuals, 1e-10, &s), c.code);
+            EXPECT_TRUE(log.HasRow("Error!", "FindZero2DGolden", c.row));
+            if (c.away == 2) {
+                EXPECT_EQ(log.Count("Backing off from new step"), 30);
+            }
+        }
+        EXPECT_EQ(HXErrLog.ErrFlag, 1);
+    }
+    HXErrLog.ClearError("test", "");
+}
+
 TEST(FindZero2DTest, MinimisesTheMeritValueAndFailsCleanly)
 {
     {
