@@ -133,9 +133,9 @@ public:
     const std::string& GetHeaderText(int i) const { return headerTexts_[static_cast<std::size_t>(i & 3)]; }
 
 private:
-    // Binding, LetCoefficients and the fluid objects of component k.
-    // `atEnd`: the end of the file finished it (then LetCoefficients' result
-    // counts too).
+    // Binding, LetCoefficients and the fluid objects of component k; a
+    // failure of any of them fails the build. `atEnd`: the end of the file
+    // finished it (the caller then writes no rows).
     int FinishComponent(int k, bool atEnd);
     // Ties inlet to outlet port variables of inactive linked components.
     int MakeBypassTies();
