@@ -107,8 +107,7 @@ TEST_P(RefrigerantSystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
     const std::filesystem::path fixture = miratest::Fixture(std::string("components/") + c.File);
     // The class's header comment points users at this very file.
     const std::filesystem::path header =
-        miratest::Fixture("components").parent_path().parent_path().parent_path() / "components" / "refrigerant" /
-        c.Header;
+        comptest::SourcePath(std::string("components/refrigerant/") + c.Header);
     const std::string text = miratest::ReadFile(header);
     EXPECT_NE(text.find(std::string("tests/fixtures/components/") + c.File), std::string::npos) << header;
     EXPECT_NE(text.find(std::string(c.Class) + " (type " + std::to_string(c.Type) + ")"), std::string::npos);
