@@ -98,6 +98,37 @@ std::unique_ptr<RefrPropBase001> Coolant()
     return o;
 }
 
+// A fluid object that overrides nothing answers every slot with the default
+// of the slot's kind.
+class Silent : public RefrPropBase001 {};
+
+TEST(FluidObjNoAnswer, DefaultsByKindOfSlot)
+{
+    ExpectAnswers({"default",
+                   [] { return std::make_unique<Silent>(); },
+                   {{2, {0}},     {3, {0}},          {4, {-1}},     {5, {-1}},     {6, {-1}},      {7, {1e20}},
+                    {8, {1e20}},  {9, {-1}},         {10, {-1}},    {11, {1e20}},  {12, {1e20}},   {13, {-1}},
+                    {14, {-1}},   {15, {-1}},        {16, {-1}},    {17, {-1}},    {18, {-1}},     {19, {-1}},
+                    {20, kStatus6}, {21, kStatus3}, {22, kStatus5}, {23, {-99999999.0}}, {24, {}},
+                    {25, kZeroState}, {26, {-1}}}});
+}
+
+TEST(FluidObjNoAnswer, SharedStateBodiesOnDefaults)
+{
+    // No critical pressure: the vapour branch, built on PHtoT, PTtoV and
+    // PTtoHvap, all of which answer -1.
+    Silent o;
+    for (int u : {1, 2}) {
+        const TXP s = o.HPtoTXP(HP{4e5, 100.0}, n, u, -1.0);
+        EXPECT_EQ(s.T, -1.0);
+        EXPECT_EQ(s.X, 1.0);
+        EXPECT_EQ(s.P, 100.0);
+        const HP h = o.TXPtoHP(TXP{300.0, 0.0, 100.0}, n, u);
+        EXPECT_EQ(h.H, -1.0);
+        EXPECT_EQ(h.P, 100.0);
+    }
+}
+
 TEST(FluidObjNoAnswer, AirObjectSentinels)
 {
     ExpectAnswers({"AirObj001",
