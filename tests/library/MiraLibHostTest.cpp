@@ -209,7 +209,9 @@ TEST_F(MiraLibHost, RefpropBridgeByNameAndByCode)
                                          PublishedSaturation{32, 233.15, 177411.0, 368792.0},
                                          PublishedSaturation{32, 273.15, 813101.0, 315299.0}}) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.T << " K");
-        // Saturation pressure in Pa (the pressure argument is not used).
+        // Saturation pressure in Pa (the pressure argument is not used), at
+        // the bubble and the dew line.
+        EXPECT_NEAR(th(c.code, 6, c.T, 0.0, 0.0), c.P, 0.015 * c.P);
         EXPECT_NEAR(th(c.code, 6, c.T, 1.0, 0.0), c.P, 0.015 * c.P);
         // Saturation temperature in K at the published pressure: 1.5 % in
         // pressure is at most 0.6 K here.
