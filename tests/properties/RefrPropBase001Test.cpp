@@ -40,26 +40,21 @@ public:
         return 0;
     }
     int Initialize(const std::string& name, int) override { return LetFluid(name); }
-    double PropTXPth(int, TXP, const std::string&, int, bool, double, int) override { return kFailed; }
     double PropTXPtr(int code, TXP, const std::string&, int, bool, double, int) override
     {
         calls.push_back("PropTXPtr");
         return code == 2 ? cp : kFailed;
     }
-    double PStoH(const std::string&, double, double, int, double, int) override { return kFailed; }
     double PXtoH(const std::string&, double P, double X, int, double c, int) override
     {
         Note("PXtoH", c);
         return Hl(P) + X * kLatent;
     }
-    double TXtoP(const std::string&, double, double, int, double, int) override { return kFailed; }
     double PTtoV(const std::string&, double P, double T, int, double c, int) override
     {
         Note("PTtoV", c);
         return 0.1 * T / P;
     }
-    double PHtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PXtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
     double PXtoT(const std::string&, double P, double X, int, double c, int) override
     {
         Note("PXtoT", c);
@@ -93,25 +88,7 @@ public:
         Note("PHtoTliq", c);
         return Bubble(P) + (h - Hl(P)) / kCpL;
     }
-    double PHtoSupSub(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PSupSubtoH(const std::string&, double, double, int, double, int) override { return kFailed; }
-    int PtoSatTransport(const std::string&, double, double&, double&, double&, double&, double&, double&, int,
-                        double) override
-    {
-        return -1;
-    }
-    int TtoSatLiqTransport(const std::string&, double, double&, double&, double&, int, double) override
-    {
-        return -1;
-    }
-    int PtoSatProps(const std::string&, double, double&, double&, double&, double&, double&, int, double) override
-    {
-        return -1;
-    }
     double MolarMass() override { return molarMass; }
-    void LetConcentration(const std::string&, double) override {}
-    TXP TDtoTXP(double, double, const std::string&, int, double, int) override { return {}; }
-    int GetSubstanceNumber() override { return -1; }
 
     bool Called(const std::string& op) const
     {
