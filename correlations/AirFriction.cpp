@@ -179,52 +179,32 @@ double FricAir_None(double, FinGeometry&)
 
 double FricAir(double T, double RH, double G, const CoilDimension& section)
 {
+    using Form = double (*)(double, FinGeometry&);
+    struct Entry {
+        Form form;
+        const char* where;
+    };
+    // By fincorr::AirForm; the microchannel entry is called with its T below.
+    static const Entry kForms[] = {
+        {nullptr, nullptr},
+        {nullptr, "FricAir_SmoothWavy"},
+        {FricAir_Plain, "FricAir_Plain"},
+        {FricAir_Corrugated, "FricAir_Corrugated"},
+        {FricAir_Slit, "FricAir_Slit"},
+        {FricAir_Slit_5mm, "FricAir_Slit_5mm"},
+        {FricAir_Louvered, "FricAir_Louvered"},
+        {FricAir_ConvexLouvered, "FricAir_ConvexLouvered"},
+        {FricAir_SmoothWavy, "FricAir_SmoothWavy"},
+    };
     FinGeometry& g = FricAirGeometry;
     g = MakeFinGeometry(T, RH, section);
-    const char* where = nullptr;
-    double f = kNoFriction;
-    if (section.tubeType == TubeType::Microchannel) {
-        f = FricAir_MicrochannelLouvered(G, &g.T);
-        where = "FricAir_SmoothWavy";
-    } else {
-        switch (section.finType) {
-        case FinType::Plain:
-            f = FricAir_Plain(G, g);
-            where = "FricAir_Plain";
-            break;
-        case FinType::Corrugated:
-        case FinType::CorrugatedNoAreaFactor:
-            f = FricAir_Corrugated(G, g);
-            where = "FricAir_Corrugated";
-            break;
-        case FinType::Slit:
-            if (g.Do > 0.0055) {
-                f = FricAir_Slit(G, g);
-                where = "FricAir_Slit";
-            } else {
-                f = FricAir_Slit_5mm(G, g);
-                where = "FricAir_Slit_5mm";
-            }
-            break;
-        case FinType::Louvered:
-            f = FricAir_Louvered(G, g);
-            where = "FricAir_Louvered";
-            break;
-        case FinType::ConvexLouvered:
-            f = FricAir_ConvexLouvered(G, g);
-            where = "FricAir_ConvexLouvered";
-            break;
-        case FinType::SmoothWavy:
-            f = FricAir_SmoothWavy(G, g);
-            where = "FricAir_SmoothWavy";
-            break;
-        default:
-            break;  // no friction correlation: a negligible factor
-        }
-    }
-    if (where && HXErrLog.ErrFlag) return -1.0;
-    if (where && !std::isfinite(f)) {
-        HXErrLog.RaiseError(where, "not finite");
+    const fincorr::AirForm form = fincorr::AirFormOf(section, false);
+    const Entry& e = kForms[static_cast<int>(form)];
+    if (!e.where) return kNoFriction;  // no friction correlation: a negligible factor
+    const double f = form == fincorr::AirForm::Microchannel ? FricAir_MicrochannelLouvered(G, &g.T) : e.form(G, g);
+    if (HXErrLog.ErrFlag) return -1.0;
+    if (!std::isfinite(f)) {
+        HXErrLog.RaiseError(e.where, "not finite");
         return -1.0;
     }
     return f;

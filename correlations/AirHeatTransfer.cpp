@@ -43,6 +43,13 @@ bool AirFilmOf(const char* where, const FinGeometry& g, AirFilm& a)
     return true;
 }
 
+// The common steps of the forms on the collar diameter: air film, then the
+// Reynolds number to evaluate at.
+bool CollarForm(const char* where, double G, const FinGeometry& g, AirFilm& a, double& Re)
+{
+    return AirFilmOf(where, g, a) && fincorr::EvaluationReynolds(where, G * CollarDiameter(g) / a.mu, Re);
+}
+
 double FromColburn(double j, double G, const AirFilm& a)
 {
     return j * G * a.cp / std::pow(a.Pr, 0.666667);
@@ -61,10 +68,9 @@ double ConvCoeffAir_Plain(double G, FinGeometry& g)
 {
     const char* where = "ConvCoeffAir_Plain";
     AirFilm a;
-    if (!AirFilmOf(where, g, a)) return -1.0;
-    const double Dc = CollarDiameter(g);
     double Re = 0.0;
-    if (!fincorr::EvaluationReynolds(where, G * Dc / a.mu, Re)) return -1.0;
+    if (!CollarForm(where, G, g, a, Re)) return -1.0;
+    const double Dc = CollarDiameter(g);
     const double L = std::log(Re);
     const double N = g.N;
     double j = 0.0;
@@ -87,10 +93,9 @@ double ConvCoeffAir_Corrugated(double G, FinGeometry& g)
 {
     const char* where = "ConvCoeffAir_Corrugated";
     AirFilm a;
-    if (!AirFilmOf(where, g, a)) return -1.0;
-    const double Dc = CollarDiameter(g);
     double Re = 0.0;
-    if (!fincorr::EvaluationReynolds(where, G * Dc / a.mu, Re)) return -1.0;
+    if (!CollarForm(where, G, g, a, Re)) return -1.0;
+    const double Dc = CollarDiameter(g);
     const fincorr::Corrugation c = fincorr::CorrugationOf(g);
     const double L = std::log(Re);
     const double N = g.N;
@@ -119,10 +124,9 @@ double ConvCoeffAir_Slit(double G, FinGeometry& g)
 {
     const char* where = "ConvCoeffAir_Slit";
     AirFilm a;
-    if (!AirFilmOf(where, g, a)) return -1.0;
-    const double Dc = CollarDiameter(g);
     double Re = 0.0;
-    if (!fincorr::EvaluationReynolds(where, G * Dc / a.mu, Re)) return -1.0;
+    if (!CollarForm(where, G, g, a, Re)) return -1.0;
+    const double Dc = CollarDiameter(g);
     const double Fs = fincorr::SlitSpacing(g);
     const double r = fincorr::SlitWidth(g) / fincorr::SlitHeight(g);
     const double N = g.N;
@@ -190,10 +194,9 @@ double ConvCoeffAir_Louvered(double G, FinGeometry& g)
 {
     const char* where = "ConvCoeffAir_Louvered";
     AirFilm a;
-    if (!AirFilmOf(where, g, a)) return -1.0;
-    const double Dc = CollarDiameter(g);
     double Re = 0.0;
-    if (!fincorr::EvaluationReynolds(where, G * Dc / a.mu, Re)) return -1.0;
+    if (!CollarForm(where, G, g, a, Re)) return -1.0;
+    const double Dc = CollarDiameter(g);
     const double Lp = fincorr::LouverPitch(g);
     const double lambda = fincorr::LouverHeight(g) / Lp;
     const double L = std::log(Re);
@@ -221,10 +224,9 @@ double ConvCoeffAir_ConvexLouvered(double G, FinGeometry& g)
 {
     const char* where = "ConvCoeffAir_ConvexLouvered";
     AirFilm a;
-    if (!AirFilmOf(where, g, a)) return -1.0;
-    const double Dc = CollarDiameter(g);
     double Re = 0.0;
-    if (!fincorr::EvaluationReynolds(where, G * Dc / a.mu, Re)) return -1.0;
+    if (!CollarForm(where, G, g, a, Re)) return -1.0;
+    const double Dc = CollarDiameter(g);
     const double j = 16.06 * std::pow(Re, -1.02 * g.Fp / Dc - 0.256) * std::pow(fincorr::AreaRatio(g), -0.601) *
                      std::pow(g.N, -0.069) * std::pow(g.Fp / Dc, 0.84);
     g.wetCoefficientRatio = PlainWetRatio(Re, Dc, g);
@@ -269,61 +271,41 @@ double ConvCoeffAir_None(double, FinGeometry&)
 
 double ConvCoeffAir(double T, double RH, double G, CoilDimension& section)
 {
+    using Form = double (*)(double, FinGeometry&);
+    struct Entry {
+        Form form;
+        const char* where;
+    };
+    // By fincorr::AirForm; the microchannel form reports as the louvered fin.
+    static const Entry kForms[] = {
+        {nullptr, nullptr},
+        {ConvCoeffAir_MicrochannelLouvered, "ConvCoeffAir_Louvered"},
+        {ConvCoeffAir_Plain, "ConvCoeffAir_Plain"},
+        {ConvCoeffAir_Corrugated, "ConvCoeffAir_Corrugated"},
+        {ConvCoeffAir_Slit, "ConvCoeffAir_Slit"},
+        {ConvCoeffAir_Slit_5mm, "ConvCoeffAir_Slit_5mm"},
+        {ConvCoeffAir_Louvered, "ConvCoeffAir_Louvered"},
+        {ConvCoeffAir_ConvexLouvered, "ConvCoeffAir_ConvexLouvered"},
+        {ConvCoeffAir_SmoothWavy, "ConvCoeffAir_SmoothWavy"},
+    };
     FinGeometry& g = ConvCoeffAirGeometry;
     g = MakeFinGeometry(T, RH, section);
     g.wetCoefficientRatio = 1.0;
-    const char* where = nullptr;
+    const Entry& e = kForms[static_cast<int>(fincorr::AirFormOf(section, true))];
+    // No air-side correlation: a fixed coefficient, not an error.
     double h = 86.0;
-    if (section.tubeType == TubeType::Microchannel) {
-        h = ConvCoeffAir_MicrochannelLouvered(G, g);
-        g.wetCoefficientRatio = 1.0;
-        where = "ConvCoeffAir_Louvered";
-    } else {
-        switch (section.finType) {
-        case FinType::Plain:
-        case FinType::PlainWetCondensing:
-            h = ConvCoeffAir_Plain(G, g);
-            where = "ConvCoeffAir_Plain";
-            break;
-        case FinType::Corrugated:
-        case FinType::CorrugatedNoAreaFactor:
-            h = ConvCoeffAir_Corrugated(G, g);
-            where = "ConvCoeffAir_Corrugated";
-            break;
-        case FinType::Slit:
-            if (g.Do > 0.0055) {
-                h = ConvCoeffAir_Slit(G, g);
-                where = "ConvCoeffAir_Slit";
-            } else {
-                h = ConvCoeffAir_Slit_5mm(G, g);
-                where = "ConvCoeffAir_Slit_5mm";
-            }
-            break;
-        case FinType::Louvered:
-            h = ConvCoeffAir_Louvered(G, g);
-            where = "ConvCoeffAir_Louvered";
-            break;
-        case FinType::ConvexLouvered:
-            h = ConvCoeffAir_ConvexLouvered(G, g);
-            where = "ConvCoeffAir_ConvexLouvered";
-            break;
-        case FinType::SmoothWavy:
-            h = ConvCoeffAir_SmoothWavy(G, g);
-            where = "ConvCoeffAir_SmoothWavy";
-            break;
-        default:
-            break;  // no air-side correlation: a fixed coefficient
+    if (e.form) {
+        h = e.form(G, g);
+        if (HXErrLog.ErrFlag) {
+            h = -1.0;
+            g.wetCoefficientRatio = 1.0;
+        } else if (!(std::isfinite(h) && std::isfinite(g.wetCoefficientRatio))) {
+            // Geometry outside every fit (a zero pitch or diameter) must not
+            // pass as a coefficient.
+            HXErrLog.RaiseError(e.where, "not finite");
+            h = -1.0;
+            g.wetCoefficientRatio = 1.0;
         }
-    }
-    if (where && HXErrLog.ErrFlag) {
-        h = -1.0;
-        g.wetCoefficientRatio = 1.0;
-    } else if (where && !(std::isfinite(h) && std::isfinite(g.wetCoefficientRatio))) {
-        // Geometry outside every fit (a zero pitch or diameter) must not pass
-        // as a coefficient.
-        HXErrLog.RaiseError(where, "not finite");
-        h = -1.0;
-        g.wetCoefficientRatio = 1.0;
     }
     g.coefficient = h;
     section.wetCoefficientRatio = g.wetCoefficientRatio;

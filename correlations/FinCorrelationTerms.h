@@ -16,6 +16,23 @@ namespace fincorr {
 // (the coefficient then falls linearly with G).
 constexpr double kReHold = 100.0;
 
+// The air-side form of a section: microchannel tubes take the louvered
+// microchannel form whatever their fin; fin code 3 the small-tube slit form
+// up to 5.5 mm tubes. Fin code 205 is the plain fin for heat transfer and
+// has no friction form.
+enum class AirForm : int {
+    None = 0,
+    Microchannel,
+    Plain,
+    Corrugated,
+    Slit,
+    SmallTubeSlit,
+    Louvered,
+    ConvexLouvered,
+    SmoothWavy,
+};
+AirForm AirFormOf(const CoilDimension& section, bool heatTransfer);
+
 // Fails with "Re<= 0.0" under `where` (also for a NaN); otherwise the
 // Reynolds number to evaluate the form at.
 bool EvaluationReynolds(const char* where, double Re, double& ReEval);

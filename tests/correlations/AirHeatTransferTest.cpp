@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/ProgramState.h"
 #include "correlations/AirFriction.h"
 #include "correlations/AirHeatTransfer.h"
 #include "tests/correlations/AirSideSupport.h"
@@ -408,6 +409,21 @@ TEST_F(AirTables, GeometryOutsideEveryFitIsRefused)
     HXErrLog.ClearError("test", "");
     EXPECT_EQ(FricAir(20.0, 0.5, 2.0, d), -1.0);
     EXPECT_EQ(HXErrLog.ErrFlag, 1);
+}
+
+TEST_F(AirTables, ProgramResetClearsBothArgumentRecords)
+{
+    CoilDimension d = SampleSection("L38");
+    d.finType = FinType::Louvered;
+    ConvCoeffAir(20.0, 0.5, 2.0, d);
+    FricAir(20.0, 0.5, 2.0, d);
+    ASSERT_GT(ConvCoeffAirGeometry.coefficient, 0.0);
+    ASSERT_EQ(FricAirGeometry.finType, FinType::Louvered);
+    ResetProgramState();
+    EXPECT_EQ(ConvCoeffAirGeometry.coefficient, 0.0);
+    EXPECT_EQ(ConvCoeffAirGeometry.finType, 0);
+    EXPECT_EQ(FricAirGeometry.finType, 0);
+    EXPECT_EQ(FricAirGeometry.Do, 0.0);
 }
 
 TEST(AirHeatTransfer, PowerLawsAndTheEmptyEntry)

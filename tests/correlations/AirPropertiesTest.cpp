@@ -73,6 +73,15 @@ TEST_F(AirTables, HatoTaAboveTheTablesTopOnly)
     EXPECT_EQ(HXErrLog.ErrFlag, 0);
 }
 
+TEST_F(AirTables, HatoTaBelowTheSearchRangeFails)
+{
+    // -30 C lies below the search's -20 C: no bracket, an error row and 0.
+    EXPECT_EQ(HatoTa(-1006.0 * 30.0), 0.0);
+    EXPECT_EQ(HXErrLog.ErrFlag, 1);
+    const std::string text = HXErrLog.GetText();
+    EXPECT_EQ(text.substr(text.size() - 8), "+HatoTa.") << text;
+}
+
 TEST_F(AirTables, HatoTaResidualIsScaledByAFixedEnthalpy)
 {
     double h = 5000.0;
