@@ -179,13 +179,8 @@ double FricAir_None(double, FinGeometry&)
 
 double FricAir(double T, double RH, double G, const CoilDimension& section)
 {
-    using Form = double (*)(double, FinGeometry&);
-    struct Entry {
-        Form form;
-        const char* where;
-    };
     // By fincorr::AirForm; the microchannel entry is called with its T below.
-    static const Entry kForms[] = {
+    static const fincorr::FormEntry kForms[] = {
         {nullptr, nullptr},
         {nullptr, "FricAir_SmoothWavy"},
         {FricAir_Plain, "FricAir_Plain"},
@@ -199,7 +194,7 @@ double FricAir(double T, double RH, double G, const CoilDimension& section)
     FinGeometry& g = FricAirGeometry;
     g = MakeFinGeometry(T, RH, section);
     const fincorr::AirForm form = fincorr::AirFormOf(section, false);
-    const Entry& e = kForms[static_cast<int>(form)];
+    const fincorr::FormEntry& e = kForms[static_cast<int>(form)];
     if (!e.where) return kNoFriction;  // no friction correlation: a negligible factor
     const double f = form == fincorr::AirForm::Microchannel ? FricAir_MicrochannelLouvered(G, &g.T) : e.form(G, g);
     if (HXErrLog.ErrFlag) return -1.0;

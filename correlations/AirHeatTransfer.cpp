@@ -271,13 +271,8 @@ double ConvCoeffAir_None(double, FinGeometry&)
 
 double ConvCoeffAir(double T, double RH, double G, CoilDimension& section)
 {
-    using Form = double (*)(double, FinGeometry&);
-    struct Entry {
-        Form form;
-        const char* where;
-    };
     // By fincorr::AirForm; the microchannel form reports as the louvered fin.
-    static const Entry kForms[] = {
+    static const fincorr::FormEntry kForms[] = {
         {nullptr, nullptr},
         {ConvCoeffAir_MicrochannelLouvered, "ConvCoeffAir_Louvered"},
         {ConvCoeffAir_Plain, "ConvCoeffAir_Plain"},
@@ -291,7 +286,7 @@ double ConvCoeffAir(double T, double RH, double G, CoilDimension& section)
     FinGeometry& g = ConvCoeffAirGeometry;
     g = MakeFinGeometry(T, RH, section);
     g.wetCoefficientRatio = 1.0;
-    const Entry& e = kForms[static_cast<int>(fincorr::AirFormOf(section, true))];
+    const fincorr::FormEntry& e = kForms[static_cast<int>(fincorr::AirFormOf(section, true))];
     // No air-side correlation: a fixed coefficient, not an error.
     double h = 86.0;
     if (e.form) {

@@ -33,6 +33,12 @@ enum class AirForm : int {
 };
 AirForm AirFormOf(const CoilDimension& section, bool heatTransfer);
 
+// A dispatcher's entry for one AirForm: the form and its error location.
+struct FormEntry {
+    double (*form)(double G, FinGeometry& g);
+    const char* where;
+};
+
 // Fails with "Re<= 0.0" under `where` (also for a NaN); otherwise the
 // Reynolds number to evaluate the form at.
 bool EvaluationReynolds(const char* where, double Re, double& ReEval);
