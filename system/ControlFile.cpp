@@ -216,7 +216,8 @@ int TAVOMIRA001::ParseCtrlLine(const std::string& text)
             // Every refused token is named: one misspelt keyword makes the
             // whole system unbuilt, and the log is where the user looks.
             if (!why.empty())
-                log_.RaiseError(kParseWhere, why + " \"" + token + "\" in the control line " + QuotedControlText(text));
+                log_.RaiseError(kParseWhere, why + " " + QuotedControlText(token) + " in the control line " +
+                                                 QuotedControlText(text));
         }
     }
     return lastBad > lastNote ? -1 : 0;
