@@ -40,7 +40,8 @@ int InitializeRefrigerantObject(RefrPropBase001& object, int kind, const std::st
         failure = RefrDefinition.GetReadFailure();
     } else {
         // An empty install folder (TAVOMIRA not set) means the working folder.
-        failure = "install folder: " + (installFolder.empty() ? std::string("none, the working folder") : installFolder);
+        failure = "install folder: " +
+                  (installFolder.empty() ? std::string("none, the working folder") : installFolder);
     }
     return status;
 }

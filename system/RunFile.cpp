@@ -139,7 +139,8 @@ public:
         }
         for (const std::string& line : unclaimed_)
             Raise("the line " + QuotedControlText(line) +
-                  " after the last block is no block command; no system takes it");
+                      " after the last block is no block command; no system takes it",
+                  true);
         WriteResults();
         return status_;
     }
@@ -163,10 +164,11 @@ private:
     // An error row of the file's own lines; on the console as well while no
     // log file is open (before the first block, or for a system whose block
     // has no SYSBGN), where the row alone would be lost.
-    void Raise(const std::string& message)
+    void Raise(const std::string& message, bool warning = false)
     {
         ErrLog& log = Log();
-        log.RaiseError(kWhere, message);
+        if (warning) log.RaiseWarning(kWhere, message);
+        else log.RaiseError(kWhere, message);
         if (log.GetFileName().empty()) std::cout << message << "\n";
     }
 

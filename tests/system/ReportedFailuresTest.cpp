@@ -192,8 +192,8 @@ TEST_F(ReportedFailuresTest, ARefrigerantWithoutTablesNamesTheFolderAndTheFile)
     EXPECT_EQ(Run({"REFR, R22", "INFILE, doubling.sys"}, folder), 1);
     EXPECT_TRUE(SaysNotMade());
     const std::string tables = folder + "/PropTables/R22";
-    EXPECT_EQ(Rows(), std::vector<std::string>{"Error! | NRSys001::LetRefrigerant | fail to initialize refrigerant R22; "
-                                               "folder searched: " + tables + ", file that failed: " + tables +
+    EXPECT_EQ(Rows(), std::vector<std::string>{"Error! | NRSys001::LetRefrigerant | fail to initialize refrigerant "
+                                               "R22; folder searched: " + tables + ", file that failed: " + tables +
                                                "/R22001.bin"});
 
     miratest::ScopedWorkDir other;
