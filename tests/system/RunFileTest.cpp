@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -133,6 +134,20 @@ TEST(RunFileTest, AMisspeltBlockCommandAfterTheBlocksIsNamedWithTheWithheldFiles
     ASSERT_GE(rows.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()), want);
     EXPECT_NE(console.find("BlockOut.xls not written: a line of the run file failed (status -1)\n"), std::string::npos);
+}
+
+TEST(RunFileTest, ABlockSubsetFileThatCannotBeWrittenIsNamed)
+{
+    miratest::ScopedWorkDir dir;
+    CopySystems();
+    fs::create_directory("LineOutSubset.xls");
+    miratest::WriteFile("patch.run", "A subset file in the way !\n" + kSystems + "FORMAT\t5\t2!\nPATCH\t0!\n");
+    EXPECT_EQ(ExecuteRunFile("patch.run", ""), 0);
+    const std::vector<std::string> rows = systest::RowTexts("SysErrLog0.htm");
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "Error! | NRSys001::PrintBlockSubsetFile | cannot write the subset file LineOutSubset.xls: Is "
+                        "a directory"),
+              rows.end());
 }
 
 TEST(RunFileTest, ARatingKindOutsideTheLibraryIsRefusedWithItsText)
