@@ -138,8 +138,8 @@ public:
             Apply(line);
         }
         for (const std::string& line : unclaimed_)
-            Raise("the line " + QuotedControlText(line) +
-                      " after the last block is no block command; no system takes it",
+            Raise("the line " + QuotedControlText(line) + " after the last block is no block command; " +
+                      "no system takes it",
                   true);
         WriteResults();
         return status_;
@@ -270,7 +270,7 @@ private:
         if (rows <= 0 || columns <= 0) return;
         if (static_cast<long long>(rows) * columns > kMaxBlockEntries) {
             Raise("block table of " + std::to_string(rows) + " x " + std::to_string(columns) +
-                                         " entries is too large");
+                  " entries is too large");
             status_ = -1;
             return;
         }
@@ -300,7 +300,7 @@ private:
         network.PrintBlockSubsetFile(offset_, rows_, columns_, false, 0.0, 0.0, -2, letters_, block_, status_);
         if (before == 0 && status_ != 0)
             Raise("PATCH " + std::to_string(s) + ": the block table of " + std::to_string(rows_) +
-                                         " rows cannot take its runs from row " + std::to_string(offset_) + " on");
+                  " rows cannot take its runs from row " + std::to_string(offset_) + " on");
         // The run count stored by the batch: asking the network to count its
         // runs again would read the batch file anew and wipe its run table.
         if (status_ == 0) offset_ += network.GetRunCount();
@@ -327,7 +327,7 @@ private:
             Component001* c = network.GetComponent(group[1]);
             if (c == nullptr) {
                 Raise("SUM " + name + ": system " + std::to_string(group[0]) + " has no component " +
-                                             std::to_string(group[1]));
+                      std::to_string(group[1]));
                 status_ = -1;
                 break;
             }
@@ -335,8 +335,7 @@ private:
             const SolvVariable& v = c->GetSolvVariable(group[2], ok);
             if (!ok) {
                 Raise("SUM " + name + ": component " + std::to_string(group[1]) + " of system " +
-                                             std::to_string(group[0]) + " has no variable " +
-                                             std::to_string(group[2]));
+                      std::to_string(group[0]) + " has no variable " + std::to_string(group[2]));
                 status_ = -1;
                 break;
             }
@@ -362,8 +361,7 @@ private:
         for (int k = 0; k < MIRA_RATING_INPUT_COUNT && tokens.Next(field, kSeparators); ++k) {
             double value = 0.0;
             if (!ParseDouble(field, value)) {
-                Raise("OBJECT " + name + ": input " + std::to_string(k + 1) + " (" + field +
-                                             ") is no number");
+                Raise("OBJECT " + name + ": input " + std::to_string(k + 1) + " (" + field + ") is no number");
                 status_ = -1;
                 break;
             }

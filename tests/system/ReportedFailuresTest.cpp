@@ -43,6 +43,16 @@ std::vector<DataRow> DataRows(const std::string& text)
     return rows;
 }
 
+// "Event | Location | Message" of the error and warning rows of a log (the
+// driver's "Clearing!" rows left out).
+std::vector<std::string> ErrorAndWarningRows(const std::filesystem::path& log)
+{
+    std::vector<std::string> out;
+    for (const std::string& r : systest::RowTexts(log))
+        if (r.rfind("Clearing!", 0) != 0) out.push_back(r);
+    return out;
+}
+
 class ReportedFailuresTest : public ::testing::Test {
 protected:
     // MiraSys without arguments on a control file of `lines` (each closed by
@@ -58,14 +68,7 @@ protected:
     {
         std::filesystem::copy_file(miratest::Fixture("system/" + fixture), fixture);
     }
-    // "Event | Location | Message" of the error and warning rows of the log.
-    std::vector<std::string> Rows() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& r : systest::RowTexts(dir_.Path() / "SysErrLog.htm"))
-            if (r.rfind("Clearing!", 0) != 0) out.push_back(r);
-        return out;
-    }
+    std::vector<std::string> Rows() const { return ErrorAndWarningRows(dir_.Path() / "SysErrLog.htm"); }
     bool SaysNotMade() const { return console_.str().find("The run was not made") != std::string::npos; }
 
     miratest::ScopedWorkDir dir_;
@@ -174,10 +177,7 @@ TEST_F(ReportedFailuresTest, ARefusedControlTokenIsNamedAndTheRunNotMade)
         EXPECT_EQ(console.str().find("The run was not made") != std::string::npos, c.Exit != 0) << console.str();
         // Nothing was solved, nothing written but the log.
         EXPECT_EQ(std::filesystem::exists("Out.xls"), c.Exit == 0);
-        std::vector<std::string> rows;
-        for (const std::string& r : systest::RowTexts(dir.Path() / "SysErrLog.htm"))
-            if (r.rfind("Clearing!", 0) != 0) rows.push_back(r);
-        EXPECT_EQ(rows, c.Rows);
+        EXPECT_EQ(ErrorAndWarningRows(dir.Path() / "SysErrLog.htm"), c.Rows);
     }
 }
 
@@ -272,10 +272,7 @@ TEST_F(ReportedFailuresTest, FilesThatCannotBeWrittenOrReadGetARow)
             EXPECT_DOUBLE_EQ(net.GetRunTableValue(0, r), xs[r]) << r;
             EXPECT_NEAR(net.GetRunTableValue(1, r), 2 * xs[r], 1e-9) << r;
         }
-        std::vector<std::string> rows;
-        for (const std::string& r : systest::RowTexts(dir.Path() / "SysErrLog.htm"))
-            if (r.rfind("Clearing!", 0) != 0) rows.push_back(r);
-        EXPECT_EQ(rows, c.Rows);
+        EXPECT_EQ(ErrorAndWarningRows(dir.Path() / "SysErrLog.htm"), c.Rows);
     }
 }
 
