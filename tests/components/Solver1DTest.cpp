@@ -160,6 +160,11 @@ struct SearchCase {
     double RootTolerance;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.Name << " (type " << c.Type << ", root " << c.Root << " +- " << c.RootTolerance << ")";
+}
+
 const SearchCase kSearches[] = {
     // sqrt(2) by bisection of x^2 = 2 on [0, 4]: the bracket shrinks below
     // 0.5 % of the bound sum after 8 halvings.
@@ -404,6 +409,11 @@ struct SystemCase {
     const char* File;
     double Tolerance;  // relative, of the solved value against the target
 };
+
+void PrintTo(const SystemCase& c, std::ostream* os)
+{
+    *os << c.File << " (relative tolerance " << c.Tolerance << ")";
+}
 
 class SolverSystemTest : public partest::NetworkFixture, public ::testing::WithParamInterface<SystemCase> {};
 

@@ -327,7 +327,7 @@ TEST_F(BuildTest, TablesAreNeverOverrun)
 TEST_F(BuildTest, OverlongTextsEndTheReading)
 {
     const std::string longName(50, 'n');
-    const std::string longRow = "#" + std::string(1000, 'x');
+    const std::string longRow = std::string("#").append(1000, 'x');
     const std::string longFile = std::string(500, 'f');
     const struct {
         std::string Text;
