@@ -196,7 +196,7 @@ class Friction : public miratest::SyntheticFluidSuite {
 protected:
     void SetUp() override
     {
-        SyntheticFluidSuite::SetUp();
+        miratest::SyntheticFluidSuite::SetUp();
         cd.tubeType = TubeType::Smooth;
         cd.inTubeDiameter[0] = cd.inTubeDiameter[1] = 0.008;
         cd.channelHydraulicDiameter = 0.008;
