@@ -16,6 +16,7 @@
 #include "correlations/TubeInTube.h"
 #include "properties/aircoolant/CoolantPropertyDefinition.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
+#include "tests/correlations/TubeInTubeSection.h"
 
 namespace {
 
@@ -38,20 +39,10 @@ protected:
     }
     static CoilDimension Section(int tubeType)
     {
-        CoilDimension cd;
-        cd.tubeType = tubeType;
+        CoilDimension cd = miratest::TubeInTubeSection(tubeType);
         cd.finType = tubeType;
         cd.innerDiameter = 0.01;
         cd.channelHydraulicDiameter = 0.004;
-        cd.innerTubeInsideDiameterCopy = 0.012;
-        cd.innerTubeOutsideDiameterCopy = 0.0145;
-        cd.annulusHydraulicDiameter = 0.006;
-        cd.fluteHelixRatio = 0.35;
-        cd.flutePitchRatio = 0.9;
-        cd.fluteDepthToInside = 0.06;
-        cd.sinHelixDhRatio = 0.03;
-        cd.annulusRelativeRoughness = 2e-3;
-        cd.segmentLength = 0.25;
         cd.rowCount = 8.0;
         cd.roughness = 3.175e-7;
         return cd;

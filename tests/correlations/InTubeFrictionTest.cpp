@@ -20,6 +20,7 @@
 #include "properties/PropertyFrontEnd.h"
 #include "tests/correlations/SaturatedFluidObject.h"
 #include "tests/correlations/SyntheticFluidSuite.h"
+#include "tests/correlations/TubeInTubeSection.h"
 
 namespace {
 
@@ -208,12 +209,7 @@ TEST_F(SaturatedFriction, MicrofinTwoPhaseByHand)
 
 TEST_F(SaturatedFriction, TubeInTubeTwoPhaseIsFriedelTimesTheAnnulusEnhancement)
 {
-    CoilDimension cd;
-    cd.tubeType = TubeType::TubeInTube;
-    cd.innerTubeInsideDiameterCopy = 0.012;
-    cd.annulusHydraulicDiameter = 0.006;
-    cd.sinHelixDhRatio = 0.03;
-    cd.annulusRelativeRoughness = 2e-3;
+    CoilDimension cd = miratest::TubeInTubeSection();
     cd.segmentLength = 0.5;
     const double G = 250.0;
     double ratio = 0.0;
@@ -226,11 +222,7 @@ TEST_F(SaturatedFriction, TubeInTubeTwoPhaseIsFriedelTimesTheAnnulusEnhancement)
 
 TEST_F(SaturatedFriction, TubeInTubeSinglePhaseInTheAnnulus)
 {
-    CoilDimension cd;
-    cd.tubeType = TubeType::TubeInTube;
-    cd.annulusHydraulicDiameter = 0.006;
-    cd.sinHelixDhRatio = 0.03;
-    cd.annulusRelativeRoughness = 2e-3;
+    CoilDimension cd = miratest::TubeInTubeSection();
     cd.segmentLength = 0.5;
     const double G = 250.0;
     // The saturated phase of the quality: liquid below 0.5, vapour from it.
@@ -401,16 +393,15 @@ TEST_F(Friction, TubeInTubeWithAPlainInnerTubeTakesTheSmoothTube)
 
 TEST_F(Friction, EveryFormIsZeroAndFiniteWithoutFlow)
 {
+    // Round-tube data on a fluted tube-in-tube record: every form finds what
+    // it reads.
+    const CoilDimension round = cd;
+    cd = miratest::TubeInTubeSection(round.tubeType);
+    cd.inTubeDiameter[0] = cd.inTubeDiameter[1] = round.inTubeDiameter[0];
+    cd.channelHydraulicDiameter = round.channelHydraulicDiameter;
     cd.portAspectRatio = 0.5;
     cd.boilingForm = 1;
     cd.heatFlux = 5000.0;
-    cd.innerTubeInsideDiameterCopy = 0.01;
-    cd.annulusHydraulicDiameter = 0.005;
-    cd.fluteHelixRatio = 0.3;
-    cd.flutePitchRatio = 0.8;
-    cd.fluteDepthToInside = 0.05;
-    cd.sinHelixDhRatio = 0.02;
-    cd.annulusRelativeRoughness = 1e-3;
     const std::pair<const char*, std::function<double()>> forms[] = {
         {"FricDP liquid", [&] { return FricDP(At(0.0), 0.0, dh, cd); }},
         {"FricDP two-phase", [&] { return FricDP(At(0.5), 0.0, dh, cd); }},

@@ -14,6 +14,7 @@
 #include "correlations/PlateCoefficients.h"
 #include "correlations/TubeInTube.h"
 #include "tests/correlations/SyntheticFluidSuite.h"
+#include "tests/correlations/TubeInTubeSection.h"
 
 namespace {
 
@@ -72,15 +73,7 @@ TEST_F(SinglePhase, MicrofinFormByHand)
 
 TEST_F(SinglePhase, TubeInTubeByTheInnerTubeSwitch)
 {
-    CoilDimension cd;
-    cd.tubeType = TubeType::TubeInTube;
-    cd.innerTubeInsideDiameterCopy = 0.012;
-    cd.annulusHydraulicDiameter = 0.006;
-    cd.fluteHelixRatio = 0.3;
-    cd.flutePitchRatio = 0.9;
-    cd.fluteDepthToInside = 0.06;
-    cd.sinHelixDhRatio = 0.02;
-    cd.annulusRelativeRoughness = 1e-3;
+    CoilDimension cd = miratest::TubeInTubeSection();
     const double G = 200.0;
     cd.refrigerantInInner = 1;
     EXPECT_DOUBLE_EQ(ConvCoeffSP(Liquid(), G, cd), FL_HT_TB_SP(Liquid(), G, cd));

@@ -14,6 +14,7 @@
 #include "correlations/CorrelationHelpers.h"
 #include "properties/PropertyFrontEnd.h"
 #include "tests/correlations/SyntheticFluidSuite.h"
+#include "tests/correlations/TubeInTubeSection.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ bool LogHas(const std::string& text) { return HXErrLog.GetText().find(text) != s
 
 CoilDimension TubeInTubeSection(int code = TubeType::TubeInTube)
 {
-    CoilDimension cd;
-    cd.tubeType = code;
-    cd.innerTubeInsideDiameterCopy = 0.012;
-    cd.annulusHydraulicDiameter = 0.006;
-    cd.fluteHelixRatio = 0.35;
-    cd.flutePitchRatio = 0.9;
-    cd.fluteDepthToInside = 0.06;
-    cd.sinHelixDhRatio = 0.03;
-    cd.annulusRelativeRoughness = 2e-3;
+    CoilDimension cd = miratest::TubeInTubeSection(code);
     cd.heatFlux = -8000.0;
     return cd;
 }
