@@ -123,8 +123,8 @@ TEST_F(Coolant, NaturalConvectionChurchillChu)
                      c = CPwair(Tf, 0.0);
         const double beta = std::fabs((11.242 * Tf - 0.0374 * Tf * Tf - 9.598) * 1e-6);
         const double Ra = 9.81 * beta * std::fabs(T1 - T2) * D * D * D / ((m / r) * (kf / (r * c)));
-        const double root =
-            0.6 + 0.387 * std::pow(Ra, 1.0 / 6.0) / std::pow(1.0 + std::pow(0.559 / (c * m / kf), 9.0 / 16.0), 8.0 / 27.0);
+        const double root = 0.6 + 0.387 * std::pow(Ra, 1.0 / 6.0) /
+                                      std::pow(1.0 + std::pow(0.559 / (c * m / kf), 9.0 / 16.0), 8.0 / 27.0);
         return root * root * kf / D;
     };
     const double h = NaturalConvection_Churchill(40.0, 20.0, 0.0, D);

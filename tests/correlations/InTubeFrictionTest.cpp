@@ -382,8 +382,8 @@ TEST_F(Friction, TubeInTubeWithAPlainInnerTubeTakesTheSmoothTube)
     const double G = 1000.0 * mu / 0.01;  // Re 1000
     const double fluted = FricDPSP(liquid, G, cd);
     EXPECT_TRUE(std::isfinite(fluted));
-    const double f = 35.456 * std::pow(0.05, 0.384) * std::pow(0.8, 2.083 * 0.05 - 1.454) /
-                     (std::pow(0.4, 2.426) * (1000.0 - 45.0));
+    const double f =
+        35.456 * std::pow(0.05, 0.384) * std::pow(0.8, 2.083 * 0.05 - 1.454) / (std::pow(0.4, 2.426) * (1000.0 - 45.0));
     EXPECT_NEAR(fluted, f * G * G * 0.3 / (2.0 * (1.0 / v) * 0.01) * 0.001, 1e-9 * fluted);
     for (double Re : {45.0, 30.0}) {
         const double g = Re * mu / 0.01;

@@ -14,13 +14,13 @@
 namespace miratest {
 
 struct SaturatedPhase {
-    double T = 0.0;        // saturation temperature [C]
-    double h = 0.0;        // [J/kg]
-    double v = 0.0;        // [m3/kg]
-    double k = 0.0;        // [W/m K]
-    double mu = 0.0;       // [Pa s]
-    double cp = 0.0;       // [J/kg K]
-    double sigma = 0.0;    // [N/m]
+    double T = 0.0;      // saturation temperature [C]
+    double h = 0.0;      // [J/kg]
+    double v = 0.0;      // [m3/kg]
+    double k = 0.0;      // [W/m K]
+    double mu = 0.0;     // [Pa s]
+    double cp = 0.0;     // [J/kg K]
+    double sigma = 0.0;  // [N/m]
 };
 
 class SaturatedFluidObject : public StubFluidObject {

@@ -169,8 +169,10 @@ TEST_F(TubeInTube, AFailedReadIsOneRowUnderTheFunction)
     const struct {
         double (*f)(TXP, double, const CoilDimension&);
         const char* row;
-    } cases[] = {{FL_HT_ANN_TP, "FL_HT_ANN_TP.vl"}, {FL_HT_TB_TP, "FL_HT_TB_TP.vl"},
-                 {FL_HT_ANN_SP, "FL_HT_ANN_SP.vl"}, {FL_HT_TB_SP, "FL_HT_TB_SP.mul"}};
+    } cases[] = {{FL_HT_ANN_TP, "FL_HT_ANN_TP.vl"},
+                 {FL_HT_TB_TP, "FL_HT_TB_TP.vl"},
+                 {FL_HT_ANN_SP, "FL_HT_ANN_SP.vl"},
+                 {FL_HT_TB_SP, "FL_HT_TB_SP.mul"}};
     for (const auto& c : cases) {
         HXErrLog.Reset();
         HXErrLog.ErrFlag = 1;
