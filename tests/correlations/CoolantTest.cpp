@@ -138,6 +138,11 @@ TEST_F(Coolant, NaturalConvectionChurchillChu)
     EXPECT_TRUE(std::isfinite(cold));
     EXPECT_NEAR(cold, churchill(0.0, 1.2), 1e-9 * cold);
     EXPECT_GT(cold, 0.36 * CoolantConductance(0.6, 0.0) / D);
+    // The properties belong to the film: a film of exactly 0 C between a
+    // surface below and coolant above it.
+    const double freezing = NaturalConvection_Churchill(-1.0, 1.0, 0.0, D);
+    EXPECT_TRUE(std::isfinite(freezing));
+    EXPECT_NEAR(freezing, churchill(-1.0, 1.0), 1e-9 * freezing);
     EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
 }
 
