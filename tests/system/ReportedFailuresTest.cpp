@@ -89,6 +89,11 @@ struct BisectionCase {
     const char* Warning;  // nullptr: target met, no row
 };
 
+void PrintTo(const BisectionCase& c, std::ostream* os)
+{
+    *os << c.File << " (" << c.Solved.size() << " solves" << (c.Warning != nullptr ? ", target missed)" : ", target met)");
+}
+
 class BisectionRecordTest : public ReportedFailuresTest, public ::testing::WithParamInterface<BisectionCase> {};
 
 TEST_P(BisectionRecordTest, EveryRowPairsTheSolvedSourceWithItsResult)
