@@ -57,6 +57,15 @@ MIRALIB_API int HPtoTXP_Ext(double h, double P, double* T, double* X, double* Po
 MIRALIB_API int HPCtoTXPRefProp(int code, double h, double P, double concentration, double* T, double* X,
                                 double* Pout);
 
+/* The REFPROP fluid of a name, set up for the mode-100 functions: the table
+ * code of the name on the library's first call, the code kept with that name
+ * when it is set up already, else -1; -999999 when the name is refused or
+ * cannot be set up. */
+MIRALIB_API int LetRefPropFluid(const char* name);
+/* A thermodynamic property from REFPROP by code (PropertyTXPCth in mode 100,
+ * without a concentration). */
+MIRALIB_API double RefPropTXPth(int code, int prop, double T, double X, double P);
+
 /* Moist air (fluid 0) and coolants (1 water, 2 propylene glycol, 3 ethylene
  * glycol, 4 sodium chloride, 5 calcium chloride, 6 methyl alcohol, 7 ethyl
  * alcohol, each in water). Properties: 1 specific volume, 2 specific heat,

@@ -185,6 +185,13 @@ int ResolveFluidName(const char* text, int mode)
     OpenLog();
     if (mode == 100) {
         // The table code only rides along as the trailing argument.
+        if (Exports.refpropSetUp && Exports.refpropName == name) {
+            Exports.lastFluidName = name;
+            Exports.lastFluidCode = kNoFluid;
+            // The code the object's own set-up chose: the definition may have
+            // been given another fluid since.
+            return Exports.refpropObject->GetRefrigerantCode();
+        }
         int code = -1;
         if (!Exports.folderRead) {
             code = FluidNameToRefType(name);
@@ -612,6 +619,18 @@ double hrpsc(int code, double P, double s, double concentration, int mode)
     }
     if (SelectByCode(code, concentration) != 0) return kRefrFailed;
     return TableEnthalpyOfEntropy(P, s);
+}
+
+int LetRefPropFluid(const char* name)
+{
+    ClearFlag();
+    const int code = ResolveFluidName(name, 100);
+    return code == kNoFluid ? static_cast<int>(kRefrFailed) : code;
+}
+
+double RefPropTXPth(int code, int prop, double T, double X, double P)
+{
+    return ByCodeTXP(false, code, prop, T, X, P, -1.0, 100);
 }
 
 double PropTXPCth(const char* name, int prop, double T, double X, double P, double concentration, int mode)

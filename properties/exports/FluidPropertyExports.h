@@ -61,6 +61,15 @@ MIRA_EXPORT int PropertyTXPtr_Ext(int prop, double T, double X, double P, double
 MIRA_EXPORT int HPtoTXP_Ext(double h, double P, double* T, double* X, double* Pout);
 MIRA_EXPORT int HPCtoTXPRefProp(int code, double h, double P, double concentration, double* T, double* X,
                                 double* Pout);
+// The fluid-name bridge to the REFPROP object. LetRefPropFluid sets it up
+// for a name as the by-name functions do in mode 100 and returns the table
+// code that rides along with it: the code of the name's table set on the
+// first call of the program, the object's own code when it already holds
+// that name, else -1; -999999 (after a row) when the name is refused or the
+// set-up fails. RefPropTXPth is PropertyTXPCth in mode 100 without a
+// concentration.
+MIRA_EXPORT int LetRefPropFluid(const char* name);
+MIRA_EXPORT double RefPropTXPth(int code, int prop, double T, double X, double P);
 MIRA_EXPORT double FluidProperty(int fluid, int property, double T, double second, double P, int inputKind,
                                  int mode);
 MIRA_EXPORT double FluidHPtoT(int fluid, double h, double P, double second, int freezingInputKind, int inputKind);

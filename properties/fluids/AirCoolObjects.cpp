@@ -81,7 +81,7 @@ double CoolObj001::PropTXPth(int code, TXP state, const std::string&, int unit, 
         const double v = value(1);
         return IsFailedValue(v) ? v : 1.0 / v;
     }
-    default: return kNoAnswer;
+    default: return kNoCodeAnswer;
     }
 }
 
@@ -112,7 +112,7 @@ double CoolObj001::PropTXPtr(int code, TXP state, const std::string&, int unit, 
         if (IsFailedValue(v)) return v;
         return mu * v;
     }
-    default: return kNoAnswer;
+    default: return kNoCodeAnswer;
     }
 }
 

@@ -9,12 +9,13 @@
 // library's wrappers. The concentration (the additive's mass fraction, or
 // the humidity ratio for moist air) is the argument when it is >= 0, else
 // the default set by LetConcentration when that is >= 0, else the argument.
-// Saturation has no meaning here: the saturation operations answer 1e20 and
-// the saturated-property operations -1.
+// Saturation has no meaning here: the saturation operations keep the base
+// class's no-answer defaults (1e20, and -1 for the saturated properties).
 //
 // AirObj001 is moist air on the psychrometric equations; its concentration
 // argument is the humidity ratio. It answers the enthalpy-temperature pair
-// (PHtoT, PHtoTliq, PTtoHliq) and -1 or 1e20 for everything else.
+// (PHtoT, PHtoTliq, PTtoHliq) and its substance number; every other slot
+// keeps the base class's no-answer default.
 
 #include <string>
 
@@ -22,12 +23,12 @@
 
 class CoolObj001 : public RefrPropBase001 {
 public:
-    // Answer of the codes a coolant has none for (entropy, surface tension).
-    static constexpr double kNoAnswer = -9999.0;
+    // Answer of the property codes a coolant has none for (entropy, surface
+    // tension); not the slot default of the base class.
+    static constexpr double kNoCodeAnswer = -9999.0;
 
     CoolObj001();
 
-    int LetFluid(const std::string&) override { return 0; }
     // Keeps the index as the coolant id; -1 (with an error row) for an index
     // that names no coolant.
     int Initialize(const std::string& name, int index) override;
@@ -35,14 +36,11 @@ public:
                      double concentration, int flag) override;
     double PropTXPtr(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,
                      double concentration, int flag) override;
-    double PStoH(const std::string&, double, double, int, double, int) override { return -1.0; }
-    double PXtoH(const std::string&, double, double, int, double, int) override { return 1e20; }
-    double TXtoP(const std::string&, double, double, int, double, int) override { return 1e20; }
     double PTtoV(const std::string& name, double P, double T, int unit, double concentration, int flag) override;
     double PHtoV(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
-    double PXtoV(const std::string&, double, double, int, double, int) override { return 1e20; }
-    double PXtoT(const std::string&, double, double, int, double, int) override { return 1e20; }
     double PHtoT(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
+    // A coolant is a single-phase liquid: its quality is 0 (where the other
+    // objects without a quality answer -1).
     double PHtoX(const std::string&, double, double, int, double, int) override { return 0.0; }
     double PTtoHvap(const std::string& name, double P, double T, double vGuess, int unit, double concentration,
                     int flag) override;
@@ -51,27 +49,10 @@ public:
     // The temperature itself: a coolant has no saturation to refer it to.
     double PHtoSupSub(const std::string& name, double P, double h, int unit, double concentration,
                       int flag) override;
-    double PSupSubtoH(const std::string&, double, double, int, double, int) override { return -1.0; }
-    int PtoSatTransport(const std::string&, double, double&, double&, double&, double&, double&, double&, int,
-                        double) override
-    {
-        return -1;
-    }
-    int TtoSatLiqTransport(const std::string&, double, double&, double&, double&, int, double) override
-    {
-        return -1;
-    }
-    int PtoSatProps(const std::string&, double, double&, double&, double&, double&, double&, int,
-                    double) override
-    {
-        return -1;
-    }
-    double MolarMass() override { return kFailed; }
     void LetConcentration(const std::string&, double concentration) override
     {
         DefaultConcentration = concentration;
     }
-    TXP TDtoTXP(double, double, const std::string&, int, double, int) override { return TXP{0.0, 0.0, 0.0}; }
     int GetSubstanceNumber() override { return CoolantId; }
 
     double GetDefaultConcentration() const { return DefaultConcentration; }
@@ -91,45 +72,13 @@ class AirObj001 : public RefrPropBase001 {
 public:
     AirObj001();
 
-    int LetFluid(const std::string&) override { return 0; }
-    int Initialize(const std::string&, int) override { return 0; }
-    double PropTXPth(int, TXP, const std::string&, int, bool, double, int) override { return -1.0; }
-    double PropTXPtr(int, TXP, const std::string&, int, bool, double, int) override { return -1.0; }
-    double PStoH(const std::string&, double, double, int, double, int) override { return -1.0; }
-    double PXtoH(const std::string&, double, double, int, double, int) override { return 1e20; }
-    double TXtoP(const std::string&, double, double, int, double, int) override { return 1e20; }
-    double PTtoV(const std::string&, double, double, int, double, int) override { return -1.0; }
-    double PHtoV(const std::string&, double, double, int, double, int) override { return -1.0; }
-    double PXtoV(const std::string&, double, double, int, double, int) override { return 1e20; }
-    double PXtoT(const std::string&, double, double, int, double, int) override { return 1e20; }
     // T of moist air at (P, h, W); kFailed when the state has none.
     double PHtoT(const std::string& name, double P, double h, int unit, double W, int flag) override;
-    double PHtoX(const std::string&, double, double, int, double, int) override { return -1.0; }
-    double PTtoHvap(const std::string&, double, double, double, int, double, int) override { return -1.0; }
     // h of moist air at (P, T, W); kFailed when the state has none.
     double PTtoHliq(const std::string& name, double P, double T, int unit, double W, int flag) override;
     double PHtoTliq(const std::string& name, double P, double h, int unit, double W, int flag) override
     {
         return PHtoT(name, P, h, unit, W, flag);
     }
-    double PHtoSupSub(const std::string&, double, double, int, double, int) override { return -1.0; }
-    double PSupSubtoH(const std::string&, double, double, int, double, int) override { return -1.0; }
-    int PtoSatTransport(const std::string&, double, double&, double&, double&, double&, double&, double&, int,
-                        double) override
-    {
-        return -1;
-    }
-    int TtoSatLiqTransport(const std::string&, double, double&, double&, double&, int, double) override
-    {
-        return -1;
-    }
-    int PtoSatProps(const std::string&, double, double&, double&, double&, double&, double&, int,
-                    double) override
-    {
-        return -1;
-    }
-    double MolarMass() override { return kFailed; }
-    void LetConcentration(const std::string&, double) override {}
-    TXP TDtoTXP(double, double, const std::string&, int, double, int) override { return TXP{0.0, 0.0, 0.0}; }
     int GetSubstanceNumber() override { return 0; }
 };

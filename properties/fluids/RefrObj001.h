@@ -8,7 +8,9 @@
 // u = h - P v, density as the inverse volume. A system built on it runs
 // through its property calls, and every number it reports is recognisably
 // unset. Inputs out of range (|P| > 10000 or |T| > 1000 in the caller's
-// units) and unknown codes give kFailed. Nothing is logged.
+// units) and unknown codes give kFailed. Nothing is logged. Fluid selection,
+// the saturated-property operations, the molar mass, the concentration and
+// the density state keep the base class's no-answer defaults.
 
 #include <string>
 
@@ -20,8 +22,6 @@ public:
 
     RefrObj001();
 
-    int LetFluid(const std::string&) override { return 0; }
-    int Initialize(const std::string&, int) override { return 0; }
     double PropTXPth(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,
                      double concentration, int flag) override;
     double PropTXPtr(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,
@@ -43,22 +43,4 @@ public:
                       int flag) override;
     double PSupSubtoH(const std::string& name, double P, double supSub, int unit, double concentration,
                       int flag) override;
-    int PtoSatTransport(const std::string&, double, double&, double&, double&, double&, double&, double&, int,
-                        double) override
-    {
-        return -1;
-    }
-    int TtoSatLiqTransport(const std::string&, double, double&, double&, double&, int, double) override
-    {
-        return -1;
-    }
-    int PtoSatProps(const std::string&, double, double&, double&, double&, double&, double&, int,
-                    double) override
-    {
-        return -1;
-    }
-    double MolarMass() override { return kFailed; }
-    void LetConcentration(const std::string&, double) override {}
-    TXP TDtoTXP(double, double, const std::string&, int, double, int) override { return TXP{0.0, 0.0, 0.0}; }
-    int GetSubstanceNumber() override { return -1; }
 };

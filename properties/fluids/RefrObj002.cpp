@@ -548,8 +548,16 @@ void RefrObj002::Therm()
 void RefrObj002::AfterFlash()
 {
     // At the ends of the two-phase region the flash leaves cv, cp and w
-    // undefined; the single-phase state at the same T and D has them.
-    if ((state_.q <= 1e-6 || state_.q >= 0.999999) && state_.cv <= -9999979.0) Therm();
+    // undefined; the single-phase state at the same T and D has them. The
+    // flash's own pressure stands: the mean density lies a little off the
+    // saturated one, and a liquid's pressure follows its density so steeply
+    // that the equation's P there is not the saturation pressure (5 % low for
+    // R22 at 0 C at quality 1e-6, half of it for R32 at -40 C).
+    if ((state_.q <= 1e-6 || state_.q >= 0.999999) && state_.cv <= -9999979.0) {
+        const double P = state_.P;
+        Therm();
+        state_.P = P;
+    }
 }
 
 #define RP_ERR thermoError_, herr.data(), static_cast<long>(kErrorLength)

@@ -62,7 +62,6 @@ public:
     void LetConcentration(const std::string& name, double concentration) override;
     TXP TDtoTXP(double density, double T, const std::string& name, int unit, double concentration,
                 int flag) override;
-    int GetSubstanceNumber() override { return -1; }
 
     int GetRefrigerantCode() const { return RefrigerantCode; }
     // The canonical name of a fluid of the alias table (empty otherwise).

@@ -38,6 +38,11 @@ protected:
         for (const char* sub : {"Coolant", "AirProp"})
             if (std::filesystem::exists(built / sub))
                 std::filesystem::create_directory_symlink(built / sub, dir.Path() / "PropTables" / sub);
+        // The REFPROP object looks below the install folder only without RPPrefix.
+        const char* prefix = std::getenv("RPPrefix");
+        hadPrefix = prefix != nullptr;
+        if (hadPrefix) previousPrefix = prefix;
+        unsetenv("RPPrefix");
         const char* before = std::getenv("TAVOMIRA");
         hadFolder = before != nullptr;
         if (hadFolder) previousFolder = before;
@@ -54,6 +59,7 @@ protected:
             setenv("TAVOMIRA", previousFolder.c_str(), 1);
         else
             unsetenv("TAVOMIRA");
+        if (hadPrefix) setenv("RPPrefix", previousPrefix.c_str(), 1);
     }
 
     template <class F>
@@ -66,12 +72,23 @@ protected:
 
     std::string Log() const { return miratest::ReadFile(dir.Path() / "HXErrLog.htm"); }
 
+    // Our own property library and its fluid files below the install folder,
+    // where the REFPROP object looks for them.
+    void ProvideRefprop()
+    {
+        const std::filesystem::path bin = std::filesystem::path(MIRA_DATA_DIR) / "bin";
+        ASSERT_TRUE(std::filesystem::exists(bin / "librefprop.so")) << "librefprop.so not built";
+        std::filesystem::create_directory_symlink(bin, dir.Path() / "bin");
+    }
+
     ScopedWorkDir dir;
     SyntheticFluid r22;
     SyntheticFluid r32;
     void* lib = nullptr;
     bool hadFolder = false;
     std::string previousFolder;
+    bool hadPrefix = false;
+    std::string previousPrefix;
 };
 
 TEST_F(MiraLibHost, ExportsOnlyTheFluidPropertyFunctions)
@@ -79,7 +96,7 @@ TEST_F(MiraLibHost, ExportsOnlyTheFluidPropertyFunctions)
     for (const char* name :
          {"PropertyTXPCth", "PropertyTXPCtr", "PropertyHPCth", "PropertyHPCtr", "hrpsc", "PropTXPCth", "PropTXPCtr",
           "PropHPCth", "PropHPCtr", "hrpscs", "PropertyTXPth_Ext", "PropertyTXPtr_Ext", "HPtoTXP_Ext",
-          "HPCtoTXPRefProp", "FluidProperty", "FluidHPtoT", "PropertyTXPCthS", "PropertyTXPCtrS", "PropertyHPCthS",
+          "HPCtoTXPRefProp", "LetRefPropFluid", "RefPropTXPth", "FluidProperty", "FluidHPtoT", "PropertyTXPCthS", "PropertyTXPCtrS", "PropertyHPCthS",
           "PropertyHPCtrS", "hrpscS", "PropertyTXPCthSTD", "PropertyTXPCtrSTD", "PropertyHPCthSTD",
           "PropertyHPCtrSTD", "hrpscSTD", "FluidPropertySTD"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
@@ -165,6 +182,89 @@ TEST_F(MiraLibHost, FailuresGiveSentinelsAndLogRows)
     EXPECT_NE(log.find("<TD>RefTypeToRefPropName</TD>"), std::string::npos);
     EXPECT_NE(log.find("<TD>FluidHPtoT</TD>"), std::string::npos);
     EXPECT_EQ(log.find("..\\R22"), std::string::npos);
+}
+
+// Saturation states of the reference equations (the values of the NIST
+// tables): T [K], P [Pa], latent heat [J/kg]. Our library's cubic equation
+// meets them within 1.5 % in pressure and 2 % in latent heat this far below
+// the critical point.
+struct PublishedSaturation {
+    int code;
+    double T, P, latent;
+};
+
+TEST_F(MiraLibHost, RefpropBridgeByNameAndByCode)
+{
+    ProvideRefprop();
+    auto* let = Fn<decltype(LetRefPropFluid)>("LetRefPropFluid");
+    auto* th = Fn<decltype(RefPropTXPth)>("RefPropTXPth");
+    // The first call of the library: the code of the name's table set.
+    EXPECT_EQ(let("R22"), 22);
+    EXPECT_EQ(let("R22"), 22);  // held already: the code kept with it
+    EXPECT_EQ(let("R-32"), -1);  // another fluid: set up again, no code
+    EXPECT_EQ(let("R-32"), 32);
+
+    for (const PublishedSaturation& c : {PublishedSaturation{22, 273.15, 497988.0, 205048.0},
+                                         PublishedSaturation{22, 313.15, 1533580.0, 166600.0},
+                                         PublishedSaturation{32, 233.15, 177411.0, 368792.0},
+                                         PublishedSaturation{32, 273.15, 813101.0, 315299.0}}) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << " at " << c.T << " K");
+        // Saturation pressure in Pa (the pressure argument is not used), at
+        // the bubble and the dew line.
+        EXPECT_NEAR(th(c.code, 6, c.T, 0.0, 0.0), c.P, 0.015 * c.P);
+        EXPECT_NEAR(th(c.code, 6, c.T, 1.0, 0.0), c.P, 0.015 * c.P);
+        // Saturation temperature in K at the published pressure: 1.5 % in
+        // pressure is at most 0.6 K here.
+        const double Tb = th(c.code, 0, 0.0, 0.0, c.P);
+        const double Td = th(c.code, 0, 0.0, 1.0, c.P);
+        EXPECT_NEAR(Tb, c.T, 0.6);
+        EXPECT_NEAR(Td, Tb, 1e-6);  // a pure fluid has no glide
+        const double latent = th(c.code, 1, Td, 1.0, c.P) - th(c.code, 1, Tb, 0.0, c.P);
+        EXPECT_NEAR(latent, c.latent, 0.02 * c.latent);
+    }
+    // By code and by name in mode 100 are one computation.
+    EXPECT_DOUBLE_EQ(th(32, 6, 273.15, 1.0, 0.0),
+                     Fn<decltype(PropTXPCth)>("PropTXPCth")("R32", 6, 273.15, 1.0, 0.0, -1.0, 100));
+}
+
+TEST_F(MiraLibHost, RefpropBridgeFailures)
+{
+    ProvideRefprop();
+    auto* let = Fn<decltype(LetRefPropFluid)>("LetRefPropFluid");
+    auto* th = Fn<decltype(RefPropTXPth)>("RefPropTXPth");
+    // The log's rows are printed from a mode -256 call on.
+    EXPECT_NEAR(Fn<decltype(PropertyTXPCth)>("PropertyTXPCth")(22, 0, 0.0, 1.0, 600000.0, -1.0, -256),
+                r22.DewTemperature(600.0) + 273.15, 1e-3);
+    // No REFPROP fluid for R134a's code: no number.
+    EXPECT_DOUBLE_EQ(th(134, 6, 273.15, 1.0, 0.0), kRefrFailed);
+    // Names that are no fluid or could build a path.
+    EXPECT_EQ(let("../R22"), -999999);
+    EXPECT_EQ(let(nullptr), -999999);
+    EXPECT_EQ(let(""), -999999);
+    EXPECT_EQ(let(std::string(300, 'R').c_str()), -999999);
+    EXPECT_EQ(let("NoSuchFluid"), -999999);  // neither tables nor a fluid file
+    // After them a fluid is set up as before.
+    EXPECT_EQ(let("R22"), -1);
+    EXPECT_NEAR(th(22, 6, 273.15, 1.0, 0.0), 497988.0, 0.015 * 497988.0);
+
+    const std::string log = Log();
+    EXPECT_NE(log.find("<TD>RefTypeToRefPropName</TD>"), std::string::npos);
+    EXPECT_NE(log.find("<TD>ResolveFluidName</TD>"), std::string::npos);
+    EXPECT_NE(log.find("<TD>unable to initialize refrigerant type</TD>"), std::string::npos);
+    EXPECT_EQ(log.find("..\\R22"), std::string::npos);
+}
+
+TEST_F(MiraLibHost, RefpropBridgeWithoutTheLibrary)
+{
+    auto* let = Fn<decltype(LetRefPropFluid)>("LetRefPropFluid");
+    auto* th = Fn<decltype(RefPropTXPth)>("RefPropTXPth");
+    EXPECT_NEAR(Fn<decltype(PropertyTXPCth)>("PropertyTXPCth")(22, 0, 0.0, 1.0, 600000.0, -1.0, -256),
+                r22.DewTemperature(600.0) + 273.15, 1e-3);
+    EXPECT_EQ(let("R22"), -999999);
+    EXPECT_DOUBLE_EQ(th(22, 6, 273.15, 1.0, 0.0), kRefrFailed);
+    const std::string log = Log();
+    EXPECT_NE(log.find("<TD>RefrObj002::Initialize</TD>"), std::string::npos);
+    EXPECT_NE(log.find("librefprop.so"), std::string::npos);
 }
 
 TEST_F(MiraLibHost, MoistAirAndCoolantsInBothModes)

@@ -23,9 +23,9 @@ bool LogHas(const std::string& text) { return HXErrLog.GetText().find(text) != s
 
 constexpr double kFailed = RefrPropBase001::kFailed;
 
-// A fluid object that answers in SI (K, kPa) from simple formulas and
-// records what it was asked; it can be told to fail or to call back into the
-// front end.
+// A fluid object that answers the three operations the front end calls in SI
+// (K, kPa) from simple formulas and records what it was asked; it can be told
+// to fail or to call back into the front end.
 class FakeFluidObject : public RefrPropBase001 {
 public:
     struct Call {
@@ -78,37 +78,6 @@ public:
         }
         return TXP{300.0 + s.H / 1000.0, 0.25, s.P};
     }
-
-    int LetFluid(const std::string&) override { return 0; }
-    int Initialize(const std::string&, int) override { return 0; }
-    double PStoH(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PXtoH(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double TXtoP(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PTtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PXtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PXtoT(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoT(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoX(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PTtoHvap(const std::string&, double, double, double, int, double, int) override { return kFailed; }
-    double PTtoHliq(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoTliq(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoSupSub(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PSupSubtoH(const std::string&, double, double, int, double, int) override { return kFailed; }
-    int PtoSatTransport(const std::string&, double, double&, double&, double&, double&, double&, double&, int,
-                        double) override
-    {
-        return -1;
-    }
-    int TtoSatLiqTransport(const std::string&, double, double&, double&, double&, int, double) override { return -1; }
-    int PtoSatProps(const std::string&, double, double&, double&, double&, double&, double&, int, double) override
-    {
-        return -1;
-    }
-    double MolarMass() override { return 72.585; }
-    void LetConcentration(const std::string&, double) override {}
-    TXP TDtoTXP(double, double, const std::string&, int, double, int) override { return TXP{kFailed, 0.0, kFailed}; }
-    int GetSubstanceNumber() override { return -1; }
 };
 
 // ---------------------------------------------------------------------------

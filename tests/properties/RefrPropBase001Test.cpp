@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -40,26 +41,21 @@ public:
         return 0;
     }
     int Initialize(const std::string& name, int) override { return LetFluid(name); }
-    double PropTXPth(int, TXP, const std::string&, int, bool, double, int) override { return kFailed; }
     double PropTXPtr(int code, TXP, const std::string&, int, bool, double, int) override
     {
         calls.push_back("PropTXPtr");
         return code == 2 ? cp : kFailed;
     }
-    double PStoH(const std::string&, double, double, int, double, int) override { return kFailed; }
     double PXtoH(const std::string&, double P, double X, int, double c, int) override
     {
         Note("PXtoH", c);
         return Hl(P) + X * kLatent;
     }
-    double TXtoP(const std::string&, double, double, int, double, int) override { return kFailed; }
     double PTtoV(const std::string&, double P, double T, int, double c, int) override
     {
         Note("PTtoV", c);
         return 0.1 * T / P;
     }
-    double PHtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PXtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
     double PXtoT(const std::string&, double P, double X, int, double c, int) override
     {
         Note("PXtoT", c);
@@ -93,25 +89,7 @@ public:
         Note("PHtoTliq", c);
         return Bubble(P) + (h - Hl(P)) / kCpL;
     }
-    double PHtoSupSub(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PSupSubtoH(const std::string&, double, double, int, double, int) override { return kFailed; }
-    int PtoSatTransport(const std::string&, double, double&, double&, double&, double&, double&, double&, int,
-                        double) override
-    {
-        return -1;
-    }
-    int TtoSatLiqTransport(const std::string&, double, double&, double&, double&, int, double) override
-    {
-        return -1;
-    }
-    int PtoSatProps(const std::string&, double, double&, double&, double&, double&, double&, int, double) override
-    {
-        return -1;
-    }
     double MolarMass() override { return molarMass; }
-    void LetConcentration(const std::string&, double) override {}
-    TXP TDtoTXP(double, double, const std::string&, int, double, int) override { return {}; }
-    int GetSubstanceNumber() override { return -1; }
 
     bool Called(const std::string& op) const
     {
@@ -176,6 +154,11 @@ struct HPCase {
     const char* op;  // the operation that gave T
 };
 
+void PrintTo(const HPCase& c, std::ostream* os)
+{
+    *os << c.label << " (P " << c.P << " kPa, h " << c.h << " J/kg: T " << c.T << " K by " << c.op << ")";
+}
+
 // At P = 1000 kPa: bubble 220 K, dew 230 K, hl = 20000, hv = 220000 J/kg.
 const HPCase kHPCases[] = {
     {"subcooled", 1000.0, 15000.0, 0.0, 215.0, "PHtoTliq"},
@@ -200,7 +183,7 @@ TEST_P(HPtoTXPCase, PicksTheBranchByTheSaturatedEnthalpies)
     EXPECT_TRUE(f.Called(c.op)) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Branches, HPtoTXPCase, ::testing::ValuesIn(kHPCases));
+INSTANTIATE_TEST_SUITE_P(Branches, HPtoTXPCase, ::testing::ValuesIn(kHPCases), miratest::NameFrom<&HPCase::label>{});
 
 TEST(RefrPropBase001, TwoPhaseFallsBackToInterpolation)
 {

@@ -96,38 +96,11 @@ private:
     std::array<Parameter, 4> params_;
 };
 
-// A fluid object that answers nothing; it only carries its substance number.
+// A fluid object that answers nothing (every slot keeps its no-answer
+// default); it only carries its substance number.
 class FakeFluid : public RefrPropBase001 {
 public:
     explicit FakeFluid(int id) : Id(id) {}
-    int LetFluid(const std::string&) override { return 0; }
-    int Initialize(const std::string&, int) override { return 0; }
-    double PropTXPth(int, TXP, const std::string&, int, bool, double, int) override { return 0; }
-    double PropTXPtr(int, TXP, const std::string&, int, bool, double, int) override { return 0; }
-    double PStoH(const std::string&, double, double, int, double, int) override { return 0; }
-    double PXtoH(const std::string&, double, double, int, double, int) override { return 0; }
-    double TXtoP(const std::string&, double, double, int, double, int) override { return 0; }
-    double PTtoV(const std::string&, double, double, int, double, int) override { return 0; }
-    double PHtoV(const std::string&, double, double, int, double, int) override { return 0; }
-    double PXtoV(const std::string&, double, double, int, double, int) override { return 0; }
-    double PXtoT(const std::string&, double, double, int, double, int) override { return 0; }
-    double PHtoT(const std::string&, double, double, int, double, int) override { return 0; }
-    double PHtoX(const std::string&, double, double, int, double, int) override { return 0; }
-    double PTtoHvap(const std::string&, double, double, double, int, double, int) override { return 0; }
-    double PTtoHliq(const std::string&, double, double, int, double, int) override { return 0; }
-    double PHtoTliq(const std::string&, double, double, int, double, int) override { return 0; }
-    double PHtoSupSub(const std::string&, double, double, int, double, int) override { return 0; }
-    double PSupSubtoH(const std::string&, double, double, int, double, int) override { return 0; }
-    int PtoSatTransport(const std::string&, double, double&, double&, double&, double&, double&, double&, int,
-                        double) override { return 0; }
-    int TtoSatLiqTransport(const std::string&, double, double&, double&, double&, int, double) override { return 0; }
-    int PtoSatProps(const std::string&, double, double&, double&, double&, double&, double&, int, double) override
-    {
-        return 0;
-    }
-    double MolarMass() override { return 0; }
-    void LetConcentration(const std::string&, double) override {}
-    TXP TDtoTXP(double, double, const std::string&, int, double, int) override { return {}; }
     int GetSubstanceNumber() override { return Id; }
 
     int Id;
