@@ -390,7 +390,7 @@ void Compressor001::StoreSetValues(int set, const std::array<double, compmap::kS
 
 int Compressor001::ReadCoeffRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens)
 {
-    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 'M', GetLog());
+    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 0, GetLog());
 }
 
 int Compressor001::LetCoefficients()
@@ -797,7 +797,7 @@ void Comp20Map001::StoreSetValues(int, const std::array<double, compmap::kSetVal
 
 int Comp20Map001::ReadCoeffRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens)
 {
-    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 'M', GetLog());
+    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 0, GetLog());
 }
 
 int Comp20Map001::LetCoefficients()

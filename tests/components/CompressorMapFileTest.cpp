@@ -195,6 +195,41 @@ TEST_P(CompressorMapFile, ReadsOrRefusesWithItsRows)
 INSTANTIATE_TEST_SUITE_P(Files, CompressorMapFile, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The record reader alone, as the typed maps call it: the first number
+// comes as a token of its own, the others after it at ',', ';' and tab.
+TEST(CompressorMapFileRecord, ReadsTheNumbersAfterTheFirstToken)
+{
+    struct Case {
+        const char* Rest;
+        int Result;
+        std::vector<double> Ten;
+    };
+    const Case cases[] = {
+        {"2;3\t4,5,6,7,8,9,10", 0, Ramp(10)},
+        {"2,3,4,5,6,7,8,9,10,11,12", 0, Ramp(10)},
+        {"2,3,4,5,6,7,8,9", -1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}},
+        // A colon or a blank no longer separates after the first number.
+        {"2,3:4,5 6,7,8,9,10", -1, {1, 2, 3, 5, 7, 8, 9, 10, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        ErrLog log;
+        Compressor001 comp;
+        comp.SetErrLog(&log);
+        std::array<double, 10> values{};
+        TokenReader tokens(c.Rest);
+        EXPECT_EQ(comp.ReadCoeffRecord(values, "1", tokens), c.Result) << c.Rest;
+        EXPECT_EQ(std::vector<double>(values.begin(), values.end()), c.Ten) << c.Rest;
+        EXPECT_EQ(log.GetText() == "Compressor001::ReadCoeffRecord.incomplete record", c.Result != 0) << log.GetText();
+    }
+    ErrLog log;
+    Comp20Map001 twenty;
+    twenty.SetErrLog(&log);
+    std::array<double, 20> values{};
+    TokenReader tokens("2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21");
+    EXPECT_EQ(twenty.ReadCoeffRecord(values, "1", tokens), 0);
+    EXPECT_EQ(std::vector<double>(values.begin(), values.end()), Ramp(20));
+}
+
 // A map rated at the unset Stand_Sup would be rated at a 99999 F return
 // gas: every map compressor refuses it before reading.
 TEST(CompressorMapFileStandSup, UnsetStandSupFailsEveryClass)
