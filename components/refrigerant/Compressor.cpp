@@ -692,6 +692,12 @@ int CompVarSpeedMap001::UpdateModel(int pass)
         reduced_[0].SetFixed(true);
         return Compressor001::UpdateModel(pass);
     }
+    if (SetCount <= 0 || SetCount > kMaxSets) {
+        // A refresh that could not read the map left no sets to search.
+        ++UpdateCounter;
+        GetLog().RaiseError("CompVarSpeedMap001::UpdateModel", "no map set to search the speed in");
+        return -1;
+    }
     if (UpdateCounter == 0) LastSpeed = 0.0;
     const double c = LastSpeed;
     const double m = V(Mr).Value;

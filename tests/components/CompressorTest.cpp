@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -412,6 +413,34 @@ TEST_F(CompressorOnR410A, SuctionAboveDischargeFailsWithoutRows)
     }
 }
 
+// A heat-gain ratio of 0 takes the power out of the energy balance, not out
+// of the power row.
+TEST_F(CompressorOnR410A, NoHeatGainLeavesThePowerRowItsSlopes)
+{
+    auto c = Make<C1>("Synthetic10.map");
+    Place(*c, 45.0, 120.0, 10.0);
+    bool ok = false;
+    c->GetSolvVariable(C1::Heat_Gain_Ratio, ok).Value = 0.0;
+    comptest::ComponentHarness h(*c);
+    h.FreeAll();
+    c->Calculate();
+    comptest::Matrix rows;
+    int advanced = 0;
+    ASSERT_EQ(h.Partials(rows, advanced), 0);
+    ASSERT_EQ(advanced, 7);
+    const std::vector<double> p = MapNumbers(Map("Synthetic10.map"), 'P');
+    C1::Coeffs w{};
+    std::copy(p.begin(), p.end(), w.begin());
+    const auto& columns = h.Columns();
+    auto column = [&columns](int variable) {
+        return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), variable) - columns.begin());
+    };
+    EXPECT_EQ(rows[6][column(C1::T_Suc_Sat)], 0.0);
+    EXPECT_EQ(rows[6][column(C1::T_Dis_Sat)], 0.0);
+    EXPECT_DOUBLE_EQ(rows[1][column(C1::T_Suc_Sat)], 1.02 * C1::MapDerivS(w, 45.0, 120.0));
+    EXPECT_DOUBLE_EQ(rows[1][column(C1::T_Dis_Sat)], 1.02 * C1::MapDerivD(w, 45.0, 120.0));
+}
+
 // Without map flow there is no energy balance to give the discharge state.
 TEST_F(CompressorOnR410A, NoFlowLeavesTheSuctionEnthalpy)
 {
@@ -644,6 +673,22 @@ TEST_F(VarSpeed, AFlowThatNoSetsBracketKeepsTheSpeedAndFails)
     EXPECT_EQ(Update(*c, std::nan(""), result), before);
     EXPECT_EQ(result, -1);
     EXPECT_NE(log.GetText().find("no pair of map sets brackets"), std::string::npos) << log.GetText();
+}
+
+// A refresh that finds no map leaves the search nothing to search in.
+TEST_F(VarSpeed, ASearchWithoutMapSetsFails)
+{
+    ErrLog log;
+    const std::string path = SpeedMap({1000.0, 2000.0}, {100.0, 200.0});
+    auto c = Searching(path);
+    c->SetErrLog(&log);
+    std::filesystem::remove(path);
+    EXPECT_EQ(c->OnRunEvent(1, 0, 1), -1);
+    EXPECT_EQ(c->GetSetCount(), 0);
+    int result = 0;
+    Update(*c, 150.0, result);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(log.GetText().find("no map set to search the speed in"), std::string::npos) << log.GetText();
 }
 
 // The search fixes RPM itself; a refresh after a batch changed RPM must keep
