@@ -1,0 +1,46 @@
+#pragma once
+// Fixtures of the condensing, evaporating and void-fraction tests: R134a
+// saturated at 40 C as exact published values (the saturated fluid object,
+// answering the Prandtl number and the kinematic viscosity as well), the
+// refrigerant code 134 selected for its constants (critical pressure
+// 4059.3 kPa, molar mass 102.03).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/ErrLog.h"
+#include "properties/PropertyFrontEnd.h"
+#include "tests/correlations/SaturatedFluidObject.h"
+
+namespace miratest {
+
+class SaturatedFluidWithPrandtl : public SaturatedFluidObject {
+public:
+    double PropTXPtr(int code, TXP s, const std::string& name, int unit, bool sat, double c, int m) override
+    {
+        const SaturatedPhase& p = Phase(s);
+        if (code == 4) return p.cp * p.mu / p.k;
+        if (code == 5) return p.mu * p.v;
+        return SaturatedFluidObject::PropTXPtr(code, s, name, unit, sat, c, m);
+    }
+};
+
+class SaturatedR134a : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetR134aAt40C(fluid);
+        ASSERT_EQ(SelectCoilFluidObject(1, 134, &fluid), 0) << HXErrLog.GetText();
+    }
+    void TearDown() override { SelectCoilFluidObject(0, 0, nullptr); }
+    static constexpr double kP = 1016.6;
+    static TXP At(double x) { return MakeTXP(40.0, x, kP); }
+    SaturatedFluidWithPrandtl fluid;
+    // The rounded property values of the fixture.
+    static constexpr double vl = 1.0 / 1146.7, vv = 1.0 / 50.085;
+};
+
+inline bool LogHas(const std::string& text) { return HXErrLog.GetText().find(text) != std::string::npos; }
+
+}  // namespace miratest
