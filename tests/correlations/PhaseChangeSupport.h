@@ -11,7 +11,9 @@
 
 #include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
+#include "correlations/CoilDimension.h"
 #include "tests/correlations/SaturatedFluidObject.h"
+#include "tests/support/CoilSections.h"
 
 namespace miratest {
 
@@ -40,6 +42,30 @@ protected:
     // The rounded property values of the fixture.
     static constexpr double vl = 1.0 / 1146.7, vv = 1.0 / 50.085;
 };
+
+// A 3/8 in section with the data every in-tube form of a tube code reads:
+// microfins, the second in-tube diameter, the channel and plate data, the
+// outside stream of the herringbone form (30 C air entering at 3 kg/(m2 s)),
+// plain tube-in-tube data and a heat flux of 5 kW/m2.
+inline CoilDimension InTubeSection(int code)
+{
+    CoilDimension cd = LouveredSection38();
+    cd.tubeType = code;
+    cd.inTubeDiameter[0] = 0.0085;
+    cd.inTubeDiameter[1] = 0.0089;
+    cd.channelHydraulicDiameter = code <= TubeType::Microchannel ? 0.0008 : code == TubeType::Plate ? 0.003 : 0.0087;
+    cd.portAspectRatio = 1.5;
+    cd.flowLength = 0.3;
+    cd.airSideResistance = 0.05;
+    cd.airMassFlux = 3.0;
+    cd.work[0] = 30.0;
+    cd.heatFlux = 5000.0;
+    cd.innerTubeInsideDiameterCopy = 0.012;
+    cd.annulusHydraulicDiameter = 0.006;
+    cd.annulusRelativeRoughness = 1e-3;
+    cd.refrigerantInInner = 1;
+    return cd;
+}
 
 inline bool LogHas(const std::string& text) { return HXErrLog.GetText().find(text) != std::string::npos; }
 
