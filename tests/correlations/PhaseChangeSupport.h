@@ -19,6 +19,13 @@ namespace miratest {
 
 class SaturatedFluidWithPrandtl : public SaturatedFluidObject {
 public:
+    // Saturation pressure: a line of slope 20 kPa/K through the state's
+    // pressure (the plate boiling form reads one such difference).
+    double PropTXPth(int code, TXP s, const std::string& name, int unit, bool sat, double c, int m) override
+    {
+        if (code == 6) return s.P + 20.0;
+        return SaturatedFluidObject::PropTXPth(code, s, name, unit, sat, c, m);
+    }
     double PropTXPtr(int code, TXP s, const std::string& name, int unit, bool sat, double c, int m) override
     {
         const SaturatedPhase& p = Phase(s);
