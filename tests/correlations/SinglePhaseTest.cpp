@@ -14,6 +14,7 @@
 #include "correlations/PlateCoefficients.h"
 #include "correlations/TubeInTube.h"
 #include "tests/correlations/SyntheticFluidSuite.h"
+#include "tests/correlations/TubeInTubeSection.h"
 
 namespace {
 
@@ -47,9 +48,11 @@ TEST_F(SinglePhase, RoundTubesByCode)
         const double smooth = ConvCoeffSP(s, G * (d1 / d2) * (d1 / d2), d2) * d2 / d1;
         EXPECT_DOUBLE_EQ(ConvCoeffSP(s, G, RoundTube(-1)), smooth);
         // 0 and every other unnamed code from 0 up: 1.75 times that.
-        for (int code : {0, 1, 7, 199, 202}) EXPECT_DOUBLE_EQ(ConvCoeffSP(s, G, RoundTube(code)), 1.75 * smooth) << code;
+        for (int code : {0, 1, 7, 199, 202})
+            EXPECT_DOUBLE_EQ(ConvCoeffSP(s, G, RoundTube(code)), 1.75 * smooth) << code;
         // Microchannel and can: the plain tube of the channel diameter.
-        for (int code : {-11, -12, 206}) EXPECT_DOUBLE_EQ(ConvCoeffSP(s, G, RoundTube(code)), ConvCoeffSP(s, G, 0.0012)) << code;
+        for (int code : {-11, -12, 206})
+            EXPECT_DOUBLE_EQ(ConvCoeffSP(s, G, RoundTube(code)), ConvCoeffSP(s, G, 0.0012)) << code;
         // -2 .. -10: the microfin form.
         for (int code = -10; code <= -2; ++code)
             EXPECT_DOUBLE_EQ(ConvCoeffSP(s, G, RoundTube(code)), ConvCoeffSP_Microfin(s, G, RoundTube(code))) << code;
@@ -72,15 +75,7 @@ TEST_F(SinglePhase, MicrofinFormByHand)
 
 TEST_F(SinglePhase, TubeInTubeByTheInnerTubeSwitch)
 {
-    CoilDimension cd;
-    cd.tubeType = TubeType::TubeInTube;
-    cd.innerTubeInsideDiameterCopy = 0.012;
-    cd.annulusHydraulicDiameter = 0.006;
-    cd.fluteHelixRatio = 0.3;
-    cd.flutePitchRatio = 0.9;
-    cd.fluteDepthToInside = 0.06;
-    cd.sinHelixDhRatio = 0.02;
-    cd.annulusRelativeRoughness = 1e-3;
+    CoilDimension cd = miratest::TubeInTubeSection();
     const double G = 200.0;
     cd.refrigerantInInner = 1;
     EXPECT_DOUBLE_EQ(ConvCoeffSP(Liquid(), G, cd), FL_HT_TB_SP(Liquid(), G, cd));
@@ -118,7 +113,9 @@ TEST(PlateFit, ContinuousAtTheTransitionAndNeverBelowTen)
         const double g = std::pow(Re, -0.74) * std::pow(Pr, -0.45) * Dh / k;
         return 1.3 * 0.34909 * std::exp(-2755.2 * g) / g;
     };
-    auto turbulent = [&](double Re) { return 1.3 * 0.1576789656259855 * std::pow(Re, 0.74) * std::pow(Pr, 0.45) * k / Dh; };
+    auto turbulent = [&](double Re) {
+        return 1.3 * 0.1576789656259855 * std::pow(Re, 0.74) * std::pow(Pr, 0.45) * k / Dh;
+    };
     EXPECT_NEAR(fit(Ret), turbulent(Ret), 1e-9 * turbulent(Ret));
     EXPECT_NEAR(fit(std::nextafter(Ret, 1e9)), turbulent(Ret), 1e-9 * turbulent(Ret));
     EXPECT_NEAR(fit(0.9 * Ret), laminar(0.9 * Ret), 1e-9 * laminar(0.9 * Ret));
@@ -159,7 +156,8 @@ TEST_F(SinglePhase, LongoDesuperheatingByHand)
     const double hfc = 0.2267 * (kv / Dh) * std::pow(G * Dh / muv, 0.631) * std::cbrt(PrV);
     const double T = 30.0;
     const double dTc = q / hc;
-    const double hsh = std::fabs(dTc / (T - Tsat + dTc)) * (std::fabs((T - Tsat) / dTc) * (700.0 * q / (hv - hl) + hfc) + hc);
+    const double hsh =
+        std::fabs(dTc / (T - Tsat + dTc)) * (std::fabs((T - Tsat) / dTc) * (700.0 * q / (hv - hl) + hfc) + hc);
     const double h = CondRTPHTC_PHE_Longo2015_Superheat(MakeTXP(T, 1.0, P), Dh, G, q, Phi);
     EXPECT_NEAR(h, std::max(hfc, hsh), 1e-7 * h);
     // At the dew temperature: the larger of the two coefficients.
@@ -178,11 +176,14 @@ TEST_F(SinglePhase, LongoDesuperheatingByHand)
 TEST(DittusBoelter, StantonFormByType)
 {
     const double G = 200.0, cp = 1500.0, Pr = 3.0, Re = 20000.0;
-    EXPECT_NEAR(ConvCoeffSP_DittusBoelter(2, -1.0, G, -1.0, cp, Pr, Re), 0.0243 * G * cp * std::pow(Pr, -0.6) * std::pow(Re, -0.2), 1e-9);
-    EXPECT_NEAR(ConvCoeffSP_DittusBoelter(1, -1.0, G, -1.0, cp, Pr, Re), 0.0265 * G * cp * std::pow(Pr, -0.7) * std::pow(Re, -0.2), 1e-9);
+    EXPECT_NEAR(ConvCoeffSP_DittusBoelter(2, -1.0, G, -1.0, cp, Pr, Re),
+                0.0243 * G * cp * std::pow(Pr, -0.6) * std::pow(Re, -0.2), 1e-9);
+    EXPECT_NEAR(ConvCoeffSP_DittusBoelter(1, -1.0, G, -1.0, cp, Pr, Re),
+                0.0265 * G * cp * std::pow(Pr, -0.7) * std::pow(Re, -0.2), 1e-9);
     // Nu = St Re Pr: with k = mu cp / Pr and D = Re mu / G this is 0.0243 Re^0.8 Pr^0.4 k / D.
     const double mu = 1e-4, D = Re * mu / G, k = mu * cp / Pr;
-    EXPECT_NEAR(ConvCoeffSP_DittusBoelter(2, 0.0, G, 0.0, cp, Pr, Re), 0.0243 * std::pow(Re, 0.8) * std::pow(Pr, 0.4) * k / D, 1e-9);
+    EXPECT_NEAR(ConvCoeffSP_DittusBoelter(2, 0.0, G, 0.0, cp, Pr, Re),
+                0.0243 * std::pow(Re, 0.8) * std::pow(Pr, 0.4) * k / D, 1e-9);
 }
 
 TEST_F(SinglePhase, AFailureBelowTheDispatcherAddsItsRow)

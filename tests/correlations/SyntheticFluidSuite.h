@@ -29,8 +29,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(RefrDefinition.LetRefrigerant(Blend ? 410 : 22, folder_->Path().string()), 0)
-            << HXErrLog.GetText();
+        ASSERT_EQ(RefrDefinition.LetRefrigerant(Blend ? 410 : 22, folder_->Path().string()), 0) << HXErrLog.GetText();
     }
 
     static const SyntheticFluid& Fluid()
