@@ -321,11 +321,18 @@ TEST_P(CondensingSweep, FiniteAndJoinedAtTheEdges)
     auto at = [&](double x) { return ConvCoeffInside(At(x), G, 0.0, cd); };
     EXPECT_NEAR(at(1e-9), at(0.0), 1e-6 * at(0.0));
     EXPECT_NEAR(at(1.0 - 1e-9), at(1.0), 1e-6 * at(1.0));
-    if (ConvCoeffSP(At(0.0), G, cd) <= ConvCoeffCondTP(At(0.05), G, cd)) {
-        EXPECT_NEAR(at(std::nextafter(0.05, 0.0)), at(0.05), 1e-6 * at(0.05));
+    // A larger single-phase value is kept unblended up to the edge instead.
+    const double sp0 = ConvCoeffSP(At(0.0), G, cd), sp1 = ConvCoeffSP(At(1.0), G, cd);
+    const double below05 = at(std::nextafter(0.05, 0.0)), above95 = at(std::nextafter(0.95, 1.0));
+    if (sp0 <= ConvCoeffCondTP(At(0.05), G, cd)) {
+        EXPECT_NEAR(below05, at(0.05), 1e-6 * at(0.05));
+    } else {
+        EXPECT_EQ(below05, sp0);
     }
-    if (ConvCoeffSP(At(1.0), G, cd) <= ConvCoeffCondTP(At(0.95), G, cd)) {
-        EXPECT_NEAR(at(std::nextafter(0.95, 1.0)), at(0.95), 1e-6 * at(0.95));
+    if (sp1 <= ConvCoeffCondTP(At(0.95), G, cd)) {
+        EXPECT_NEAR(above95, at(0.95), 1e-6 * at(0.95));
+    } else {
+        EXPECT_EQ(above95, sp1);
     }
     EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
 }

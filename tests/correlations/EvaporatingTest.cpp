@@ -13,6 +13,7 @@
 #include "base/ErrLog.h"
 #include "correlations/TubeInTube.h"
 #include "properties/tables/RefrPropertyDefinition.h"
+#include "tests/correlations/AirSideSupport.h"
 #include "tests/correlations/PhaseChangeSupport.h"
 #include "tests/correlations/SyntheticFluidSuite.h"
 
@@ -278,5 +279,29 @@ INSTANTIATE_TEST_SUITE_P(TubeCodes, EvaporatingSweep,
                              const int c = info.param;
                              return c < 0 ? "Minus" + std::to_string(-c) : "Code" + std::to_string(c);
                          });
+
+}  // namespace
+
+namespace {
+
+// Hilpert's cylinder in cross flow on the installed dry-air table, against
+// handbook air at 20 C (k 0.02514 W/(m K), mu 1.825e-5 Pa s, cp 1006 J/(kg K)).
+class Hilpert : public airside::AirTables {};
+
+TEST_F(Hilpert, CylinderInCrossFlowOfAir)
+{
+    const double k = 0.02514, mu = 1.825e-5, cp = 1006.0, D = 0.01;
+    struct Case {
+        double G, C, m;
+    };
+    // Re = G D / mu: about 2.7, 27, 1100, 11000 and 55000.
+    const Case cases[] = {{0.005, 0.989, 0.33}, {0.05, 0.911, 0.385}, {2.0, 0.683, 0.466}, {20.0, 0.193, 0.618},
+                          {100.0, 0.027, 0.805}};
+    for (const Case& c : cases) {
+        const double Re = c.G * D / mu;
+        const double expected = c.C * std::pow(Re, c.m) * std::cbrt(cp * mu / k) * k / D;
+        EXPECT_NEAR(Coef_Hilpert(c.G, 20.0, D), expected, 0.025 * expected) << Re;
+    }
+}
 
 }  // namespace
