@@ -303,8 +303,8 @@ double DryoutQuality(TXP state, double G, double q, const CoilDimension& cd)
     if (code < TubeType::MicrochannelTrapezoidal || code > TubeType::Microchannel) return 0.9;
     const double Dh = cd.channelHydraulicDiameter;
     const char* km = "FricDPTP_MICROCHANEL_KIMMUDAWAR";
-    const SatNames names{{km, "vl"}, {"FricDPTP_Smooth", "Tension"}, {km, "vl"}, {km, "hl"}, {km, "mul"}, {}, {}, {},
-                         {},         {km, "vv"}, {km, "vv"}, {km, "hv"}, {km, "muv"}, {}, {}, {}};
+    const SatNames names{{}, {"FricDPTP_Smooth", "Tension"}, {km, "vl"}, {km, "hl"}, {km, "mul"}, {}, {}, {}, {},
+                         {}, {km, "vv"}, {km, "hv"}, {km, "muv"}, {}, {}, {}};
     Saturation s;
     if (!phasechange::ReadSaturation(state, SatRead::Switch, names, s)) return 0.0;
     const double pr = state.P / RefrDefinition.GetCriticalPressure();

@@ -12,7 +12,7 @@
 //               with the saturation switch clear at {T_bub, 0, P} and
 //               {T_dew, 1, P};
 //   Switch      each property with the saturation switch set at quality 0
-//               and 1 (the temperatures are still read for the glide).
+//               and 1 (the temperatures only when named, for the glide).
 
 #include <algorithm>
 #include <cmath>
@@ -72,11 +72,12 @@ inline bool ReadSaturation(TXP s, SatRead mode, const SatNames& n, Saturation& o
         target = value;
     };
     const double P = s.P;
-    // The temperatures come first: the line states need them.
-    read(n.Tbub.what ? n.Tbub : n.vl, out.Tbub, [&] { return PropertyTXPth(0, MakeTXP(s.T, 0.0, P), true); });
-    read(n.Tdew.what ? n.Tdew : n.vv, out.Tdew, [&] { return PropertyTXPth(0, MakeTXP(s.T, 1.0, P), true); });
-    if (!ok) return false;
+    // The temperatures come first: the line states need them (a form on the
+    // saturation switch reads them only when it names them, for the glide).
     const bool line = mode == SatRead::LineStates;
+    read(n.Tbub.what || !line ? n.Tbub : n.vl, out.Tbub, [&] { return PropertyTXPth(0, MakeTXP(s.T, 0.0, P), true); });
+    read(n.Tdew.what || !line ? n.Tdew : n.vv, out.Tdew, [&] { return PropertyTXPth(0, MakeTXP(s.T, 1.0, P), true); });
+    if (!ok) return false;
     const TXP liquid = line ? MakeTXP(out.Tbub, 0.0, P) : MakeTXP(s.T, 0.0, P);
     const TXP vapour = line ? MakeTXP(out.Tdew, 1.0, P) : MakeTXP(s.T, 1.0, P);
     const bool sw = !line;
