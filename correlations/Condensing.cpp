@@ -220,6 +220,7 @@ double ConvCoeffCondTP(TXP state, double G, CoilDimension& cd)
 
 double Cond_FlowPattern(TXP state, double G, double D, double q, FlowPatternResult& fp)
 {
+    if (!phasechange::FluxPositive(G, "Cond_FlowPattern")) return -1.0;
     const double pi = kPiFlow;
     const double g = kGravityMap;
     const double x = std::clamp(state.X, 0.01, 0.99);
@@ -358,6 +359,7 @@ double ConvCoeffCondTP_Herringbone(TXP state, double G, CoilDimension& cd)
 
 double ConvCoeffCondTP_Microfin(TXP state, double G, const CoilDimension& cd)
 {
+    if (!phasechange::FluxPositive(G, "ConvCoeffTP_Microfin")) return -1.0;
     const double x = phasechange::TwoPhaseQuality(state.X);
     const double D = cd.innerDiameter;
     const double e = cd.microfinHeight;
@@ -389,6 +391,7 @@ double ConvCoeffCondTP_Microfin(TXP state, double G, const CoilDimension& cd)
 
 double ConvCoeffCondTP_Cavallini(TXP state, double G, const CoilDimension& cd)
 {
+    if (!phasechange::FluxPositive(G, "FricDPTP_Smooth")) return 0.0;
     const double x = phasechange::TwoPhaseQuality(state.X);
     const double D = cd.channelHydraulicDiameter;
     const char* km = "FricDPTP_MICROCHANEL_KIMMUDAWAR";
@@ -419,6 +422,7 @@ double ConvCoeffCondTP_Cavallini(TXP state, double G, const CoilDimension& cd)
 
 double ConvCoeffCondTP_MicrofinCavallini(TXP state, double G, const CoilDimension& cd)
 {
+    if (!phasechange::FluxPositive(G, "ConvCoeffTP_Microfin")) return -1.0;
     const double x = phasechange::TwoPhaseQuality(state.X);
     const double D = cd.innerDiameter;
     const char* here = "ConvCoeffTP_Microfin";
@@ -552,6 +556,7 @@ double ConvCoeffCondTP_PlateFit(TXP state, double G, const CoilDimension& cd)
 
 double ConvCoeffCondTP_KimMudawar(TXP state, double G, const CoilDimension& cd)
 {
+    if (!phasechange::FluxPositive(G, "FricDPTP_MICROCHANEL_KIMMUDAWAR")) return 0.0;
     const double x = phasechange::TwoPhaseQuality(state.X);
     const double Dh = cd.channelHydraulicDiameter;
     const char* km = "FricDPTP_MICROCHANEL_KIMMUDAWAR";

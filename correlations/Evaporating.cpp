@@ -122,6 +122,7 @@ double ConvCoeffEvapTP(TXP state, double G, CoilDimension& cd)
 
 double Eva_FlowPattern(TXP state, double G, double D, double q, FlowPatternResult& fp)
 {
+    if (!phasechange::FluxPositive(G, "Eva_FlowPattern")) return -1.0;
     const double pi = std::acos(-1.0);
     const double g = kG;
     const double qf = std::max(q, 100.0);
@@ -221,6 +222,7 @@ double ConvCoeffEvapTP_Smooth(TXP state, double G, double D, CoilDimension& cd)
 
 double ConvCoeffEvapTP_Microfin(TXP state, double G, const CoilDimension& cd)
 {
+    if (!phasechange::FluxPositive(G, "ConvCoeffEvapTP_Microfin")) return -1.0;
     const double pi = 4.0 * std::atan(1.0);
     const double x = phasechange::TwoPhaseQuality(state.X);
     const double D = cd.innerDiameter;
@@ -273,6 +275,7 @@ double ConvCoeffEvapTP_Microfin(TXP state, double G, const CoilDimension& cd)
 double ConvCoeffEvapTP_KimMudawar(TXP state, double G, double q, const CoilDimension& cd)
 {
     if (q < 0.1) return 10000.0;
+    if (!phasechange::FluxPositive(G, "FricDPTP_MICROCHANEL_KIMMUDAWAR")) return 0.0;
     const double x = phasechange::TwoPhaseQuality(state.X);
     const double Dh = cd.channelHydraulicDiameter;
     const char* km = "FricDPTP_MICROCHANEL_KIMMUDAWAR";
@@ -301,6 +304,7 @@ double DryoutQuality(TXP state, double G, double q, const CoilDimension& cd)
 {
     const int code = cd.tubeType;
     if (code < TubeType::MicrochannelTrapezoidal || code > TubeType::Microchannel) return 0.9;
+    if (!phasechange::FluxPositive(G, "FricDPTP_MICROCHANEL_KIMMUDAWAR")) return 0.0;
     const double Dh = cd.channelHydraulicDiameter;
     const char* km = "FricDPTP_MICROCHANEL_KIMMUDAWAR";
     const SatNames names{{}, {"FricDPTP_Smooth", "Tension"}, {km, "vl"}, {km, "hl"}, {km, "mul"}, {}, {}, {}, {},
@@ -358,6 +362,7 @@ double EvapRTPHTC_PHE_Longo2015(TXP state, double Dh, double G, double q, double
 
 double ConvCoeffEvapTP_MicroChannel2(TXP state, double G, double q, const CoilDimension& cd)
 {
+    if (!phasechange::FluxPositive(G, "FricDPTP_MICROCHANEL_KIMMUDAWAR")) return 0.0;
     if (q < 0.1) return 10000.0;
     const double x = phasechange::TwoPhaseQuality(state.X);
     const double Dh = cd.channelHydraulicDiameter;

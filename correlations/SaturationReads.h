@@ -110,6 +110,15 @@ inline double VapourResistanceCorrected(double h, double x, double G, double D, 
     return 1.0 / (1.0 / h + MixtureGlideTerm(x, sat.cpv, sat.Glide(), sat.Hlv()) / hV);
 }
 
+// The forms divide by the mass flux or raise it to negative powers: no
+// flow (or a reversed one) is refused with a row.
+inline bool FluxPositive(double G, const char* where)
+{
+    if (G > 0.0) return true;
+    HXErrLog.RaiseError(where, "G<=0.0");
+    return false;
+}
+
 // The glide above which a mixture gets its corrections [K].
 constexpr double kGlideThreshold = 0.1;
 

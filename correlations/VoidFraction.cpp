@@ -285,6 +285,7 @@ double VolumeTP_Smith(TXP state)
 
 double VolumeTP_Tandon(TXP state, double G, double D)
 {
+    if (!phasechange::FluxPositive(G, kWhere)) return -1.0;
     Phases p;
     if (!ReadPhases(state, kLiquidViscous, p)) return -1.0;
     double X;
@@ -309,6 +310,7 @@ double VolumeTP_SlipPolynomial(TXP state)
 
 double VolumeTP_Premoli(TXP state, double G, double D)
 {
+    if (!phasechange::FluxPositive(G, kWhere)) return -1.0;
     Phases p;
     if (!ReadPhases(state, kTensionViscous, p)) return -1.0;
     const double x = Quality(state);

@@ -345,3 +345,35 @@ INSTANTIATE_TEST_SUITE_P(TubeCodes, CondensingSweep,
                          });
 
 }  // namespace
+
+namespace {
+
+// Without flow the two-phase forms would divide by zero: a row and the
+// failure value instead of NaN.
+TEST_F(Condensing, NoFlowIsRefusedWithARow)
+{
+    CoilDimension cd = InTubeSection(-1);
+    struct Case {
+        const char* name;
+        double (*fn)(TXP, double, CoilDimension&);
+        double failure;
+    };
+    const Case cases[] = {
+        {"map", [](TXP s, double G, CoilDimension& c) { return Cond_FlowPattern(s, G, 0.008, 5000.0, c.flowPattern); }, -1.0},
+        {"Microfin", [](TXP s, double G, CoilDimension& c) { return ConvCoeffCondTP_Microfin(s, G, c); }, -1.0},
+        {"Cavallini", [](TXP s, double G, CoilDimension& c) { return ConvCoeffCondTP_Cavallini(s, G, c); }, 0.0},
+        {"MicrofinCavallini", [](TXP s, double G, CoilDimension& c) { return ConvCoeffCondTP_MicrofinCavallini(s, G, c); },
+         -1.0},
+        {"KimMudawar", [](TXP s, double G, CoilDimension& c) { return ConvCoeffCondTP_KimMudawar(s, G, c); }, 0.0},
+        {"Inside", [](TXP s, double G, CoilDimension& c) { return ConvCoeffInside(s, G, 0.0, c); }, -1.0},
+    };
+    for (const Case& c : cases)
+        for (double G : {0.0, -50.0}) {
+            EXPECT_EQ(c.fn(At(0.5), G, cd), c.failure) << c.name << " " << G;
+            EXPECT_TRUE(LogHas("G<=0.0")) << c.name << HXErrLog.GetText();
+            EXPECT_NE(HXErrLog.ErrFlag, 0);
+            HXErrLog.ClearError("test", "");
+        }
+}
+
+}  // namespace

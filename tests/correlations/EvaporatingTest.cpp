@@ -305,3 +305,30 @@ TEST_F(Hilpert, CylinderInCrossFlowOfAir)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Evaporating, NoFlowIsRefusedWithARow)
+{
+    struct Case {
+        const char* name;
+        int code;
+        double failure;
+    };
+    // Through the dispatcher: the map (-1, and 2.1 times it for 0), the
+    // microfin and the Kim-Mudawar forms.
+    const Case cases[] = {{"map", -1, -1.0}, {"enhanced", 0, -1.0}, {"microfin", -5, -1.0}, {"microchannel", -11, -1.0}};
+    for (const Case& c : cases) {
+        CoilDimension cd = InTubeSection(c.code);
+        EXPECT_EQ(ConvCoeffEvapTP(At(0.5), 0.0, cd), c.failure) << c.name;
+        EXPECT_TRUE(LogHas("G<=0.0") && LogHas("ConvCoeffEvapTP.hi")) << c.name << HXErrLog.GetText();
+        HXErrLog.ClearError("test", "");
+    }
+    EXPECT_EQ(DryoutQuality(At(0.5), 0.0, 5000.0, InTubeSection(-11)), 0.0);
+    EXPECT_NE(HXErrLog.ErrFlag, 0);
+    HXErrLog.ClearError("test", "");
+    EXPECT_EQ(ConvCoeffEvapTP_MicroChannel2(At(0.5), 0.0, 5000.0, InTubeSection(-11)), 0.0);
+    EXPECT_NE(HXErrLog.ErrFlag, 0);
+}
+
+}  // namespace

@@ -168,6 +168,21 @@ TEST_F(VoidFractionModels, SaturationLineQualitiesStayFinite)
     EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
 }
 
+TEST_F(VoidFractionModels, LiquidReynoldsModelsRefuseNoFlow)
+{
+    // Tandon and Premoli take powers of Re_l = G D / mu_l below zero.
+    EXPECT_EQ(VolumeTP_Tandon(At(0.5), 0.0, D), -1.0);
+    EXPECT_TRUE(LogHas("VolumeTP.G<=0.0")) << HXErrLog.GetText();
+    HXErrLog.ClearError("test", "");
+    EXPECT_EQ(VolumeTP_Premoli(At(0.5), 0.0, D), -1.0);
+    EXPECT_NE(HXErrLog.ErrFlag, 0);
+    HXErrLog.ClearError("test", "");
+    // The drift-flux forms tend to a vanishing void fraction: finite.
+    EXPECT_TRUE(std::isfinite(VolumeTP_DriftFlux(At(0.5), 0.0, D)));
+    EXPECT_TRUE(std::isfinite(VolumeTP_RouhaniAxelsson(At(0.5), 0.0)));
+    EXPECT_EQ(HXErrLog.ErrFlag, 0);
+}
+
 // ---------------------------------------------------------------------------
 // The entries and the charge integration on the synthetic refrigerant
 
