@@ -83,7 +83,8 @@ void BM_PhaseChangeVolumeALLwPattern(benchmark::State& state)
     ConvCoeffInside(MakeTXP(40.0, 0.5, P), 300.0, 0.0, cd);  // fills the pattern record
     int i = 0;
     for (auto _ : state) {
-        const double v = VolumeALLwPattern(MakeTXP(40.0, kQualities[i++ & 3], P), 300.0, cd.innerDiameter, cd.flowPattern);
+        const double v =
+            VolumeALLwPattern(MakeTXP(40.0, kQualities[i++ & 3], P), 300.0, cd.innerDiameter, cd.flowPattern);
         benchmark::DoNotOptimize(v);
     }
     RefrDefinition.VoidFractionModel = saved;

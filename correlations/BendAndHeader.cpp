@@ -413,7 +413,8 @@ double dPdLfricEvapTP(TXP state, double G, double D, double dx, double L)
         return -1.0;
     }
     const double K = 0.0185 * std::pow((hv - hl) / ((G * D / mul) * L * 9.807), 0.25);
-    const double f = dx >= 0.01 ? K * std::pow(dx, 0.25) : K * std::pow(0.01, 0.25) * std::exp(25.0 * dx) / std::exp(0.25);
+    const double f =
+        dx >= 0.01 ? K * std::pow(dx, 0.25) : K * std::pow(0.01, 0.25) * std::exp(25.0 * dx) / std::exp(0.25);
     return -0.001 * f * G * G * v / D;
 }
 

@@ -349,7 +349,8 @@ double ConvCoeffCondTP_Herringbone(TXP state, double G, CoilDimension& cd)
                                     0.25);
         h = std::sqrt(NuF * NuF + NuB * NuB) * s.kl / D;
         const double K = 1.0 / (h * cd.channelPerimeter * cd.segmentLength);
-        const double dTnew = std::max(0.01, (1.0 - std::exp(-1.0 / ((K + cd.airSideResistance) * Ca))) * Ca * outsideDT * K);
+        const double dTnew =
+            std::max(0.01, (1.0 - std::exp(-1.0 / ((K + cd.airSideResistance) * Ca))) * Ca * outsideDT * K);
         if (std::fabs(dT - dTnew) < 1e-7) return h;
         dT = dTnew;
     }
@@ -506,7 +507,8 @@ double ConvCoeffCondTP_DobsonChato(TXP state, double G, double /*unused*/, const
     const double X = std::pow((1.0 - x) / x, 0.875) * std::sqrt(rv / rl) * std::pow(s.mul / s.muv, 0.125);
     const double Rel = G * D * (1.0 - x) / s.mul;
     const double Prl = s.PrL();
-    const double hAnnular = 0.023 * std::pow(Rel, 0.8) * std::pow(Prl, 0.4) * (1.0 + 2.22 / std::pow(X, 0.889)) * s.kl / D;
+    const double hAnnular =
+        0.023 * std::pow(Rel, 0.8) * std::pow(Prl, 0.4) * (1.0 + 2.22 / std::pow(X, 0.889)) * s.kl / D;
     if (!(G < 495.0)) return hAnnular;
     const double Ga = g * rl * (rl - rv) * D * D * D / (s.mul * s.mul);
     const double shape = std::pow((1.0 + 1.09 * std::pow(X, 0.039)) / X, 1.5) / std::sqrt(Ga);
@@ -588,7 +590,8 @@ double ConvCoeffCondTP_KimMudawar(TXP state, double G, const CoilDimension& cd)
         if (Re < 2000.0) {
             if (beta > 0.0)
                 return 24.0 *
-                       (1.0 + beta * (-1.3553 + beta * (1.9467 + beta * (-1.7012 + beta * (0.9564 + beta * -0.2537))))) /
+                       (1.0 +
+                        beta * (-1.3553 + beta * (1.9467 + beta * (-1.7012 + beta * (0.9564 + beta * -0.2537))))) /
                        Re;
             return 16.0 / Re;
         }

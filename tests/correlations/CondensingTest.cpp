@@ -359,11 +359,12 @@ TEST_F(Condensing, NoFlowIsRefusedWithARow)
         double failure;
     };
     const Case cases[] = {
-        {"map", [](TXP s, double G, CoilDimension& c) { return Cond_FlowPattern(s, G, 0.008, 5000.0, c.flowPattern); }, -1.0},
+        {"map", [](TXP s, double G, CoilDimension& c) { return Cond_FlowPattern(s, G, 0.008, 5000.0, c.flowPattern); },
+         -1.0},
         {"Microfin", [](TXP s, double G, CoilDimension& c) { return ConvCoeffCondTP_Microfin(s, G, c); }, -1.0},
         {"Cavallini", [](TXP s, double G, CoilDimension& c) { return ConvCoeffCondTP_Cavallini(s, G, c); }, 0.0},
-        {"MicrofinCavallini", [](TXP s, double G, CoilDimension& c) { return ConvCoeffCondTP_MicrofinCavallini(s, G, c); },
-         -1.0},
+        {"MicrofinCavallini",
+         [](TXP s, double G, CoilDimension& c) { return ConvCoeffCondTP_MicrofinCavallini(s, G, c); }, -1.0},
         {"KimMudawar", [](TXP s, double G, CoilDimension& c) { return ConvCoeffCondTP_KimMudawar(s, G, c); }, 0.0},
         {"Inside", [](TXP s, double G, CoilDimension& c) { return ConvCoeffInside(s, G, 0.0, c); }, -1.0},
     };

@@ -317,7 +317,8 @@ TEST_F(Evaporating, NoFlowIsRefusedWithARow)
     };
     // Through the dispatcher: the map (-1, and 2.1 times it for 0), the
     // microfin and the Kim-Mudawar forms.
-    const Case cases[] = {{"map", -1, -1.0}, {"enhanced", 0, -1.0}, {"microfin", -5, -1.0}, {"microchannel", -11, -1.0}};
+    const Case cases[] = {
+        {"map", -1, -1.0}, {"enhanced", 0, -1.0}, {"microfin", -5, -1.0}, {"microchannel", -11, -1.0}};
     for (const Case& c : cases) {
         CoilDimension cd = InTubeSection(c.code);
         EXPECT_EQ(ConvCoeffEvapTP(At(0.5), 0.0, cd), c.failure) << c.name;
