@@ -16,6 +16,7 @@
 #include "correlations/TubeInTube.h"
 #include "tests/correlations/AirSideSupport.h"
 #include "tests/correlations/PhaseChangeSupport.h"
+#include "tests/correlations/SyntheticFluidSuite.h"
 
 namespace {
 
@@ -375,6 +376,43 @@ TEST_F(Condensing, NoFlowIsRefusedWithARow)
             EXPECT_NE(HXErrLog.ErrFlag, 0);
             HXErrLog.ClearError("test", "");
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The vapour-side glide resistance on the synthetic blend (5 K glide) and
+// its absence on the pure fluid, by hand with the fluid's closed forms.
+double LongoForcedByHand(const miratest::SyntheticFluid& f, double P, double x, double G, double Dh, bool mixture)
+{
+    const double Td = f.DewTemperature(P), Tb = f.BubbleTemperature(P);
+    const double kl = f.LiquidConductivity(Tb), mul = f.LiquidViscosity(Tb), cpl = f.cpLiquid, rl = f.liquidDensity;
+    const double kv = f.VapourConductivity(Td), muv = f.VapourViscosity(Td), cpv = f.VapourCp(Td);
+    const double rv = 1.0 / f.VapourVolume(Td, P), hlv = f.VapourEnthalpy(Td) - f.LiquidEnthalpy(Tb);
+    const double ReEq = G * (x * std::sqrt(rl / rv) + (1.0 - x)) * Dh / mul;
+    const double h = 1.875 * (kl / Dh) * std::pow(ReEq, 0.445) * std::cbrt(cpl * mul / kl);
+    if (!mixture) return h;
+    const double hv = 0.023 * std::pow(x * G * Dh / muv, 0.8) * std::pow(cpv * muv / kv, 0.333) * kv / Dh;
+    return 1.0 / (1.0 / h + x * cpv * (Td - Tb) / hlv / hv);
+}
+
+class CondensingBlend : public miratest::SyntheticBlendSuite {};
+class CondensingPure : public miratest::SyntheticFluidSuite {};
+
+TEST_F(CondensingBlend, GlideAddsTheVapourResistance)
+{
+    const double P = Psat(10.0), G = 300.0, Dh = 0.003, x = 0.5;
+    const double expected = LongoForcedByHand(Fluid(), P, x, G, Dh, true);
+    EXPECT_NEAR(CondRTPHTC_PHE_Longo2015(MakeTXP(10.0, x, P), Dh, G, 5000.0, 0.3, 1.0), expected, 1e-6 * expected);
+    EXPECT_LT(expected, LongoForcedByHand(Fluid(), P, x, G, Dh, false));
+}
+
+TEST_F(CondensingPure, NoGlideNoCorrection)
+{
+    const double P = Psat(10.0), G = 300.0, Dh = 0.003, x = 0.5;
+    const double expected = LongoForcedByHand(Fluid(), P, x, G, Dh, false);
+    EXPECT_NEAR(CondRTPHTC_PHE_Longo2015(MakeTXP(10.0, x, P), Dh, G, 5000.0, 0.3, 1.0), expected, 1e-6 * expected);
 }
 
 }  // namespace
