@@ -168,6 +168,21 @@ TEST_F(VoidFractionModels, SaturationLineQualitiesStayFinite)
     EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
 }
 
+TEST_F(VoidFractionModels, TandonSwitchesBranchAtReynolds1125)
+{
+    // Powers of two make Re_l exact: mu_l = 2^-13, D = 2^-7 give Re_l = 64 G.
+    fluid.liquid.mu = std::ldexp(1.0, -13);
+    const double Dp = std::ldexp(1.0, -7), x = 0.3;
+    const double X = std::pow((1.0 - x) / x, 0.9) * std::sqrt(vl / vv) * std::pow(fluid.liquid.mu / fluid.vapour.mu, 0.1);
+    const double F = 0.15 * (1.0 / X + 2.85 * std::pow(X, -0.476));
+    auto low = [&](double Re) { return 1.0 - 1.928 * std::pow(Re, -0.315) / F + 0.9293 * std::pow(Re, -0.63) / (F * F); };
+    auto high = [&](double Re) { return 1.0 - 0.38 * std::pow(Re, -0.088) / F + 0.0361 * std::pow(Re, -0.176) / (F * F); };
+    const double G = 1125.0 / 64.0, Gbelow = std::nextafter(G, 0.0);
+    EXPECT_NEAR(VoidOf(VolumeTP_Tandon(At(x), G, Dp)), high(1125.0), 1e-9);
+    EXPECT_NEAR(VoidOf(VolumeTP_Tandon(At(x), Gbelow, Dp)), low(64.0 * Gbelow), 1e-9);
+    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+}
+
 TEST_F(VoidFractionModels, LiquidReynoldsModelsRefuseNoFlow)
 {
     // Tandon and Premoli take powers of Re_l = G D / mu_l below zero.
