@@ -8,6 +8,11 @@
 #include "components/control/Dummy.h"
 #include "components/control/Equation.h"
 #include "components/control/Solver1D.h"
+#include "components/refrigerant/ConcMixer.h"
+#include "components/refrigerant/LineLoss.h"
+#include "components/refrigerant/Merger.h"
+#include "components/refrigerant/Splitter.h"
+#include "components/refrigerant/TorqueToPow.h"
 
 namespace {
 
@@ -31,8 +36,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {3, "FTCoil003", nullptr},
     {4, "PHtoSUBCOOLING001", nullptr},
     {5, "PHtoSuperheat001", nullptr},
-    {6, "Splitter001", nullptr},
-    {7, "Merger001", nullptr},
+    {6, "Splitter001", &Make<Splitter001>},
+    {7, "Merger001", &Make<Merger001>},
     {8, "PtoTdew001", nullptr},
     {9, "CompInjection002", nullptr},
     {10, "FlashTank001", nullptr},
@@ -41,18 +46,18 @@ constexpr ComponentTypeEntry kTypes[] = {
     {13, "EffectivenessHX002", nullptr},
     {15, "Velk6HX001", nullptr},
     {16, "CompVarSpeedMap001", nullptr},
-    {17, "LineLoss001", nullptr},
+    {17, "LineLoss001", &Make<LineLoss001>},
     {18, "MHXCoil003", nullptr},
-    {19, "MergerMrH002", nullptr},
+    {19, "MergerMrH002", &Make<MergerMrH002>},
     {20, "DessicantWheel001", nullptr},
     {24, "Ejector001", nullptr},
     {25, "EffectivenessHX003", nullptr},
     {26, "FullBiQuardratic001", nullptr},
-    {27, "TorqueToPow001", nullptr},
+    {27, "TorqueToPow001", &Make<TorqueToPow001>},
     {28, "SprayEnhanceHa001", nullptr},
     {29, "BPHE001", nullptr},
     {30, "Poly1D001", nullptr},
-    {31, "LineLoss002", nullptr},
+    {31, "LineLoss002", &Make<LineLoss002>},
     {32, "SubmergedHX001", nullptr},
     {33, "ShortTube001", nullptr},
     {34, "FanPumpSingleSpeed001", nullptr},
@@ -69,7 +74,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {45, "Accumulator001", nullptr},
     {46, "Accumulator002", nullptr},
     {47, "FTCoil004", nullptr},
-    {48, "Splitter002", nullptr},
+    {48, "Splitter002", &Make<Splitter002>},
     {49, "TubInTub001", nullptr},
     {50, "EvapCooling001", nullptr},
     {51, "EffectHXSimple001", nullptr},
@@ -79,8 +84,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {55, "AirMixer001", nullptr},
     {56, "AirLeak001", nullptr},
     {57, "UAATD001", nullptr},
-    {58, "ConcMixer001", nullptr},
-    {59, "ConcMixer002", nullptr},
+    {58, "ConcMixer001", &Make<ConcMixer001>},
+    {59, "ConcMixer002", &Make<ConcMixer002>},
     {60, "DessicantWheel002", nullptr},
     {61, "AdsorpGenerator001", nullptr},
     {62, "EnergyWheel001", nullptr},

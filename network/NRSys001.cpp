@@ -140,8 +140,23 @@ int NRSys001::LinkComponentSubstance(int k)
             status = -1;
             continue;
         }
-        if (s == -1 || s == -2) {
-            c->SetFluidObject(refrigerant_[s == -1 ? 0 : 1], side);
+        if (s == -1) {
+            c->SetFluidObject(refrigerant_[0], side);
+            continue;
+        }
+        if (s == -2) {
+            // One REFR line names both refrigerants but makes only object 0:
+            // the second refrigerant is then the first one.
+            RefrPropBase001* object = refrigerant_[1];
+            if (object == nullptr) {
+                if (refrigerantName_[0] != refrigerantName_[1]) {
+                    Log().RaiseError("NRSys001::LinkComponentSubstance", "Fluid object is not ready!");
+                    status = -1;
+                    continue;
+                }
+                object = refrigerant_[0];
+            }
+            c->SetFluidObject(object, side);
             continue;
         }
         if (coolantTypeCount_ == 0) {
@@ -167,13 +182,15 @@ int NRSys001::LinkComponentSubstance(int k)
     return status;
 }
 
-int NRSys001::FinishComponent(int k, bool atEnd)
+int NRSys001::FinishComponent(int k, bool /*atEnd*/)
 {
     if (!BindGroupMembers(k)) return -1;
     Component001* c = GetComponent(k);
+    // A component that cannot read its data must stop the build wherever
+    // it stands in the file: it would run on no coefficients.
     const int coefficients = c->LetCoefficients();
     const int substances = LinkComponentSubstance(k);
-    return atEnd ? coefficients + substances : substances;
+    return coefficients + substances;
 }
 
 // ---- Bypass ties --------------------------------------------------------------

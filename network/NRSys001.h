@@ -138,9 +138,9 @@ private:
     // Build's row handlers, one per row kind (SystemFile.cpp).
     class SystemFileReader;
 
-    // Binding, LetCoefficients and the fluid objects of component k.
-    // `atEnd`: the end of the file finished it (then LetCoefficients' result
-    // counts too).
+    // Binding, LetCoefficients and the fluid objects of component k; a
+    // failure of any of them fails the build. `atEnd`: the end of the file
+    // finished it (the caller then writes no rows).
     int FinishComponent(int k, bool atEnd);
     // Ties inlet to outlet port variables of inactive linked components.
     int MakeBypassTies();

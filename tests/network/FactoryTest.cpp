@@ -62,7 +62,7 @@ TEST(ComponentFactoryTest, CreatesTheFrameworkComponents)
 TEST(ComponentFactoryTest, TypesWithoutABuiltClassAreRefusedLikeUnknownOnes)
 {
     NRSys001 net;
-    for (int type : {14, 21, 78, 79, 80, 81, 103, 124, 7, 500}) {
+    for (int type : {14, 21, 78, 79, 80, 81, 103, 124, 500}) {
         bool ok = true;
         EXPECT_EQ(net.CreateComponent(type, &ok), nullptr) << type;
         EXPECT_FALSE(ok) << type;
@@ -110,9 +110,14 @@ TEST(ComponentFactoryTest, TestDoublesStayOutOfTheEngineTable)
     auto merger = NewComponentOfType(7);
     ASSERT_NE(merger, nullptr);
     EXPECT_EQ(merger->GetTitle(), "TEST\tmerger double");
-    EXPECT_EQ(FindComponentType(7)->Create, nullptr);
+    // The double stands in front of the engine's merger, which stays in the
+    // table and comes back once the test registry is emptied.
+    ASSERT_NE(FindComponentType(7)->Create, nullptr);
+    EXPECT_EQ(FindComponentType(7)->Create()->GetTitle(), "MERGER\tMERGER P-H-FLOW, TWO-TO-ONE");
     ResetProgramState();
-    EXPECT_EQ(NewComponentOfType(7), nullptr);
+    auto real = NewComponentOfType(7);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->GetTitle(), "MERGER\tMERGER P-H-FLOW, TWO-TO-ONE");
 }
 
 }  // namespace

@@ -93,4 +93,66 @@ TEST_F(SubstanceLink, RefrigerantLinesGetTheObjectOfTheirClass)
     }
 }
 
+TEST_F(SubstanceLink, TheSecondRefrigerantIsTheFirstWhenOneLineNamedBoth)
+{
+    // Component 0 asks for refrigerant 1 on side 1; it is finished by the end
+    // of the file, so a failed link writes only its own row.
+    const std::string system = "!t\nC\t0\t901\t!\nP\t1\ti\tSIDE1\t0\t-2\t!\n";
+    nettest::FakeFluid first(-1);
+    nettest::FakeFluid second(-1);
+    struct Case {
+        const char* Name;
+        const char* Name1;    // name of refrigerant 1 (refrigerant 0 is "R22")
+        bool SecondObject;    // an object of its own for refrigerant 1
+        int Status;
+        RefrPropBase001* Expected;  // side 1 of a build that succeeds
+        std::vector<std::string> Rows;
+    };
+    const Case cases[] = {
+        {"one line", "R22", false, 0, &first, {}},
+        {"two objects", "R32", true, 0, &second, {}},
+        {"two names, one object", "R32", false, -1, nullptr,
+         {"NRSys001::LinkComponentSubstance | Fluid object is not ready!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        miratest::ScopedWorkDir dir;
+        nettest::RegisterDoubles();
+        ErrLog log;
+        log.SetFile("SysErrLog.htm");
+        log.PrintOn();
+        NRSys001 net;
+        net.SetErrLog(&log);
+        net.SetRefrigerantObject(0, &first);
+        if (c.SecondObject) net.SetRefrigerantObject(1, &second);
+        net.SetRefrigerantName(0, "R22");
+        net.SetRefrigerantName(1, c.Name1);
+        miratest::WriteFile("system.sys", system);
+        const int status = net.Build("system.sys");
+        if (c.Status == 0) EXPECT_EQ(status, 0);
+        else EXPECT_LT(status, 0);
+        ASSERT_EQ(net.GetComponentCount(), 1);
+        if (c.Status == 0) {
+            EXPECT_EQ(net.GetComponent(0)->GetFluidObject(1), c.Expected);
+        }
+        EXPECT_EQ(net.GetComponent(0)->GetFluidObject(0), &first);
+        EXPECT_EQ(nettest::ErrorRows(dir.Path() / "SysErrLog.htm"), c.Rows);
+        log.Reset();
+    }
+}
+
+TEST_F(SubstanceLink, OneRefrLineGivesBothRefrigerantSidesItsObject)
+{
+    // What the control file's single REFR line does: one plain object for
+    // both names.
+    miratest::ScopedWorkDir dir;
+    ASSERT_EQ(net_.LetRefrigerant("R22", 0), 0);
+    ASSERT_EQ(net_.GetRefrigerantObject(1), nullptr);
+    miratest::WriteFile("system.sys", "!t\nC\t0\t901\t!\nP\t0\ti\tSIDE0\t0\t-2\t!\nP\t1\ti\tSIDE1\t0\t-2\t!\n");
+    ASSERT_EQ(net_.Build("system.sys"), 0);
+    EXPECT_EQ(net_.GetComponent(0)->GetFluidObject(0), net_.GetRefrigerantObject(0));
+    EXPECT_EQ(net_.GetComponent(0)->GetFluidObject(1), net_.GetRefrigerantObject(0));
+    EXPECT_NE(net_.GetRefrigerantObject(0), nullptr);
+}
+
 }  // namespace

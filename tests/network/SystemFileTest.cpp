@@ -94,8 +94,9 @@ const BuildCase kCases[] = {
     // Finished by the end of the file: the binding's own row, none of Build.
     {"group_self_member.sys", -1, {"NRSys001::BindGroupMembers | no such a member component 0"}},
     {"let_fails_at_end.sys", -1, {}},
-    // LetCoefficients counts only for the component the end of the file finishes.
-    {"let_fails_mid_file.sys", 0, {}},
+    // A component that cannot read its data stops the build wherever it
+    // stands: the row that finished it is named.
+    {"let_fails_mid_file.sys", -1, {B + "wrong component", B + "C\t1\t901\t"}},
     {"bad_substance.sys", -1, {B + "wrong component", B + "C\t1\t0\t"}},
     // A failing bypass tie stays a failure although the second port has no tie.
     {"bypass_mismatch.sys", -1, {"Connection001::ConnectVariable() | no common range of TOUT and TIN"}},

@@ -1,0 +1,134 @@
+// Every refrigerant component class runs the tiny system file its header
+// comment names, as MiraSys runs a control file, and the solution meets the
+// class's equations in closed form.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "network/ComponentFactory.h"
+#include "tests/support/SystemRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using comptest::SystemRunner;
+
+struct SystemCase {
+    const char* Class;
+    int Type;
+    const char* Header;  // below components/refrigerant/
+    const char* File;    // below tests/fixtures/components/
+    // Checks the solved component 0 (variable values by index).
+    std::function<void(SystemRunner&)> Check;
+};
+
+void Near(SystemRunner& s, int index, double expected, double tol)
+{
+    EXPECT_NEAR(s.Value(0, index), expected, tol) << "variable " << index;
+}
+
+const SystemCase kCases[] = {
+    {"LineLoss001", 17, "LineLoss.h", "LineLoss001.sys",
+     [](SystemRunner& s) {
+         Near(s, 2, 110.0 - 2.0, 1e-6);
+         Near(s, 4, 200.0 - 5.0, 1e-6);
+     }},
+    {"LineLoss002", 31, "LineLoss.h", "LineLoss002.sys",
+     [](SystemRunner& s) {
+         const double dp = 5.0 * std::pow(300.0 / 400.0, 1.8);
+         Near(s, 5, dp, 1e-6);
+         Near(s, 4, 200.0 - dp, 1e-6);
+         Near(s, 7, 300.0 * 2.0, 1e-6);
+     }},
+    {"MergerMrH002", 19, "Merger.h", "MergerMrH002.sys",
+     [](SystemRunner& s) {
+         Near(s, 2, 400.0, 1e-6);
+         Near(s, 5, (100.0 * 50.0 + 300.0 * 110.0) / 400.0, 1e-6);
+     }},
+    {"Merger001", 7, "Merger.h", "Merger001.sys",
+     [](SystemRunner& s) {
+         Near(s, 5, 95.0, 1e-6);
+         Near(s, 6, 150.0, 1e-6);
+         Near(s, 8, 148.0, 1e-6);
+     }},
+    {"Splitter001", 6, "Splitter.h", "Splitter001.sys", [](SystemRunner& s) { Near(s, 2, 250.0, 1e-6); }},
+    {"Splitter002", 48, "Splitter.h", "Splitter002.sys",
+     [](SystemRunner& s) {
+         Near(s, 2, 400.0, 1e-6);
+         Near(s, 5, 100.0, 1e-6);
+         Near(s, 6, 203.0, 1e-6);
+         Near(s, 7, 203.0, 1e-6);
+     }},
+    {"TorqueToPow001", 27, "TorqueToPow.h", "TorqueToPow001.sys",
+     [](SystemRunner& s) { Near(s, 2, 50.0 * 3000.0 * 2.0 * M_PI / 60.0, 1e-6); }},
+    // R134a boils at 79.2 F under 100 psia (handbook saturation table).
+    {"ConcMixer001", 58, "ConcMixer.h", "ConcMixer001.sys",
+     [](SystemRunner& s) {
+         Near(s, 2, 400.0, 1e-6);
+         Near(s, 5, (300.0 * 40.0 + 100.0 * 110.0) / 400.0, 1e-6);
+         Near(s, 8, 100.0, 1e-6);
+         Near(s, 11, (300.0 * 0.6 + 100.0 * 0.2) / 400.0, 1e-9);
+         Near(s, 14, 79.2, 1.0);
+     }},
+    {"ConcMixer002", 59, "ConcMixer.h", "ConcMixer002.sys",
+     [](SystemRunner& s) {
+         Near(s, 5, (300.0 * 95.0 + 100.0 * 185.0) / 400.0, 1e-6);
+         // The pure fluid: dew and bubble points coincide at 79.2 F; the
+         // two-phase total sits at it, the vapour branch above, the liquid
+         // branch below by its subcooling.
+         Near(s, 14, 79.2, 1.0);
+         Near(s, 19, s.Value(0, 14), 0.05);
+         Near(s, 17, s.Value(0, 19), 0.05);
+         EXPECT_GT(s.Value(0, 15), s.Value(0, 14) + 5.0);
+         Near(s, 20, s.Value(0, 18) - s.Value(0, 16), 1e-3);
+         EXPECT_GT(s.Value(0, 20), 5.0);
+         EXPECT_DOUBLE_EQ(s.Value(0, 22), 1.0);
+         EXPECT_DOUBLE_EQ(s.Value(0, 23), 0.0);
+         EXPECT_GT(s.Value(0, 24), 0.0);
+         EXPECT_LT(s.Value(0, 24), 1.0);
+         Near(s, 21, -s.Value(0, 24), 1e-6);
+     }},
+};
+
+void PrintTo(const SystemCase& c, std::ostream* out)
+{
+    *out << c.Class << " on " << c.File;
+}
+
+class RefrigerantSystems : public ::testing::TestWithParam<SystemCase> {};
+
+TEST_P(RefrigerantSystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
+{
+    const SystemCase& c = GetParam();
+    const std::filesystem::path fixture = miratest::Fixture(std::string("components/") + c.File);
+    // The class's header comment points users at this very file.
+    const std::filesystem::path header =
+        miratest::Fixture("components").parent_path().parent_path().parent_path() / "components" / "refrigerant" /
+        c.Header;
+    const std::string text = miratest::ReadFile(header);
+    EXPECT_NE(text.find(std::string("tests/fixtures/components/") + c.File), std::string::npos) << header;
+    EXPECT_NE(text.find(std::string(c.Class) + " (type " + std::to_string(c.Type) + ")"), std::string::npos);
+    ASSERT_NE(FindComponentType(c.Type), nullptr);
+    EXPECT_STREQ(FindComponentType(c.Type)->ClassName, c.Class);
+
+    miratest::ScopedWorkDir dir;
+    std::filesystem::copy_file(fixture, dir.Path() / "system.sys");
+    comptest::WriteControlFile("system.sys", "R134a");
+    SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(runner.Network().GetComponent(0)->GetTypeID(), c.Type);
+    EXPECT_EQ(run.Status, "P");
+    EXPECT_LT(run.WorstResidual, 1e-6);
+    c.Check(runner);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, RefrigerantSystems, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Class); });
+
+}  // namespace

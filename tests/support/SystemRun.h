@@ -1,0 +1,43 @@
+#pragma once
+// Component tests run their system files the way MiraSys's control-file
+// mode does: the control file of the working folder, the install folder of
+// TAVOMIRA, a run token, the build, the solving space, every batch run and
+// the output file.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/ResidualVector.h"
+#include "system/TAVOMIRA001.h"
+
+namespace comptest {
+
+// Writes "SystemConfig.dat" into the working folder: the refrigerant (table
+// set, none when empty), the system file and "Out.xls".
+void WriteControlFile(const std::string& systemFile, const std::string& refrigerant);
+
+struct SystemRun {
+    int Built = -1;         // GetSystemCtrl
+    int Allocated = -1;     // AllocateSolvingSpace
+    std::string Status;     // one letter per run: P, W or F
+    double WorstResidual = 0.0;  // largest |residual / scale| after the last run
+};
+
+class SystemRunner {
+public:
+    SystemRunner();
+    // The network before the build (test fluid makers and the like).
+    NRSys001& Network() { return system_->GetNetwork(); }
+    // Runs "SystemConfig.dat" of the working folder.
+    SystemRun Run();
+    TAVOMIRA001& System() { return *system_; }
+    // Value of variable `index` of component `component` (-99999 when absent).
+    double Value(int component, int index);
+
+private:
+    std::unique_ptr<RunToken> token_;
+    std::unique_ptr<TAVOMIRA001> system_;
+};
+
+}  // namespace comptest
