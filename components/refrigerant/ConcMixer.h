@@ -61,7 +61,6 @@ public:
     static constexpr int kDesiccantMixerType = 122;
     static constexpr int kMaxParameters = 2;
     static constexpr int kMaxVariables = 25;
-    static constexpr int kMaxEquations = 13;
     // Forward-difference steps of the property rows.
     static constexpr double kPressureStep = 0.1;
     static constexpr double kEnthalpyStep = 0.1;

@@ -51,7 +51,6 @@ public:
     static constexpr int kMaxParameters = 14;
     static constexpr int kMaxVariables = 20;
     static constexpr int kMaxReduced = 4;
-    static constexpr int kMaxEquations = 7;
 
     // Variable indices shared by the family.
     enum Var { MR = 0, H_in = 1, H_out = 2, P_in = 3, P_out = 4, DP = 5, DH = 6 };

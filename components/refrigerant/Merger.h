@@ -37,7 +37,6 @@ public:
     static constexpr int kTypeNumber = 19;
     static constexpr int kMaxParameters = 8;
     static constexpr int kMaxVariables = 19;
-    static constexpr int kMaxEquations = 9;
 
     MergerMrH002();
 

@@ -107,8 +107,7 @@ TEST_P(RefrigerantSystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
     const std::filesystem::path fixture = miratest::Fixture(std::string("components/") + c.File);
     // The class's header comment points users at this very file.
     const std::filesystem::path header =
-        miratest::Fixture("components").parent_path().parent_path().parent_path() / "components" / "refrigerant" /
-        c.Header;
+        comptest::SourcePath(std::string("components/refrigerant/") + c.Header);
     const std::string text = miratest::ReadFile(header);
     EXPECT_NE(text.find(std::string("tests/fixtures/components/") + c.File), std::string::npos) << header;
     EXPECT_NE(text.find(std::string(c.Class) + " (type " + std::to_string(c.Type) + ")"), std::string::npos);
@@ -130,5 +129,27 @@ TEST_P(RefrigerantSystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
 
 INSTANTIATE_TEST_SUITE_P(Classes, RefrigerantSystems, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Class); });
+
+// The network closes a merger inlet that an inactive component feeds: no
+// flow, and the inlet's enthalpy follows the other one. The real merger's
+// port mapping serves it as the network tests' double does.
+TEST(RefrigerantSystemsInactive, AnInactiveLineClosesItsMergerInlet)
+{
+    miratest::ScopedWorkDir dir;
+    std::filesystem::copy_file(miratest::Fixture("components/merger_inactive_inlet.sys"), dir.Path() / "system.sys");
+    comptest::WriteControlFile("system.sys", "R134a");
+    SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_EQ(run.Status, "P");
+    bool ok = false;
+    EXPECT_TRUE(runner.Network().GetComponent(2)->GetSolvVariable(0, ok).Fixed);
+    EXPECT_DOUBLE_EQ(runner.Value(2, 0), 0.0);
+    EXPECT_NEAR(runner.Value(2, 2), 300.0, 1e-9);
+    EXPECT_NEAR(runner.Value(2, 3), 120.0 - 4.0, 1e-9);
+    EXPECT_NEAR(runner.Value(2, 5), 120.0 - 4.0, 1e-9);
+    EXPECT_NEAR(runner.Value(2, 8), 180.0 - 3.0 - 1.0, 1e-9);
+}
 
 }  // namespace

@@ -3,10 +3,52 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "base/InstallFolder.h"
+#include "tests/support/TestSupport.h"
 
 namespace comptest {
+
+std::filesystem::path SourcePath(const std::string& relative)
+{
+    return miratest::Fixture("components").parent_path().parent_path().parent_path() / relative;
+}
+
+void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), to / entry.path().filename());
+}
+
+namespace {
+std::vector<std::string> Cells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    return cells;
+}
+}  // namespace
+
+std::vector<std::map<std::string, std::string>> OutputRows(const std::string& text)
+{
+    std::vector<std::map<std::string, std::string>> rows;
+    std::vector<std::string> titles;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '!') continue;
+        const std::vector<std::string> cells = Cells(line);
+        if (line.rfind("Status", 0) == 0) {
+            titles = cells;
+            continue;
+        }
+        std::map<std::string, std::string> row;
+        for (std::size_t i = 0; i < cells.size() && i < titles.size(); ++i) row[titles[i]] = cells[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
 
 void WriteControlFile(const std::string& systemFile, const std::string& refrigerant)
 {

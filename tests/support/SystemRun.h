@@ -4,6 +4,8 @@
 // TAVOMIRA, a run token, the build, the solving space, every batch run and
 // the output file.
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,16 @@
 #include "system/TAVOMIRA001.h"
 
 namespace comptest {
+
+// A path below the source tree (the folder above tests/).
+std::filesystem::path SourcePath(const std::string& relative);
+
+// Copies every file of a source folder (an example) into `to`.
+void CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The data rows of an output file ("Out.xls") by column title ("1:MR"),
+// one map per run.
+std::vector<std::map<std::string, std::string>> OutputRows(const std::string& text);
 
 // Writes "SystemConfig.dat" into the working folder: the refrigerant (table
 // set, none when empty), the system file and "Out.xls".
