@@ -84,6 +84,22 @@ enum class Region : int {
 constexpr int kRegionCount = static_cast<int>(Region::Count);
 static_assert(kRegionCount == 22);
 
+// The eighteen accumulators the segment models sum over a circuit, in the
+// order the circuit march copies them into a circuit's zone totals.
+inline constexpr Region kZoneTotalOrder[18] = {
+    Region::VapourLength,  Region::TwoPhaseLength, Region::LiquidLength, Region::VapourVolume,
+    Region::TwoPhaseVolume, Region::LiquidVolume,  Region::VapourCharge, Region::TwoPhaseCharge,
+    Region::LiquidCharge,  Region::VapourUA,       Region::TwoPhaseUA,   Region::LiquidUA,
+    Region::LiquidHeat,    Region::TwoPhaseHeat,   Region::VapourHeat,   Region::DryLength,
+    Region::WetLength,     Region::AirConductance};
+// The sixteen a condenser march totals (and its solve clears): the zone
+// totals without the two lengths of evaporator runs.
+inline constexpr Region kCondenserRegions[16] = {
+    Region::VapourLength,  Region::TwoPhaseLength, Region::LiquidLength, Region::VapourVolume,
+    Region::TwoPhaseVolume, Region::LiquidVolume,  Region::VapourCharge, Region::TwoPhaseCharge,
+    Region::LiquidCharge,  Region::VapourUA,       Region::TwoPhaseUA,   Region::LiquidUA,
+    Region::LiquidHeat,    Region::TwoPhaseHeat,   Region::VapourHeat,   Region::AirConductance};
+
 // Written by the condensing and evaporating flow-pattern maps.
 struct FlowPatternResult {
     int patternOnly = 0;     // non-zero: stop after the pattern and the dry angle

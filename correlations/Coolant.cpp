@@ -54,8 +54,7 @@ double ConvCoeffCoolantTUBINTUB(double T, double concentration, double G, const 
     const double Do = cd.innerTubeOutsideDiameterCopy;
     const double Re = Do * G / t.mu;
     double ratio = 1.0;
-    if (cd.fluteHelixRatio > 0.0)
-        FricFactor_FlutedAnnulus(Re, cd.annulusRelativeRoughness, cd.sinHelixDhRatio, ratio);
+    if (cd.fluteHelixRatio > 0.0) FricFactor_FlutedAnnulus(Re, cd.annulusRelativeRoughness, cd.sinHelixDhRatio, ratio);
     return 0.023 * std::pow(Re, 0.8) * std::pow(t.Pr(), 0.333) * (t.k / Do) * ratio;
 }
 
@@ -83,7 +82,8 @@ double NaturalConvection_Churchill(double T1, double T2, double concentration, d
     const double nu = mu / rho;
     const double Pr = cp * mu / k;
     const double Ra = 9.81 * beta * std::fabs(T1 - T2) * D * D * D / (nu * alpha);
-    const double root = 0.6 + 0.387 * std::pow(Ra, 1.0 / 6.0) / std::pow(1.0 + std::pow(0.559 / Pr, 9.0 / 16.0), 8.0 / 27.0);
+    const double root =
+        0.6 + 0.387 * std::pow(Ra, 1.0 / 6.0) / std::pow(1.0 + std::pow(0.559 / Pr, 9.0 / 16.0), 8.0 / 27.0);
     return root * root * k / D;
 }
 

@@ -17,6 +17,19 @@ bool IsTwoPhase(double x)
     return (x - 0.5) * (x - 0.5) < 0.25;
 }
 
+namespace {
+// A property value, or a row under `where` when the call set the flag.
+bool Fetched(double value, double& out, const char* where, const char* name)
+{
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError(where, name);
+        return false;
+    }
+    out = value;
+    return true;
+}
+}  // namespace
+
 double Xtt(TXP state)
 {
     const double x = std::clamp(state.X, 1e-6, 0.999999);
@@ -24,47 +37,20 @@ double Xtt(TXP state)
     const double Tsat = PropertyTXPth(0, MakeTXP(state.T, 0.0, P), true);
     const TXP liquid = MakeTXP(Tsat, 0.0, P);
     const TXP vapour = MakeTXP(Tsat, 1.0, P);
-
-    const double vl = PropertyTXPth(2, liquid, true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Xtt", "vl");
-        return -1.0;
-    }
-    const double mul = PropertyTXPtr(1, liquid, true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Xtt", "mul");
-        return -1.0;
-    }
-    const double vv = PropertyTXPth(2, vapour, true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Xtt", "vv");
-        return -1.0;
-    }
-    const double muv = PropertyTXPtr(1, vapour, true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Xtt", "muv");
-        return -1.0;
-    }
+    double vl = 0.0, mul = 0.0, vv = 0.0, muv = 0.0;
+    if (!Fetched(PropertyTXPth(2, liquid, true), vl, "Xtt", "vl")) return -1.0;
+    if (!Fetched(PropertyTXPtr(1, liquid, true), mul, "Xtt", "mul")) return -1.0;
+    if (!Fetched(PropertyTXPth(2, vapour, true), vv, "Xtt", "vv")) return -1.0;
+    if (!Fetched(PropertyTXPtr(1, vapour, true), muv, "Xtt", "muv")) return -1.0;
     return std::pow((1.0 - x) / x, 0.9) * std::pow(vl / vv, 0.5) * std::pow(mul / muv, 0.1);
 }
 
 double ConvCoeffSP(TXP state, double G, double D)
 {
-    const double mu = PropertyTXPtr(1, state, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("ConvCoeffSP", "mu");
-        return -1.0;
-    }
-    const double cp = PropertyTXPtr(2, state, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("ConvCoeffSP", "Cp");
-        return -1.0;
-    }
-    const double k = PropertyTXPtr(0, state, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("ConvCoeffSP", "k");
-        return -1.0;
-    }
+    double mu = 0.0, cp = 0.0, k = 0.0;
+    if (!Fetched(PropertyTXPtr(1, state, false), mu, "ConvCoeffSP", "mu")) return -1.0;
+    if (!Fetched(PropertyTXPtr(2, state, false), cp, "ConvCoeffSP", "Cp")) return -1.0;
+    if (!Fetched(PropertyTXPtr(0, state, false), k, "ConvCoeffSP", "k")) return -1.0;
     const double Re = G * D / mu;
     double Pr = cp * mu / k;
     if (Pr < 0.0) Pr = 1.2;

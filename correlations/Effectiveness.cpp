@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kSpecificHeat = 2;     // transport code of the front end
-constexpr int kDryAirCp = 2;         // property column of the dry-air table
+constexpr int kSpecificHeat = 2;  // transport code of the front end
+constexpr int kDryAirCp = 2;      // property column of the dry-air table
 constexpr double kShellSideCp = 4200.0;
 
 // Capacity rates below this ratio make the cross-flow forms 0/0.
@@ -105,14 +105,16 @@ double CmineCrossFlow(double R, double mr, double mo, TXP refr, double /*unused*
 
 double CmineCounterFlowCp(double R, double mr, double mo, TXP refr, double /*unused*/, double cpOther)
 {
-    return CmineAgainstStream(R, mr, mo * cpOther, refr,
-                              [R](double cr, double co) { return SinglePhaseCmine(cr, co, R, CounterFlowEffectiveness); });
+    return CmineAgainstStream(R, mr, mo * cpOther, refr, [R](double cr, double co) {
+        return SinglePhaseCmine(cr, co, R, CounterFlowEffectiveness);
+    });
 }
 
 double CmineParallelFlowCp(double R, double mr, double mo, TXP refr, double /*unused*/, double cpOther)
 {
-    return CmineAgainstStream(R, mr, mo * cpOther, refr,
-                              [R](double cr, double co) { return SinglePhaseCmine(cr, co, R, ParallelFlowEffectiveness); });
+    return CmineAgainstStream(R, mr, mo * cpOther, refr, [R](double cr, double co) {
+        return SinglePhaseCmine(cr, co, R, ParallelFlowEffectiveness);
+    });
 }
 
 double CmineCounterFlow(double R, double mr, double mo, TXP refr, TXP other)

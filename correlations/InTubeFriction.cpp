@@ -346,13 +346,25 @@ double FricDPTP_MICROCHANEL_KIMMUDAWAR(TXP state, double G, double /*qUnused*/, 
 
     double a, b, c, d;
     if (Ref >= 2000.0 && Reg >= 2000.0) {
-        a = 0.39; b = 0.03; c = 0.10; d = 0.35;
+        a = 0.39;
+        b = 0.03;
+        c = 0.10;
+        d = 0.35;
     } else if (Ref >= 2000.0) {
-        a = 8.7e-4; b = 0.17; c = 0.5; d = 0.14;
+        a = 8.7e-4;
+        b = 0.17;
+        c = 0.5;
+        d = 0.14;
     } else if (Reg >= 2000.0) {
-        a = 0.0015; b = 0.59; c = 0.19; d = 0.36;
+        a = 0.0015;
+        b = 0.59;
+        c = 0.19;
+        d = 0.36;
     } else {
-        a = 3.5e-5; b = 0.44; c = 0.5; d = 0.48;
+        a = 3.5e-5;
+        b = 0.44;
+        c = 0.5;
+        d = 0.48;
     }
     double C = a * std::pow(Refo, b) * std::pow(Su, c) * std::pow(rl / rv, d);
     if (cd.boilingForm == 1) {
@@ -378,8 +390,7 @@ double FricDPSP_Microfin(TXP state, double G, const CoilDimension& cd)
         const double x = state.X >= 0.98 ? 1.0 : state.X < 0.1 ? 0.0 : state.X;
         return FricDPSP_Smooth(MakeTXP(state.T, x, state.P), G, d2, L);
     }
-    const double haaland =
-        -1.8 * std::log10(std::pow(cd.microfinHeight / (3.7 * d2), 1.11) + 6.9 / (G * d2 / flow.mu));
+    const double haaland = -1.8 * std::log10(std::pow(cd.microfinHeight / (3.7 * d2), 1.11) + 6.9 / (G * d2 / flow.mu));
     const double f = 0.25 / (haaland * haaland);
     return 0.001 * G * G * f * L * flow.v / (d2 / 2.0);
 }

@@ -145,15 +145,11 @@ double CondRTPHTC_PHE_Longo2015_Superheat(TXP state, double Dh, double G, double
     const double dTc = q / hc;
     const double Tw = Tdew - dTc;
     const double T = state.T;
-    const double hsh =
-        std::fabs(dTc / (T - Tw)) * (std::fabs((T - Tdew) / dTc) * (cpv * q / (hv - hl) + hfc) + hc);
+    const double hsh = std::fabs(dTc / (T - Tw)) * (std::fabs((T - Tdew) / dTc) * (cpv * q / (hv - hl) + hfc) + hc);
     return std::max(hfc, hsh);
 }
 
-double ConvCoeffSP_Microfin(TXP state, double G, const CoilDimension& cd)
-{
-    return MicrofinSinglePhase(state, G, cd);
-}
+double ConvCoeffSP_Microfin(TXP state, double G, const CoilDimension& cd) { return MicrofinSinglePhase(state, G, cd); }
 
 double ConvCoeffSP_TubInTub(TXP state, double G, const CoilDimension& cd)
 {

@@ -136,8 +136,8 @@ double FL_HT_TB_SP(TXP state, double G, const CoilDimension& cd)
     if (rd.Failed()) return -1.0;
     const double di = cd.innerTubeInsideDiameterCopy;
     if (cd.fluteHelixRatio > 0.0)
-        return ConvCoeffSP_FlutedTube(di, G, cd.fluteDepthToInside, cd.flutePitchRatio, cd.fluteHelixRatio,
-                                      cp * mu / k, k, mu);
+        return ConvCoeffSP_FlutedTube(di, G, cd.fluteDepthToInside, cd.flutePitchRatio, cd.fluteHelixRatio, cp * mu / k,
+                                      k, mu);
     return ConvCoeffSP(state, G, di);
 }
 
@@ -202,12 +202,10 @@ double FricDPSP_FlutedTube(double G, double mu, double rho, double D, double eSt
     const double theta = cd.fluteHelixRatio;
     const double L = cd.segmentLength;
     if (!(theta > 0.0) || Re <= 45.0) return FricDPSP_SmoothRe(G, D, rho, Re, L);
-    const double f =
-        Re <= 1500.0
-            ? 35.456 * std::pow(eStar, 0.384) * std::pow(pStar, 2.083 * eStar - 1.454) /
-                  (std::pow(theta, 2.426) * (Re - 45.0))
-            : 1.209 * std::pow(Re, -0.261) * std::pow(eStar, 1.26 - 0.05 * pStar) *
-                  std::pow(pStar, 2.033 * eStar - 1.66) * std::pow(theta, 3.67 * eStar - 2.699);
+    const double f = Re <= 1500.0 ? 35.456 * std::pow(eStar, 0.384) * std::pow(pStar, 2.083 * eStar - 1.454) /
+                                        (std::pow(theta, 2.426) * (Re - 45.0))
+                                  : 1.209 * std::pow(Re, -0.261) * std::pow(eStar, 1.26 - 0.05 * pStar) *
+                                        std::pow(pStar, 2.033 * eStar - 1.66) * std::pow(theta, 3.67 * eStar - 2.699);
     return f * G * G * L / (2.0 * rho * D) * 0.001;
 }
 

@@ -27,8 +27,8 @@ double FL_HT_TB_SP(TXP state, double G, const CoilDimension& cd);
 // Kandlikar flow boiling with fluid and Froude factors 1; the liquid-only
 // coefficient is the plain-tube one of the saturated liquid at the state's
 // pressure. The liquid Prandtl and Reynolds numbers are not read.
-double ConvCoeffTP_Kandlikar(TXP state, double D, double G, double q, double rhoV, double rhoL, double PrL,
-                             double ReL, double hlv);
+double ConvCoeffTP_Kandlikar(TXP state, double D, double G, double q, double rhoV, double rhoL, double PrL, double ReL,
+                             double hlv);
 // Shah condensation; the reduced pressure from the current refrigerant's
 // critical pressure.
 double ConvCoeffTP_Shah(double D, double ReLo, double P, double x, double PrL, double kL);

@@ -51,6 +51,28 @@ TEST(CoilDimension, RegionNamesFollowTheRecordOrder)
     EXPECT_EQ(static_cast<int>(Region::TwoPhaseUA), 15);
 }
 
+TEST(CoilDimension, ZoneOrdersNameDistinctSummedAccumulators)
+{
+    bool seen[kRegionCount] = {};
+    for (Region r : kZoneTotalOrder) {
+        const int i = static_cast<int>(r);
+        EXPECT_FALSE(seen[i]) << i;
+        seen[i] = true;
+    }
+    // Never summed: the working value, the value copied to the circuits and
+    // the two cleared values.
+    for (Region r : {Region::Work, Region::CircuitCopy, Region::Cleared8, Region::CoilUA})
+        EXPECT_FALSE(seen[static_cast<int>(r)]);
+    int condenser = 0;
+    for (Region r : kCondenserRegions) {
+        EXPECT_TRUE(seen[static_cast<int>(r)]);
+        EXPECT_NE(r, Region::DryLength);
+        EXPECT_NE(r, Region::WetLength);
+        ++condenser;
+    }
+    EXPECT_EQ(condenser, 16);
+}
+
 TEST(CoilDimension, RestoreBeforeSaveGivesTheBackupDefaults)
 {
     CoilDimension d;

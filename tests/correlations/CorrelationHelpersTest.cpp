@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "base/ErrLog.h"
@@ -97,6 +98,29 @@ TEST(CorrelationHelpers, FailedPropertyCallsGiveMinusOneAndTheirRow)
     EXPECT_EQ(ConvCoeffSP(MakeTXP(10.0, 1.0, 500.0), 10.0, 0.01), -1.0);
     EXPECT_EQ(HXErrLog.ErrFlag, 1);
     EXPECT_NE(HXErrLog.GetText().find("ConvCoeffSP.mu"), std::string::npos) << HXErrLog.GetText();
+}
+
+// The installed R134a and R410A tables against saturated-state values of
+// the reference equations of state at 0 C (densities and viscosities as
+// tabulated in the standard property references).
+TEST(CorrelationHelpers, XttOnTheInstalledTables)
+{
+    const struct {
+        int code;
+        const char* folder;
+        double P, rhoL, rhoV, muL, muV, tolerance;
+    } fluids[] = {{134, "R134a", 292.8, 1294.8, 14.43, 266.6e-6, 10.72e-6, 0.01},
+                  {410, "R410A", 798.0, 1170.0, 30.6, 160.0e-6, 12.2e-6, 0.015}};
+    int found = 0;
+    for (const auto& f : fluids) {
+        if (!std::filesystem::exists(std::filesystem::path(MIRA_DATA_DIR) / "PropTables" / f.folder)) continue;
+        ++found;
+        ASSERT_EQ(RefrDefinition.LetRefrigerant(f.code, MIRA_DATA_DIR), 0) << f.folder << HXErrLog.GetText();
+        const double expected = std::sqrt(f.rhoV / f.rhoL) * std::pow(f.muL / f.muV, 0.1);
+        EXPECT_NEAR(Xtt(MakeTXP(0.0, 0.5, f.P)) / expected, 1.0, f.tolerance) << f.folder;
+        EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    }
+    if (found == 0) GTEST_SKIP() << "no installed tables in " << MIRA_DATA_DIR;
 }
 
 }  // namespace

@@ -43,15 +43,17 @@ using Relation = std::function<double(const Effectiveness&, double R, double co,
 struct RelationCase {
     const char* name;
     Relation relation;
-    double refrigerantIsCmin;   // effectiveness with the refrigerant C_min (C_o = 2 C_r)
-    double refrigerantIsCmax;   // with the other stream C_min (C_o = C_r / 2)
+    double refrigerantIsCmin;  // effectiveness with the refrigerant C_min (C_o = 2 C_r)
+    double refrigerantIsCmax;  // with the other stream C_min (C_o = C_r / 2)
 };
 
 constexpr double kCpOther = 4000.0;
 
 const RelationCase kRelations[] = {
     {"CrossFlow",
-     [](const Effectiveness&, double R, double co, TXP s) { return CmineCrossFlow(R, kMr, co / kCpOther, s, -5.0, kCpOther); },
+     [](const Effectiveness&, double R, double co, TXP s) {
+         return CmineCrossFlow(R, kMr, co / kCpOther, s, -5.0, kCpOther);
+     },
      kCrossCminMixed, kCrossCmaxMixed},
     {"CounterFlowCp",
      [](const Effectiveness&, double R, double co, TXP s) {
@@ -64,7 +66,9 @@ const RelationCase kRelations[] = {
      },
      kParallel, kParallel},
     {"CounterFlowTwoStates",
-     [](const Effectiveness& t, double R, double co, TXP s) { return CmineCounterFlow(R, kMr, co / kCpVapour, s, t.Vapour()); },
+     [](const Effectiveness& t, double R, double co, TXP s) {
+         return CmineCounterFlow(R, kMr, co / kCpVapour, s, t.Vapour());
+     },
      kCounter, kCounter},
     {"ShellAndTube",
      [](const Effectiveness&, double R, double co, TXP s) { return CmineShellAndTube(R, kMr, co / 4200.0, s); },

@@ -20,6 +20,7 @@
 #include "properties/PropertyFrontEnd.h"
 #include "tests/correlations/SaturatedFluidObject.h"
 #include "tests/correlations/SyntheticFluidSuite.h"
+#include "tests/correlations/TubeInTubeSection.h"
 
 namespace {
 
@@ -189,6 +190,70 @@ TEST_F(SaturatedFriction, PlateTwoPhaseFitsOfR410A)
     }
 }
 
+TEST_F(SaturatedFriction, MicrofinTwoPhaseByHand)
+{
+    // Kedzierski-Goncalves: f = 0.00506 Re_lo^-0.0951 Kf^0.1554 with Kf the
+    // enthalpy change per segment length and g.
+    CoilDimension cd;
+    cd.tubeType = -5;
+    cd.channelHydraulicDiameter = 0.0075;
+    cd.segmentLength = 0.4;
+    const double G = 350.0, dh = -4000.0, x = 0.45;
+    const double ReLo = 0.0075 * G / fluid.liquid.mu;
+    const double Kf = 4000.0 / (0.4 * 9.81);
+    const double f = 0.00506 * std::pow(ReLo, -0.0951) * std::pow(Kf, 0.1554);
+    const double vm = fluid.liquid.v + x * (fluid.vapour.v - fluid.liquid.v);
+    EXPECT_NEAR(FricDPTP_Microfin(At(x), G, dh, cd), 0.001 * 2.0 * f * G * G * vm * 0.4 / 0.0075, 1e-12);
+    EXPECT_EQ(FricDPTP(At(x), G, dh, cd), FricDPTP_Microfin(At(x), G, dh, cd));
+}
+
+TEST_F(SaturatedFriction, TubeInTubeTwoPhaseIsFriedelTimesTheAnnulusEnhancement)
+{
+    CoilDimension cd = miratest::TubeInTubeSection();
+    cd.segmentLength = 0.5;
+    const double G = 250.0;
+    double ratio = 0.0;
+    FricFactor_FlutedAnnulus(G * 0.006 / fluid.vapour.mu, 2e-3, 0.03, ratio);
+    ASSERT_GT(ratio, 1.0);
+    EXPECT_NEAR(FricDPTP(At(0.5), G, 0.0, cd), FricDPTP_Friedel(At(0.5), G, 0.006, 0.5) * ratio, 1e-12);
+    cd.refrigerantInInner = 1;
+    EXPECT_NEAR(FricDPTP_TUBINTUB(At(0.5), G, cd), FricDPTP_Friedel(At(0.5), G, 0.012, 0.5) * ratio, 1e-12);
+}
+
+TEST_F(SaturatedFriction, TubeInTubeSinglePhaseInTheAnnulus)
+{
+    CoilDimension cd = miratest::TubeInTubeSection();
+    cd.segmentLength = 0.5;
+    const double G = 250.0;
+    // The saturated phase of the quality: liquid below 0.5, vapour from it.
+    for (double x : {0.0, 1.0}) {
+        const miratest::SaturatedPhase& p = x < 0.5 ? fluid.liquid : fluid.vapour;
+        double ratio = 0.0;
+        const double f = FricFactor_FlutedAnnulus(G * 0.006 / p.mu, 2e-3, 0.03, ratio);
+        EXPECT_NEAR(FricDPSP(At(x), G, cd), 0.001 * 0.5 * G * G * p.v * f * 0.5 / 0.006, 1e-12) << x;
+    }
+}
+
+TEST(PlateSinglePhase, BuiltInFitsAndCoefficientSetFour)
+{
+    CoilDimension cd;
+    cd.segmentLength = 0.2;
+    cd.roughness = 3.175e-7;
+    const double G = 60.0, v = 0.001, Dh = 0.004;
+    auto psi = [&](double Re) {
+        return -std::log10(std::pow(3.175e-7 / (Dh * 2.0 / 3.0 * 3.7), 1.11) + 6.9 / (Re * 2.0 / 3.0));
+    };
+    auto drop = [&](double d) { return 0.001 * 0.5 * G * G * v * 0.2 / Dh / (d * d); };
+    const double p1 = psi(800.0), p2 = psi(150.0);
+    EXPECT_NEAR(FricDPSP_Plate(G, 800.0, v, Dh, cd), drop(0.088209 * p1 + 0.26422), 1e-14);
+    EXPECT_NEAR(FricDPSP_Plate(G, 150.0, v, Dh, cd), drop(0.78729 * p2 - 0.27358 * p2 * p2 - 0.1827), 1e-14);
+    cd.setPresent[PlateCoefficients::FlagIndex(4)] = 1;
+    double* set4 = cd.coefficientSets + PlateCoefficients::Offset(4);
+    const double c[6] = {0.3, 0.05, 0.0, 0.002, 0.0, 0.0};
+    std::copy(c, c + 6, set4);
+    EXPECT_NEAR(FricDPSP_Plate(G, 800.0, v, Dh, cd), drop(0.3 + 0.05 * p1 + 0.002 * p1 * p1 * p1), 1e-14);
+}
+
 // ---------------------------------------------------------------------------
 // The entry and the single-phase forms on the synthetic refrigerant
 
@@ -196,7 +261,7 @@ class Friction : public miratest::SyntheticFluidSuite {
 protected:
     void SetUp() override
     {
-        SyntheticFluidSuite::SetUp();
+        miratest::SyntheticFluidSuite::SetUp();
         cd.tubeType = TubeType::Smooth;
         cd.inTubeDiameter[0] = cd.inTubeDiameter[1] = 0.008;
         cd.channelHydraulicDiameter = 0.008;
@@ -284,6 +349,16 @@ TEST_F(Friction, DispatchersByTubeCode)
     EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
 }
 
+TEST_F(Friction, MicrofinSinglePhaseSmoothAboveG1500AndHaalandBelow)
+{
+    cd.microfinHeight = 0.0002;
+    const TXP liquid = MakeTXP(0.0, 0.0, P);
+    EXPECT_EQ(FricDPSP_Microfin(liquid, 1600.0, cd), FricDPSP_Smooth(liquid, 1600.0, 0.008, 0.3));
+    const double G = 400.0, mu = 2.5e-4, v = 1.0 / 1200.0;
+    const double a = -1.8 * std::log10(std::pow(0.0002 / (3.7 * 0.008), 1.11) + 6.9 / (G * 0.008 / mu));
+    EXPECT_NEAR(FricDPSP_Microfin(liquid, G, cd), 0.001 * G * G * (0.25 / (a * a)) * 0.3 * v / 0.004, 1e-12);
+}
+
 TEST_F(Friction, TubeInTubeWithAPlainInnerTubeTakesTheSmoothTube)
 {
     cd.tubeType = TubeType::TubeInTube;
@@ -307,8 +382,8 @@ TEST_F(Friction, TubeInTubeWithAPlainInnerTubeTakesTheSmoothTube)
     const double G = 1000.0 * mu / 0.01;  // Re 1000
     const double fluted = FricDPSP(liquid, G, cd);
     EXPECT_TRUE(std::isfinite(fluted));
-    const double f = 35.456 * std::pow(0.05, 0.384) * std::pow(0.8, 2.083 * 0.05 - 1.454) /
-                     (std::pow(0.4, 2.426) * (1000.0 - 45.0));
+    const double f =
+        35.456 * std::pow(0.05, 0.384) * std::pow(0.8, 2.083 * 0.05 - 1.454) / (std::pow(0.4, 2.426) * (1000.0 - 45.0));
     EXPECT_NEAR(fluted, f * G * G * 0.3 / (2.0 * (1.0 / v) * 0.01) * 0.001, 1e-9 * fluted);
     for (double Re : {45.0, 30.0}) {
         const double g = Re * mu / 0.01;
@@ -318,16 +393,15 @@ TEST_F(Friction, TubeInTubeWithAPlainInnerTubeTakesTheSmoothTube)
 
 TEST_F(Friction, EveryFormIsZeroAndFiniteWithoutFlow)
 {
+    // Round-tube data on a fluted tube-in-tube record: every form finds what
+    // it reads.
+    const CoilDimension round = cd;
+    cd = miratest::TubeInTubeSection(round.tubeType);
+    cd.inTubeDiameter[0] = cd.inTubeDiameter[1] = round.inTubeDiameter[0];
+    cd.channelHydraulicDiameter = round.channelHydraulicDiameter;
     cd.portAspectRatio = 0.5;
     cd.boilingForm = 1;
     cd.heatFlux = 5000.0;
-    cd.innerTubeInsideDiameterCopy = 0.01;
-    cd.annulusHydraulicDiameter = 0.005;
-    cd.fluteHelixRatio = 0.3;
-    cd.flutePitchRatio = 0.8;
-    cd.fluteDepthToInside = 0.05;
-    cd.sinHelixDhRatio = 0.02;
-    cd.annulusRelativeRoughness = 1e-3;
     const std::pair<const char*, std::function<double()>> forms[] = {
         {"FricDP liquid", [&] { return FricDP(At(0.0), 0.0, dh, cd); }},
         {"FricDP two-phase", [&] { return FricDP(At(0.5), 0.0, dh, cd); }},

@@ -13,10 +13,10 @@ namespace {
 
 // The engine's pipe forms take pi as 3.1415926.
 constexpr double kPi = 3.1415926;
-constexpr double kD = 0.05;      // ft
-constexpr double kLD = 1000.0;   // L/D
-constexpr double kRho = 70.0;    // lbm/ft3
-constexpr double kMu = 0.5;      // lbm/(ft h)
+constexpr double kD = 0.05;     // ft
+constexpr double kLD = 1000.0;  // L/D
+constexpr double kRho = 70.0;   // lbm/ft3
+constexpr double kMu = 0.5;     // lbm/(ft h)
 
 double MassFlowOf(double Re) { return Re * kPi * kD * kMu / 4.0; }
 

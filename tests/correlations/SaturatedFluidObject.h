@@ -9,21 +9,21 @@
 #include <string>
 
 #include "properties/PropertyFrontEnd.h"
-#include "properties/fluids/RefrPropBase001.h"
+#include "tests/support/StubFluidObject.h"
 
 namespace miratest {
 
 struct SaturatedPhase {
-    double T = 0.0;        // saturation temperature [C]
-    double h = 0.0;        // [J/kg]
-    double v = 0.0;        // [m3/kg]
-    double k = 0.0;        // [W/m K]
-    double mu = 0.0;       // [Pa s]
-    double cp = 0.0;       // [J/kg K]
-    double sigma = 0.0;    // [N/m]
+    double T = 0.0;      // saturation temperature [C]
+    double h = 0.0;      // [J/kg]
+    double v = 0.0;      // [m3/kg]
+    double k = 0.0;      // [W/m K]
+    double mu = 0.0;     // [Pa s]
+    double cp = 0.0;     // [J/kg K]
+    double sigma = 0.0;  // [N/m]
 };
 
-class SaturatedFluidObject : public RefrPropBase001 {
+class SaturatedFluidObject : public StubFluidObject {
 public:
     SaturatedPhase liquid;
     SaturatedPhase vapour;
@@ -52,36 +52,7 @@ public:
         default: return kFailed;
         }
     }
-    int LetFluid(const std::string&) override { return 0; }
-    int Initialize(const std::string&, int) override { return 0; }
-    double PStoH(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PXtoH(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double TXtoP(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PTtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PXtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PXtoT(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoT(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoX(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PTtoHvap(const std::string&, double, double, double, int, double, int) override { return kFailed; }
-    double PTtoHliq(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoTliq(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PHtoSupSub(const std::string&, double, double, int, double, int) override { return kFailed; }
-    double PSupSubtoH(const std::string&, double, double, int, double, int) override { return kFailed; }
-    int PtoSatTransport(const std::string&, double, double&, double&, double&, double&, double&, double&, int,
-                        double) override
-    {
-        return -1;
-    }
-    int TtoSatLiqTransport(const std::string&, double, double&, double&, double&, int, double) override { return -1; }
-    int PtoSatProps(const std::string&, double, double&, double&, double&, double&, double&, int, double) override
-    {
-        return -1;
-    }
     double MolarMass() override { return 102.03; }
-    void LetConcentration(const std::string&, double) override {}
-    TXP TDtoTXP(double, double, const std::string&, int, double, int) override { return TXP{kFailed, 0.0, kFailed}; }
-    int GetSubstanceNumber() override { return -1; }
 };
 
 // R134a saturated at 40 C (1016.6 kPa), rounded published values.

@@ -11,6 +11,7 @@
 #include "properties/fluids/RefrPropBase001.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 #include "properties/tables/TableProperties.h"
+#include "tests/support/StubFluidObject.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,10 +24,10 @@ bool LogHas(const std::string& text) { return HXErrLog.GetText().find(text) != s
 
 constexpr double kFailed = RefrPropBase001::kFailed;
 
-// A fluid object that answers the three operations the front end calls in SI
-// (K, kPa) from simple formulas and records what it was asked; it can be told
-// to fail or to call back into the front end.
-class FakeFluidObject : public RefrPropBase001 {
+// A fluid object that answers in SI (K, kPa) from simple formulas and
+// records what it was asked; it can be told to fail or to call back into the
+// front end.
+class FakeFluidObject : public miratest::StubFluidObject {
 public:
     struct Call {
         int code;
@@ -78,6 +79,8 @@ public:
         }
         return TXP{300.0 + s.H / 1000.0, 0.25, s.P};
     }
+
+    double MolarMass() override { return 72.585; }
 };
 
 // ---------------------------------------------------------------------------
