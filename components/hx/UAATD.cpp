@@ -48,7 +48,9 @@ double UAATD001::LogMean(double a1, double a2, double& dA1, double& dA2)
         dA2 = 0.5;
         return mean;
     }
-    const double l = std::log(a2 / a1);
+    // log1p keeps the digits of ln(a2 / a1) while the ends nearly agree;
+    // far apart, the ratio itself is exact enough.
+    const double l = std::fabs(d) < 0.5 * a1 ? std::log1p(d / a1) : std::log(a2 / a1);
     const double lmtd = d / l;
     dA1 = (d / a1 - l) / (l * l);
     dA2 = (l - d / a2) / (l * l);

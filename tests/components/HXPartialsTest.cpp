@@ -23,7 +23,8 @@
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
 #include "components/hx/UAATD.h"
-#include "properties/fluids/RefrPropBase001.h"
+#include "tests/components/HXBuild.h"
+#include "tests/components/HXTestFluid.h"
 #include "tests/support/ComponentHarness.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
@@ -32,39 +33,15 @@ namespace {
 
 using comptest::ComponentHarness;
 
-// Water on side 1 with a smooth closed-form enthalpy, h = c (T - 32) +
-// k (T - 32)^2 [Btu/lb]: the water tables' own T(h) moves its slope by a few
-// tenths of a percent within 0.1 Btu/lb, which no difference check of a
-// forward-difference partial can tell from a fault. The exchangers' runs on
-// the real tables are the system tests.
-class SmoothWater : public RefrPropBase001 {
-public:
-    static constexpr double c = 0.998;
-    static constexpr double k = 2e-5;
-    static double H(double t) { return c * (t - 32.0) + k * (t - 32.0) * (t - 32.0); }
-    static double T(double h) { return 32.0 + (-c + std::sqrt(c * c + 4.0 * k * h)) / (2.0 * k); }
-    double PHtoT(const std::string&, double, double h, int, double, int) override { return T(h); }
-    double PHtoTliq(const std::string&, double, double h, int, double, int) override { return T(h); }
-    double PTtoHliq(const std::string&, double, double t, int, double, int) override { return H(t); }
-    double PHtoX(const std::string&, double, double, int, double, int) override { return 0.0; }
-    int GetSubstanceNumber() override { return 1; }
-};
-
-SmoothWater& Water()
+// Water sides on the smooth test fluid (see HXTestFluid.h).
+hxtest::SmoothFluid& Water()
 {
-    static SmoothWater water;
+    static hxtest::SmoothFluid water;
     return water;
 }
+
 using H = EffectivenessHX001;
 using H4 = EffectivenessHX004;
-
-// A component of one type built by the system builder from P rows, then
-// put at a state: every variable free except `fixed`.
-struct Built {
-    miratest::ScopedWorkDir Dir;
-    std::unique_ptr<comptest::SystemRunner> Runner;
-    Component001* Component = nullptr;
-};
 
 struct Case {
     std::string Name;
@@ -75,12 +52,11 @@ struct Case {
     std::vector<int> Unknowns{};    // closure: the variables the rows solve
 };
 
-std::unique_ptr<Built> Build(const Case& c)
+// Put at a state: every variable free except `fixed`; water sides on the
+// smooth test fluid.
+std::unique_ptr<hxtest::BuiltComponent> Build(const Case& c)
 {
-    auto b = std::make_unique<Built>();
     std::ostringstream sys;
-    sys << "! one exchanger at a state of the test\n";
-    sys << "C\t0\t" << c.Type << "\tn\t10001\tY\t! probe\n";
     for (const auto& [index, value] : c.Params) sys << "P\t" << index << "\ti\tP" << index << "\t0\t" << value << "\t!\n";
     // The refitted exchangers need a starting Cp and decide at the build
     // whether UA is given.
@@ -88,11 +64,8 @@ std::unique_ptr<Built> Build(const Case& c)
         sys << "V\t1\tg\tCp\t0\ty\t" << c.Values[1] << "\t!\n";
         if (c.Fixed.count(EffectivenessHX002::UA)) sys << "V\t19\ti\tUA\t0\ty\t" << c.Values[19] << "\t!\n";
     }
-    miratest::WriteFile("probe.sys", sys.str());
-    comptest::WriteControlFile("probe.sys", "R134a");
-    b->Runner = std::make_unique<comptest::SystemRunner>();
-    EXPECT_EQ(b->Runner->System().GetSystemCtrl("SystemConfig.dat"), 0) << miratest::ReadFile("SysErrLog.htm");
-    b->Component = b->Runner->Network().GetComponent(0);
+    std::unique_ptr<hxtest::BuiltComponent> b = hxtest::BuildOne(c.Type, sys.str());
+    EXPECT_EQ(b->Status, 0) << miratest::ReadFile("SysErrLog.htm");
     if (b->Component == nullptr) return b;
     if (c.Params.count(3) != 0 && c.Params.at(3) == 1) b->Component->SetFluidObject(&Water(), 1);
     if (c.Params.count(2) != 0 && c.Params.at(2) == 1) b->Component->SetFluidObject(&Water(), 0);
@@ -133,11 +106,11 @@ comptest::PartialsOptions Options(const Case& c, Component001& component)
 // Side 0 R134a, side 1 water.
 const std::map<int, double> kRefrigerantWater = {{1, 0}, {2, -1}, {3, 1}};
 const std::map<int, double> kBothSingle = {{1, 1}, {2, -1}, {3, 1}};
-// R134a two-phase at 50 psia (about 40 F) against water at 95 F.
-const std::vector<double> kTwoPhase = {0.7, 0.99, 300, 500, 0.5, 2, 50, 49.5, 30, 28, 50, 110, 95, 57, 40.3, 95.2,
+// R134a two-phase at 50 psia (40.3 F; 88.7 to 172.2 Btu/lb) against water at 95 F.
+const std::vector<double> kTwoPhase = {0.7, 0.99, 300, 500, 0.5, 2, 50, 49.5, 30, 28, 110, 160, 95, 57, 40.3, 95.2,
                                        56.8, 16.5, 19000};
 // The same with the side-1 ratio 50 / 40 clamped to type 11's limit 1.
-const std::vector<double> kClampedCp = {0.7, 0.99, 300, 500, 0.5, 2, 50, 49.5, 30, 28, 50, 110, 95, 45, 40.3, 95.2,
+const std::vector<double> kClampedCp = {0.7, 0.99, 300, 500, 0.5, 2, 50, 49.5, 30, 28, 110, 160, 95, 45, 40.3, 95.2,
                                         55.2, 16.5, 19000};
 
 std::vector<double> With(std::vector<double> v, std::map<int, double> extra)
@@ -150,8 +123,9 @@ std::vector<double> With(std::vector<double> v, std::map<int, double> extra)
 }
 
 const std::set<int> kGiven002 = {H::HXEffect, H::Cp, EffectivenessHX002::UA, EffectivenessHX002::NTU};
-// R134a at 150 psia (about 105 F): subcooled liquid at 40 Btu/lb, superheated
-// vapour at 125 Btu/lb, two-phase at 80 Btu/lb; side 1 water at 70 Btu/lb.
+// R134a at 150 psia (105.2 F; 110.7 to 180.1 Btu/lb): subcooled liquid at
+// 100 Btu/lb, superheated vapour at 195 Btu/lb, two-phase at 140 Btu/lb;
+// side 1 water at 70 Btu/lb.
 std::vector<double> Side0At(double h0In, double h0Out, double tIn0, double tOut0)
 {
     return With({0.5, 0.99, 400, 2000, 1, 2, 150, 149, 30, 28, h0In, h0Out, 70, 88, tIn0, 70.1, 88.2, -16.5, -37000},
@@ -183,7 +157,7 @@ const Case kCases[] = {
     {"EffectivenessHX001FixedApproach", 11, kRefrigerantWater, kTwoPhase, {H::TAPPROCH},
      Join({H::P0_OUT, H::P1_OUT, H::H0_OUT, H::H1_OUT, H::TSAT0, H::TIN1, H::TOUT1, H::Q, H::Cp}, {H::HXEffect})},
     {"EffectivenessHX001ClampedCp", 11, kRefrigerantWater, kClampedCp, {}},
-    {"EffectivenessHX001SubcooledSide0", 11, kBothSingle, Side0At(40, 20, 90, 80), {}},
+    {"EffectivenessHX001SubcooledSide0", 11, kBothSingle, Side0At(100, 95, 75, 70), {}},
     {"EffectivenessHX002TwoPhase", 13, kRefrigerantWater, With(kTwoPhase, {{19, 900}, {20, 1.2}}), kGiven002,
      kUnknowns002},
     {"EffectivenessHX002FixedApproach", 13, kRefrigerantWater, With(kTwoPhase, {{19, 900}, {20, 1.2}}),
@@ -192,11 +166,11 @@ const Case kCases[] = {
      {H::HXEffect, H::Cp, EffectivenessHX002::UA, EffectivenessHX002::NTU, EffectivenessHX003::WEIGHTR0v,
       EffectivenessHX003::WEIGHTR1v},
      kUnknowns002},
-    {"EffectivenessHX004TwoPhaseSide0", 86, kRefrigerantWater, Side0At(80, 40, 105.2, 100), kGiven004,
+    {"EffectivenessHX004TwoPhaseSide0", 86, kRefrigerantWater, Side0At(140, 130, 105.2, 105), kGiven004,
      Join(kUnknowns002, {H::DP0, H::DP1, H4::TOUT0})},
-    {"EffectivenessHX004SubcooledSide0", 86, kBothSingle, Side0At(40, 20, 90, 80), kGiven004,
+    {"EffectivenessHX004SubcooledSide0", 86, kBothSingle, Side0At(100, 95, 75, 70), kGiven004,
      Join(kUnknowns002, {H::DP0, H::DP1, H4::TOUT0})},
-    {"EffectivenessHX004SuperheatedSide0", 86, kBothSingle, Side0At(125, 118, 140, 125), kGiven004,
+    {"EffectivenessHX004SuperheatedSide0", 86, kBothSingle, Side0At(195, 188, 140, 125), kGiven004,
      Join(kUnknowns002, {H::DP0, H::DP1, H4::TOUT0})},
 };
 
@@ -210,7 +184,7 @@ class HXPartials : public ::testing::TestWithParam<Case> {};
 TEST_P(HXPartials, AnalyticPartialsMatchCentralDifferences)
 {
     const Case& c = GetParam();
-    std::unique_ptr<Built> b = Build(c);
+    std::unique_ptr<hxtest::BuiltComponent> b = Build(c);
     ASSERT_NE(b->Component, nullptr);
     ComponentHarness h(*b->Component);
     h.FreeAll();
@@ -229,7 +203,7 @@ class HXClosure : public ::testing::TestWithParam<Case> {};
 TEST_P(HXClosure, SolvedRowsCloseTheEnergyBalanceOverThePorts)
 {
     const Case& c = GetParam();
-    std::unique_ptr<Built> b = Build(c);
+    std::unique_ptr<hxtest::BuiltComponent> b = Build(c);
     ASSERT_NE(b->Component, nullptr);
     for (int i = 0; i < b->Component->GetSolvVariableCount(); ++i) {
         bool ok = false;
