@@ -12,24 +12,14 @@ ENTU001::ENTU001()
     TypeID = kTypeNumber;
     LetRecords(vars_, {});
     SetResidualCount(2);
-    struct Row {
-        const char* key;
-        bool out;
-        double upper;
-        double step;
-        const char* description;
+    const hx::VarRow rows[] = {
+        {UA, 'r', kNoUnit, "UA", false, 0, 1e20, 0.1, "UA Btu/h/F"},
+        {Mf, 'r', kNoUnit, "Mf", false, 0, 1e20, 0.1, "mass flow rate at single-phase side- side 1 [lbm/h]"},
+        {Cp, 'r', kNoUnit, "Cp", false, 0, 1e20, 0.1, "single phase fluid specific heat, [Btu/lb/F]"},
+        {NTU, 'r', kNoUnit, "NTU", true, 0, 1e20, 0.1, "Number of transfer units, [-]"},
+        {Effect, 'r', kNoUnit, "Effect", true, 0, 10.0, 0.001, "two-phase effectiveness, [-]"},
     };
-    const Row rows[] = {
-        {"UA", false, 1e20, 0.1, "UA Btu/h/F"},
-        {"Mf", false, 1e20, 0.1, "mass flow rate at single-phase side- side 1 [lbm/h]"},
-        {"Cp", false, 1e20, 0.1, "single phase fluid specific heat, [Btu/lb/F]"},
-        {"NTU", true, 1e20, 0.1, "Number of transfer units, [-]"},
-        {"Effect", true, 10.0, 0.001, "two-phase effectiveness, [-]"},
-    };
-    for (int i = 0; i < 5; ++i) {
-        V(i).Define('r', kNoUnit, rows[i].key, rows[i].description);
-        V(i).SetBounds(rows[i].out, 0.0, rows[i].upper, rows[i].step);
-    }
+    hx::DefineRows(vars_, rows);
 }
 
 int ENTU001::CalcResiduals()

@@ -18,32 +18,18 @@ EffectHXSimple001::EffectHXSimple001()
     SetResidualCount(2);
 
     params_[HXTYPE].Define('i', kNoUnit, "HXTYPE", "type of heat exchanger, [-]");
-    params_[FLDID1].Define('i', kNoUnit, "FLDID1",
-                           "-1: refrigerant 0; -2: refrigerant 1; 0: air; 1: water; 2: propylene glycol-water; 3: "
-                           "ethylene glycol-water; 4: sodium  chloride-water; 5: calcium chloride-water; 6: methyl "
-                           "alcohol-water; 7: ethyl alcohol-water mixture");
-    struct Row {
-        char kind;
-        UnitType unit;
-        const char* key;
-        double lower;
-        double upper;
-        const char* description;
+    params_[FLDID1].Define('i', kNoUnit, "FLDID1", hx::kSubstanceNumbers);
+    const hx::VarRow rows[] = {
+        {EFFECT, 'g', kNoUnit, "EFFECT", false, 0.0, 1e20, 0.1, "heat transfer transfer effectiveness, [-]"},
+        {TIN0, 'g', kFahrenheit, "TIN0", false, -1e20, 1e20, 0.1, "max mr*Cp inlet temperature. [F]"},
+        {Mf, 'g', kLbPerHour, "Mf", false, 0.0, 1e20, 0.1, "air mass flow rate  of cmin, [lbm/h]"},
+        {Tin1, 'g', kFahrenheit, "Tin1", false, -1e20, 1e20, 0.1, "inlet temperature of cmin flow. [F]"},
+        {Humin, 'i', kNoUnit, "Humin", false, 0.0, 1.0, 0.1, "inlet specific humidity [lb/lb] of cmin flow"},
+        {Tout1, 'r', kFahrenheit, "Tout1", false, -1e20, 1e20, 0.1, "outlet temperature of cmin flow. [F]"},
+        {PRESS, 'i', kPsia, "PRESS", false, -1e20, 1e20, 0.1, "substance pressure of cmin flow [psia]"},
+        {Q, 'r', kBtuPerHour, "Q", false, -1e20, 1e20, 0.1, "total heat transfer rate [Btu/h]"},
     };
-    const Row rows[] = {
-        {'g', kNoUnit, "EFFECT", 0.0, 1e20, "heat transfer transfer effectiveness, [-]"},
-        {'g', kFahrenheit, "TIN0", -1e20, 1e20, "max mr*Cp inlet temperature. [F]"},
-        {'g', kLbPerHour, "Mf", 0.0, 1e20, "air mass flow rate  of cmin, [lbm/h]"},
-        {'g', kFahrenheit, "Tin1", -1e20, 1e20, "inlet temperature of cmin flow. [F]"},
-        {'i', kNoUnit, "Humin", 0.0, 1.0, "inlet specific humidity [lb/lb] of cmin flow"},
-        {'r', kFahrenheit, "Tout1", -1e20, 1e20, "outlet temperature of cmin flow. [F]"},
-        {'i', kPsia, "PRESS", -1e20, 1e20, "substance pressure of cmin flow [psia]"},
-        {'r', kBtuPerHour, "Q", -1e20, 1e20, "total heat transfer rate [Btu/h]"},
-    };
-    for (int i = 0; i < 8; ++i) {
-        V(i).Define(rows[i].kind, rows[i].unit, rows[i].key, rows[i].description);
-        V(i).SetBounds(false, rows[i].lower, rows[i].upper, 0.1);
-    }
+    hx::DefineRows(vars_, rows);
     reduced_[0].Value = kStartCp;
     reduced_[0].SetFixed(true);
 }

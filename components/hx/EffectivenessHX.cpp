@@ -13,14 +13,14 @@
 #include "properties/fluids/RefrPropBase001.h"
 
 using namespace refrigerant;
+using hx::DefineRows;
+using hx::VarRow;
 
 namespace {
 
 constexpr int kEnglish = 2;
 constexpr UnitType kBtuPerLbR = Unit(153);
-constexpr const char* kFluidText =
-    "-1: refrigerant 0; -2: refrigerant 1; 0: air; 1: water; 2: propylene glycol-water; 3: ethylene glycol-water; "
-    "4: sodium  chloride-water; 5: calcium chloride-water; 6: methyl alcohol-water; 7: ethyl alcohol-water mixture";
+constexpr const char* kFluidText = hx::kSubstanceNumbers;
 
 // One value for an int record that a 'd' or an 'i' row may set: the real
 // when a row set it, else the int; both then hold it.
@@ -31,27 +31,6 @@ int ResolveIntRecord(Parameter& p)
     p.IntValue = value;
     p.Value = value;
     return value;
-}
-
-struct VarRow {
-    int index;
-    char kind;
-    UnitType unit;
-    const char* key;
-    bool out;
-    double lower;
-    double upper;
-    double step;
-    const char* description;
-};
-
-void DefineRows(std::span<SolvVariable> vars, std::span<const VarRow> rows)
-{
-    for (const VarRow& r : rows) {
-        SolvVariable& v = vars[static_cast<std::size_t>(r.index)];
-        v.Define(r.kind, r.unit, r.key, r.description);
-        v.SetBounds(r.out, r.lower, r.upper, r.step);
-    }
 }
 
 }  // namespace
@@ -140,66 +119,34 @@ RefrPropBase001* EffectivenessHX001::Fluid(int side)
     return f;
 }
 
-double EffectivenessHX001::PXtoT(int side, double p, double x)
+double EffectivenessHX001::SideProperty(int side, PairOperation operation, double a, double b)
 {
     RefrPropBase001* f = Fluid(side);
-    return f ? f->PXtoT(GetSubstanceName(side), p, x, kEnglish, GetConcentration(side), GetSubstance(side))
+    return f ? (f->*operation)(GetSubstanceName(side), a, b, kEnglish, GetConcentration(side), GetSubstance(side))
              : RefrPropBase001::kFailed;
 }
 
-double EffectivenessHX001::PXtoH(int side, double p, double x)
-{
-    RefrPropBase001* f = Fluid(side);
-    return f ? f->PXtoH(GetSubstanceName(side), p, x, kEnglish, GetConcentration(side), GetSubstance(side))
-             : RefrPropBase001::kFailed;
-}
-
-double EffectivenessHX001::PHtoT(int side, double p, double h)
-{
-    RefrPropBase001* f = Fluid(side);
-    return f ? f->PHtoT(GetSubstanceName(side), p, h, kEnglish, GetConcentration(side), GetSubstance(side))
-             : RefrPropBase001::kFailed;
-}
+double EffectivenessHX001::PXtoT(int side, double p, double x) { return SideProperty(side, &RefrPropBase001::PXtoT, p, x); }
+double EffectivenessHX001::PXtoH(int side, double p, double x) { return SideProperty(side, &RefrPropBase001::PXtoH, p, x); }
+double EffectivenessHX001::PHtoT(int side, double p, double h) { return SideProperty(side, &RefrPropBase001::PHtoT, p, h); }
+double EffectivenessHX001::PHtoX(int side, double p, double h) { return SideProperty(side, &RefrPropBase001::PHtoX, p, h); }
+double EffectivenessHX001::PTtoV(int side, double p, double t) { return SideProperty(side, &RefrPropBase001::PTtoV, p, t); }
+double EffectivenessHX001::TXtoP(int side, double t, double x) { return SideProperty(side, &RefrPropBase001::TXtoP, t, x); }
 
 double EffectivenessHX001::PHtoTliq(int side, double p, double h)
 {
-    RefrPropBase001* f = Fluid(side);
-    return f ? f->PHtoTliq(GetSubstanceName(side), p, h, kEnglish, GetConcentration(side), GetSubstance(side))
-             : RefrPropBase001::kFailed;
-}
-
-double EffectivenessHX001::PHtoX(int side, double p, double h)
-{
-    RefrPropBase001* f = Fluid(side);
-    return f ? f->PHtoX(GetSubstanceName(side), p, h, kEnglish, GetConcentration(side), GetSubstance(side))
-             : RefrPropBase001::kFailed;
+    return SideProperty(side, &RefrPropBase001::PHtoTliq, p, h);
 }
 
 double EffectivenessHX001::PTtoHliq(int side, double p, double t)
 {
-    RefrPropBase001* f = Fluid(side);
-    return f ? f->PTtoHliq(GetSubstanceName(side), p, t, kEnglish, GetConcentration(side), GetSubstance(side))
-             : RefrPropBase001::kFailed;
+    return SideProperty(side, &RefrPropBase001::PTtoHliq, p, t);
 }
 
 double EffectivenessHX001::PTtoHvap(int side, double p, double t, double v)
 {
     RefrPropBase001* f = Fluid(side);
     return f ? f->PTtoHvap(GetSubstanceName(side), p, t, v, kEnglish, GetConcentration(side), GetSubstance(side))
-             : RefrPropBase001::kFailed;
-}
-
-double EffectivenessHX001::PTtoV(int side, double p, double t)
-{
-    RefrPropBase001* f = Fluid(side);
-    return f ? f->PTtoV(GetSubstanceName(side), p, t, kEnglish, GetConcentration(side), GetSubstance(side))
-             : RefrPropBase001::kFailed;
-}
-
-double EffectivenessHX001::TXtoP(int side, double t, double x)
-{
-    RefrPropBase001* f = Fluid(side);
-    return f ? f->TXtoP(GetSubstanceName(side), t, x, kEnglish, GetConcentration(side), GetSubstance(side))
              : RefrPropBase001::kFailed;
 }
 

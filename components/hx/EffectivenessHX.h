@@ -111,6 +111,7 @@
 #include <string>
 
 #include "base/Component001.h"
+#include "properties/fluids/RefrPropBase001.h"
 
 class EffectiveHX000 : public Component001 {
 public:
@@ -175,7 +176,10 @@ protected:
     void CalcBaseRows();
     void PushBasePartials(PartialMatrix& partials);
 
-    // Property calls of a side, English units.
+    // Property calls of a side, English units: the side's fluid object,
+    // name, concentration and substance number.
+    using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
+    double SideProperty(int side, PairOperation operation, double a, double b);
     double PXtoT(int side, double P, double X);
     double PXtoH(int side, double P, double X);
     double PHtoT(int side, double P, double h);

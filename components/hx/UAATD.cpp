@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 
 using namespace refrigerant;
@@ -14,25 +15,16 @@ UAATD001::UAATD001()
     SetResidualCount(1);
     params_[0].Define('i', kNoUnit, "TYPE", "correlation type: 0=arithmetic average DT; 1=log mean DT");
 
-    struct Row {
-        char kind;
-        UnitType unit;
-        const char* key;
-        const char* description;
+    const hx::VarRow rows[] = {
+        {UA, 'g', kNoUnit, "UA", false, -1e20, 1e20, 0.1, "UA heat transfer unit, [Btu/h/R]"},
+        {Q, 'r', kBtuPerHour, "Q", false, -1e20, 1e20, 0.1, "heat transfer rate, [Btu/h]"},
+        {TcEND1, 'r', kFahrenheit, "TcEND1", false, -1e20, 1e20, 0.1, "temperature at end 1, cold side, [F]"},
+        {TcEND2, 'r', kFahrenheit, "TcEND2", false, -1e20, 1e20, 0.1, "temperature at end 2, cold side, [F]"},
+        {ThEND1, 'r', kFahrenheit, "ThEND1", false, -1e20, 1e20, 0.1, "temperature at end 1, hot side, [F]"},
+        {ThEND2, 'r', kFahrenheit, "ThEND2", false, -1e20, 1e20, 0.1, "temperature at end 2, hot side, [F]"},
+        {QFINAL, 'o', kBtuPerHour, "QFINAL", false, -1e20, 1e20, 0.1, "final heat transfer rate after converged [Btu/h]"},
     };
-    const Row rows[] = {
-        {'g', kNoUnit, "UA", "UA heat transfer unit, [Btu/h/R]"},
-        {'r', kBtuPerHour, "Q", "heat transfer rate, [Btu/h]"},
-        {'r', kFahrenheit, "TcEND1", "temperature at end 1, cold side, [F]"},
-        {'r', kFahrenheit, "TcEND2", "temperature at end 2, cold side, [F]"},
-        {'r', kFahrenheit, "ThEND1", "temperature at end 1, hot side, [F]"},
-        {'r', kFahrenheit, "ThEND2", "temperature at end 2, hot side, [F]"},
-        {'o', kBtuPerHour, "QFINAL", "final heat transfer rate after converged [Btu/h]"},
-    };
-    for (int i = 0; i < 7; ++i) {
-        V(i).Define(rows[i].kind, rows[i].unit, rows[i].key, rows[i].description);
-        V(i).SetBounds(false, -1e20, 1e20, 0.1);
-    }
+    hx::DefineRows(vars_, rows);
 }
 
 double UAATD001::LogMean(double a1, double a2, double& dA1, double& dA2)

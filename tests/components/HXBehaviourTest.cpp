@@ -241,6 +241,22 @@ std::unique_ptr<Component001> Simple(double tin1, bool tinKnown, int fluid, int 
     return c;
 }
 
+// Type 86 with side 0 at quality x entering at t0 [F] on the smooth fluid.
+std::unique_ptr<Component001> Side0Of004(double x, double t0)
+{
+    auto c = Refitted<H4>(true);
+    Side0Fluid().Quality = x;
+    Var(*c, H4::TIN0).Value = t0;
+    Var(*c, H::H0_IN).Value = hxtest::SmoothFluid::H(t0);
+    return c;
+}
+
+// A half-degree enthalpy difference dh [Btu/lb] as the side-0 cp.
+void ExpectSide0Cp(Component001& c, double dh)
+{
+    EXPECT_NEAR(static_cast<H4&>(c).GetSide0Cp(), dh / 0.5, 1e-12);
+}
+
 const RefitCase kRefits[] = {
     {"UAGivenConvergesWithItsLines", [] { return Refitted<H2>(true); }, {1, 0}, 1,
      [](Component001& c) {
@@ -296,32 +312,10 @@ const RefitCase kRefits[] = {
          EXPECT_DOUBLE_EQ(Reduced(c, 1), Var(c, H::Cp).Value);
      }},
     // Type 86 finds side 0's specific heat from its inlet state.
-    {"Side0LiquidOf004",
-     [] {
-         auto c = Refitted<H4>(true);
-         Side0Fluid().Quality = 0.0;
-         Var(*c, H4::TIN0).Value = 90.0;
-         Var(*c, H::H0_IN).Value = hxtest::SmoothFluid::H(90.0);
-         return c;
-     },
-     {1}, 1,
-     [](Component001& c) {
-         const double cp0 = (hxtest::SmoothFluid::H(90.0) - hxtest::SmoothFluid::H(89.5)) / 0.5;
-         EXPECT_NEAR(static_cast<H4&>(c).GetSide0Cp(), cp0, 1e-12);
-     }},
-    {"Side0VapourOf004",
-     [] {
-         auto c = Refitted<H4>(true);
-         Side0Fluid().Quality = 1.0;
-         Var(*c, H4::TIN0).Value = 140.0;
-         Var(*c, H::H0_IN).Value = hxtest::SmoothFluid::H(140.0);
-         return c;
-     },
-     {1}, 1,
-     [](Component001& c) {
-         const double cp0 = (hxtest::SmoothFluid::H(140.5) - hxtest::SmoothFluid::H(140.0)) / 0.5;
-         EXPECT_NEAR(static_cast<H4&>(c).GetSide0Cp(), cp0, 1e-12);
-     }},
+    {"Side0LiquidOf004", [] { return Side0Of004(0.0, 90.0); }, {1}, 1,
+     [](Component001& c) { ExpectSide0Cp(c, hxtest::SmoothFluid::H(90.0) - hxtest::SmoothFluid::H(89.5)); }},
+    {"Side0VapourOf004", [] { return Side0Of004(1.0, 140.0); }, {1}, 1,
+     [](Component001& c) { ExpectSide0Cp(c, hxtest::SmoothFluid::H(140.5) - hxtest::SmoothFluid::H(140.0)); }},
     {"Side0TwoPhaseOf004",
      [] {
          auto c = Refitted<H4>(true);
@@ -541,17 +535,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntuGuess, ::testing::ValuesIn(kEntuGuesses),
                              return n;
                          });
 
+// Type 11 with a refrigerant side 0 and a water side 1 on the smooth fluid.
+struct SmoothSides {
+    SmoothSides()
+    {
+        refrigerant.Saturation = true;
+        Exchanger.SetFluidObject(&refrigerant, 0);
+        Exchanger.SetFluidObject(&water, 1);
+        SetParameter(Exchanger, H::FLDID_0, -1);
+        SetParameter(Exchanger, H::FLDID_1, 1);
+        EXPECT_EQ(Exchanger.LetCoefficients(), 0);
+    }
+    hxtest::SmoothFluid refrigerant;
+    hxtest::SmoothFluid water;
+    H Exchanger;
+};
+
 TEST(EffectivenessHX001Guess, TheSelfGuessOfAGivenHeatGoesTheRightWay)
 {
-    H c;
-    hxtest::SmoothFluid refrigerant;
-    refrigerant.Saturation = true;
-    hxtest::SmoothFluid water;
-    c.SetFluidObject(&refrigerant, 0);
-    c.SetFluidObject(&water, 1);
-    SetParameter(c, H::FLDID_0, -1);
-    SetParameter(c, H::FLDID_1, 1);
-    ASSERT_EQ(c.LetCoefficients(), 0);
+    SmoothSides sides;
+    H& c = sides.Exchanger;
     const std::vector<std::pair<int, double>> given = {{H::P0_IN, 40}, {H::P1_IN, 30}, {H::DP0, 1}, {H::DP1, 2},
                                                        {H::Mr0, 300}, {H::Mr1, 500}, {H::H0_IN, 50}, {H::H1_IN, 60},
                                                        {H::Cp, 1.0}, {H::HXEffect, 0.5}};
@@ -603,15 +606,8 @@ TEST(ZeroFlow, TheExitEqualsTheInletAndEveryRowStaysFinite)
     EXPECT_DOUBLE_EQ(Var(e, ENTU001::Effect).Value, 0.0);
 
     // The effectiveness exchanger's direct calculation and guesses.
-    H c;
-    hxtest::SmoothFluid refrigerant;
-    refrigerant.Saturation = true;
-    hxtest::SmoothFluid water;
-    c.SetFluidObject(&refrigerant, 0);
-    c.SetFluidObject(&water, 1);
-    SetParameter(c, H::FLDID_0, -1);
-    SetParameter(c, H::FLDID_1, 1);
-    ASSERT_EQ(c.LetCoefficients(), 0);
+    SmoothSides sides;
+    H& c = sides.Exchanger;
     c.SetReducedMode(1);
     const std::vector<std::pair<int, double>> state = {{H::P0_OUT, 40}, {H::P1_IN, 30}, {H::DP0, 1}, {H::DP1, 2},
                                                        {H::Mr0, 0}, {H::Mr1, 0}, {H::H0_IN, 50}, {H::H1_IN, 60},
