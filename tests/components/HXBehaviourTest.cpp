@@ -16,6 +16,7 @@
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
 #include "components/hx/UAATD.h"
+#include "network/ComponentFactory.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 #include "tests/components/HXBuild.h"
 #include "tests/components/HXTestFluid.h"
@@ -311,6 +312,13 @@ const RefitCase kRefits[] = {
          EXPECT_TRUE(LogHas("no side-0 flow"));
          EXPECT_DOUBLE_EQ(Reduced(c, 1), Var(c, H::Cp).Value);
      }},
+    {"NonFiniteEffectivenessFails",
+     [] {
+         auto c = Refitted<H2>(true);
+         Var(*c, H2::UA).Value = std::nan("");
+         return c;
+     },
+     {-1}, 0, [](Component001&) { EXPECT_TRUE(LogHas("no effectiveness from UA")); }},
     // Type 86 finds side 0's specific heat from its inlet state.
     {"Side0LiquidOf004", [] { return Side0Of004(0.0, 90.0); }, {1}, 1,
      [](Component001& c) { ExpectSide0Cp(c, hxtest::SmoothFluid::H(90.0) - hxtest::SmoothFluid::H(89.5)); }},
@@ -664,3 +672,129 @@ TEST(UAATD001LogMean, EqualAndVanishingEndDifferencesGiveAFiniteRowThatStillAsks
 }
 
 }  // namespace
+
+// ---- Ports, concentrations and the remaining slots ------------------------------
+
+namespace slots {
+
+struct PortCase {
+    int Type;
+    bool In;
+    int Port;
+    std::vector<int> Ids;  // mass flow, pressure, temperature, fraction; empty: no such port
+};
+
+const PortCase kPorts[] = {
+    {25, true, 0, {2, 6, 14, 21}},  {25, true, 1, {3, 8, 15, 22}},  {25, false, 0, {2, 7, -1, 21}},
+    {25, false, 1, {3, 9, 16, 22}}, {25, true, 2, {}},              {86, true, 0, {2, 6, 14, 24}},
+    {86, true, 1, {3, 8, 15, 25}},  {86, false, 0, {2, 7, -1, 24}}, {86, false, 1, {3, 9, 16, 25}},
+    {86, false, 2, {}},             {51, true, 0, {2, 6, 3, 4}},    {51, true, 1, {2, 6, 3, 4}},
+    {51, false, 0, {2, 6, 5, 4}},   {51, false, 1, {2, 6, 5, 4}},   {51, true, 2, {}},
+    // Types 11 and 13 have refrigerant ports only.
+    {11, true, 0, {}},              {13, false, 1, {}},
+};
+
+}  // namespace slots
+
+TEST(HXSlots, StreamPortsAsTheirTables)
+{
+    for (const slots::PortCase& c : slots::kPorts) {
+        SCOPED_TRACE(std::to_string(c.Type) + (c.In ? " in " : " out ") + std::to_string(c.Port));
+        std::unique_ptr<Component001> comp = NewComponentOfType(c.Type);
+        ASSERT_NE(comp, nullptr);
+        int ids[4] = {-7, -7, -7, -7};
+        const int r = c.In ? comp->GetInPortIDs(c.Port, ids[0], ids[1], ids[2], ids[3])
+                           : comp->GetOutPortIDs(c.Port, ids[0], ids[1], ids[2], ids[3]);
+        if (c.Ids.empty()) {
+            EXPECT_EQ(r, -1);
+            continue;
+        }
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(std::vector<int>(ids, ids + 4), c.Ids);
+    }
+    // The refrigerant ports of the whole family (type 11's are kept for the cycles).
+    for (int type : {11, 13, 25, 86}) {
+        std::unique_ptr<Component001> comp = NewComponentOfType(type);
+        EXPECT_EQ((std::vector<int>{comp->GetHinID(0), comp->GetHinID(1), comp->GetHoutID(0), comp->GetHoutID(1),
+                                    comp->GetPinID(0), comp->GetPinID(1), comp->GetPoutID(0), comp->GetPoutID(1),
+                                    comp->GetMrinID(0), comp->GetMrinID(1), comp->GetMroutID(0), comp->GetMroutID(1),
+                                    comp->GetHinID(2), comp->GetMroutID(2)}),
+                  (std::vector<int>{10, 12, 11, 13, 6, 8, 7, 9, 2, 3, 2, 3, -1, -1}))
+            << type;
+    }
+}
+
+TEST(HXSlots, ConcentrationsComeFromTheirRecords)
+{
+    H c11;
+    SetParameter(c11, H::WEIGHTR0, 0.3);
+    SetParameter(c11, H::WEIGHTR1, 0.4);
+    EXPECT_DOUBLE_EQ(c11.GetConcentration(0), 0.3);
+    EXPECT_DOUBLE_EQ(c11.GetConcentration(1), 0.4);
+    EXPECT_DOUBLE_EQ(c11.GetConcentration(5), 0.4) << "any other side is side 1";
+    EffectivenessHX003 c25;
+    Var(c25, EffectivenessHX003::WEIGHTR0v).Value = 0.1;
+    Var(c25, EffectivenessHX003::WEIGHTR1v).Value = 0.2;
+    EXPECT_DOUBLE_EQ(c25.GetConcentration(0), 0.1);
+    EXPECT_DOUBLE_EQ(c25.GetConcentration(1), 0.2);
+    H4 c86;
+    EXPECT_DOUBLE_EQ(c86.GetConcentration(0), -1.0) << "no mixture";
+    EXPECT_DOUBLE_EQ(c86.GetConcentration(1), -1.0);
+}
+
+TEST(HXSlots, ReducedVariablesCarryTheEffectivenessOnlyWhileUAIsGiven)
+{
+    for (bool uaGiven : {true, false}) {
+        auto c = Refitted<H2>(uaGiven);
+        EXPECT_EQ(c->InitializeReducedVariable(1, 0.95, 0, 0, 0, 0), 0);
+        EXPECT_DOUBLE_EQ(Var(*c, H::Cp).Value, 0.95);
+        EXPECT_TRUE(Var(*c, H::Cp).Fixed);
+        EXPECT_EQ(c->InitializeReducedVariable(0, 0.45, 0, 0, 0, 0), 0);
+        EXPECT_DOUBLE_EQ(Var(*c, H::HXEffect).Value, uaGiven ? 0.45 : 0.6);
+        EXPECT_EQ(c->InitializeReducedVariable(1000, 0.1, 0, 0, 0, 0), 0) << "nothing to set";
+    }
+}
+
+TEST(HXSlots, Type86GuessesItsDropsAndReportsItsSuperheats)
+{
+    H4 c;
+    hxtest::SmoothFluid refrigerant;
+    refrigerant.Saturation = true;
+    c.SetFluidObject(&refrigerant, 0);
+    c.SetFluidObject(&refrigerant, 1);
+    SetParameter(c, H4::DPref0, 3.0);
+    SetParameter(c, H4::DPref1, 2.0);
+    Var(c, H::Cp).Value = 1.0;
+    Var(c, H2::UA).SetFixed(true);
+    ASSERT_EQ(c.LetCoefficients(), 0);
+    for (auto [i, x] : std::vector<std::pair<int, double>>{{H::P0_OUT, 40}, {H::H0_OUT, 70}}) {
+        Var(c, i).Value = x;
+        Var(c, i).SetFixed(true);
+    }
+    EXPECT_EQ(c.SelfGuess(), 0);
+    EXPECT_DOUBLE_EQ(Var(c, H::DP0).Value, 3.0);
+    EXPECT_DOUBLE_EQ(Var(c, H::DP1).Value, 2.0);
+    EXPECT_DOUBLE_EQ(Var(c, H4::TOUT0).Value, hxtest::SmoothFluid::T(70.0));
+    // Superheats over the dew temperatures at the exit pressures.
+    Var(c, H::P1_OUT).Value = 60.0;
+    Var(c, H::TOUT1).Value = 75.0;
+    EXPECT_EQ(c.ProcessOutputs(), 0);
+    EXPECT_DOUBLE_EQ(Var(c, H4::TSUP0).Value, hxtest::SmoothFluid::T(70.0) - hxtest::SmoothFluid::Ts(40.0));
+    EXPECT_DOUBLE_EQ(Var(c, H4::TSUP1).Value, 75.0 - hxtest::SmoothFluid::Ts(60.0));
+    EXPECT_TRUE(Var(c, H4::TSUP0).Fixed && Var(c, H4::TSUP1).Fixed);
+}
+
+TEST(HXSlots, UAATD001GuessesQFromTheMeanDifferenceAndAnUnsetTypeIsTheLogMean)
+{
+    UAATD001 u;
+    const std::vector<double> v = {500, 0, 90, 60, 120, 100, 0};
+    for (int i : {0, 2, 3, 4, 5}) {
+        Var(u, i).Value = v[static_cast<std::size_t>(i)];
+        Var(u, i).SetFixed(true);
+    }
+    EXPECT_EQ(u.SelfGuess(), 0);
+    EXPECT_DOUBLE_EQ(Var(u, UAATD001::Q).Value, ((100.0 + 120.0) / 2.0 - (60.0 + 90.0) / 2.0) * 500.0);
+    // TYPE unset: the log mean of 30 F and 40 F.
+    ASSERT_EQ(u.CalcResiduals(), 0);
+    EXPECT_NEAR(u.GetResidual(0), 500.0 * 10.0 / std::log(40.0 / 30.0) - Var(u, UAATD001::Q).Value, 1e-9);
+}
