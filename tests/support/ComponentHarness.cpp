@@ -76,7 +76,13 @@ PartialsReport Compare(const Matrix& analytic, const ResidualFunction& f, const 
             std::vector<double> xt = x;
             xs[j] += s;
             xt[j] -= s;
-            const double second = (f(xs)[i] - 2.0 * f0[i] + f(xt)[i]) / (s * s);
+            const std::vector<double> fs = f(xs);
+            const std::vector<double> ft = f(xt);
+            if (fs.size() != rows || ft.size() != rows) {
+                report.Message = "the residual count changed while column " + std::to_string(j) + " moved";
+                return report;
+            }
+            const double second = (fs[i] - 2.0 * f0[i] + ft[i]) / (s * s);
             allowance[i][j] = 0.75 * std::fabs(second) * s;
         }
     }

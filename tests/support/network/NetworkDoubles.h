@@ -1,7 +1,9 @@
 #pragma once
 // Component doubles for the network tests. They are registered under test
 // type numbers (and under the merger types 7 and 19) through the factory's
-// test-only registry.
+// test-only registry, which the factory consults first: while registered,
+// the merger doubles stand in front of the engine's Merger001 and
+// MergerMrH002.
 
 #include <array>
 #include <filesystem>
