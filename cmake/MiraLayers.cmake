@@ -41,3 +41,19 @@ function(mira_test layer)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TAVOMIRA=${MIRA_DATA_DIR}")
 endfunction()
+
+# A development program of a platform library (the fitting and checking tools
+# under platform/*/tools). Neither the build nor the tests run them, so they
+# stay out of "all"; the target mira_dev_tools builds every one, which keeps
+# them compiling against today's headers.
+#
+#   mira_dev_tool(<target> SOURCES <files...> DEPS <targets...>)
+function(mira_dev_tool target)
+  cmake_parse_arguments(MD "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} EXCLUDE_FROM_ALL ${MD_SOURCES})
+  target_link_libraries(${target} PRIVATE ${MD_DEPS})
+  if(NOT TARGET mira_dev_tools)
+    add_custom_target(mira_dev_tools)
+  endif()
+  add_dependencies(mira_dev_tools ${target})
+endfunction()

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "network/FluidObjectMakers.h"
 #include "network/NRSys001.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -296,12 +297,12 @@ int NRSys001::LetRefrigerant(const std::string& name, int type)
         Log().RaiseError(where, "no fluid object of kind " + std::to_string(kind) + " for " + name);
         return -1;
     }
-    object->LetPath(installFolder_);
-    const int init = object->Initialize(name, index);
+    std::string failure;
+    const int init = InitializeRefrigerantObject(*object, kind, name, index, installFolder_, failure);
     SetRefrigerantObject(index, std::move(object));
     // A refrigerant without property tables must not build silently.
     if (init < 0) {
-        Log().RaiseError(where, "fail to initialize refrigerant " + name);
+        Log().RaiseError(where, "fail to initialize refrigerant " + name + "; " + failure);
         return -1;
     }
     return 0;

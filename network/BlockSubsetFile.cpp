@@ -6,9 +6,11 @@
 //   I  m  id kind index ...                kind P/p a parameter, else a variable
 // The file has the subset file's name ("Out.xls" gives "OutSubset.xls").
 
+#include <cerrno>
 #include <fstream>
 #include <vector>
 
+#include "network/FileFailures.h"
 #include "network/NRSys001.h"
 
 namespace {
@@ -77,8 +79,13 @@ void NRSys001::PrintBlockSubsetFile(int offset, int blockRows, int blockColumns,
     for (BlockEntry& e : outputs) labels += ResolveSubsetColumn(e);
     for (BlockEntry& e : inputs) labels += ResolveSubsetColumn(e);
 
-    std::ofstream out(SubsetFileName(outputFile_));
-    if (!out) return;
+    const std::string name = SubsetFileName(outputFile_);
+    errno = 0;
+    std::ofstream out(name);
+    if (!out) {
+        Log().RaiseError("NRSys001::PrintBlockSubsetFile", FileFailureText("cannot write the subset file", name));
+        return;
+    }
     if (outputDefinitionSet_) out << "O\t" << outputs.size() << '\t' << outputRest << "\t!\toutput definition\n";
     if (inputDefinitionSet_) out << "I\t" << inputs.size() << '\t' << inputRest << "\t!\tinput definition\n";
     WriteSubsetHeaderTexts(out);
@@ -132,4 +139,6 @@ void NRSys001::PrintBlockSubsetFile(int offset, int blockRows, int blockColumns,
         for (const BlockEntry& e : inputs) WriteSubsetValue(out, e, r);
         out << '\n';
     }
+    if (!ClosedCleanly(out))
+        Log().RaiseError("NRSys001::PrintBlockSubsetFile", FileFailureText("cannot write the subset file", name));
 }

@@ -4,6 +4,7 @@
 #include "properties/fluids/RefrObj001.h"
 #include "properties/fluids/RefrObj002.h"
 #include "properties/fluids/RefrObj003.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 
 NRSys001::CoolantMaker DefaultCoolantMaker()
 {
@@ -24,4 +25,23 @@ std::unique_ptr<RefrPropBase001> NRSys001::NewRefrigerantObject(int kind)
     case 2: return std::make_unique<RefrObj003>();
     default: return std::make_unique<RefrObj002>();
     }
+}
+
+int InitializeRefrigerantObject(RefrPropBase001& object, int kind, const std::string& name, int index,
+                                const std::string& installFolder, std::string& failure)
+{
+    failure.clear();
+    // What an earlier fluid's reading left must not be told for this one.
+    RefrDefinition.ClearReadFailure();
+    object.LetPath(installFolder);
+    const int status = object.Initialize(name, index);
+    if (status >= 0) return status;
+    if (kind == 2 && !RefrDefinition.GetReadFailure().empty()) {
+        failure = RefrDefinition.GetReadFailure();
+    } else {
+        // An empty install folder (TAVOMIRA not set) means the working folder.
+        failure = "install folder: " +
+                  (installFolder.empty() ? std::string("none, the working folder") : installFolder);
+    }
+    return status;
 }

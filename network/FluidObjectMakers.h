@@ -6,6 +6,7 @@
 // number 0 to 7) and its moist-air object (AirObj001).
 
 #include <memory>
+#include <string>
 
 #include "network/NRSys001.h"
 
@@ -15,3 +16,11 @@ class RefrPropBase001;
 // null for an id that names no coolant.
 NRSys001::CoolantMaker DefaultCoolantMaker();
 std::unique_ptr<RefrPropBase001> NewAirObject();
+
+// Gives `object` the install folder and initialises it for refrigerant
+// `name` as entry `index` of the network; the result of Initialize. When it
+// fails, `failure` tells where: for the table-backed kind (2) the folder
+// searched and the file that failed, else (or when no file was read) the
+// install folder.
+int InitializeRefrigerantObject(RefrPropBase001& object, int kind, const std::string& name, int index,
+                                const std::string& installFolder, std::string& failure);

@@ -280,6 +280,7 @@ private:
     bool resume_ = false;
     int maxRunRepeats_ = kDefaultMaxRunRepeats;
     int repeatsOfRun_ = 0;
+    bool tempDataFailureReported_ = false;  // one row per batch for a temp-data file that cannot be opened
 
     // ---- Block subset file
     // The subset file of a run file's PATCH: the counted O and I definitions

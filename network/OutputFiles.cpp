@@ -4,9 +4,11 @@
 // default (at most six significant digits), so the tables read the same in
 // a spreadsheet and in a diff.
 
+#include <cerrno>
 #include <exception>
 #include <fstream>
 
+#include "network/FileFailures.h"
 #include "network/NRSys001.h"
 
 namespace {
@@ -16,10 +18,16 @@ constexpr const char* kTemplateFile = "ComponentsTemplate.xls";
 void NRSys001::PrintOutputFile()
 {
     {
+        const char* where = "NRSys001::PrintOutputFile";
+        errno = 0;
         std::ofstream out(outputFile_);
-        // A file that cannot be written loses its content; the run table
-        // keeps the results.
-        if (out) {
+        // The run table keeps the results, but this file is what the user
+        // reads: a file that cannot be made (a missing folder, a name too
+        // long) must not pass silently.
+        if (!out) {
+            Log().RaiseError(where, FileFailureText("cannot create the output file", outputFile_) +
+                                        "; the results of the batch are lost");
+        } else {
             out << "!\t---\tComponent List\t---\tSystem\tREFR0: \t" << refrigerantName_[0] << "\tREFR1: \t"
                 << refrigerantName_[1] << '\n';
             for (int i = 0; i < GetComponentCount(); ++i) {
@@ -53,6 +61,9 @@ void NRSys001::PrintOutputFile()
                     out << v->Owner << ':' << v->Key << '\n' << GetRunTableValue(i, last) << '\n';
                 }
             }
+            if (!ClosedCleanly(out))
+                Log().RaiseError(where, FileFailureText("cannot write the output file", outputFile_) +
+                                            "; its results are incomplete");
         }
     }
 

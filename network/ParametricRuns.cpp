@@ -3,11 +3,13 @@
 // bisection transfers that make a run be repeated.
 
 #include <cctype>
+#include <cerrno>
 #include <exception>
 #include <fstream>
 #include <sstream>
 
 #include "base/KeywordText.h"
+#include "network/FileFailures.h"
 #include "network/NRSys001.h"
 
 namespace {
@@ -81,6 +83,7 @@ int NRSys001::ParametricRunCount()
     runCount_ = 0;
     batchRows_ = 0;
     batchTable_.clear();
+    tempDataFailureReported_ = false;
 
     std::ifstream in;
     if (!batchInputFile_.empty()) in.open(batchInputFile_, std::ios::binary);
@@ -104,6 +107,15 @@ int NRSys001::ParametricRunCount()
 void NRSys001::ReadBatchInputFile(std::istream& in)
 {
     const std::string text = ReadText(in);
+    // An empty file (or one that cannot be read, such as a folder) gives the
+    // one run with the system file's values, as a missing one does; the user
+    // who named it expects its runs.
+    if (text.find_first_not_of(" \t\n") == std::string::npos) {
+        Log().RaiseWarning(kCountWhere, "the batch-input file " + batchInputFile_ +
+                                            " is empty or cannot be read; one run with the values of the system file");
+        runCount_ = 1;
+        return;
+    }
     std::size_t pos = 0;
     std::string record;
     NextBangRecord(text, pos, record);  // the title
@@ -355,6 +367,28 @@ void NRSys001::FinishRun(int status)
         return;
     }
 
+    bool drivers = false;
+    for (const auto& owned : components_) {
+        Component001* c = owned.get();
+        if (!IsDriverComponent(c)) continue;
+        PullMonitoredValue(c);
+        drivers = true;
+    }
+
+    // The outputs of the solve just made are taken before any driver or
+    // bisection transfer moves an input towards the next attempt: a row of
+    // the output file must pair a run's inputs with its own results. A
+    // failed solve that nothing will repeat records nothing and needs none.
+    const bool mayRecord = status >= 0 || bisectionTransferCount_ > 0 || drivers;
+    int processed = 0;
+    std::vector<double> solved;
+    if (mayRecord) {
+        for (const auto& c : components_) processed += c->ProcessOutputs();
+        solved.reserve(outputVariables_.size());
+        for (const SolvVariable* v : outputVariables_)
+            solved.push_back(v->InternalUnit.Convert(v->InputUnit, v->Value));
+    }
+
     int changes = 0;
     if (bisectionTransferCount_ > 0) {
         for (const auto& t : transfers_)
@@ -362,9 +396,7 @@ void NRSys001::FinishRun(int status)
     }
     for (const auto& owned : components_) {
         Component001* c = owned.get();
-        if (!IsDriverComponent(c)) continue;
-        PullMonitoredValue(c);
-        changes += c->OnRunEvent(-1, 0, 1);
+        if (IsDriverComponent(c)) changes += c->OnRunEvent(-1, 0, 1);
     }
 
     const std::size_t runs = static_cast<std::size_t>(runCount_);
@@ -382,9 +414,6 @@ void NRSys001::FinishRun(int status)
         letter = status > 0 ? 'W' : 'P';
     }
 
-    int processed = 0;
-    for (const auto& c : components_) processed += c->ProcessOutputs();
-
     int requests = 0;
     for (const auto& c : components_) requests += c->GetRepeatRequest();
     bool repeat = changes != 0 || requests != 0;
@@ -398,10 +427,7 @@ void NRSys001::FinishRun(int status)
     }
 
     if (letter != 'F' && processed == 0) {
-        for (std::size_t i = 0; i < outputVariables_.size(); ++i) {
-            const SolvVariable& v = *outputVariables_[i];
-            runTable_[i * runs + at] = v.InternalUnit.Convert(v.InputUnit, v.Value);
-        }
+        for (std::size_t i = 0; i < solved.size(); ++i) runTable_[i * runs + at] = solved[i];
     }
 
     if (repeat) {
@@ -423,8 +449,17 @@ void NRSys001::FinishRun(int status)
 
 void NRSys001::AppendTempDataRow(int run)
 {
+    errno = 0;
     std::ofstream out(tempDataFile_, std::ios::app);
-    if (!out) return;
+    if (!out) {
+        // Once per batch: every later run would fail alike.
+        if (!tempDataFailureReported_)
+            Log().RaiseWarning("NRSys001::FinishRun",
+                               FileFailureText("cannot append to the temp-data file", tempDataFile_) +
+                                   "; its rows are lost");
+        tempDataFailureReported_ = true;
+        return;
+    }
     if (run == 0 && runCount_ > 1) {
         out << "Status\t";
         for (const SolvVariable* v : outputVariables_) out << v->Owner << ':' << v->Key << '\t';

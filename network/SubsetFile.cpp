@@ -5,9 +5,11 @@
 //   I  id kind index  ...              kind P/p a parameter, else a variable
 // The file is named after the output file: "Out.xls" gives "OutSubset.xls".
 
+#include <cerrno>
 #include <fstream>
 #include <vector>
 
+#include "network/FileFailures.h"
 #include "network/NRSys001.h"
 
 namespace {
@@ -60,8 +62,13 @@ void NRSys001::PrintSubsetFile()
     for (SubsetEntry& e : outputs) labels += ResolveSubsetColumn(e);
     for (SubsetEntry& e : inputs) labels += ResolveSubsetColumn(e);
 
-    std::ofstream out(SubsetFileName(outputFile_));
-    if (!out) return;
+    const std::string name = SubsetFileName(outputFile_);
+    errno = 0;
+    std::ofstream out(name);
+    if (!out) {
+        Log().RaiseError("NRSys001::PrintSubsetFile", FileFailureText("cannot write the subset file", name));
+        return;
+    }
     out << "O\t" << outputs.size() << '\t' << outputRest << "\t!\toutput definition\n";
     out << "I\t" << inputs.size() << '\t' << inputRest << "\t!\tinput definition\n";
     WriteSubsetHeaderTexts(out);
@@ -73,6 +80,8 @@ void NRSys001::PrintSubsetFile()
         for (const SubsetEntry& e : inputs) WriteSubsetValue(out, e, r);
         out << '\n';
     }
+    if (!ClosedCleanly(out))
+        Log().RaiseError("NRSys001::PrintSubsetFile", FileFailureText("cannot write the subset file", name));
 }
 
 std::string NRSys001::ResolveSubsetColumn(SubsetColumn& e)

@@ -179,7 +179,7 @@ int NRSys001::SystemFileReader::ReadRows(std::string text)
     }
 
     // The last component is finished by the end of the file when no row did
-    // it; its LetCoefficients then counts in the status.
+    // it.
     if (status == 0 && unfinished_ >= 0) status = FinishDeclared(true);
     return status;
 }
@@ -354,13 +354,11 @@ int NRSys001::SystemFileReader::FinishDeclared(bool atEnd)
     const int status = net_.FinishComponent(k, atEnd);
     if (!functionRow_.empty()) {
         // Nothing evaluates a function slot, so the equation's LetCoefficients
-        // fails; that fails the build only at the end of the file, and
-        // elsewhere the slot is skipped.
+        // fails, and with it the build: say which row did it.
         const std::string message = "LetCoefficients of component " + std::to_string(k) + " (" +
                                     net_.GetComponent(k)->GetName() + ") fails: the function item of row \"" +
                                     functionRow_ + "\" has no evaluation";
-        if (atEnd) Log().RaiseError(kWhere, message);
-        else Log().RaiseWarning(kWhere, message);
+        Log().RaiseError(kWhere, message);
         functionRow_.clear();
     }
     return status;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 int TransferVal001::Connect(Parameter* end, SolvVariable* variable)
 {
@@ -46,6 +47,7 @@ void TransferVal001::SetRange(double a, double b, bool keepDirection)
     }
     lower_ = rangeLower_;
     upper_ = rangeUpper_;
+    stopReported_ = false;
     if (!keepDirection) direction_ = 0;
 }
 
@@ -104,6 +106,16 @@ bool TransferVal001::Bisect()
         if (above) lower_ = g;
         else upper_ = g;
     }
-    source.Value = 0.5 * (lower_ + upper_);
+    // A finished search leaves the source at the value that was solved, so
+    // that the run's results and its inputs belong together.
+    if (goOn) {
+        source.Value = 0.5 * (lower_ + upper_);
+    } else if (!met && !stopReported_) {
+        std::ostringstream message;
+        message << "bisection ended without reaching its target: target " << T << ", reached " << t
+                << " with the source at " << g;
+        Log().RaiseWarning("TransferVal001::Bisect", message.str());
+        stopReported_ = true;
+    }
     return goOn;
 }

@@ -39,7 +39,10 @@ public:
 
     // One plain transfer; true when the target moved by more than 1 %.
     bool Update(int pass);
-    // One bisection step; true while the bisection must go on.
+    // One bisection step after a solve: the bracket takes the solved source
+    // value; while the bisection must go on (true) the source moves to the
+    // bracket's midpoint, else it stays at the solved value. A search that
+    // stops short of its target says so with a warning row, once per run.
     bool Bisect();
 
     // Back to the start of a run: pass counter 0, bounds the range again.
@@ -48,6 +51,7 @@ public:
     {
         lower_ = rangeLower_;
         upper_ = rangeUpper_;
+        stopReported_ = false;
     }
 
     char GetMode() const { return mode_; }
@@ -82,4 +86,5 @@ private:
     double rangeUpper_ = 1e20;
     double targetValue_ = -9999999.0;
     char mode_ = 'T';
+    bool stopReported_ = false;  // this run's search has ended short of its target
 };

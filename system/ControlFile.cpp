@@ -3,9 +3,11 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "base/KeywordText.h"
+#include "system/ControlFile.h"
 #include "system/DebugFlags.h"
 #include "system/TAVOMIRA001.h"
 
@@ -13,6 +15,8 @@ namespace {
 
 // Blanks are no separators: "INFILE hp.dat" is one token, still INFILE.
 constexpr std::string_view kControlSeparators = ",\t!\n";
+
+constexpr const char* kParseWhere = "TAVOMIRA001::ParseCtrlLine";
 
 bool StartsWith(const std::string& token, std::string_view word)
 {
@@ -131,10 +135,14 @@ int TAVOMIRA001::ParseCtrlLine(const std::string& text)
                                               : argument.substr(first, argument.find_last_not_of(' ') - first + 1);
         const bool hasArgument = !argument.empty();
         bool bad = false;
+        // Why a bad token is bad, for its row; empty when a row was written
+        // already where the token failed.
+        std::string why;
         if (StartsWith(token, "REFR")) {
             int n = 1;
             if (!hasArgument) {
                 bad = true;
+                why = "no fluid name after";
             } else {
                 OptionalNumber(tokens, n);
                 if (net.LetRefrigerant(argument, n == 1 ? 2 : 1) != 0) bad = true;
@@ -142,6 +150,7 @@ int TAVOMIRA001::ParseCtrlLine(const std::string& text)
         } else if (StartsWith(token, "INFILE")) {
             if (!hasArgument) {
                 bad = true;
+                why = "no file name after";
             } else if (argument.size() > kMaxSystemFileName) {
                 log_.RaiseError("TAVOMIRA001::ParseCtrlLine",
                                 "system file name longer than " + std::to_string(kMaxSystemFileName) + " characters");
@@ -152,8 +161,12 @@ int TAVOMIRA001::ParseCtrlLine(const std::string& text)
                 if (std::filesystem::is_regular_file(argument, ec)) systemFileFound_ = true;
             }
         } else if (StartsWith(token, "OUTFILE")) {
-            if (hasArgument) net.SetOutFile(argument);
-            else bad = true;
+            if (hasArgument) {
+                net.SetOutFile(argument);
+            } else {
+                bad = true;
+                why = "no file name after";
+            }
         } else if (StartsWith(token, "OUTFORM")) {
             int n = 0;
             if (!hasArgument || !ParseInt(argument, n)) n = 0;
@@ -162,13 +175,18 @@ int TAVOMIRA001::ParseCtrlLine(const std::string& text)
             int n = 0;
             if (!hasArgument) {
                 bad = true;
+                why = "no file name after";
             } else {
                 OptionalNumber(tokens, n);
                 net.SetTempFile(argument, n);
             }
         } else if (StartsWith(token, "GUESSROOT")) {
-            if (hasArgument) net.SetGuessRoot(argument);
-            else bad = true;
+            if (hasArgument) {
+                net.SetGuessRoot(argument);
+            } else {
+                bad = true;
+                why = "no root after";
+            }
         } else if (StartsWith(token, "DETAILS")) {
             details_ = 1;
             lastNote = ordinal;
@@ -177,8 +195,12 @@ int TAVOMIRA001::ParseCtrlLine(const std::string& text)
             lastNote = ordinal;
         } else if (token.front() == 'C' || token.front() == 'c') {
             int type = 0;
-            if (!hasArgument || !ParseInt(argument, type)) bad = true;
-            else if (static_cast<int>(templateTypes_.size()) < kMaxTemplateTypes) templateTypes_.push_back(type);
+            if (!hasArgument || !ParseInt(argument, type)) {
+                bad = true;
+                why = "no component type number after";
+            } else if (static_cast<int>(templateTypes_.size()) < kMaxTemplateTypes) {
+                templateTypes_.push_back(type);
+            }
         } else if (token.front() == 'G' || token.front() == 'g') {
             int n = 0;
             if (!hasArgument || !ParseInt(argument, n)) n = 0;
@@ -187,8 +209,16 @@ int TAVOMIRA001::ParseCtrlLine(const std::string& text)
             lastNote = ordinal;
         } else {
             bad = true;
+            why = "unknown keyword";
         }
-        if (bad) lastBad = ordinal;
+        if (bad) {
+            lastBad = ordinal;
+            // Every refused token is named: one misspelt keyword makes the
+            // whole system unbuilt, and the log is where the user looks.
+            if (!why.empty())
+                log_.RaiseError(kParseWhere, why + " " + QuotedControlText(token) + " in the control line " +
+                                                 QuotedControlText(text));
+        }
     }
     return lastBad > lastNote ? -1 : 0;
 }
@@ -209,4 +239,37 @@ int TAVOMIRA001::GetSystemConfig()
     }
     log_.RaiseError("GetSystemConfig", "No component file, suggest adding one using the template");
     return -1;
+}
+
+std::string QuotedControlText(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "\"\"";
+    return "\"" + text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1) + "\"";
+}
+
+int RunControlFile(TAVOMIRA001& system, RunToken& token, const std::string& installFolder,
+                   const std::string& controlFile, std::ostream& console)
+{
+    const std::string logName = "SysErrLog.htm";
+    system.GetNetwork().SetInstallFolder(installFolder.substr(0, NRSys001::kMaxFileNameLength));
+    system.GetNetwork().SetRunToken(&token);
+    system.GetLog().SetFile(logName);
+    system.GetLog().PrintOn();
+    console << "Run web version:\t" << controlFile << "\n";
+    int made = 1;
+    if (system.GetSystemCtrl(controlFile) != 0) {
+        console << "The run was not made: " << controlFile << " or the system it names could not be read or built;"
+                << " the reasons stand in " << logName << "\n";
+    } else if (system.AllocateSolvingSpace() != 0) {
+        console << "The run was not made: the solving space of the system could not be prepared;"
+                << " the reasons stand in " << logName << "\n";
+    } else {
+        system.BatchSolve();
+        system.PrintResults();
+        system.GetNetwork().PrintSubsetFile();
+        made = 0;
+    }
+    system.FreeSolvingSpace();
+    return made;
 }

@@ -15,6 +15,7 @@
 #include "base/ResidualVector.h"
 #include "base/TokenReader.h"
 #include "network/NRSys001.h"
+#include "system/ControlFile.h"
 #include "system/TAVOMIRA001.h"
 #include "platform/rating/Rating.h"
 
@@ -130,12 +131,16 @@ public:
         lines.Next(line);  // title
         while (lines.Next(line)) {
             if (line.size() > kMaxLineLength) {
-                Log().RaiseError(kWhere, "a line of more than 999 characters before its '!'");
+                Raise("a line of more than 999 characters before its '!'");
                 status_ = -1;
                 continue;
             }
             Apply(line);
         }
+        for (const std::string& line : unclaimed_)
+            Raise("the line " + QuotedControlText(line) + " after the last block is no block command; " +
+                      "no system takes it",
+                  true);
         WriteResults();
         return status_;
     }
@@ -154,6 +159,17 @@ private:
                                               : Current().GetLog();
         // Before the first block no system log has a file yet.
         return log.GetFileName().empty() ? HXErrLog : log;
+    }
+
+    // An error row of the file's own lines; on the console as well while no
+    // log file is open (before the first block, or for a system whose block
+    // has no SYSBGN), where the row alone would be lost.
+    void Raise(const std::string& message, bool warning = false)
+    {
+        ErrLog& log = Log();
+        if (warning) log.RaiseWarning(kWhere, message);
+        else log.RaiseError(kWhere, message);
+        if (log.GetFileName().empty()) std::cout << message << "\n";
     }
 
     void FailRead(const std::string& message)
@@ -183,8 +199,23 @@ private:
         } else if (StartsWith(first, "TRANSFER")) {
             // Transfers between systems are not made by run files.
         } else {
-            status_ += Current().ParseCtrlLine(line);
+            ControlLine(line);
         }
+    }
+
+    // Any other line is a control line of the system the next block (or the
+    // open one) configures. Outside a block nothing else would tell the user
+    // that a line was refused, or that no block followed to take it.
+    void ControlLine(const std::string& line)
+    {
+        const int r = Current().ParseCtrlLine(line);
+        status_ += r;
+        if (blockOpen_) return;
+        if (r != 0)
+            Raise("the line " + QuotedControlText(line) +
+                  " outside a block is refused: no block command and no valid control line");
+        else
+            unclaimed_.push_back(line);
     }
 
     void StartBlock()
@@ -199,11 +230,17 @@ private:
         s.GetLog().PrintOn();
         std::cout << "error file established:\t" << name << "\n";
         blockOpen_ = true;
+        // Control lines between the blocks configured this one.
+        unclaimed_.clear();
     }
 
     void EndBlock()
     {
+        if (!blockOpen_ && ran_ < kMaxSystems)
+            Raise("SYSEND without SYSBGN: system " + std::to_string(ran_) + " runs without its log file SysErrLog" +
+                  std::to_string(ran_) + ".htm");
         blockOpen_ = false;
+        unclaimed_.clear();
         if (ran_ >= kMaxSystems) {
             // An eleventh block: system 9 has run already.
             Current().GetLog().RaiseError(kWhere, "more than 10 systems in the run file");
@@ -232,8 +269,8 @@ private:
         if (tokens.Next(field, kSeparators) && !ParseInt(field, columns)) columns = 0;
         if (rows <= 0 || columns <= 0) return;
         if (static_cast<long long>(rows) * columns > kMaxBlockEntries) {
-            Log().RaiseError(kWhere, "block table of " + std::to_string(rows) + " x " + std::to_string(columns) +
-                                         " entries is too large");
+            Raise("block table of " + std::to_string(rows) + " x " + std::to_string(columns) +
+                  " entries is too large");
             status_ = -1;
             return;
         }
@@ -247,7 +284,7 @@ private:
     int RanSystem(int s, const char* what)
     {
         if (s >= 0 && s < ran_) return s;
-        Log().RaiseError(kWhere, std::string(what) + " names system " + std::to_string(s) + ", which has not run");
+        Raise(std::string(what) + " names system " + std::to_string(s) + ", which has not run");
         status_ = -1;
         return -1;
     }
@@ -262,8 +299,8 @@ private:
         const int before = status_;
         network.PrintBlockSubsetFile(offset_, rows_, columns_, false, 0.0, 0.0, -2, letters_, block_, status_);
         if (before == 0 && status_ != 0)
-            Log().RaiseError(kWhere, "PATCH " + std::to_string(s) + ": the block table of " + std::to_string(rows_) +
-                                         " rows cannot take its runs from row " + std::to_string(offset_) + " on");
+            Raise("PATCH " + std::to_string(s) + ": the block table of " + std::to_string(rows_) +
+                  " rows cannot take its runs from row " + std::to_string(offset_) + " on");
         // The run count stored by the batch: asking the network to count its
         // runs again would read the batch file anew and wipe its run table.
         if (status_ == 0) offset_ += network.GetRunCount();
@@ -281,7 +318,7 @@ private:
             for (int k = 1; complete && k < 3; ++k)
                 complete = tokens.Next(field, kSeparators) && ParseInt(field, group[k]);
             if (!complete) {
-                Log().RaiseError(kWhere, "SUM " + name + ": a group of system, component and variable is incomplete");
+                Raise("SUM " + name + ": a group of system, component and variable is incomplete");
                 status_ = -1;
                 break;
             }
@@ -289,17 +326,16 @@ private:
             NRSys001& network = systems_[static_cast<std::size_t>(group[0])]->GetNetwork();
             Component001* c = network.GetComponent(group[1]);
             if (c == nullptr) {
-                Log().RaiseError(kWhere, "SUM " + name + ": system " + std::to_string(group[0]) + " has no component " +
-                                             std::to_string(group[1]));
+                Raise("SUM " + name + ": system " + std::to_string(group[0]) + " has no component " +
+                      std::to_string(group[1]));
                 status_ = -1;
                 break;
             }
             bool ok = false;
             const SolvVariable& v = c->GetSolvVariable(group[2], ok);
             if (!ok) {
-                Log().RaiseError(kWhere, "SUM " + name + ": component " + std::to_string(group[1]) + " of system " +
-                                             std::to_string(group[0]) + " has no variable " +
-                                             std::to_string(group[2]));
+                Raise("SUM " + name + ": component " + std::to_string(group[1]) + " of system " +
+                      std::to_string(group[0]) + " has no variable " + std::to_string(group[2]));
                 status_ = -1;
                 break;
             }
@@ -318,15 +354,14 @@ private:
             if (ParseInt(field, kind)) {
                 kind_ = kind;
             } else {
-                Log().RaiseError(kWhere, "OBJECT " + name + ": the kind " + field + " is no number");
+                Raise("OBJECT " + name + ": the kind " + field + " is no number");
                 status_ = -1;
             }
         }
         for (int k = 0; k < MIRA_RATING_INPUT_COUNT && tokens.Next(field, kSeparators); ++k) {
             double value = 0.0;
             if (!ParseDouble(field, value)) {
-                Log().RaiseError(kWhere, "OBJECT " + name + ": input " + std::to_string(k + 1) + " (" + field +
-                                             ") is no number");
+                Raise("OBJECT " + name + ": input " + std::to_string(k + 1) + " (" + field + ") is no number");
                 status_ = -1;
                 break;
             }
@@ -341,7 +376,20 @@ private:
 
     void WriteResults()
     {
-        if (status_ != 0) return;
+        if (status_ != 0) {
+            // Say which result files the failure withholds.
+            std::string withheld;
+            if (rows_ > 0 && columns_ > 0) withheld = "BlockOut.xls";
+            if (!sums_.empty() || !objects_.empty())
+                withheld += withheld.empty() ? "PostOuts.xls" : " and PostOuts.xls";
+            if (!withheld.empty()) {
+                const std::string message = withheld + " not written: a line of the run file failed (status " +
+                                            std::to_string(status_) + ")";
+                Log().RaiseError(kWhere, message);
+                std::cout << message << "\n";
+            }
+            return;
+        }
         if (rows_ > 0 && columns_ > 0) {
             std::ofstream out("BlockOut.xls");
             for (int r = 0; r < rows_; ++r) {
@@ -356,13 +404,13 @@ private:
             out << kSeparatorLine << '\n';
             for (const NamedValue& e : objects_) out << e.Name << '\t' << e.Value << '\n';
             out << kSeparatorLine << '\n';
-            if (!out) Log().RaiseError(kWhere, "cannot write BlockOut.xls");
+            if (!out) Raise("cannot write BlockOut.xls");
         }
         if (!sums_.empty() || !objects_.empty()) {
             std::ofstream out("PostOuts.xls");
             for (const NamedValue& e : sums_) out << e.Name << '\n' << e.Value << '\n';
             for (const NamedValue& e : objects_) out << e.Name << '\n' << e.Value << '\n';
-            if (!out) Log().RaiseError(kWhere, "cannot write PostOuts.xls");
+            if (!out) Raise("cannot write PostOuts.xls");
         }
     }
 
@@ -378,6 +426,9 @@ private:
     std::vector<double> block_;
     std::vector<char> letters_;
     int offset_ = 0;
+
+    // Control lines read outside a block since the last SYSBGN or SYSEND.
+    std::vector<std::string> unclaimed_;
 
     std::vector<NamedValue> sums_;
     std::vector<NamedValue> objects_;

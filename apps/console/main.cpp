@@ -10,6 +10,7 @@
 #include "base/ErrLog.h"
 #include "base/InstallFolder.h"
 #include "base/ResidualVector.h"
+#include "system/ControlFile.h"
 #include "system/RunFile.h"
 #include "system/TAVOMIRA001.h"
 #include "properties/generator/PropertyTableGenerator.h"
@@ -33,24 +34,13 @@ int main(int argc, char** argv)
     }
     if (argc == 2) {
         std::cout << "Run desktop version:\t" << argv[1] << "\n";
-        ExecuteRunFile(argv[1], folder);
-        return 0;
+        // Exit status 1 when a step of the run file failed (its result files
+        // are then not written).
+        return ExecuteRunFile(argv[1], folder) == 0 ? 0 : 1;
     }
 
     // No argument (or more than three): the system of the control file.
-    const std::string controlFile = "SystemConfig.dat";
-    TAVOMIRA001& system = *systems.front();
-    system.GetNetwork().SetInstallFolder(folder.substr(0, NRSys001::kMaxFileNameLength));
-    system.GetNetwork().SetRunToken(token.get());
-    system.GetLog().SetFile("SysErrLog.htm");
-    system.GetLog().PrintOn();
-    std::cout << "Run web version:\t" << controlFile << "\n";
-    if (system.GetSystemCtrl(controlFile) == 0 && system.AllocateSolvingSpace() == 0) {
-        system.BatchSolve();
-        system.PrintResults();
-        system.GetNetwork().PrintSubsetFile();
-    }
-    system.FreeSolvingSpace();
-    // Every failure stands in the logs; the exit code is always 0.
-    return 0;
+    // Exit status 1 when it was not run: a failed build must not pass for a
+    // finished run in a script that calls MiraSys.
+    return RunControlFile(*systems.front(), *token, folder, "SystemConfig.dat", std::cout);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -63,6 +64,19 @@ void Solver1DBase001::RestartSearch()
     upperEnd_ = Par(kHighBound);
     iterations_ = 0;
     probeNext_ = true;
+    shortfallReported_ = false;
+}
+
+void Solver1DBase001::ReportShortfall()
+{
+    // The batch run keeps its status; the row tells how far the search got.
+    if (shortfallReported_ || Converged(ResultValue())) return;
+    shortfallReported_ = true;
+    std::ostringstream message;
+    message << "component " << GetComponentIndex() << " (" << GetName()
+            << "): the search ended without reaching its target: TARGET " << Par(kTarget) << ", RESULT "
+            << ResultValue() << " at DRIVEVAR " << DrivingValue() << " after " << iterations_ << " steps";
+    GetLog().RaiseWarning("Solver1DBase001::OnRunEvent", message.str());
 }
 
 int Solver1DBase001::LetCoefficients()
@@ -80,9 +94,13 @@ int Solver1DBase001::OnRunEvent(int event, int, int)
         Refresh = solverOn_;
         return 0;
     case -1: {
-        if (!solverOn_ || !(iterations_ < Par(kMaxIter))) return 0;
-        const int r = UpdateDrivingVariable();
-        ++iterations_;
+        if (!solverOn_) return 0;
+        int r = 0;
+        if (iterations_ < Par(kMaxIter)) {
+            r = UpdateDrivingVariable();
+            ++iterations_;
+        }
+        if (r == 0) ReportShortfall();
         return r;
     }
     case -2:

@@ -34,7 +34,9 @@
 //
 // Convergence: |(RESULT - TARGET) / TARGET| < TORL, or |RESULT - TARGET| <
 // 2 TORL when |TARGET| <= 1e-5. The search also stops when the bracket is
-// narrower than 0.005 of (HIGHBOUND + LOWBOUND), or after MAXITER steps.
+// narrower than 0.005 of (HIGHBOUND + LOWBOUND), or after MAXITER steps; a
+// search that stops so before it has converged writes a warning row with
+// TARGET and the RESULT reached (the batch run keeps its status).
 
 #include <array>
 
@@ -92,6 +94,9 @@ protected:
     // sum of 0: while it has any width).
     bool WideBracket() const;
     bool Converged(double result) const;
+    // A warning row, once per batch run, when the search has ended (bracket
+    // closed or MAXITER steps made) with RESULT still off its TARGET.
+    void ReportShortfall();
 
     double DrivingValue() const { return vars_[kDriveVar].Value; }
     double ResultValue() const { return vars_[kResult].Value; }
@@ -105,6 +110,7 @@ protected:
     double upperEnd_ = 0.0;
     double lowerEnd_ = 0.0;
     int iterations_ = 0;
+    bool shortfallReported_ = false;
 };
 
 // SolverBisection001 (type -200): halves the bracket after every solve.

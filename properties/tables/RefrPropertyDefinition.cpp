@@ -284,6 +284,7 @@ void RefrPropertyDefinition::Reset()
     binaryTables_ = 1;
     loadedStatus_ = 0;
     fileLoads_ = 0;
+    readFailure_.clear();
     listRead_ = 0;
     concentrationCount_ = 0;
     records_.fill(ConcentrationRecord{});
@@ -480,6 +481,7 @@ int RefrPropertyDefinition::LaterRefrInitialize(const std::string& path)
             return -1;
         }
     std::string line;
+    readFailure_.clear();
     try {
         std::string name = path + ".DEF";
         std::ifstream in(name);
@@ -491,6 +493,8 @@ int RefrPropertyDefinition::LaterRefrInitialize(const std::string& path)
         }
         if (!in) {
             HXErrLog.RaiseError(kWhere, "no .DEF file");
+            readFailure_ = "folder searched: " + std::filesystem::path(name).parent_path().string() +
+                           ", file that failed: " + name;
             return -1;
         }
         if (!RefrDefinitionText::NextLine(in, line)) return -1;
@@ -538,8 +542,10 @@ bool RefrPropertyDefinition::LoadGroup(RefrTableGroup& g, const std::filesystem:
     static const char* const kWhere = "RefrPropertyDefinition::LetRefrigerant";
     // Every table judges its load by the error flag; one that is already up
     // would make each of them fail without being tried.
+    readFailure_.clear();
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(kWhere, "tables of " + stem + " not read: an earlier error is still set");
+        readFailure_ = "folder searched: " + fluidFolder.string() + ", no file read: an earlier error is still set";
         return false;
     }
     struct Role {
@@ -585,6 +591,7 @@ bool RefrPropertyDefinition::LoadGroup(RefrTableGroup& g, const std::filesystem:
         if (HXErrLog.ErrFlag) {
             // Each file is judged by its own load: the failure is on record,
             // the flag is cleared for the next file and raised again below.
+            if (!failed) readFailure_ = "folder searched: " + fluidFolder.string() + ", file that failed: " + file;
             failed = true;
             HXErrLog.ClearError(kWhere, "table file " + file + " failed; trying the next");
         }

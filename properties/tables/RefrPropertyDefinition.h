@@ -126,6 +126,12 @@ public:
     void FreeAllTables();
     void FreeTables(int code);
     int GetRefType() const { return currentCode_; }
+    // Where the last reading of table or definition files failed ("folder
+    // searched: ..., file that failed: ..."); empty when it succeeded. Kept
+    // until files are read again, so that the caller of a failed selection
+    // can name them.
+    const std::string& GetReadFailure() const { return readFailure_; }
+    void ClearReadFailure() { readFailure_.clear(); }
 
     // Codes of the built-in fluid table, in table order.
     static std::vector<int> BuiltInFluidCodes();
@@ -267,6 +273,7 @@ private:
     // answering -1 when the same code is selected again.
     int loadedStatus_ = 0;
     long fileLoads_ = 0;
+    std::string readFailure_;
 
     unsigned char listRead_ = 0;
     int concentrationCount_ = 0;

@@ -9,6 +9,7 @@
 
 #include "base/ErrLog.h"
 #include "base/TokenReader.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -37,7 +38,8 @@ TEST_P(TextFixture, TitleAndBlankLineAreSkippedToTheFirstNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(LineEnds, TextFixture,
-                         ::testing::Values("title_then_number.txt", "title_then_number_crlf.txt"));
+                         ::testing::Values("title_then_number.txt", "title_then_number_crlf.txt"),
+                         [](const auto& info) { return miratest::FileTestName(info.param); });
 
 TEST(TextReaders, MixedFileWithWindowsLineEnds)
 {

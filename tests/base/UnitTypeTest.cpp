@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 struct ConversionCase {
@@ -17,6 +19,12 @@ struct ConversionCase {
     double expected;
     double relTol;  // relative tolerance (absolute near 0)
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os)
+{
+    *os << c.label << " (code " << c.from.Code << " to " << c.to.Code << ", x " << c.x << ", expected " << c.expected
+        << ")";
+}
 
 // Handbook values (NIST SP 811 factors, steam-table temperatures) rather
 // than numbers read back from the converter.
@@ -116,9 +124,7 @@ TEST_P(UnitConversion, MatchesReferenceValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCategory, UnitConversion, ::testing::ValuesIn(kConversions),
-                         [](const ::testing::TestParamInfo<ConversionCase>& info) {
-                             return "case" + std::to_string(info.index);
-                         });
+                         miratest::NameFrom<&ConversionCase::label>{});
 
 // Every named code of every category converts to each other code of the
 // category and back.

@@ -83,6 +83,12 @@ struct LatchCase {
     std::vector<Step> Steps;
 };
 
+void PrintTo(const LatchCase& c, std::ostream* os)
+{
+    *os << c.Name << " (logic " << c.Logic << ", target " << c.Target << ", band " << c.Band << ", " << c.Steps.size()
+        << " steps)";
+}
+
 const LatchCase kLatchCases[] = {
     // Heating with a lower band: on below 115, held on up to 120.
     {"Heating", 2, 120, 5,

@@ -160,6 +160,11 @@ struct SearchCase {
     double RootTolerance;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.Name << " (type " << c.Type << ", root " << c.Root << " +- " << c.RootTolerance << ")";
+}
+
 const SearchCase kSearches[] = {
     // sqrt(2) by bisection of x^2 = 2 on [0, 4]: the bracket shrinks below
     // 0.5 % of the bound sum after 8 halvings.
@@ -349,12 +354,66 @@ TEST(Solver1DTest, SolverThatIsOffDoesNothing)
     }
 }
 
+TEST(Solver1DTest, ASearchThatEndsShortOfItsTargetWritesAWarningRow)
+{
+    struct Case {
+        const char* Name;
+        int Type;
+        Settings S;
+        std::function<double(double)> F;
+        const char* Warning;  // nullptr: converged, no row
+    };
+    // RESULT = x on [0, 4], TORL 0.001, INIVAL 1. Target 2: the midpoints
+    // 2.5, 1.75, 2.125, ... close in and the solve at 2.001953125 is within
+    // 0.1 % of it.
+    // Target 9 lies beyond the upper bound: the lower end climbs 1, 2.5,
+    // 3.25, ..., 3.98828125 and the tenth solve, at 3.994140625, finds the
+    // bracket 4 - 3.98828125 below 0.005 x 4 = 0.02. MAXITER 2 with target
+    // 1.8: solves at 1, 2.5 and 1.75, and the limit ends the search there.
+    const Case cases[] = {
+        {"converged", -200, Settings{1, 0.001, 2.0, 1.0, 0.0, 4.0, 30, 1, 0.1}, [](double x) { return x; }, nullptr},
+        {"bracket closed", -200, Settings{1, 0.001, 9.0, 1.0, 0.0, 4.0, 30, 1, 0.1}, [](double x) { return x; },
+         "component 0 (NNN): the search ended without reaching its target: TARGET 9, RESULT 3.99414 at DRIVEVAR "
+         "3.99414 after 10 steps"},
+        {"iteration limit", -200, Settings{1, 0.001, 1.8, 1.0, 0.0, 4.0, 2, 1, 0.1}, [](double x) { return x; },
+         "component 0 (NNN): the search ended without reaching its target: TARGET 1.8, RESULT 1.75 at DRIVEVAR "
+         "1.75 after 2 steps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        miratest::ScopedWorkDir dir;
+        ErrLog log;
+        log.SetFile("log.htm");
+        log.PrintOn();
+        auto solver = MakeSolver(c.Type, c.S);
+        solver->SetErrLog(&log);
+        Search(*solver, c.F);
+        // Asked again in the same batch run (another driver goes on): no
+        // second row.
+        EXPECT_EQ(solver->OnRunEvent(-1, 0, 1), 0);
+        log.Close();
+        std::vector<std::string> rows;
+        for (const auto& r : nettest::ReadLogRows(dir.Path() / "log.htm"))
+            rows.push_back(r.Event + " | " + r.Location + " | " + r.Message);
+        const std::vector<std::string> want =
+            c.Warning == nullptr
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{std::string("Warning! | Solver1DBase001::OnRunEvent | ") + c.Warning};
+        EXPECT_EQ(rows, want);
+    }
+}
+
 // ---- Through the network -----------------------------------------------------------
 
 struct SystemCase {
     const char* File;
     double Tolerance;  // relative, of the solved value against the target
 };
+
+void PrintTo(const SystemCase& c, std::ostream* os)
+{
+    *os << c.File << " (relative tolerance " << c.Tolerance << ")";
+}
 
 class SolverSystemTest : public partest::NetworkFixture, public ::testing::WithParamInterface<SystemCase> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -34,6 +35,11 @@ struct ColebrookCase {
     double relativeRoughness;
     double fanning;  // exact solution
 };
+
+void PrintTo(const ColebrookCase& c, std::ostream* os)
+{
+    *os << c.name << " (Re " << c.Re << ", eps/D " << c.relativeRoughness << ")";
+}
 
 class ColebrookTurbulent : public ::testing::TestWithParam<ColebrookCase> {};
 

@@ -9,6 +9,7 @@
 
 #include "platform/lsq/TrustRegionLsq.h"
 #include "tests/lsq/LsqTestProblems.h"
+#include "tests/support/CaseNames.h"
 
 using namespace lsqtest;
 
@@ -26,6 +27,12 @@ struct Case {
     double normTolerance;
     bool finiteDifference;
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.label << " (" << c.x0.size() << " unknowns" << (c.finiteDifference ? ", numeric Jacobian" : "")
+        << ", final norm " << c.finalNorm << ")";
+}
 
 Problem ExtendedRosenbrock10() { return ExtendedRosenbrock(10); }
 Problem ExtendedPowell40() { return ExtendedPowell(40); }
@@ -93,11 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
              1e-9, false},
         Case{"Extended Powell 40", ExtendedPowell40, Repeat({3, -1, 0, 1}, 10), Repeat({-kI, -kI, -kI, -kI}, 10),
              Repeat({kI, kI, kI, kI}, 10), Repeat({0, 0, 0, 0}, 10), 2e-3, 0.0, 1e-9, false}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        std::string name;
-        for (const char* p = info.param.label; *p; ++p)
-            name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-        return name;
-    });
+    miratest::NameFrom<&Case::label>{});
 
 }  // namespace

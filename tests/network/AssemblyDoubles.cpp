@@ -13,6 +13,20 @@
 
 namespace asmtest {
 
+namespace {
+
+// A prefix with a number appended ("X0"). Built by appending: GCC 12 at -O3
+// warns (-Wrestrict) on a literal plus a temporary string, which inserts
+// in front of the temporary.
+std::string Numbered(const char* prefix, std::size_t i)
+{
+    std::string text = prefix;
+    text += std::to_string(i);
+    return text;
+}
+
+}  // namespace
+
 FreeDouble::FreeDouble(bool kept)
 {
     TypeID = kept ? kKeptType : kFreeType;
@@ -21,11 +35,11 @@ FreeDouble::FreeDouble(bool kept)
     LetReducedRecords(reduced_);
     SetResidualCount(0);
     for (std::size_t i = 0; i < vars_.size(); ++i) {
-        vars_[i].Define('r', kNoUnit, "X" + std::to_string(i), "free value X" + std::to_string(i));
+        vars_[i].Define('r', kNoUnit, Numbered("X", i), Numbered("free value X", i));
         vars_[i].SetBounds(false, -1e20, 1e20, 1e-7);
     }
     for (std::size_t i = 0; i < reduced_.size(); ++i) {
-        reduced_[i].Define('r', kNoUnit, "M" + std::to_string(i), "reduced value M" + std::to_string(i));
+        reduced_[i].Define('r', kNoUnit, Numbered("M", i), Numbered("reduced value M", i));
         reduced_[i].Value = 0.0;
     }
     const char* keys[] = {"COUNT", "MODE", "GUESS", "SKIP", "UPDATE"};

@@ -12,6 +12,7 @@
 #include "numerics/NRSolve.h"
 #include "tests/network/AssemblyDoubles.h"
 #include "tests/support/network/NetworkDoubles.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -357,6 +358,12 @@ struct SolveCase {
     bool Reduced = true;  // the reduced model is exact too
 };
 
+void PrintTo(const SolveCase& c, std::ostream* os)
+{
+    *os << c.Fixture << " (values expected: " << c.Values.size() << (c.Reduced ? ", reduced model exact too" : "")
+        << ")";
+}
+
 const std::vector<SolveCase>& SolveCases()
 {
     static const std::vector<SolveCase> cases = {
@@ -423,10 +430,7 @@ TEST_P(SolvedSystemTest, NewtonOnTheReducedModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SolvedSystemTest, ::testing::ValuesIn(SolveCases()),
-                         [](const ::testing::TestParamInfo<SolveCase>& info) {
-                             std::string name = info.param.Fixture;
-                             return name.substr(0, name.find('.'));
-                         });
+                         miratest::NameFromFile<&SolveCase::Fixture>{});
 
 TEST_F(AssemblyTest, WarmedUpReducedChainHandsItsOutputsToTheNextGuesses)
 {

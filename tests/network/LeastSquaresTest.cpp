@@ -11,6 +11,7 @@
 #include "network/LeastSquares.h"
 #include "network/NRSys001.h"
 #include "tests/network/AssemblyDoubles.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -67,6 +68,11 @@ struct LsqCase {
     std::vector<Expected> Values;
 };
 
+void PrintTo(const LsqCase& c, std::ostream* os)
+{
+    *os << c.Fixture << " (values expected: " << c.Values.size() << ")";
+}
+
 class LeastSquaresSystemTest : public ::testing::TestWithParam<LsqCase> {
 protected:
     miratest::ScopedWorkDir dir_;
@@ -95,10 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LsqCase{"kept.sys", {{0, 0, 2.0}, {0, 1, 1.0}}},
                       LsqCase{"reduced_chain.sys", {{0, 0, 4.0}, {1, 0, 5.0}, {2, 0, 10.0}, {4, 0, 10.0}}},
                       LsqCase{"shared_operands.sys", {{0, 0, 3.0}, {1, 0, 3.0}, {0, 1, 3.0}}}),
-    [](const ::testing::TestParamInfo<LsqCase>& info) {
-        std::string name = info.param.Fixture;
-        return name.substr(0, name.find('.'));
-    });
+    miratest::NameFromFile<&LsqCase::Fixture>{});
 
 class LeastSquaresTest : public ::testing::Test {
 protected:

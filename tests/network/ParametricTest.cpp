@@ -94,6 +94,11 @@ struct CountCase {
     std::vector<double> Y;  // Y of every run (the second batch input)
 };
 
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << c.Name << " (" << c.Runs << " runs from " << ::testing::PrintToString(std::string(c.Text)) << ")";
+}
+
 const CountCase kCountCases[] = {
     {"ThreeOfThree", "title !\nN\t3\t!\n0\t7\n0\t8\n0\t9\n", 3, {7, 8, 9}},
     {"FewerLinesThanN", "title !\nN\t5\t!\n0\t7\n0\t8\n0\t9\n", 3, {7, 8, 9}},

@@ -9,6 +9,7 @@
 #include "network/NRSys001.h"
 #include "numerics/NRSolve.h"
 #include "tests/network/AssemblyDoubles.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/network/NetworkDoubles.h"
 #include "tests/support/TestSupport.h"
 
@@ -187,6 +188,11 @@ struct ReducedCase {
     int Equations;
 };
 
+void PrintTo(const ReducedCase& c, std::ostream* os)
+{
+    *os << c.Fixture << " (" << c.Unknowns << " unknowns, " << c.Equations << " equations)";
+}
+
 class ReducedCountsTest : public SolvingIDsTest, public ::testing::WithParamInterface<ReducedCase> {};
 
 TEST_P(ReducedCountsTest, CountsUnknownsAndEquations)
@@ -213,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Systems, ReducedCountsTest,
                          ::testing::Values(ReducedCase{"sqrt2.sys", 1, 1}, ReducedCase{"three.sys", 3, 3},
                                            ReducedCase{"chain.sys", 1, 1}, ReducedCase{"given.sys", 1, 1},
                                            ReducedCase{"kept.sys", 2, 2}, ReducedCase{"reduced_chain.sys", 1, 1},
-                                           ReducedCase{"reduced_order.sys", 4, 4}));
+                                           ReducedCase{"reduced_order.sys", 4, 4}),
+                         miratest::NameFromFile<&ReducedCase::Fixture>{});
 
 TEST_F(SolvingIDsTest, ReducedOrderIsOwnInputsThenSharedLinksThenKeptInputs)
 {

@@ -222,6 +222,60 @@ TEST(TransferVal001Test, TargetZeroIsMetWithinAnAbsoluteTolerance)
     }
 }
 
+TEST(TransferVal001Test, AFinishedBisectionLeavesTheSourceAtTheSolvedValue)
+{
+    struct Case {
+        const char* Name;
+        double A, B, Target;
+        double Solved, Reached;  // the source of the solve just made, the target end it gave
+        bool GoOn;
+        double NextSource;
+        const char* Warning;  // nullptr: no row
+    };
+    const Case cases[] = {
+        // 25 is above 9: the upper end moves to 5, the next trial is 2.5.
+        {"going on", 0, 10, 9.0, 5.0, 25.0, true, 2.5, nullptr},
+        // Within 0.5 % of the target: the solved value stays.
+        {"target met", 0, 10, 9.0, 3.0, 9.02, false, 3.0, nullptr},
+        // A bracket of 0.01 on a range sum of 5.99 is closed: the search ends
+        // with the target end still far from 3.
+        {"bracket closed", 2.99, 3.0, 3.0, 2.995, 100.0, false, 2.995,
+         "bisection ended without reaching its target: target 3, reached 100 with the source at 2.995"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        miratest::ScopedWorkDir dir;
+        ErrLog log;
+        log.SetFile("log.htm");
+        log.PrintOn();
+        Parameter source = MakeParameter(kNoUnit, c.Solved);
+        Parameter target = MakeParameter(kNoUnit, c.Reached);
+        TransferVal001 t;
+        t.SetErrLog(&log);
+        t.ConnectVariable(&source);
+        t.ConnectVariable(&target);
+        t.SetTarget(c.Target);
+        t.SetRange(c.A, c.B, true);
+        EXPECT_EQ(t.Bisect(), c.GoOn);
+        EXPECT_DOUBLE_EQ(source.Value, c.NextSource);
+        // Asked again (another transfer of the run goes on), it neither moves
+        // nor repeats its row.
+        if (!c.GoOn) {
+            EXPECT_FALSE(t.Bisect());
+            EXPECT_DOUBLE_EQ(source.Value, c.Solved);
+        }
+        log.Close();
+        std::vector<std::string> rows;
+        for (const auto& r : nettest::ReadLogRows(dir.Path() / "log.htm"))
+            rows.push_back(r.Event + " | " + r.Location + " | " + r.Message);
+        const std::vector<std::string> want =
+            c.Warning == nullptr
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{std::string("Warning! | TransferVal001::Bisect | ") + c.Warning};
+        EXPECT_EQ(rows, want);
+    }
+}
+
 TEST(TransferVal001Test, ThirdEndIsRefused)
 {
     ErrLog log;

@@ -53,6 +53,12 @@ struct EdgeCase {
     int warnings;
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* os)
+{
+    *os << c.name << " (expected " << c.expected << ", error " << ::testing::PrintToString(std::string(c.errorText))
+        << ", " << c.warnings << " warnings)";
+}
+
 class RootFinderEdgeCases : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(RootFinderEdgeCases, ResultCallsAndMessages)

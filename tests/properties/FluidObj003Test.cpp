@@ -9,6 +9,7 @@
 #include "base/ErrLog.h"
 #include "properties/fluids/RefrObj002.h"
 #include "properties/tables/RefrPropertyDefinition.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,6 +30,11 @@ struct AliasCase {
     const char* canonical;  // "" for a user fluid
     int code;               // 0: a user fluid (1000 + its position)
 };
+
+void PrintTo(const AliasCase& c, std::ostream* os)
+{
+    *os << '"' << c.given << "\" gives \"" << c.canonical << "\", code " << c.code;
+}
 
 class FluidObjAlias : public ::testing::TestWithParam<AliasCase> {};
 
@@ -61,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AliasCase{"R452B", "DR55", 9055}, AliasCase{"R-504", "R504A", 504},
                       AliasCase{"AMMONIAWATER", "AMMONIAWATER", -201},
                       // Case matters: spellings the table does not list are user fluids.
-                      AliasCase{"r22", "", 0}, AliasCase{"R-410a", "", 0}, AliasCase{"co2", "", 0}));
+                      AliasCase{"r22", "", 0}, AliasCase{"R-410a", "", 0}, AliasCase{"co2", "", 0}),
+    miratest::NameFrom<&AliasCase::given>{});
 
 TEST(FluidObjAliasUser, SameUserNameKeepsItsCodeAndUnsafeNamesAreRefused)
 {

@@ -11,7 +11,6 @@
 #include "properties/fluids/RefrPropBase001.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 #include "properties/tables/TableProperties.h"
-#include "tests/support/StubFluidObject.h"
 #include "tests/support/SyntheticTableSet.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,10 +23,10 @@ bool LogHas(const std::string& text) { return HXErrLog.GetText().find(text) != s
 
 constexpr double kFailed = RefrPropBase001::kFailed;
 
-// A fluid object that answers in SI (K, kPa) from simple formulas and
-// records what it was asked; it can be told to fail or to call back into the
-// front end.
-class FakeFluidObject : public miratest::StubFluidObject {
+// A fluid object that answers the three operations the front end calls in SI
+// (K, kPa) from simple formulas and records what it was asked; it can be told
+// to fail or to call back into the front end.
+class FakeFluidObject : public RefrPropBase001 {
 public:
     struct Call {
         int code;
@@ -79,8 +78,6 @@ public:
         }
         return TXP{300.0 + s.H / 1000.0, 0.25, s.P};
     }
-
-    double MolarMass() override { return 72.585; }
 };
 
 // ---------------------------------------------------------------------------

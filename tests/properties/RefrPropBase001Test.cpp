@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -153,6 +154,11 @@ struct HPCase {
     const char* op;  // the operation that gave T
 };
 
+void PrintTo(const HPCase& c, std::ostream* os)
+{
+    *os << c.label << " (P " << c.P << " kPa, h " << c.h << " J/kg: T " << c.T << " K by " << c.op << ")";
+}
+
 // At P = 1000 kPa: bubble 220 K, dew 230 K, hl = 20000, hv = 220000 J/kg.
 const HPCase kHPCases[] = {
     {"subcooled", 1000.0, 15000.0, 0.0, 215.0, "PHtoTliq"},
@@ -177,7 +183,7 @@ TEST_P(HPtoTXPCase, PicksTheBranchByTheSaturatedEnthalpies)
     EXPECT_TRUE(f.Called(c.op)) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Branches, HPtoTXPCase, ::testing::ValuesIn(kHPCases));
+INSTANTIATE_TEST_SUITE_P(Branches, HPtoTXPCase, ::testing::ValuesIn(kHPCases), miratest::NameFrom<&HPCase::label>{});
 
 TEST(RefrPropBase001, TwoPhaseFallsBackToInterpolation)
 {

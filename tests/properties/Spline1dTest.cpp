@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TableWriter.h"
 #include "tests/support/TestSupport.h"
 
@@ -62,7 +63,8 @@ TEST_P(Spline1dForm, ReproducesLinearDataWithSlopes)
     EXPECT_EQ(HXErrLog.ErrFlag, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextAndBinary, Spline1dForm, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(TextAndBinary, Spline1dForm, ::testing::Values(false, true),
+                         miratest::NameIf("Binary", "Text"));
 
 TEST(Spline1d, NaturalSplineThroughThreePointsMatchesAnalyticCubic)
 {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TableWriter.h"
 #include "tests/support/TestSupport.h"
 
@@ -84,7 +85,8 @@ TEST_P(Spline2dForm, ReproducesLinearDataAcrossShiftedBlocks)
     EXPECT_EQ(HXErrLog.ErrFlag, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextAndBinary, Spline2dForm, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(TextAndBinary, Spline2dForm, ::testing::Values(false, true),
+                         miratest::NameIf("Binary", "Text"));
 
 // g(x1) is 0, 0, 1, 0, 0 on the blocks x1 = 1..5 and does not depend on x2,
 // so a value is the natural spline across the blocks that the bracketing

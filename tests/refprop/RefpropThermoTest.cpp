@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 const std::string kBin = std::string(MIRA_DATA_DIR) + "/bin";
@@ -163,6 +165,13 @@ struct Published {
     double Tc, T, P, rhoL, rhoV, hlv, cpL, cpV;
 };
 
+void PrintTo(const Published& p, std::ostream* os) {
+    *os << p.file << " saturated at " << p.T << " K (published P " << p.P << " kPa)";
+}
+
+// Whole kelvin or kilopascal in a test name ("R22_273K").
+std::string NameNumber(double x, const char* unit) { return std::to_string(static_cast<int>(x)) + unit; }
+
 class PublishedSaturation : public ::testing::TestWithParam<Published> {};
 
 TEST_P(PublishedSaturation, MatchesWithinTheLibrarysAccuracy) {
@@ -232,7 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
         Published{"R410A.PPF", 344.5, 233.15, 175.498, 1312.92, 6.9896, 262.835, 1.3862, 0.86567},
         Published{"R410A.PPF", 344.5, 273.15, 800.705, 1169.95, 30.5746, 221.388, 1.5177, 1.1302},
         Published{"R404A.PPF", 345.2, 273.15, 610.181, 1149.98, 30.4566, 165.818, 1.3882, 0.99863},
-        Published{"R507A.PPF", 343.77, 273.15, 624.393, 1156.26, 32.2434, 162.058, 1.3809, 0.99693}));
+        Published{"R507A.PPF", 343.77, 273.15, 624.393, 1156.26, 32.2434, 162.058, 1.3809, 0.99693}),
+    [](const ::testing::TestParamInfo<Published>& info) {
+        return miratest::FileTestName(info.param.file) + "_" + NameNumber(info.param.T, "K");
+    });
 
 // Published normal boiling points [K]: the saturation pressure there is one atmosphere.
 TEST(PublishedValues, NormalBoilingPoints) {
@@ -502,6 +514,11 @@ struct FlashCase {
     double Tsat;        // a temperature with two phases
 };
 
+void PrintTo(const FlashCase& c, std::ostream* os) {
+    *os << c.fluid << (c.mixture ? " (mixture)" : "") << " at " << c.T << " K, " << c.P << " kPa; two phases at "
+        << c.Tsat << " K";
+}
+
 class Flashes : public ::testing::TestWithParam<FlashCase> {
 protected:
     std::vector<double> z;
@@ -604,7 +621,11 @@ INSTANTIATE_TEST_SUITE_P(Fluids, Flashes,
                                            FlashCase{"R512A", true, 300.0, 200.0, 270.0},
                                            // just above Pc, where cp peaks steeply along the isobar
                                            FlashCase{"PROPANE.fld", false, 373.15, 4463.76, 300.0},
-                                           FlashCase{"CO2.fld", false, 303.15, 7746.17, 280.0}));
+                                           FlashCase{"CO2.fld", false, 303.15, 7746.17, 280.0}),
+                         [](const ::testing::TestParamInfo<FlashCase>& info) {
+                             return miratest::FileTestName(info.param.fluid) + (info.param.mixture ? "_mixture_" : "_") +
+                                    NameNumber(info.param.T, "K") + "_" + NameNumber(info.param.P, "kPa");
+                         });
 
 TEST(Flashes, DensityRootsAtAThreeRootState) {
     ASSERT_EQ(SetupPure("R134A.fld"), 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "system/RunFile.h"
 #include "platform/rating/Rating.h"
 #include "tests/support/TestSupport.h"
+#include "tests/system/SystemTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -113,6 +115,39 @@ TEST(RunFileTest, FailuresOfTheFileLinesWriteNoResultFiles)
         EXPECT_FALSE(fs::exists("PostOuts.xls"));
         EXPECT_TRUE(HasRow("SysErrLog1.htm", c.LogRow));
     }
+}
+
+TEST(RunFileTest, AMisspeltBlockCommandAfterTheBlocksIsNamedWithTheWithheldFiles)
+{
+    miratest::ScopedWorkDir dir;
+    CopySystems();
+    miratest::WriteFile("typo.run", "A misspelt PATCH !\n" + kSystems + "FORMAT\t5\t2!\nPATCH\t0!\nPACTH\t1!\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ExecuteRunFile("typo.run", ""), -1);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(fs::exists("BlockOut.xls"));
+    const std::vector<std::string> rows = systest::RowTexts("SysErrLog1.htm");
+    const std::vector<std::string> want = {
+        "Error! | ExecuteRunFile | the line \"PACTH\t1\" outside a block is refused: no block command and no valid "
+        "control line",
+        "Error! | ExecuteRunFile | BlockOut.xls not written: a line of the run file failed (status -1)"};
+    ASSERT_GE(rows.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()), want);
+    EXPECT_NE(console.find("BlockOut.xls not written: a line of the run file failed (status -1)\n"), std::string::npos);
+}
+
+TEST(RunFileTest, ABlockSubsetFileThatCannotBeWrittenIsNamed)
+{
+    miratest::ScopedWorkDir dir;
+    CopySystems();
+    fs::create_directory("LineOutSubset.xls");
+    miratest::WriteFile("patch.run", "A subset file in the way !\n" + kSystems + "FORMAT\t5\t2!\nPATCH\t0!\n");
+    EXPECT_EQ(ExecuteRunFile("patch.run", ""), 0);
+    const std::vector<std::string> rows = systest::RowTexts("SysErrLog0.htm");
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        "Error! | NRSys001::PrintBlockSubsetFile | cannot write the subset file LineOutSubset.xls: Is "
+                        "a directory"),
+              rows.end());
 }
 
 TEST(RunFileTest, ARatingKindOutsideTheLibraryIsRefusedWithItsText)
@@ -303,6 +338,60 @@ TEST(RunFileOrderTest, TenSystemsRunAndAnEleventhFails)
         EXPECT_EQ(std::count(journal.Events.begin(), journal.Events.end(), "9 build"), 1);
         EXPECT_EQ(std::count(journal.Events.begin(), journal.Events.end(), "9 free"), 1);
         EXPECT_TRUE(HasRow("SysErrLog9.htm", "more than 10 systems"));
+    }
+}
+
+TEST(RunFileOrderTest, LinesOutsideTheBlocksThatNoSystemTakesAreNamed)
+{
+    struct Case {
+        const char* Name;
+        const char* Text;
+        int Status;
+        const char* Log;  // the log file that holds the rows
+        std::vector<std::string> Rows;
+        std::string Console;  // what the interpreter adds to the block lines on the console
+    };
+    const std::string where = " | ExecuteRunFile | ";
+    const Case cases[] = {
+        {"accepted line after the last block", "SYSBGN!\nSYSEND!\nOUTFILE\tX.xls!\n", 0, "SysErrLog0.htm",
+         {"Warning!" + where + "the line \"OUTFILE\tX.xls\" after the last block is no block command; no system "
+                               "takes it"},
+         ""},
+        {"refused line after the last block", "SYSBGN!\nSYSEND!\nBAD\t1!\n", -1, "SysErrLog0.htm",
+         {"Error!" + where + "the line \"BAD\t1\" outside a block is refused: no block command and no valid control "
+                             "line"},
+         ""},
+        // Between two blocks a control line configures the next one.
+        {"line between blocks", "SYSBGN!\nSYSEND!\nINFILE\tb!\nSYSBGN!\nSYSEND!\n", 0, "SysErrLog0.htm", {}, ""},
+        // Before the first block no log is open: the console says it.
+        {"SUM before any system ran", "SUM\ts\t0\t1\t0!\nSYSBGN!\nSYSEND!\n", 0, "SysErrLog0.htm", {},
+         "SUM names system 0, which has not run\n"},
+        {"PATCH before any system ran", "FORMAT\t2\t1!\nPATCH\t0!\nSYSBGN!\nSYSEND!\n", 0, "SysErrLog0.htm", {},
+         "PATCH names system 0, which has not run\n"},
+        {"SYSEND without SYSBGN", "SYSEND!\n", 0, "", {},
+         "SYSEND without SYSBGN: system 0 runs without its log file SysErrLog0.htm\n"},
+        {"second SYSEND without SYSBGN", "SYSBGN!\nSYSEND!\nSYSEND!\n", 0, "SysErrLog0.htm",
+         {"Error!" + where + "SYSEND without SYSBGN: system 1 runs without its log file SysErrLog1.htm"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        miratest::ScopedWorkDir dir;
+        Journal journal;
+        miratest::WriteFile("lines.run", std::string("Lines !\n") + c.Text);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ExecuteRunFile("lines.run", "", Recording(journal)), c.Status);
+        std::string console = testing::internal::GetCapturedStdout();
+        // Without the lines every SYSBGN prints.
+        for (const std::string opened : {"try openning an error file:\tSysErrLog0.htm\n",
+                                         "error file established:\tSysErrLog0.htm\n",
+                                         "try openning an error file:\tSysErrLog1.htm\n",
+                                         "error file established:\tSysErrLog1.htm\n"}) {
+            if (const auto at = console.find(opened); at != std::string::npos) console.erase(at, opened.size());
+        }
+        EXPECT_EQ(console, c.Console);
+        if (*c.Log != '\0') {
+            EXPECT_EQ(systest::RowTexts(c.Log), c.Rows);
+        }
     }
 }
 

@@ -1,13 +1,11 @@
 /*
  * Development tool: fits the transport corrections and surface tension terms
  * of our fluid files to reference property tables and writes the "TRN" files
- * platform/refprop/fluids/<NAME>.trn. It is not part of the CMake build; build
- * and run it by hand from the repository root:
+ * platform/refprop/fluids/<NAME>.trn. The default build leaves it out; build
+ * it (with the other development tools) and run it from the repository root:
  *
- *   g++ -std=c++20 -O2 -Wall -Wextra -ffp-contract=off -I. \
- *       platform/refprop/tools/fit_transport.cpp platform/refprop/Transport.cpp \
- *       platform/refprop/SurfaceTension.cpp -o /tmp/rp_fit_transport
- *   /tmp/rp_fit_transport <reference-folder> platform/refprop/fluids
+ *   cmake --build <build dir> --target refprop_fit_transport     (or mira_dev_tools)
+ *   <build dir>/platform/refprop/refprop_fit_transport <reference-folder> platform/refprop/fluids
  *
  * The reference folder holds <fluid>.saturation.tsv, <fluid>.single-phase.tsv,
  * constants.tsv and ideal-gas-cp.tsv (tab-separated, '#' comment lines, a

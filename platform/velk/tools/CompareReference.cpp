@@ -1,11 +1,9 @@
 // Measures the library against tables of reference properties and prints the
 // worst deviation per property and fluid.
 //
-// Stand-alone development program, not part of the build (one command line):
-//   g++ -std=c++20 -O2 -I<repo> -o compare-reference platform/velk/tools/CompareReference.cpp
-//       platform/velk/MoistAir.cpp platform/velk/Coolant.cpp platform/velk/Water.cpp
-//       platform/velk/Saturation.cpp
-//   ./compare-reference moist-air.tsv coolants.tsv
+// Development program, left out of the default build:
+//   cmake --build <build dir> --target velk_compare_reference     (or mira_dev_tools)
+//   <build dir>/platform/velk/velk_compare_reference moist-air.tsv coolants.tsv
 //
 // moist-air.tsv columns: P [kPa], T [C], RH, W, h [kJ/kg], wet bulb [C], dew
 // point [C], v [m3/kg dry air]. coolants.tsv: see FitSolutions.cpp.

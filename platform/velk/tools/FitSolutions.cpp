@@ -1,11 +1,10 @@
 // Fits the coefficients of the aqueous-solution correlations in
 // SolutionFits.h to a table of secondary-coolant properties.
 //
-// Stand-alone development program, not part of the build:
+// Development program, left out of the default build:
 //
-//   g++ -std=c++20 -O2 -I<repo> -o fit-solutions platform/velk/tools/FitSolutions.cpp
-//       platform/velk/Water.cpp platform/velk/Saturation.cpp      (one command line)
-//   ./fit-solutions coolants.tsv > platform/velk/SolutionFits.h
+//   cmake --build <build dir> --target velk_fit_solutions     (or mira_dev_tools)
+//   <build dir>/platform/velk/velk_fit_solutions coolants.tsv > platform/velk/SolutionFits.h
 //
 // Input: a tab-separated table with the columns fluid, mass percent, T [C],
 // density [kg/m3], cp [kJ/(kg K)], conductivity [W/(m K)], viscosity [Pa s],

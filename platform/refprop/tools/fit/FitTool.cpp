@@ -7,7 +7,8 @@
 //   refprop_fit report  <reference dir> <data dir>    prints the deviations
 //
 // <source dir> is platform/refprop; <data dir> is the build's tavomira/bin.
-// Neither the build nor the tests run it.
+// Neither the build nor the tests run it, and the default build leaves it
+// out: cmake --build <build dir> --target refprop_fit (or mira_dev_tools).
 
 #include "platform/refprop/CubicEos.h"
 #include "platform/refprop/Equilibrium.h"
