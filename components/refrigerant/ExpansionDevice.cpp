@@ -1,5 +1,6 @@
 #include "components/refrigerant/ExpansionDevice.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -24,7 +25,10 @@ bool PositiveFinite(double x) { return x > 0.0 && std::isfinite(x); }
 
 int ExpDev001::UpdateModel(int)
 {
-    if (UpdateCounter == 0) PrevDeviceFlow = 0.0;
+    if (UpdateCounter == 0) {
+        PrevDeviceFlow = 0.0;
+        Bracket = RefitBracket{};
+    }
     double flow = -100.0, coefficient = 0.0;
     const int status = CalcDeviceFlow(&flow, &coefficient);
     int result = 0;
@@ -37,13 +41,71 @@ int ExpDev001::UpdateModel(int)
             FlowCoef.Value = coefficient;
         } else {
             result = 1;
-            FlowCoef.Value = UpdateCounter > kDampAfter ? 0.5 * (coefficient + FlowCoef.Value) : coefficient;
+            FlowCoef.Value = NextCoefficient(coefficient);
         }
         FlowCoef.SetFixed(true);
         PrevDeviceFlow = flow;
     }
     ++UpdateCounter;
     return result;
+}
+
+double ExpDev001::NextCoefficient(double coefficient)
+{
+    const double k = FlowCoef.Value;
+    const double plain = UpdateCounter > kDampAfter ? 0.5 * (coefficient + k) : coefficient;
+    if (!(k > 0.0) || !(coefficient > 0.0) || !std::isfinite(k)) {
+        Bracket = RefitBracket{};
+        KeptFit = false;
+        return plain;
+    }
+    // g = ln(law flow / device flow) = ln(coefficient / K) / 2 falls as ln K
+    // rises (a larger drop means a more subcooled or higher inlet and more
+    // device flow). Taking the coefficient as it is steps ln K by 2 g, which
+    // overshoots whenever the device flow moves with K faster than the law
+    // does: a short tube fed by exchangers of large capacity rate, where
+    // every psi of drop moves the subcooling, swings wider with every pass.
+    // So the first refit of a run takes the coefficient; later ones keep
+    // the passes on either side of g = 0 and step by false position between
+    // them, or, before a pass has crossed, by the secant of the last two
+    // passes (a plain step without one), at most 0.25 in ln K.
+    const double u = std::log(k);
+    const double g = 0.5 * std::log(coefficient / k);
+    RefitBracket& r = Bracket;
+    double next = plain;
+    if (UpdateCounter > 0 && r.Points > 0) {
+        if (g > 0.0) {
+            r.HasAbove = true, r.UAbove = u, r.GAbove = g;
+            if (r.LastSide > 0 && r.HasBelow) r.GBelow *= 0.5;  // Illinois: the stale end counts half
+            r.LastSide = 1;
+        } else {
+            r.HasBelow = true, r.UBelow = u, r.GBelow = g;
+            if (r.LastSide < 0 && r.HasAbove) r.GAbove *= 0.5;
+            r.LastSide = -1;
+        }
+        double step = 0.0;
+        if (r.HasAbove && r.HasBelow && r.GAbove != r.GBelow) {
+            const double target = r.UBelow - r.GBelow * (r.UAbove - r.UBelow) / (r.GAbove - r.GBelow);
+            step = target - u;
+        } else {
+            const double slope = u != r.PrevU ? (g - r.PrevG) / (u - r.PrevU) : 0.0;
+            step = slope < 0.0 && std::isfinite(slope) ? -g / slope : 2.0 * g;
+            step = std::clamp(step, -std::fabs(2.0 * g), std::fabs(2.0 * g));
+        }
+        next = std::exp(u + std::clamp(step, -kMaxLogStep, kMaxLogStep));
+    } else {
+        // A coefficient kept from an earlier run moves by at most the
+        // longest step; a first fit takes the device's as it is.
+        if (KeptFit) next = std::exp(u + std::clamp(2.0 * g, -kMaxLogStep, kMaxLogStep));
+        r = RefitBracket{};
+        if (g > 0.0) r.HasAbove = true, r.UAbove = u, r.GAbove = g, r.LastSide = 1;
+        else r.HasBelow = true, r.UBelow = u, r.GBelow = g, r.LastSide = -1;
+    }
+    r.PrevU = u;
+    r.PrevG = g;
+    ++r.Points;
+    KeptFit = true;
+    return next;
 }
 
 // ---- ShortTube001 ---------------------------------------------------------------

@@ -63,6 +63,21 @@ public:
 
     int UpdateModel(int pass) override;
     static constexpr double kConverged = 0.001;
+
+private:
+    // The coefficient of the next solve from the device's coefficient.
+    double NextCoefficient(double coefficient);
+    // Passes of the run on either side of a matched flow, in ln K.
+    struct RefitBracket {
+        int Points = 0;
+        bool HasAbove = false, HasBelow = false;
+        double UAbove = 0.0, GAbove = 0.0, UBelow = 0.0, GBelow = 0.0;
+        int LastSide = 0;
+        double PrevU = 0.0, PrevG = 0.0;
+    };
+    static constexpr double kMaxLogStep = 0.25;
+    RefitBracket Bracket;
+    bool KeptFit = false;  // K comes from a refit of an earlier pass
 };
 
 class ShortTube001 : public ExpDev001 {
