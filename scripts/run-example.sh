@@ -5,7 +5,7 @@
 #   scripts/run-example.sh [example-name]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-example=${1:-basic}
+example=${1:-chiller}
 build="$root/build"
 "$root/scripts/build.sh" "$build"
 run="$build/example-run/$example"
