@@ -21,10 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "base/InstallFolder.h"
-#include "properties/PropertyFrontEnd.h"
-#include "properties/fluids/AirCoolObjects.h"
-#include "properties/fluids/RefrObj003.h"
+#include "tests/components/R410AStates.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -43,13 +40,8 @@ constexpr double kEvaporatorEffect = 0.7, kEvaporatorWater = 4500.0;
 constexpr double kChilledWaterIn = 54.0;                                        // [F]
 constexpr double kWaterPressure = 40.0, kWaterDrop = 3.0;                       // [psia], [psid]
 constexpr double kTubeLength = 0.0417, kTubeID = 0.0058;                        // [ft]
-// R410A's critical point (NIST reference values).
-constexpr double kPc = 4901.2;   // [kPa]
-constexpr double kTc = 344.49;   // [K]
-
-constexpr double kKPaPerPsi = 6.895;
-constexpr double kJPerKgPerBtuLb = 2326.0;
 constexpr double kBtuPerHourPerWatt = 3.412;
+using reftest::Properties;
 
 // ---- The map, read here ------------------------------------------------------------
 
@@ -78,65 +70,6 @@ double Ahri540(const std::vector<double>& c, double S, double D)
     for (std::size_t i = 0; i < 10; ++i) x += c.at(i) * t[i];
     return x;
 }
-
-// ---- Properties at test time -------------------------------------------------------
-
-class Properties {
-public:
-    Properties()
-    {
-        r410a_.LetPath(ReadInstallFolder());
-        ok_ = r410a_.LetFluid("R410A") == 0;
-        water_.LetPath(ReadInstallFolder());
-        ok_ = ok_ && water_.Initialize("water", 1) == 0;
-    }
-    bool Ok() const { return ok_; }
-
-    // R410A through the front end (degrees C, kPa, J/kg inside).
-    double Tdew(double P) { return Select(), F(PropertyTXPth(0, TXP{0.0, 0.9999, P * kKPaPerPsi}, false)); }
-    double Pdew(double T) { return Select(), PropertyTXPth(6, TXP{C(T), 0.9999, 0.0}, false) / kKPaPerPsi; }
-    double Hvapour(double P, double T) { return Select(), PropertyTXPth(1, TXP{C(T), 1.0, P * kKPaPerPsi}, false) / kJPerKgPerBtuLb; }
-    double Vvapour(double P, double T) { return Select(), PropertyTXPth(2, TXP{C(T), 1.0, P * kKPaPerPsi}, false); }
-    double Volume(double P, double h)
-    {
-        Select();
-        return PropertyTXPth(2, HPtoTXP(HP{h * kJPerKgPerBtuLb, P * kKPaPerPsi}), false);
-    }
-    // Water enthalpy [Btu/lb] at T [F] and P [psia], as the exchangers read it.
-    double Hwater(double P, double T) { return water_.PTtoHliq("water", P, T, 2, 0.0, 1); }
-
-    // The pi-group short-tube correlation [lb/h] at the inlet (P [psia], h [Btu/lb]).
-    double ShortTubeFlow(double P, double h, double length, double id)
-    {
-        Select();
-        const double pUp = P * kKPaPerPsi;
-        const TXP in = HPtoTXP(HP{h * kJPerKgPerBtuLb, pUp});
-        EXPECT_LT(in.X, 1e-6) << "the example's orifice is fed liquid";
-        const double tIn = in.T + 273.15;
-        const double pSat = PropertyTXPth(6, TXP{in.T, 0.0, 0.0}, false);
-        const double tSat = PropertyTXPth(0, TXP{0.0, 0.0, pUp}, false) + 273.15;
-        const double tBubble = PropertyTXPth(0, TXP{0.0, 0.0, pSat}, false);
-        const double rhoF = 1.0 / PropertyTXPth(2, TXP{tBubble, 0.0, pSat}, false);
-        const double tDew = PropertyTXPth(0, TXP{0.0, 1.0, pSat}, false);
-        const double rhoG = 1.0 / PropertyTXPth(2, TXP{tDew, 1.0, pSat}, false);
-        const double D = id * 0.3048, L = length * 0.3048;
-        const double area = M_PI / 4.0 * D * D;
-        const double piP = (pUp - pSat) / kPc;
-        const double piT = (tSat - tIn) / kTc;
-        const double m = area * std::sqrt(1000.0 * rhoF * kPc) *
-                         (0.38811 + 11.427 * piP - 14.194 * piT + 1.0703 * rhoG / rhoF - 0.091928 * std::log(L / D)) /
-                         (1.0 + 21.425 * piP - 581.95 * piT * piT);
-        return m / 0.45359237 * 3600.0;
-    }
-
-private:
-    void Select() { r410a_.LetConcentration("R410A", -1.0); }
-    static double C(double F) { return (F - 32.0) / 1.8; }
-    static double F(double C) { return C * 1.8 + 32.0; }
-    RefrObj003 r410a_;
-    CoolObj001 water_;
-    bool ok_ = false;
-};
 
 // ---- The cycle ---------------------------------------------------------------------
 
