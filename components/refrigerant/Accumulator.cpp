@@ -303,6 +303,8 @@ int Accumulator004::GetPartials(PartialMatrix& partials)
     partials.SetPartial(V(P_out).CurrentIndex, s.POut);
     partials.SetPartial(V(H_in).CurrentIndex, s.HIn);
     partials.SetPartial(V(H_out).CurrentIndex, s.HOut);
+    // A surroundings temperature that the system solves needs its column.
+    partials.SetPartial(V(TENVIR).CurrentIndex, -HeatRow().UA);
     partials.NextEquation();
     return 0;
 }

@@ -46,7 +46,7 @@
 // Accumulator004 (type 85), "TANK\tSUCTION LINE ACCUMULATOR W SURFACE HEAT
 // TRANSFER": Accumulator001 with
 //     5  AHEAT UHEAT ((T_in + T_out)/2 - TENVIR) - DQ              [Btu/h]
-//   (forward differences of 0.1 psi and 0.1 Btu/lb). Parameters 8 UHEAT
+//   (forward differences of 0.1 psi and 0.1 Btu/lb; -UA in TENVIR). Parameters 8 UHEAT
 //   [Btu/h R ft2], 9 AHEAT [ft2]; variables 12 TENVIR [F], outputs 13
 //   TREFIN, 14 TREFOUT [F].
 //   System file: tests/fixtures/components/Accumulator004.sys

@@ -58,7 +58,7 @@
 //   Equations: rows 0 to 4 of LineLoss004, then
 //     5  UA ((T_in + T_out)/2 - TENVIR) - DQ                      [Btu/h]
 //   UA = UHEAT Length ID pi CircNum, T_in, T_out = PHtoT at the ends
-//   (forward differences of 0.1 psi and 0.1 Btu/lb).
+//   (forward differences of 0.1 psi and 0.1 Btu/lb; -UA in TENVIR).
 //   Parameters: 0-8 as LineLoss004, 9 CHARG_COMPENS [lb] (unused), 10 UHEAT
 //     [Btu/h R ft2, inside surface], 11 CircNum (1; must be positive).
 //   Variables: 0-10 as LineLoss004, 11 TENVIR [F], outputs 12 TREFIN,
