@@ -213,3 +213,22 @@ int gCoil::NormalizeGrFac()
     }
     return 0;
 }
+
+void gCoil_Segment::LetAirData(double weight, double T, double second)
+{
+    airMassFlux = airFlowWeight = weight;
+    airInT = boundaryT = T;
+    airInRH = boundarySecond = second;
+}
+
+void gCoil_Tube::LetLayout(int index_, int row_, int previous, int upstream0, int upstream1, int direction_,
+                           int perSegment)
+{
+    index = index_;
+    row = row_;
+    previousTube = previous;
+    upstream[0] = alternateUpstream[0] = upstream0;
+    upstream[1] = alternateUpstream[1] = upstream1;
+    direction = storedDirection = direction_;
+    perSegmentData = perSegment;
+}

@@ -90,6 +90,11 @@ struct gCoil_Segment {
     double frost[8] = {};                  // frost mass first, then its previous value, then model values
     std::uint8_t frostFlag = 0;
 
+    // The air data of a circuitry input: the weight becomes the air mass
+    // flux and the air-flow weight, the temperature the air inlet T and the
+    // boundary T, the second value the air inlet RH and the boundary second
+    // value.
+    void LetAirData(double weight, double T, double second);
     // Sets the port count to n and appends n zeroed ports.
     void MakePorts(int n);
     // Empties the ports (port count back to 1) and releases the list.
@@ -114,6 +119,10 @@ struct gCoil_Tube {
     int section = 0;
     std::uint8_t portsMade = 0;
 
+    // The layout fields of a circuitry input, with their copies: the
+    // upstream tubes into the alternate upstream tubes, the direction into
+    // the stored direction.
+    void LetLayout(int index, int row, int previous, int upstream0, int upstream1, int direction, int perSegment);
     void FreeSegments();
 };
 
@@ -313,6 +322,10 @@ public:
     void SaveAsRead();
 
     // ---- Steps every circuitry reader shares (files and description strings) ----
+    // A reader sets the counts, calls CreateElements, fills the elements
+    // (segments with gCoil_Tube::LetLayout and gCoil_Segment::LetAirData),
+    // reads its end marker, then calls CheckCircuitry, AssignCircuitSections
+    // and last CompleteBuild, the completion steps, whose result it returns.
     // Creates sections, junctions, circuits and tubes (tubes without
     // segments) from the counts, all with their defaults, and sizes the work
     // lists with zeros. False, creating nothing, when a count is negative,
