@@ -1,18 +1,15 @@
 #include "coil/SectionGeometry.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <vector>
 
 #include "base/ErrLog.h"
 #include "base/TextReaders.h"
+#include "coil/CommaFields.h"
 #include "correlations/PlateCoefficients.h"
 #include "properties/EnglishSIConversions.h"
 
@@ -27,110 +24,13 @@ constexpr double kPlateRoughnessIn = 1.25e-5;
 
 double FTtoM(double x) { return x * INtoM(12.0); }
 
-// The comma fields of a geometry string. A field that is missing, or present
-// but not a number, makes the read fail; once one is missing every later
-// field is skipped.
-class GeometryFields {
+// Geometry strings are split at commas only.
+class GeometryFields : public CommaFields {
 public:
     GeometryFields(const std::string& text, int length)
+        : CommaFields(text, length > 0 ? static_cast<std::size_t>(length) : 0, ",")
     {
-        std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
-        if (n > text.size()) n = text.size();
-        std::string s = text.substr(0, n);
-        const std::size_t nul = s.find('\0');
-        if (nul != std::string::npos) s.resize(nul);
-        std::size_t start = 0;
-        while (start <= s.size()) {
-            std::size_t comma = s.find(',', start);
-            if (comma == std::string::npos) comma = s.size();
-            fields_.push_back(Trim(s.substr(start, comma - start)));
-            start = comma + 1;
-        }
-        // A trailing comma (or an empty text) leaves an empty last piece that
-        // is no field.
-        if (!fields_.empty() && fields_.back().empty()) fields_.pop_back();
     }
-
-    double Real()
-    {
-        const std::string* f = Next();
-        if (f == nullptr) return 0.0;
-        double value = 0.0;
-        if (!ParseReal(*f, value)) wrong_ = true;
-        return value;
-    }
-
-    // "%d" of a number: the integer in front of a decimal point or exponent.
-    int Int()
-    {
-        const std::string* f = Next();
-        if (f == nullptr) return 0;
-        double real = 0.0;
-        if (!ParseReal(*f, real)) {
-            wrong_ = true;
-            return 0;
-        }
-        errno = 0;
-        const long value = std::strtol(f->c_str(), nullptr, 10);
-        if (errno != 0 || value > 2147483647L || value < -2147483647L - 1) {
-            wrong_ = true;
-            return 0;
-        }
-        return static_cast<int>(value);
-    }
-
-    // A text field of at most `maxLength` characters; a longer one is
-    // refused rather than cut.
-    std::string Text(std::size_t maxLength)
-    {
-        const std::string* f = Next();
-        if (f == nullptr) return std::string();
-        if (f->empty() || f->size() > maxLength) {
-            wrong_ = true;
-            return std::string();
-        }
-        return *f;
-    }
-
-    // True when every field read so far was present and a number.
-    bool Good() const { return !missing_ && !wrong_; }
-
-private:
-    const std::string* Next()
-    {
-        if (missing_) return nullptr;
-        if (next_ >= fields_.size()) {
-            missing_ = true;
-            return nullptr;
-        }
-        return &fields_[next_++];
-    }
-
-    static std::string Trim(const std::string& s)
-    {
-        const char* blanks = " \t\r\n";
-        const std::size_t a = s.find_first_not_of(blanks);
-        if (a == std::string::npos) return std::string();
-        const std::size_t b = s.find_last_not_of(blanks);
-        return s.substr(a, b - a + 1);
-    }
-
-    static bool ParseReal(const std::string& s, double& value)
-    {
-        if (s.empty()) return false;
-        char* end = nullptr;
-        value = std::strtod(s.c_str(), &end);
-        if (end == s.c_str() || *end != '\0' || !std::isfinite(value)) {
-            value = 0.0;
-            return false;
-        }
-        return true;
-    }
-
-    std::vector<std::string> fields_;
-    std::size_t next_ = 0;
-    bool missing_ = false;
-    bool wrong_ = false;
 };
 
 bool Positive(double x) { return x > 0.0; }
