@@ -22,6 +22,8 @@ public:
     int Int();
     // A text of 1 to `maxLength` characters; a longer one is refused, not cut.
     std::string Text(std::size_t maxLength);
+    // Passes over a field whatever it holds (it must be there).
+    void Skip() { Next(); }
 
     bool Good() const { return !missing_ && !wrong_; }
     bool Missing() const { return missing_; }
