@@ -11,10 +11,15 @@
 
 namespace {
 
+// An id or count as the fault rows name it.
+std::string IdText(long id)
+{
+    return id == kUnreadId ? std::string("(unreadable)") : std::to_string(id);
+}
+
 std::string CountFault(const char* what, long value, long low, long high)
 {
-    return std::string(what) + " " + std::to_string(value) + " outside " + std::to_string(low) + ".." +
-           std::to_string(high);
+    return std::string(what) + " " + IdText(value) + " outside " + std::to_string(low) + ".." + std::to_string(high);
 }
 
 bool InList(int id, std::size_t size)
@@ -74,14 +79,14 @@ bool gCoil::CheckCircuitry(const std::string& location, const std::string& messa
         const gCoil_Junction& jn = junctions[j];
         const std::string name = "junction " + std::to_string(j);
         if (!InList(jn.section, sections.size()))
-            return fail(name + ": section " + std::to_string(jn.section) + " of " + std::to_string(sectionCount));
+            return fail(name + ": section " + IdText(jn.section) + " of " + std::to_string(sectionCount));
         if (jn.inflowCount != static_cast<int>(jn.inflow.size()) ||
             jn.outflowCount != static_cast<int>(jn.outflow.size()))
             return fail(name + ": list counts do not match the lists");
         for (const std::vector<int>* list : {&jn.inflow, &jn.outflow})
             for (int c : *list)
                 if (c >= circuitCount)
-                    return fail(name + ": circuit " + std::to_string(c) + " of " + std::to_string(circuitCount));
+                    return fail(name + ": circuit " + IdText(c) + " of " + std::to_string(circuitCount));
     }
     for (std::size_t m = 0; m < circuits.size(); ++m) {
         const gCoil_Circuit& c = circuits[m];
@@ -90,17 +95,17 @@ bool gCoil::CheckCircuitry(const std::string& location, const std::string& messa
             return fail(name + ": tube count does not match its list");
         for (int t : c.tubes)
             if (!InList(t, tubes.size()))
-                return fail(name + ": tube " + std::to_string(t) + " of " + std::to_string(tubeCount));
+                return fail(name + ": tube " + IdText(t) + " of " + std::to_string(tubeCount));
         for (int j : {c.inletJunction, c.outletJunction})
             if (j >= junctionCount)
-                return fail(name + ": junction " + std::to_string(j) + " of " + std::to_string(junctionCount));
+                return fail(name + ": junction " + IdText(j) + " of " + std::to_string(junctionCount));
         if (c.equalNumber >= circuitCount || c.storedEqualNumber >= circuitCount)
-            return fail(name + ": equal circuit " + std::to_string(c.equalNumber) + " of " +
+            return fail(name + ": equal circuit " + IdText(c.equalNumber) + " of " +
                         std::to_string(circuitCount));
         // An equal circuit copies this one's results tube by tube.
         for (int e : {c.equalNumber, c.storedEqualNumber})
             if (e >= 0 && circuits[e].tubeCount != c.tubeCount)
-                return fail(name + ": equal circuit " + std::to_string(e) + " has another tube count");
+                return fail(name + ": equal circuit " + IdText(e) + " has another tube count");
     }
     for (std::size_t t = 0; t < tubes.size(); ++t) {
         const gCoil_Tube& tb = tubes[t];
@@ -108,11 +113,11 @@ bool gCoil::CheckCircuitry(const std::string& location, const std::string& messa
         if (tb.segments.size() != static_cast<std::size_t>(segmentsPerTube))
             return fail(name + ": segments do not match the segments per tube");
         if (!InList(tb.row, static_cast<std::size_t>(tubeRows)))
-            return fail(name + ": row " + std::to_string(tb.row) + " of " + std::to_string(tubeRows));
+            return fail(name + ": row " + IdText(tb.row) + " of " + std::to_string(tubeRows));
         for (int u : {tb.previousTube, tb.upstream[0], tb.upstream[1], tb.alternateUpstream[0],
                       tb.alternateUpstream[1]})
             if (u >= tubeCount)
-                return fail(name + ": neighbour tube " + std::to_string(u) + " of " + std::to_string(tubeCount));
+                return fail(name + ": neighbour tube " + IdText(u) + " of " + std::to_string(tubeCount));
     }
     return true;
 }

@@ -18,6 +18,7 @@
 // orientation change starts from them and never from the current values.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@
 // The value that ends every circuitry input.
 constexpr int kCircuitryEndMarker = -256;
 constexpr double kUnsetValue = -999.0;
+// An id or count the input did not give as a readable integer: outside
+// every list and above every cap, so the checks refuse it.
+constexpr int kUnreadId = std::numeric_limits<int>::max();
 
 // Caps of a circuitry input; a count above its cap refuses the input. They
 // are far above real coils (a few hundred tubes of a few dozen segments) and
