@@ -305,3 +305,67 @@ TEST(BuildObject, BuiltCoilIsNotBuiltAgainAndBuildClearsTheGeometryFlags)
 }
 
 }  // namespace
+
+#include <cstdlib>
+#include <sstream>
+
+#include "tests/coil/CircuitryWriter.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// The generic string of a positional circuitry file: its header values
+// without the section count, then every number of its element lines in
+// order, with the circuits in their extended form (the file gives every
+// circuit field).
+std::string GenericFromPositional(const std::string& file)
+{
+    std::istringstream in(file);
+    std::string line;
+    while (std::getline(in, line) && line.rfind('#', 0) != 0) {
+    }
+    std::vector<std::string> headers;
+    std::vector<std::string> numbers;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        std::vector<std::string> leading;
+        while (words >> word) {
+            char* end = nullptr;
+            std::strtod(word.c_str(), &end);
+            if (end == word.c_str() || *end != '\0') break;
+            leading.push_back(word);
+        }
+        if (leading.empty()) continue;
+        if (headers.size() < 8)
+            headers.push_back(leading[0]);
+        else
+            numbers.insert(numbers.end(), leading.begin(), leading.end());
+    }
+    std::string text = "S," + headers[1] + "," + headers[2] + ",-1," + headers[3];
+    for (int i = 4; i < 8; ++i) text += "," + headers[i];
+    for (const std::string& n : numbers) text += "," + n;
+    return text;
+}
+
+class GenericStringOfAFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GenericStringOfAFile, BuildsTheElementsOfThePositionalFile)
+{
+    gCoil& byFile = GetCoilObject(81);
+    byFile.circuitryFile = miratest::Fixture(std::string("coil/") + GetParam()).string();
+    byFile.BuildObject();
+    ASSERT_EQ(byFile.buildStatus, 0) << HXErrLog.GetText();
+    const std::string text = GenericFromPositional(miratest::ReadFile(byFile.circuitryFile));
+    const gCoil& byString = Build(text, 82);
+    ASSERT_EQ(byString.buildStatus, 0) << text << "\n" << HXErrLog.GetText();
+    EXPECT_EQ(coiltest::DumpElements(byString), coiltest::DumpElements(byFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GenericStringOfAFile,
+                         ::testing::Values("condenser_positional.txt", "keyed_example_positional.txt"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return miratest::FileTestName(info.param);
+                         });
+
+}  // namespace
