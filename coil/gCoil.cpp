@@ -175,7 +175,8 @@ void gCoil::LinkMicrochannelPorts(int section)
 {
     if (section < 0 || section >= static_cast<int>(sections.size())) return;
     const gCoil_Section& s = sections[section];
-    const int n = static_cast<int>(s.geometry.tubeHolesPerFin);
+    const int n = TruncatedId(s.geometry.tubeHolesPerFin);
+    if (n == kUnreadId) return;
     const int circuitTotal = static_cast<int>(circuits.size());
     const int tubeTotal = static_cast<int>(tubes.size());
     const auto portCircuit = [&](int c) {

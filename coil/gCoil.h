@@ -32,6 +32,14 @@ constexpr double kUnsetValue = -999.0;
 // every list and above every cap, so the checks refuse it.
 constexpr int kUnreadId = std::numeric_limits<int>::max();
 
+// A stored number as an int, truncated toward zero; kUnreadId for a value
+// no int can hold (NaN, infinite, out of range).
+inline int TruncatedId(double v)
+{
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return kUnreadId;
+    return static_cast<int>(v);
+}
+
 // Caps of a circuitry input; a count above its cap refuses the input. They
 // are far above real coils (a few hundred tubes of a few dozen segments) and
 // keep a corrupt count from asking for gigabytes of records.

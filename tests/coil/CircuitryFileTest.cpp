@@ -574,6 +574,8 @@ const MalformedCase kMalformed[] = {
      Text("G,0,1,0,1,2,2,3,1,1\nJ,0,-1,0;1,0\nJ,1,0;1,-1,0\nC,0,-1,1,0;1\nC,1,0,1,2\n#,0,U\nh\nh\n"
           "0 0 -1 -1 -1 0 1 1 35 0.2\n1 0 0 -1 -1 1 1 1 35 0.2\n2 0 -1 -1 -1 0 1 1 35 0.2\n-256\n"),
      "f.txt", kFileWrong, "circuit 1: equal circuit 0 has another tube count"},
+    {"SecondCoilRecord", Text(ExampleWith("C,0,-1,1.0,0;1", "C,0,-1,1.0,0;1\nG,0,1,0,1,1,2,2,1,1")), "f.txt",
+     kFileWrong, "line 5: a second 'G' record"},
     {"WrongEndMarker", Text(ExampleWith("-256", "-255")), "f.txt", kFileWrong, ""},
 };
 
