@@ -332,6 +332,17 @@ TEST(SectionGeometryString, PortShapesEndAsPlainMicrochannel)
         EXPECT_EQ(cd.tubeType, TubeType::Microchannel) << value;
         EXPECT_GT(cd.innerDiameter, 0.0) << value;
     }
+    // Triangular ports of 60 degrees: the equivalent diameter is 1.5 D_h
+    // (sides (1 + cos 60) D_h / sin 60 = sqrt 3 D_h), the equal-area circle
+    // m = sqrt(tan 60) (1 + cos 60) / (sqrt(pi) sin 60).
+    {
+        CoilDimension tri;
+        ASSERT_EQ(ReadString(WithField(WithField(mc, 9, "-12"), 31, "60"), tri), 0);
+        const double Dh = 0.0394 * kIn;
+        EXPECT_NEAR(tri.innerDiameter, 1.5 * Dh, 1e-12);
+        const double m = std::sqrt(std::sqrt(3.0)) * 1.5 / (std::sqrt(kPi) * std::sqrt(3.0) / 2.0);
+        EXPECT_NEAR(tri.channelFlowArea, kPi * (Dh * m) * (Dh * m) / 4.0, 1e-15);
+    }
     // A plain port keeps the hydraulic diameter.
     CoilDimension cd;
     ASSERT_EQ(ReadString(WithField(mc, 9, "-10"), cd), 0);
