@@ -220,24 +220,19 @@ int gCoil::ReadJunctionRecord(int listOrder, int junction, const char* text)
     j.refrigerantCode = -256;
     j.headerDiameter = j.headerLength = j.fixedHeaderDrop = j.headerDropCoefficient = kUnsetValue;
 
+    // Inflow circuits end here, outflow circuits start here. Items below 0
+    // are markers; items beyond the circuit list are kept for the check to
+    // refuse and link nothing.
     int result = 0;
-    const int circuitTotal = static_cast<int>(circuits.size());
-    for (int c : j.inflow) {
-        if (c < 0) continue;
-        if (c >= circuitTotal) {
-            result = -1;
-            continue;
+    const auto link = [&](const std::vector<int>& list, int gCoil_Circuit::*end) {
+        for (int c : list) {
+            if (c < 0) continue;
+            if (c >= static_cast<int>(circuits.size())) result = -1;
+            else circuits[c].*end = junction;
         }
-        circuits[c].outletJunction = junction;
-    }
-    for (int c : j.outflow) {
-        if (c < 0) continue;
-        if (c >= circuitTotal) {
-            result = -1;
-            continue;
-        }
-        circuits[c].inletJunction = junction;
-    }
+    };
+    link(j.inflow, &gCoil_Circuit::outletJunction);
+    link(j.outflow, &gCoil_Circuit::inletJunction);
     return result;
 }
 

@@ -149,11 +149,7 @@ TEST(CircuitryFile, ListOrderZeroOfTheFixtureCoilGivesTheStoredCircuitry)
 
 TEST(CircuitryFile, RecordReadersTakeTheirFields)
 {
-    gCoil coil;
-    coil.circuitCount = 8;
-    coil.tubeCount = 8;
-    coil.junctionCount = 2;
-    ASSERT_TRUE(coil.CreateElements());
+    gCoil coil = coiltest::CoilWithElements(1, 2, 8, 8);
     // Whatever its number field says, the record fills the circuit it is given.
     EXPECT_EQ(coil.ReadCircuitRecord(2, ",3,-1,0.5,4>5>6\n"), 0);
     EXPECT_EQ(coil.circuits[2].index, 2);
