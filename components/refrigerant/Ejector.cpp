@@ -30,6 +30,9 @@ Ejector001::Ejector001()
     };
     for (int i = 0; i < 6; ++i) params_[static_cast<std::size_t>(i)].Define('d', kNoUnit, rows[i].key, rows[i].description);
     DefineVariable(Dp, kPsid, "DP", "pressure difference from outlet to suction side", true, -1e20);
+    // The jet-area correction of the hypothetical throat; only Ejector002
+    // names it, the storage holds its default for both.
+    params_[AREAR].Value = 1.0;
     LetReducedRecords(reduced_);
     PressureRatio.SetFixed(true);
 }
