@@ -240,7 +240,7 @@ int Ejector001::DiffuserOutlet(double P, double Ain, double V, double hst, doubl
     out.P = P + rise;
     const double hlo = f.HofPX(out.P, 0.0);
     out.X = std::clamp((h0 - hlo) / (f.HofPX(out.P, 1.0) - hlo), 0.0, 1.0);
-    if (!AllFinite({out.P, out.X})) return f.Fail("Ejector001::DiffuserOutlet", "non-finite value");
+    if (f.Bad({out.P, out.X})) return f.Fail("Ejector001::DiffuserOutlet", "non-finite value");
     return 0;
 }
 
@@ -258,7 +258,7 @@ int Ejector001::HypotheticalThroat(double mmot, double Pn, double hn, double Vn,
     const double hs = f.HofPS(ss.P, sn);
     const double hj = hs > 0.0 ? hn - (hn - hs) * etaMot : 0.0;
     const double rhoj = f.State(hj, ss.P).T > 0.0 ? 1.0 / f.VofPH(ss.P, hj) : 1e-6;
-    if (!AllFinite({rhoss, sn, hs, hj, rhoj}) || !(mmot > 0.0) || !(A > 0.0))
+    if (f.Bad({rhoss, sn, hs, hj, rhoj}) || !(mmot > 0.0) || !(A > 0.0))
         return f.Fail(where, "no motive flow, no area or a non-finite state");
 
     double lo = 0.0, hi = A, a = 0.0, ms = 0.0, Vj = 0.0;
@@ -266,7 +266,7 @@ int Ejector001::HypotheticalThroat(double mmot, double Pn, double hn, double Vn,
         a = (lo + hi) * 0.5;
         ms = a * rhoss * ss.V;
         Vj = std::sqrt(2.0 * ((mmot * (hn + Vn * Vn / 2.0) + ms * hsuc - ms * (ss.h + ss.V * ss.V / 2.0)) / mmot - hj));
-        if (!AllFinite({ms, Vj})) return f.Fail(where, "non-finite value");
+        if (f.Bad({ms, Vj})) return f.Fail(where, "non-finite value");
         if (rhoj * Vj * (A - a) > mmot) lo = a;
         else hi = a;
     }
@@ -274,7 +274,7 @@ int Ejector001::HypotheticalThroat(double mmot, double Pn, double hn, double Vn,
     double corrected = A - arear * (A - a);
     if (corrected < 0.0) corrected = A * 1e-6;
     out = SuctionThroat{ss.P, ss.V, ss.h, Vj / arear, hj, corrected, ms};
-    if (!AllFinite({out.Vj})) return f.Fail(where, "non-finite value");
+    if (f.Bad({out.Vj})) return f.Fail(where, "non-finite value");
     return 0;
 }
 
@@ -290,7 +290,7 @@ int Ejector001::IdealNormalShock(double P1, double V1, double h1, double A1, dou
     out.A = rho1 * A1 * V1 / (rho2 * out.V);
     out.Shock = true;
     out.Ideal = true;
-    if (!AllFinite({out.P, out.V, out.h, out.A})) return f.Fail("Ejector001::NormalShock", "non-finite value");
+    if (f.Bad({out.P, out.V, out.h, out.A})) return f.Fail("Ejector001::NormalShock", "non-finite value");
     return 0;
 }
 
@@ -301,7 +301,7 @@ int Ejector001::NormalShock(double P1, double V1, double h1, double A1, ShockExi
     SoundSpeed c1;
     if (LocalSoundSpeed(h1, P1, c1) != 0) return -1;
     const double rho1 = 1.0 / f.VofPH(P1, h1);
-    if (!AllFinite({rho1})) return f.Fail(where, "non-finite value");
+    if (f.Bad({rho1})) return f.Fail(where, "non-finite value");
     out = ShockExit{P1, V1, h1, A1, false, false, 0};
     if (V1 <= c1.c) return 0;
 
@@ -314,7 +314,7 @@ int Ejector001::NormalShock(double P1, double V1, double h1, double A1, ShockExi
         out.h = h1 + V1 * V1 / 2.0 - out.V * out.V / 2.0;
         out.P = P1 + rho1 * V1 * V1 / 1000.0 - rho2 * out.V * out.V / 1000.0;
         const double next = 1.0 / f.VofPH(out.P, out.h);
-        if (!AllFinite({out.V, out.h, out.P, next})) return f.Fail(where, "non-finite value");
+        if (f.Bad({out.V, out.h, out.P, next})) return f.Fail(where, "non-finite value");
         const bool settled = std::fabs(next - rho2) <= 0.001;
         rho2 = next;
         if (settled) {
@@ -369,7 +369,7 @@ int Ejector001::DiffuserPressureForHead(double Pin, double hin, double eta, doub
     for (int n = 0; std::fabs(first - second) > 1e-5 && n < kMaxMidpoints; ++n) {
         P = (first + second) * 0.5;
         h = hin + (f.HofPS(P, sin) - hin) / eta;
-        if (!AllFinite({sin, h})) return f.Fail(where, "non-finite value");
+        if (f.Bad({sin, h})) return f.Fail(where, "non-finite value");
         if (std::fabs(h - target) <= 0.1) break;
         if (h < target) second = P;
         else first = P;

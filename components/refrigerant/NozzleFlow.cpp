@@ -50,6 +50,11 @@ bool AllFinite(std::initializer_list<double> values)
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+bool FluidSide::Bad(std::initializer_list<double> values) const
+{
+    return !AllFinite(values);
+}
+
 // ---- Nozzle --------------------------------------------------------------------------
 
 int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double hin, double m, double eta,
@@ -58,7 +63,7 @@ int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double 
     out = NozzleExit{Pin, Vin, hin, 0.0, 0};
     if (!(A > 0.0)) return f.Fail(where, "no flow area");
     out.sIn = f.Entropy(hin, Pin);
-    if (!AllFinite({out.sIn})) return f.Fail(where, "inlet entropy is not finite");
+    if (f.Bad({out.sIn})) return f.Fail(where, "inlet entropy is not finite");
     double lo = 0.0;
     double hi = Pin;
     while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
@@ -67,7 +72,7 @@ int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double 
         const double h = hin - eta * (hin - f.HofPS(P, out.sIn));
         const double Vc = m * f.VofPH(P, h) / A;
         const double Ve = hin > h ? std::sqrt(Vin * Vin + 2.0 * (hin - h)) : Vin;
-        if (!AllFinite({h, Vc, Ve})) return f.Fail(where, kNonFinite);
+        if (f.Bad({h, Vc, Ve})) return f.Fail(where, kNonFinite);
         out.P = P;
         out.V = Ve;
         out.h = h;
@@ -85,7 +90,7 @@ int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double h
                      const SoundSpeedFn& c, ThroatState& out)
 {
     out = ThroatState{0.0, 0.0, 0.0, hin, 0};
-    if (!AllFinite({hin, sin})) return f.Fail(where, "inlet state is not finite");
+    if (f.Bad({hin, sin})) return f.Fail(where, "inlet state is not finite");
     double lo = 0.0;
     double hi = Pin;
     while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
@@ -95,7 +100,7 @@ int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double h
         const double rho = 1.0 / f.VofPH(P, h);
         const double V = hin - h > 0.0 ? std::sqrt(2.0 * (hin - h)) : 0.0;
         const double sound = c(h, P);
-        if (!AllFinite({h, rho, V, sound})) return f.Fail(where, kNonFinite);
+        if (f.Bad({h, rho, V, sound})) return f.Fail(where, kNonFinite);
         out = ThroatState{rho * V, P, V, h, out.Midpoints};
         if (V > sound) lo = P;
         else if (sound > V) hi = P;
@@ -125,7 +130,7 @@ int LocalSoundSpeed(const FluidSide& f, const char* where, double h, double P, S
     } else if (HomogeneousSoundSpeed(f, where, P, state.X, out.c) != 0) {
         return -1;
     }
-    if (!AllFinite({out.c, out.k})) return f.Fail(where, "sound speed is not finite");
+    if (f.Bad({out.c, out.k})) return f.Fail(where, "sound speed is not finite");
     return 0;
 }
 
@@ -142,7 +147,7 @@ int HomogeneousSoundSpeed(const FluidSide& f, const char* where, double P, doubl
     const double dvdP = (x * (vv2 - vv) + (1.0 - x) * (vl2 - vl)) / dPa;
     const double hfg = hv - hl;
     c = std::sqrt(vm * vm * hfg / ((dhdP - vm) * (vv - vl) - dvdP * hfg));
-    if (!AllFinite({c})) return f.Fail(where, "two-phase sound speed is not finite");
+    if (f.Bad({c})) return f.Fail(where, "two-phase sound speed is not finite");
     return 0;
 }
 
@@ -171,7 +176,7 @@ int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream&
         const double h = h0 - V * V / 2.0;
         const double rho = f.Thermo(5, f.State(h, P));
         const double Vc = mt / (At * rho);
-        if (!AllFinite({V, h, rho, Vc})) return f.Fail(where, kNonFinite);
+        if (f.Bad({V, h, rho, Vc})) return f.Fail(where, kNonFinite);
         out = MixedState{P, V, h, out.Midpoints};
         matched = true;
         if (Vc > V) lo = P;
@@ -182,7 +187,7 @@ int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream&
     }
     // The ejector's form ends a closed bracket on its moving bound.
     if (clampVelocity && !matched && out.Midpoints > 0 && out.Midpoints < kMaxMidpoints) out.P = lo;
-    if (!AllFinite({out.V, out.h})) return f.Fail(where, kNonFinite);
+    if (f.Bad({out.V, out.h})) return f.Fail(where, kNonFinite);
     return 0;
 }
 
@@ -208,7 +213,7 @@ int MixWithFallback(const FluidSide& f, const char* where, const MixingInlet& s1
         const double V = std::max(0.0, (impulse - 1000.0 * P * A) / mt);
         const double h = h0 - V * V / 2.0;
         const double flow = A * V / f.VofPH(P, h);
-        if (!AllFinite({V, h, flow})) return f.Fail(where, kNonFinite);
+        if (f.Bad({V, h, flow})) return f.Fail(where, kNonFinite);
         out = MixedState{P, V, h, out.Midpoints};
         if (mt < flow) lo = P;
         else hi = P;
@@ -218,7 +223,7 @@ int MixWithFallback(const FluidSide& f, const char* where, const MixingInlet& s1
         out.P = (s1.P * s1.A + s2.P * s2.A) / A;
         out.h = h0 - out.V * out.V / 2.0;
     }
-    if (!AllFinite({out.P, out.V, out.h})) return f.Fail(where, kNonFinite);
+    if (f.Bad({out.P, out.V, out.h})) return f.Fail(where, kNonFinite);
     return 0;
 }
 

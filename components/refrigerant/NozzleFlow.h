@@ -8,7 +8,9 @@
 // bracket that never narrows, or a match that is never met, from looping).
 // A non-finite value inside a step fails it: the step writes a row at its
 // location into the log of the fluid side and returns -1 with its outputs
-// unchanged beyond what it had computed. A step whose bracket is closed
+// unchanged beyond what it had computed. The fluid object's failed value
+// (a finite sentinel) is used as a value, so that a bisection probing
+// beyond the property tables is steered back by it. A step whose bracket is closed
 // before its first midpoint says how it ends in its own comment.
 
 #include <functional>
@@ -52,6 +54,8 @@ struct FluidSide {
     double Entropy(double h, double P) const { return Thermo(3, State(h, P)); }
     // Writes a row (location, message) and returns -1.
     int Fail(const std::string& where, const std::string& message) const;
+    // True when a value of the list is not finite.
+    bool Bad(std::initializer_list<double> values) const;
 };
 
 // True when every value is finite.
