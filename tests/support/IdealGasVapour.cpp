@@ -43,38 +43,45 @@ constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 TXP TweakedFluid::HPtoTXP(HP state, const std::string& name, int unit, double concentration)
 {
+    ++Calls;
     return inner_.HPtoTXP(state, name, unit, concentration);
 }
 
 double TweakedFluid::PropTXPth(int code, TXP s, const std::string& name, int unit, bool sat, double c, int i)
 {
+    ++Calls;
     if (code == 5 && NanSlot == Nan::Density) return kNan;
     return inner_.PropTXPth(code, s, name, unit, sat, c, i);
 }
 
 double TweakedFluid::PropTXPtr(int code, TXP s, const std::string& name, int unit, bool sat, double c, int i)
 {
+    ++Calls;
     return inner_.PropTXPtr(code, s, name, unit, sat, c, i);
 }
 
 double TweakedFluid::PStoH(const std::string& name, double P, double s, int unit, double c, int i)
 {
+    ++Calls;
     if (NanSlot == Nan::PStoH) return kNan;
     return inner_.PStoH(name, P, s, unit, c, i);
 }
 
 double TweakedFluid::PXtoH(const std::string& name, double P, double X, int unit, double c, int i)
 {
+    ++Calls;
     return inner_.PXtoH(name, P, X, unit, c, i);
 }
 
 double TweakedFluid::PXtoT(const std::string& name, double P, double X, int unit, double c, int i)
 {
+    ++Calls;
     return inner_.PXtoT(name, P, X, unit, c, i);
 }
 
 double TweakedFluid::PHtoV(const std::string& name, double P, double h, int unit, double c, int i)
 {
+    ++Calls;
     if (NanSlot == Nan::PHtoV) return kNan;
     const double v = inner_.PHtoV(name, P, h, unit, c, i);
     return P < JumpBelow ? v * JumpFactor : v;
@@ -82,6 +89,7 @@ double TweakedFluid::PHtoV(const std::string& name, double P, double h, int unit
 
 double TweakedFluid::PXtoV(const std::string& name, double P, double X, int unit, double c, int i)
 {
+    ++Calls;
     return inner_.PXtoV(name, P, X, unit, c, i);
 }
 

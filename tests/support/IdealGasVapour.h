@@ -49,9 +49,10 @@ private:
     bool ready_ = false;
 };
 
-// Forwards the operations the nozzle steps use to another fluid object,
-// with two faults to plant: one operation answering NaN, and a jump of the
-// specific volume (PHtoV times JumpFactor below the pressure JumpBelow).
+// Forwards the operations the nozzle steps use to another fluid object and
+// counts the calls, with two faults to plant: one operation answering NaN,
+// and a jump of the specific volume (PHtoV times JumpFactor below the
+// pressure JumpBelow).
 class TweakedFluid : public RefrPropBase001 {
 public:
     enum class Nan { None, PStoH, PHtoV, Density };
@@ -61,6 +62,7 @@ public:
     Nan NanSlot = Nan::None;
     double JumpBelow = -1.0;
     double JumpFactor = 1.0;
+    long Calls = 0;  // property calls forwarded
 
     TXP HPtoTXP(HP state, const std::string& name, int unit, double concentration) override;
     double PropTXPth(int code, TXP s, const std::string& name, int unit, bool sat, double c, int i) override;
@@ -70,7 +72,11 @@ public:
     double PXtoT(const std::string& name, double P, double X, int unit, double c, int i) override;
     double PHtoV(const std::string& name, double P, double h, int unit, double c, int i) override;
     double PXtoV(const std::string& name, double P, double X, int unit, double c, int i) override;
-    double MolarMass() override { return inner_.MolarMass(); }
+    double MolarMass() override
+    {
+        ++Calls;
+        return inner_.MolarMass();
+    }
 
 private:
     RefrPropBase001& inner_;
