@@ -287,6 +287,13 @@ TEST(MixingSteps, ConstantAreaMixingOfEqualStreamsKeepsTheirState)
     MixedState same;
     ASSERT_EQ(mm.c.MixStreams(m, m, A, A, P - 20.0, P + 20.0, V, V, h0, h0, 1.0, same), 0);
     EXPECT_NEAR(same.P, P, 0.5);
+    // Inlets at one pressure: no bracket to search, the pressure is theirs,
+    // the velocity that of the momentum balance there, h = h0 - V^2/2.
+    ASSERT_EQ(e.c.MixStreams(m, A, P, 2.0 * V, h0, m, A, P, V, h0, 0.9, out), 0);
+    EXPECT_EQ(out.Midpoints, 0);
+    EXPECT_EQ(out.P, P);
+    EXPECT_NEAR(out.V, 0.9 * (m * 2.0 * V + m * V) / (2.0 * m), 1e-9);
+    EXPECT_NEAR(out.h, h0 - out.V * out.V / 2.0, 1e-6);
     // Mixing faster than the sound speed of stream 2 fails the fallback;
     // slower mixes at the area-weighted pressure.
     ASSERT_EQ(e.c.MixingSection(m, m, V, V, gas.h(T), gas.h(T), A, 3.0 * A, P, P + 40.0, 2.0 * P, 1.0, out), 0);

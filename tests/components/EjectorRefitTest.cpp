@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <sstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -84,7 +86,12 @@ TEST(Ejector001Refit, FirstUpdateMeasuresAgainstAThousandThenSettles)
     Bench(e, log, 0.025, 0.03);
     ASSERT_EQ(e.LetCoefficients(), 0);
     EXPECT_EQ(e.GetPressureRatio(), 0.5);
-    EXPECT_EQ(e.UpdateModel(0), 1) << log.GetText();
+    std::ostringstream out;
+    std::streambuf* previous = std::cout.rdbuf(out.rdbuf());
+    const int first = e.UpdateModel(0);
+    std::cout.rdbuf(previous);
+    EXPECT_EQ(first, 1) << log.GetText();
+    EXPECT_EQ(out.str().rfind("Update Dev: ", 0), 0u) << out.str();
     const double K = e.GetPressureRatio();
     EXPECT_GT(K, 1.0);
     EXPECT_NEAR(e.GetLastDeviation(), std::fabs((K - 1000.0) * 2.0 / (1000.0 + K)), 1e-12);
