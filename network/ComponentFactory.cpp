@@ -10,6 +10,7 @@
 #include "components/control/Solver1D.h"
 #include "components/refrigerant/Compressor.h"
 #include "components/refrigerant/ConcMixer.h"
+#include "components/refrigerant/Ejector.h"
 #include "components/refrigerant/LineLoss.h"
 #include "components/refrigerant/Merger.h"
 #include "components/refrigerant/Splitter.h"
@@ -51,7 +52,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {18, "MHXCoil003", nullptr},
     {19, "MergerMrH002", &Make<MergerMrH002>},
     {20, "DessicantWheel001", nullptr},
-    {24, "Ejector001", nullptr},
+    {24, "Ejector001", &Make<Ejector001>},
     {25, "EffectivenessHX003", nullptr},
     {26, "FullBiQuardratic001", nullptr},
     {27, "TorqueToPow001", &Make<TorqueToPow001>},
@@ -134,7 +135,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {104, "GroupTPHX001", nullptr},
     {105, "FTCoil010", nullptr},
     {106, "InterlacedFTC001", nullptr},
-    {107, "Ejector002", nullptr},
+    {107, "Ejector002", &Make<Ejector002>},
     {108, "AirMixer002", nullptr},
     {109, "TransCool001", nullptr},
     {110, "TransHeat001", nullptr},
