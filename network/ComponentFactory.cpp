@@ -8,6 +8,7 @@
 #include "components/control/Dummy.h"
 #include "components/control/Equation.h"
 #include "components/control/Solver1D.h"
+#include "components/refrigerant/Compressor.h"
 #include "components/refrigerant/ConcMixer.h"
 #include "components/refrigerant/LineLoss.h"
 #include "components/refrigerant/Merger.h"
@@ -31,7 +32,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {-2, "EquAdd001", &Make<EquAdd001>},
     {-1, "Equation001", &Make<Equation001>},
     {0, "DummyComponent001", &Make<DummyComponent001>},
-    {1, "Compressor001", nullptr},
+    {1, "Compressor001", &Make<Compressor001>},
     {2, "Fan001", nullptr},
     {3, "FTCoil003", nullptr},
     {4, "PHtoSUBCOOLING001", nullptr},
@@ -45,7 +46,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {12, "ENTU001", nullptr},
     {13, "EffectivenessHX002", nullptr},
     {15, "Velk6HX001", nullptr},
-    {16, "CompVarSpeedMap001", nullptr},
+    {16, "CompVarSpeedMap001", &Make<CompVarSpeedMap001>},
     {17, "LineLoss001", &Make<LineLoss001>},
     {18, "MHXCoil003", nullptr},
     {19, "MergerMrH002", &Make<MergerMrH002>},
@@ -116,7 +117,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {87, "CapacityCal001", nullptr},
     {88, "FTCoil006", nullptr},
     {89, "Skycool001", nullptr},
-    {90, "Comp20Map001", nullptr},
+    {90, "Comp20Map001", &Make<Comp20Map001>},
     {91, "WrapTankMHX001", nullptr},
     {92, "PTCH001", nullptr},
     {93, "FanEff001", nullptr},

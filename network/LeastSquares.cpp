@@ -52,15 +52,18 @@ void LeastSqResiduals(int*, int* n, double* x, double* F, void* user)
     const bool reduced = network.IsReducedMode();
     // x holds n values; a model with more unknowns refuses it with a row.
     const auto size = static_cast<std::size_t>(*n);
+    int assembled = 0;
     if (reduced) {
         network.LetReducedUnknowns(std::span<double>(x, size));
-        network.AssembleReducedResiduals();
+        assembled = network.AssembleReducedResiduals();
     } else {
         network.LetScaledUnknowns(std::span<const double>(x, size));
-        network.AssembleResiduals();
+        assembled = network.AssembleResiduals();
     }
     const ResidualVector& r = reduced ? network.GetReducedResiduals() : network.GetSystemResiduals();
-    const int count = *n < r.Size() ? *n : r.Size();
+    // A component that refuses the point pushes no rows, and the rows after
+    // it would shift into its place: the whole point is a failed one.
+    const int count = assembled != 0 ? 0 : (*n < r.Size() ? *n : r.Size());
     for (int i = 0; i < *n; ++i) {
         double f = kBadResidual;
         if (i < count) {

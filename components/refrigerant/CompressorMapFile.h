@@ -1,0 +1,87 @@
+#pragma once
+// The record reader of compressor map files, shared by every map compressor
+// (each passes its own keys, counts and message locations).
+//
+// File layout:
+//   - A header: the text up to the first '!' and the rest of that line.
+//   - Records: the text up to the next '!'; the '!' and the rest of its line
+//     are a comment. A record may run over line feeds (a number list
+//     continued after a comma); the last record may end at the end of the
+//     file. A record holds at most 999 characters. A '\r' before a line
+//     feed is dropped.
+//   - Tokens at ',', ';', tab, '!', line feed and ':' (not at blanks); the
+//     key is the first character of the first token, case-sensitive; a
+//     record of fewer than two tokens is ignored, as is a key the reader
+//     does not take.
+//   - S records open the next map set: up to six numbers (values 1 to 6 of
+//     the set), separated like the first tokens. A token that is not a
+//     number takes the last number any S value of the file read (0 at
+//     first), with a warning row.
+//   - Coefficient records (the reader's coefficient keys): the key, then
+//     exactly `Coefficients` numbers for the current set; from the second
+//     number on only ',', ';' and tab separate. A token that is not a
+//     number takes the number before it in the record (0 for the first),
+//     with a warning row; numbers after the last one are ignored.
+//
+// Refused files, each with an error row and the result -1 (records read
+// before stay stored): a file that cannot be opened; a record longer than
+// 999 characters ("record too long"); a line of a record followed by a line
+// that starts with a key the reader takes (the '!' that ends the first
+// record is missing, and the second would be lost); more S records than
+// the reader's sets; a coefficient record before any S record, for a set or
+// a key the target refuses; a coefficient record of too few numbers
+// ("incomplete record", at the record location).
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/ErrLog.h"
+#include "base/TokenReader.h"
+
+namespace compmap {
+
+// Values an S record can carry.
+inline constexpr int kSetValues = 6;
+// Longest record accepted [characters].
+inline constexpr std::size_t kMaxRecordLength = 999;
+
+// Separators of the key, the first number and the S values; of the
+// coefficients after the first one.
+inline constexpr std::string_view kLeadSeparators = ",;\t!\n:";
+inline constexpr std::string_view kNumberSeparators = ",;\t";
+
+struct MapReaderSpec {
+    std::string FileWhere;    // location of the file-level rows
+    std::string RecordWhere;  // location of "incomplete record"
+    std::string Owner;        // class name in the messages
+    std::string CoefficientKeys;  // keys of coefficient records, e.g. "PMTIC"
+    int Coefficients = 10;    // numbers of a coefficient record
+    int MaxSets = 20;         // S records accepted
+};
+
+// What a map compressor hands the reader.
+class MapRecordTarget {
+public:
+    virtual ~MapRecordTarget() = default;
+    // The coefficient array of `key` for map set `set` (Coefficients
+    // entries), or null with ok false when the class has no such set or key.
+    virtual double* CoefficientArray(char key, int set, bool& ok) = 0;
+    // An S record opened set `set` with `values`; only the first `count`
+    // were given.
+    virtual void StoreSetValues(int set, const std::array<double, kSetValues>& values, int count) = 0;
+};
+
+// Reads the file at `path` ('\\' and '/' both separate folders). Returns 0
+// or -1; `setCount` is the number of S records accepted.
+int ReadMapFile(const std::string& path, const MapReaderSpec& spec, MapRecordTarget& target, ErrLog& log,
+                int& setCount);
+
+// One coefficient record: `first` is the first-number token, `tokens` stands
+// after it. Fills `coefficients` (all of it) and returns 0, or -1 after an
+// "incomplete record" row (the numbers found are stored all the same).
+int ReadCoefficientRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens,
+                          const MapReaderSpec& spec, char key, ErrLog& log);
+
+}  // namespace compmap
