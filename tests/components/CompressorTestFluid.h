@@ -1,0 +1,125 @@
+#pragma once
+// The expected values of the efficiency-compressor tests: a table fluid
+// read through the property front end (SI), in the English units of the
+// components, with the isentropic enthalpy found here by bisection on the
+// front end's entropy rather than by the fluid object's own search.
+
+#include <cmath>
+#include <string>
+
+#include "base/Component001.h"
+#include "base/InstallFolder.h"
+#include "properties/PropertyFrontEnd.h"
+#include "properties/fluids/RefrObj003.h"
+
+namespace efftest {
+
+class Props {
+public:
+    static constexpr double kKPaPerPsi = 6.895;
+    static constexpr double kJPerBtuLb = 2326.0;
+    static constexpr double kJPerBtuLbR = 4186.8;
+    static constexpr double kFt3LbPerM3Kg = 16.018463373960145;
+    static constexpr double kDew = 0.9999;
+
+    explicit Props(const std::string& name, const std::string& folder = ReadInstallFolder()) : name_(name)
+    {
+        fluid_.LetPath(folder);
+        ok_ = fluid_.Initialize(name, 0) == 0;
+    }
+    bool Ok() const { return ok_; }
+    RefrObj003& Fluid() { return fluid_; }
+    const std::string& Name() const { return name_; }
+
+    // Hands the fluid to side 0 (and 1) of a component.
+    void Attach(Component001& c, int side = 0)
+    {
+        c.SetFluidObject(&fluid_, side);
+        if (side == 0) c.SetSubstanceName0(name_);
+        else c.SetSubstanceName1(name_);
+    }
+
+    double Tdew(double P)
+    {
+        Select();
+        return PropertyTXPth(0, TXP{0.0, kDew, P * kKPaPerPsi}, false) * 1.8 + 32.0;
+    }
+    double Psat(double T)
+    {
+        Select();
+        return PropertyTXPth(6, TXP{C(T), kDew, 0.0}, false) / kKPaPerPsi;
+    }
+    // Vapour at P [psia] and T [F].
+    double H(double P, double T) { return Vapour(1, P, T) / kJPerBtuLb; }
+    double V(double P, double T) { return Vapour(2, P, T) * kFt3LbPerM3Kg; }
+    double S(double P, double T) { return Vapour(3, P, T) / kJPerBtuLbR; }
+    double Cp(double P, double T)
+    {
+        Select();
+        return PropertyTXPtr(2, TXP{C(T), 1.0, P * kKPaPerPsi}, false) / kJPerBtuLbR;
+    }
+    // The state of (P, h): T [F]; the volume [ft3/lb] and entropy [Btu/lb-R].
+    double Tph(double P, double h) { return State(P, h).T * 1.8 + 32.0; }
+    double Vph(double P, double h) { return PropertyTXPth(2, State(P, h), false) * kFt3LbPerM3Kg; }
+    double Sph(double P, double h) { return PropertyTXPth(3, State(P, h), false) / kJPerBtuLbR; }
+    // Enthalpy [Btu/lb] at P [psia] with entropy s [Btu/lb-R], by bisection.
+    double Hps(double P, double s)
+    {
+        double lo = 50.0, hi = 400.0;
+        for (int i = 0; i < 200 && hi - lo > 1e-10; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            (Sph(P, mid) > s ? hi : lo) = mid;
+        }
+        return 0.5 * (lo + hi);
+    }
+    // Gas constant [Btu/lb-R] of the fluid's molar mass.
+    double R() { return 8.3144621 / fluid_.MolarMass() * 1000.0 / kJPerBtuLbR; }
+
+private:
+    static double C(double F) { return (F - 32.0) / 1.8; }
+    void Select() { fluid_.LetConcentration(name_, -1.0); }
+    double Vapour(int code, double P, double T)
+    {
+        Select();
+        return PropertyTXPth(code, TXP{C(T), 1.0, P * kKPaPerPsi}, false);
+    }
+    TXP State(double P, double h)
+    {
+        Select();
+        return HPtoTXP(HP{h * kJPerBtuLb, P * kKPaPerPsi});
+    }
+
+    RefrObj003 fluid_;
+    std::string name_;
+    bool ok_ = false;
+};
+
+// Variable `index` of a component.
+inline SolvVariable& Var(Component001& c, int index)
+{
+    bool ok = false;
+    return c.GetSolvVariable(index, ok);
+}
+
+inline void Give(Component001& c, int index, double value)
+{
+    SolvVariable& v = Var(c, index);
+    v.Value = value;
+    v.SetFixed(true);
+}
+
+inline void SetParameter(Component001& c, int index, double value)
+{
+    bool ok = false;
+    Parameter& p = c.GetParameter(index, ok);
+    p.Value = value;
+    p.IntValue = static_cast<int>(value);
+}
+
+inline void SetText(Component001& c, int index, const std::string& text)
+{
+    bool ok = false;
+    c.GetParameter(index, ok).Description = text;
+}
+
+}  // namespace efftest
