@@ -10,6 +10,7 @@
 #include <string>
 
 #include "network/ComponentFactory.h"
+#include "tests/components/CompressorSystemChecks.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -92,6 +93,8 @@ const SystemCase kCases[] = {
          EXPECT_LT(s.Value(0, 24), 1.0);
          Near(s, 21, -s.Value(0, 24), 1e-6);
      }},
+    {"CompressorEffic001", 40, "CompressorEffic.h", "CompressorEffic001.sys", efftest::CheckEffic001Stand},
+    {"CompressorOilFld001", 119, "CompressorOilFlooded.h", "CompressorOilFld001.sys", efftest::CheckOilFld001Stand},
 };
 
 void PrintTo(const SystemCase& c, std::ostream* out)
