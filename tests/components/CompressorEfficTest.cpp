@@ -28,64 +28,16 @@
 
 namespace {
 
+using efftest::EfficOptions;
 using efftest::Give;
+using efftest::LoadPoint;
 using efftest::Props;
+using efftest::StandPoint;
 using efftest::Var;
 using E1 = CompressorEffic001;
 using E2 = CompressorEffic002;
 
 constexpr double kW = 3.412;
-
-// The test-stand point: R134a, suction 20 F above the 45 F dew point,
-// discharge at the 110 F dew pressure, 0.002 ft3 at 3600 rpm.
-struct StandPoint {
-    double S = 45.0, D = 110.0, Superheat = 20.0;
-    double Displacement = 0.002, Rpm = 3600.0;
-};
-
-// Sets the records of an efficiency compressor at the point, every state
-// variable consistent with the efficiencies.
-void LoadPoint(Props& p, Component001& c, const StandPoint& s, double etaS = 0.7, double etaV = 0.9,
-               double hgr = 0.95)
-{
-    const double Ps = p.Psat(s.S), Pd = p.Psat(s.D);
-    const double T = p.Tdew(Ps) + s.Superheat;
-    const double h = p.H(Ps, T), v = p.V(Ps, T), sSuc = p.S(Ps, T);
-    const double hs = p.Hps(Pd, sSuc);
-    const double mr = etaV * s.Rpm * 60.0 * s.Displacement / v;
-    const double power = mr * (hs - h) / etaS / kW;
-    const double hDis = h + power * kW * hgr / mr;
-    const std::vector<std::pair<int, double>> values = {
-        {E1::T_Suc_Sat, p.Tdew(Ps)}, {E1::T_Dis_Sat, p.Tdew(Pd)}, {E1::H_Suc, h}, {E1::H_Dis, hDis},
-        {E1::Mr, mr}, {E1::Power, power}, {E1::Power_Adj, 1.0}, {E1::Mr_Adj, 1.0}, {E1::Heat_Gain_Ratio, hgr},
-        {E1::P_suc, Ps}, {E1::P_dis, Pd}, {E1::Mr_adj_sup, 1.0}, {E1::Superheat, s.Superheat}, {E1::S_suc, sSuc},
-        {E1::H_dis_s, hs}, {E1::VOL_suc, v}, {E1::DISPLACEVOL, s.Displacement}, {E1::RPM, s.Rpm},
-        {E1::ETA_S, etaS}, {E1::ETA_V, etaV}, {E1::DISCTEMP, p.Tph(Pd, hDis)}};
-    for (const auto& [i, x] : values) Var(c, i).Value = x;
-}
-
-// The options of the shared check for the eleven rows: property partials
-// are forward differences, row 9 is differentiated in S_suc.
-comptest::PartialsOptions EfficOptions(Props& p)
-{
-    comptest::PartialsOptions o;
-    o.RelTol = 1e-5;
-    o.AbsTol = 1e-7;
-    for (int v : {int{E1::P_suc}, int{E1::P_dis}}) o.Forward.push_back({v, E1::kPressureStep, {}});
-    for (int v : {int{E1::H_Suc}, int{E1::H_Dis}}) o.Forward.push_back({v, E1::kEnthalpyStep, {}});
-    o.Forward.push_back({E1::S_suc, E1::kEntropyStep, {9}});
-    RefrObj003* fluid = &p.Fluid();
-    const std::string name = p.Name();
-    o.Restated.push_back({9,
-                          [fluid, name](Component001& c) {
-                              return fluid->PStoH(name, Var(c, E1::P_dis).Value, Var(c, E1::S_suc).Value, 2, -1.0,
-                                                  0) -
-                                     Var(c, E1::H_dis_s).Value;
-                          },
-                          "the isentropic enthalpy is differentiated in S_suc, equal to s(H_Suc, P_suc) once row 8 "
-                          "holds"});
-    return o;
-}
 
 class EfficLibrary : public ::testing::Test {
 protected:

@@ -6,11 +6,15 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Component001.h"
 #include "base/InstallFolder.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/fluids/RefrObj003.h"
+#include "components/refrigerant/CompressorEffic.h"
+#include "tests/support/ComponentHarness.h"
 
 namespace efftest {
 
@@ -120,6 +124,57 @@ inline void SetText(Component001& c, int index, const std::string& text)
 {
     bool ok = false;
     c.GetParameter(index, ok).Description = text;
+}
+
+// The test-stand point: R134a, suction 20 F above the 45 F dew point,
+// discharge at the 110 F dew pressure, 0.002 ft3 at 3600 rpm.
+struct StandPoint {
+    double S = 45.0, D = 110.0, Superheat = 20.0;
+    double Displacement = 0.002, Rpm = 3600.0;
+};
+
+// Sets the records of an efficiency compressor at the point, every state
+// variable consistent with the efficiencies.
+inline void LoadPoint(Props& p, Component001& c, const StandPoint& s, double etaS = 0.7, double etaV = 0.9,
+               double hgr = 0.95)
+{
+    const double Ps = p.Psat(s.S), Pd = p.Psat(s.D);
+    const double T = p.Tdew(Ps) + s.Superheat;
+    const double h = p.H(Ps, T), v = p.V(Ps, T), sSuc = p.S(Ps, T);
+    const double hs = p.Hps(Pd, sSuc);
+    const double mr = etaV * s.Rpm * 60.0 * s.Displacement / v;
+    const double power = mr * (hs - h) / etaS / CompressorEffic001::kBtuPerHourPerWatt;
+    const double hDis = h + power * CompressorEffic001::kBtuPerHourPerWatt * hgr / mr;
+    const std::vector<std::pair<int, double>> values = {
+        {CompressorEffic001::T_Suc_Sat, p.Tdew(Ps)}, {CompressorEffic001::T_Dis_Sat, p.Tdew(Pd)}, {CompressorEffic001::H_Suc, h}, {CompressorEffic001::H_Dis, hDis},
+        {CompressorEffic001::Mr, mr}, {CompressorEffic001::Power, power}, {CompressorEffic001::Power_Adj, 1.0}, {CompressorEffic001::Mr_Adj, 1.0}, {CompressorEffic001::Heat_Gain_Ratio, hgr},
+        {CompressorEffic001::P_suc, Ps}, {CompressorEffic001::P_dis, Pd}, {CompressorEffic001::Mr_adj_sup, 1.0}, {CompressorEffic001::Superheat, s.Superheat}, {CompressorEffic001::S_suc, sSuc},
+        {CompressorEffic001::H_dis_s, hs}, {CompressorEffic001::VOL_suc, v}, {CompressorEffic001::DISPLACEVOL, s.Displacement}, {CompressorEffic001::RPM, s.Rpm},
+        {CompressorEffic001::ETA_S, etaS}, {CompressorEffic001::ETA_V, etaV}, {CompressorEffic001::DISCTEMP, p.Tph(Pd, hDis)}};
+    for (const auto& [i, x] : values) Var(c, i).Value = x;
+}
+
+// The options of the shared check for the eleven rows: property partials
+// are forward differences, row 9 is differentiated in S_suc.
+inline comptest::PartialsOptions EfficOptions(Props& p)
+{
+    comptest::PartialsOptions o;
+    o.RelTol = 1e-5;
+    o.AbsTol = 1e-7;
+    for (int v : {int{CompressorEffic001::P_suc}, int{CompressorEffic001::P_dis}}) o.Forward.push_back({v, CompressorEffic001::kPressureStep, {}});
+    for (int v : {int{CompressorEffic001::H_Suc}, int{CompressorEffic001::H_Dis}}) o.Forward.push_back({v, CompressorEffic001::kEnthalpyStep, {}});
+    o.Forward.push_back({CompressorEffic001::S_suc, CompressorEffic001::kEntropyStep, {9}});
+    RefrObj003* fluid = &p.Fluid();
+    const std::string name = p.Name();
+    o.Restated.push_back({9,
+                          [fluid, name](Component001& c) {
+                              return fluid->PStoH(name, Var(c, CompressorEffic001::P_dis).Value, Var(c, CompressorEffic001::S_suc).Value, 2, -1.0,
+                                                  0) -
+                                     Var(c, CompressorEffic001::H_dis_s).Value;
+                          },
+                          "the isentropic enthalpy is differentiated in S_suc, equal to s(H_Suc, P_suc) once row 8 "
+                          "holds"});
+    return o;
 }
 
 }  // namespace efftest
