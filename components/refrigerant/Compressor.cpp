@@ -390,7 +390,7 @@ void Compressor001::StoreSetValues(int set, const std::array<double, compmap::kS
 
 int Compressor001::ReadCoeffRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens)
 {
-    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 'M', GetLog());
+    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 0, GetLog());
 }
 
 int Compressor001::LetCoefficients()
@@ -692,6 +692,12 @@ int CompVarSpeedMap001::UpdateModel(int pass)
         reduced_[0].SetFixed(true);
         return Compressor001::UpdateModel(pass);
     }
+    if (SetCount <= 0 || SetCount > kMaxSets) {
+        // A refresh that could not read the map left no sets to search.
+        ++UpdateCounter;
+        GetLog().RaiseError("CompVarSpeedMap001::UpdateModel", "no map set to search the speed in");
+        return -1;
+    }
     if (UpdateCounter == 0) LastSpeed = 0.0;
     const double c = LastSpeed;
     const double m = V(Mr).Value;
@@ -797,7 +803,7 @@ void Comp20Map001::StoreSetValues(int, const std::array<double, compmap::kSetVal
 
 int Comp20Map001::ReadCoeffRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens)
 {
-    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 'M', GetLog());
+    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 0, GetLog());
 }
 
 int Comp20Map001::LetCoefficients()

@@ -57,7 +57,8 @@
 //     8  Power_Adj - Mr_Adj / flow factor * power factor         [-]
 //   The mode is read once from the system file. LetCoefficients fails with
 //   a row for a map without sets or with speeds not ascending; a search
-//   whose flow no pair of sets brackets fails with a row.
+//   without sets (a refresh that could not read the map) or whose flow no
+//   pair of sets brackets fails with a row and keeps the speed.
 //   Variables 0 to 12 as Compressor001, 13 RPM [RPM] (1 .. 1e20), 14
 //     SpeedCorrection [-] (output), 15 DISCTEMP [F]. Reduced variable 0
 //     (no key): the speed.

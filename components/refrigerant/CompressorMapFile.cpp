@@ -181,7 +181,7 @@ private:
 int ReadCoefficientRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens,
                           const MapReaderSpec& spec, char key, ErrLog& log)
 {
-    const std::string what = "the " + Quoted(key) + " record";
+    const std::string what = key != 0 ? "the " + Quoted(key) + " record" : std::string("a coefficient record");
     double value = 0.0;
     std::size_t found = 0;
     std::string token = first;

@@ -79,8 +79,9 @@ int ReadMapFile(const std::string& path, const MapReaderSpec& spec, MapRecordTar
                 int& setCount);
 
 // One coefficient record: `first` is the first-number token, `tokens` stands
-// after it. Fills `coefficients` (all of it) and returns 0, or -1 after an
-// "incomplete record" row (the numbers found are stored all the same).
+// after it; `key` names the record in warnings (0: none). Fills
+// `coefficients` (all of it) and returns 0, or -1 after an "incomplete
+// record" row (the numbers found are stored all the same).
 int ReadCoefficientRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens,
                           const MapReaderSpec& spec, char key, ErrLog& log);
 

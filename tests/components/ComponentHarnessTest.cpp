@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <array>
 #include <cmath>
 
@@ -90,6 +92,8 @@ struct FaultCase {
     bool Ok;
     const char* Says;  // part of the report's message
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.Name << " (expects \"" << c.Says << "\")"; }
 
 class HarnessFaults : public ::testing::TestWithParam<FaultCase> {};
 

@@ -25,11 +25,23 @@ struct SystemCase {
     const char* File;    // below tests/fixtures/components/
     // Checks the solved component 0 (variable values by index).
     std::function<void(SystemRunner&)> Check;
+    const char* Refrigerant = "R134a";
+    const char* Folder = nullptr;  // copied beside the system file (maps and the like)
+    // Largest residual left: the solver stops on the size of its steps, so
+    // rows of large terms (Btu/h of a compressor) keep more.
+    double WorstResidual = 1e-6;
 };
 
 void Near(SystemRunner& s, int index, double expected, double tol)
 {
     EXPECT_NEAR(s.Value(0, index), expected, tol) << "variable " << index;
+}
+
+// A compressor's discharge enthalpy closes its energy balance.
+void CompressorBalance(SystemRunner& s)
+{
+    const double hDis = s.Value(0, 2) + 3.412 * s.Value(0, 5) * s.Value(0, 8) / s.Value(0, 4);
+    EXPECT_NEAR(s.Value(0, 3) / hDis, 1.0, 1e-5);
 }
 
 const SystemCase kCases[] = {
@@ -93,8 +105,22 @@ const SystemCase kCases[] = {
          EXPECT_LT(s.Value(0, 24), 1.0);
          Near(s, 21, -s.Value(0, 24), 1e-6);
      }},
+    // The compressors' own test checks their maps against the property
+    // library; here the tiny files run and close their energy balances.
+    {"Compressor001", 1, "Compressor.h", "Compressor001.sys", CompressorBalance, "R410A", "maps", 1.0},
+    {"CompVarSpeedMap001", 16, "Compressor.h", "CompVarSpeedMap001.sys", CompressorBalance, "R410A", "maps", 1.0},
+    {"Comp20Map001", 90, "Compressor.h", "Comp20Map001.sys", CompressorBalance, "R410A", "maps", 1.0},
+    // The efficiency compressors, checked by hand from the property library;
+    // the refitting ones keep what their last refit moved after the last solve.
     {"CompressorEffic001", 40, "CompressorEffic.h", "CompressorEffic001.sys", efftest::CheckEffic001Stand},
+    {"CompressorEffic002", 41, "CompressorEffic.h", "CompressorEffic002.sys", efftest::CheckEffic002Stand, "R134a",
+     "maps", 1.0},
+    {"CompressorEffic003", 100, "CompressorEffic.h", "CompressorEffic003.sys", efftest::CheckEffic003Stand, "R134a",
+     "maps", 1.0},
     {"CompressorOilFld001", 119, "CompressorOilFlooded.h", "CompressorOilFld001.sys", efftest::CheckOilFld001Stand},
+    {"CompressorOilFld002", 120, "CompressorOilFlooded.h", "CompressorOilFld002.sys", efftest::CheckOilFld002Stand,
+     "R134a", nullptr, 1.0},
+    {"VurelVSComp001", 44, "VurelVSComp.h", "VurelVSComp001.sys", efftest::CheckVurelStand, "R134a", nullptr, 1.0},
 };
 
 void PrintTo(const SystemCase& c, std::ostream* out)
@@ -119,14 +145,17 @@ TEST_P(RefrigerantSystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
 
     miratest::ScopedWorkDir dir;
     std::filesystem::copy_file(fixture, dir.Path() / "system.sys");
-    comptest::WriteControlFile("system.sys", "R134a");
+    if (c.Folder != nullptr)
+        std::filesystem::copy(miratest::Fixture(std::string("components/") + c.Folder), dir.Path() / c.Folder,
+                              std::filesystem::copy_options::recursive);
+    comptest::WriteControlFile("system.sys", c.Refrigerant);
     SystemRunner runner;
     const comptest::SystemRun run = runner.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(runner.Network().GetComponent(0)->GetTypeID(), c.Type);
     EXPECT_EQ(run.Status, "P");
-    EXPECT_LT(run.WorstResidual, 1e-6);
+    EXPECT_LT(run.WorstResidual, c.WorstResidual);
     c.Check(runner);
 }
 

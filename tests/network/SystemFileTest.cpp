@@ -124,18 +124,18 @@ TEST_F(BuildTest, EveryFixtureGivesItsStatusAndRows)
 TEST_F(BuildTest, AFunctionItemNamesItsEquationAndRowWhenTheEquationIsFinished)
 {
     // A function item takes a symbol slot that nothing evaluates, so the
-    // equation's LetCoefficients fails: a warning where the build goes on,
-    // an error where the end of the file finishes the equation and the
-    // failure fails the build.
+    // equation's LetCoefficients fails, and like any failing LetCoefficients
+    // that fails the build wherever the equation is finished. Mid-file the
+    // row that finished it (the next C row) adds the build's two rows.
     struct Case {
         const char* File;
-        int Status;
+        std::size_t RowCount;
         nettest::LogRow Row;
     };
     const std::string fails = "LetCoefficients of component 1 (Sum) fails: the function item of row ";
     const Case cases[] = {
-        {"e_function_mid_file.sys", 0, {"Warning!", "NRSys001::Build", fails + "\"E\t0\tP\t2\tF\t3\t\" has no evaluation"}},
-        {"e_function_at_end.sys", -1, {"Error!", "NRSys001::Build", fails + "\"E\tF\t3\t\" has no evaluation"}},
+        {"e_function_mid_file.sys", 3, {"Error!", "NRSys001::Build", fails + "\"E\t0\tP\t2\tF\t3\t\" has no evaluation"}},
+        {"e_function_at_end.sys", 1, {"Error!", "NRSys001::Build", fails + "\"E\tF\t3\t\" has no evaluation"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
@@ -146,11 +146,9 @@ TEST_F(BuildTest, AFunctionItemNamesItsEquationAndRowWhenTheEquationIsFinished)
         log.PrintOn();
         NRSys001 net;
         net.SetErrLog(&log);
-        const int status = net.Build(miratest::Fixture(std::string("network/") + c.File).string());
-        if (c.Status == 0) EXPECT_EQ(status, 0);
-        else EXPECT_LT(status, 0);
+        EXPECT_LT(net.Build(miratest::Fixture(std::string("network/") + c.File).string()), 0);
         const std::vector<nettest::LogRow> rows = nettest::ReadLogRows(dir.Path() / "SysErrLog.htm");
-        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_EQ(rows.size(), c.RowCount);
         EXPECT_EQ(rows[0].Event, c.Row.Event);
         EXPECT_EQ(rows[0].Location, c.Row.Location);
         EXPECT_EQ(rows[0].Message, c.Row.Message);

@@ -1,0 +1,125 @@
+#pragma once
+// The saturated-liquid and saturated-vapour properties that the condensing,
+// evaporating and void-fraction correlations read at the state's pressure,
+// with the row each read writes when it fails. Correlations differ in which
+// properties they need, in the location and short name of each row and in
+// how they reach the saturation lines, so each passes a table of names: a
+// property without a name is not read. The first failure writes one row and
+// ends the reads.
+//
+// Two ways to reach the lines:
+//   LineStates  the bubble and dew temperatures first, then each property
+//               with the saturation switch clear at {T_bub, 0, P} and
+//               {T_dew, 1, P};
+//   Switch      each property with the saturation switch set at quality 0
+//               and 1 (the temperatures only when named, for the glide).
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/ErrLog.h"
+#include "correlations/CorrelationHelpers.h"
+#include "properties/PropertyFrontEnd.h"
+#include "properties/PropertyTypes.h"
+
+namespace phasechange {
+
+// Location and message of a property's failure row; null `what`: not read.
+struct Row {
+    const char* where = nullptr;
+    const char* what = nullptr;
+};
+
+struct SatNames {
+    Row Tbub, sigma, vl, hl, mul, cpl, kl, Prl, nul;
+    Row Tdew, vv, hv, muv, cpv, kv, Prv;
+};
+
+enum class SatRead { LineStates, Switch };
+
+struct Saturation {
+    double Tbub = 0.0, Tdew = 0.0;
+    double sigma = 0.0;
+    double vl = 0.0, vv = 0.0;
+    double hl = 0.0, hv = 0.0;
+    double mul = 0.0, muv = 0.0;
+    double cpl = 0.0, cpv = 0.0;
+    double kl = 0.0, kv = 0.0;
+    double Prl4 = 0.0, Prv4 = 0.0;  // transport code 4 of the property layer
+    double nul = 0.0;               // kinematic viscosity of the liquid
+
+    double rhol() const { return 1.0 / vl; }
+    double rhov() const { return 1.0 / vv; }
+    double Hlv() const { return hv - hl; }
+    double Glide() const { return Tdew - Tbub; }
+    double PrL() const { return cpl * mul / kl; }
+    double PrV() const { return cpv * muv / kv; }
+};
+
+// Reads the named properties; false after the first failure (one row, the
+// HXErrLog flag left set).
+inline bool ReadSaturation(TXP s, SatRead mode, const SatNames& n, Saturation& out)
+{
+    bool ok = true;
+    auto read = [&](const Row& row, double& target, auto fn) {
+        if (!ok || row.what == nullptr) return;
+        const double value = fn();
+        if (HXErrLog.ErrFlag) {
+            HXErrLog.RaiseError(row.where, row.what);
+            ok = false;
+            return;
+        }
+        target = value;
+    };
+    const double P = s.P;
+    // The temperatures come first: the line states need them (a form on the
+    // saturation switch reads them only when it names them, for the glide).
+    const bool line = mode == SatRead::LineStates;
+    read(n.Tbub.what || !line ? n.Tbub : n.vl, out.Tbub, [&] { return PropertyTXPth(0, MakeTXP(s.T, 0.0, P), true); });
+    read(n.Tdew.what || !line ? n.Tdew : n.vv, out.Tdew, [&] { return PropertyTXPth(0, MakeTXP(s.T, 1.0, P), true); });
+    if (!ok) return false;
+    const TXP liquid = line ? MakeTXP(out.Tbub, 0.0, P) : MakeTXP(s.T, 0.0, P);
+    const TXP vapour = line ? MakeTXP(out.Tdew, 1.0, P) : MakeTXP(s.T, 1.0, P);
+    const bool sw = !line;
+    read(n.sigma, out.sigma, [&] { return PropertyTXPtr(3, liquid, sw); });
+    read(n.vl, out.vl, [&] { return PropertyTXPth(2, liquid, sw); });
+    read(n.hl, out.hl, [&] { return PropertyTXPth(1, liquid, sw); });
+    read(n.mul, out.mul, [&] { return PropertyTXPtr(1, liquid, sw); });
+    read(n.cpl, out.cpl, [&] { return PropertyTXPtr(2, liquid, sw); });
+    read(n.kl, out.kl, [&] { return PropertyTXPtr(0, liquid, sw); });
+    read(n.Prl, out.Prl4, [&] { return PropertyTXPtr(4, liquid, sw); });
+    read(n.nul, out.nul, [&] { return PropertyTXPtr(5, liquid, sw); });
+    read(n.vv, out.vv, [&] { return PropertyTXPth(2, vapour, sw); });
+    read(n.hv, out.hv, [&] { return PropertyTXPth(1, vapour, sw); });
+    read(n.muv, out.muv, [&] { return PropertyTXPtr(1, vapour, sw); });
+    read(n.cpv, out.cpv, [&] { return PropertyTXPtr(2, vapour, sw); });
+    read(n.kv, out.kv, [&] { return PropertyTXPtr(0, vapour, sw); });
+    read(n.Prv, out.Prv4, [&] { return PropertyTXPtr(4, vapour, sw); });
+    return ok;
+}
+
+// The two-phase forms divide by x and by 1 - x; a direct caller may hand
+// them a state on a saturation line.
+inline double TwoPhaseQuality(double x) { return std::clamp(x, 1e-6, 1.0 - 1e-6); }
+
+// Zeotropic mixtures: the vapour-side resistance of the glide added to 1/h,
+// with the vapour alone flowing at x G in a tube of diameter D.
+inline double VapourResistanceCorrected(double h, double x, double G, double D, const Saturation& sat, double PrV)
+{
+    const double hV = 0.023 * std::pow(x * G * D / sat.muv, 0.8) * std::pow(PrV, 0.333) * sat.kv / D;
+    return 1.0 / (1.0 / h + MixtureGlideTerm(x, sat.cpv, sat.Glide(), sat.Hlv()) / hV);
+}
+
+// The forms divide by the mass flux or raise it to negative powers: no
+// flow (or a reversed one) is refused with a row.
+inline bool FluxPositive(double G, const char* where)
+{
+    if (G > 0.0) return true;
+    HXErrLog.RaiseError(where, "G<=0.0");
+    return false;
+}
+
+// The glide above which a mixture gets its corrections [K].
+constexpr double kGlideThreshold = 0.1;
+
+}  // namespace phasechange
