@@ -18,17 +18,17 @@
 #include <vector>
 
 #include "components/refrigerant/CompressorEffic.h"
-#include "network/ComponentFactory.h"
 #include "tests/components/CompressorSystemChecks.h"
 #include "tests/components/CompressorTestFluid.h"
 #include "tests/support/ComponentHarness.h"
 #include "tests/support/SyntheticTableSet.h"
-#include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using efftest::EfficOptions;
+using efftest::EtaS;
+using efftest::EtaV;
 using efftest::Give;
 using efftest::LoadPoint;
 using efftest::Props;
@@ -478,10 +478,6 @@ TEST_F(EfficLibrary, CentrifugalFlowCoefficientAndItsRefusals)
 
 // ---- Round trips: the refit recovers the efficiencies the maps were made from ----
 
-// The generator's efficiencies (make_efficiency_maps.py).
-double EtaV(double ratio, double n) { return 0.92 - 0.02 * (n / 3600.0 - 1.0) - 0.01 * (ratio - 3.0); }
-double EtaS(double ratio, double n) { return 0.68 - 0.005 * (ratio - 3.0) * (ratio - 3.0) + 0.01 * (n / 3600.0 - 1.0); }
-
 struct TripCase {
     const char* Name;
     const char* Map;
@@ -626,80 +622,5 @@ TEST_F(EfficLibrary, MapRefrigerantThatCannotBeInitialisedFailsTheBuildWithItsNa
         HXErrLog.ErrFlag = 0;
     }
 }
-
-// ---- Test stands with maps, solved as MiraSys solves them ---------------------------------
-
-struct StandCase {
-    const char* Class;
-    int Type;
-    const char* Header;    // below components/refrigerant/
-    const char* File;
-    const char* Map;       // below tests/fixtures/components/maps/ ("" none)
-    // Refit tolerance: the last refit may move the efficiencies by up to it
-    // after the last solve, and the rows by as much.
-    double RefitTol;
-    std::function<void(comptest::SystemRunner&)> Check;
-};
-
-void PrintTo(const StandCase& c, std::ostream* out) { *out << c.Class << " on " << c.File; }
-
-// The map's efficiencies at the solved saturation temperatures.
-std::function<void(comptest::SystemRunner&)> MapCheck(const char* mapFluid)
-{
-    return [mapFluid](comptest::SystemRunner& s) {
-        efftest::CheckStand(s, 0, "R134a", E2::kDefaultTolerance);
-        Props map(mapFluid);
-        const double S = s.Value(0, E1::T_Suc_Sat), D = s.Value(0, E1::T_Dis_Sat);
-        const double ratio = map.Psat(D) / map.Psat(S);
-        EXPECT_NEAR(s.Value(0, E1::ETA_V), EtaV(ratio, 3600.0), 1e-3);
-        EXPECT_NEAR(s.Value(0, E1::ETA_S), EtaS(ratio, 3600.0), 1e-3);
-    };
-}
-
-const StandCase kStands[] = {
-    {"CompressorEffic002", 41, "CompressorEffic.h", "CompressorEffic002.sys", "Eff1.map", E2::kDefaultTolerance,
-     MapCheck("R134a")},
-    {"CompressorEffic003", 100, "CompressorEffic.h", "CompressorEffic003.sys", "Eff1R410A.map",
-     E2::kDefaultTolerance, MapCheck("R410A")},
-    {"CompressorOilFld002", 120, "CompressorOilFlooded.h", "CompressorOilFld002.sys", "", 0.0001,
-     efftest::CheckOilFld002Stand},
-    {"VurelVSComp001", 44, "VurelVSComp.h", "VurelVSComp001.sys", "", 0.005, efftest::CheckVurelStand},
-};
-
-class EfficRefitStands : public ::testing::TestWithParam<StandCase> {};
-
-// The refitting compressors settle in MiraSys's outer updates; their rows
-// hold within what the last refit may have moved.
-TEST_P(EfficRefitStands, MiraSysSettlesOnTheRefittedEfficiencies)
-{
-    const StandCase& k = GetParam();
-    const std::string header =
-        miratest::ReadFile(comptest::SourcePath(std::string("components/refrigerant/") + k.Header));
-    EXPECT_NE(header.find(std::string("tests/fixtures/components/") + k.File), std::string::npos);
-    EXPECT_NE(header.find(std::string(k.Class) + " (type " + std::to_string(k.Type) + ")"), std::string::npos);
-    ASSERT_NE(FindComponentType(k.Type), nullptr);
-    EXPECT_STREQ(FindComponentType(k.Type)->ClassName, k.Class);
-
-    miratest::ScopedWorkDir dir;
-    std::filesystem::copy_file(miratest::Fixture(std::string("components/") + k.File), dir.Path() / "system.sys");
-    if (*k.Map) {
-        std::filesystem::create_directory(dir.Path() / "maps");
-        std::filesystem::copy_file(miratest::Fixture(std::string("components/maps/") + k.Map),
-                                   dir.Path() / "maps" / k.Map);
-    }
-    comptest::WriteControlFile("system.sys", "R134a");
-    comptest::SystemRunner runner;
-    const comptest::SystemRun run = runner.Run();
-    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
-    ASSERT_EQ(run.Allocated, 0);
-    EXPECT_EQ(run.Status, "P");
-    // Rows 0 and 1 scale with the flow work and power: the moved
-    // efficiencies show there.
-    EXPECT_LT(run.WorstResidual, 1e-6 + k.RefitTol * 1e4);
-    k.Check(runner);
-}
-
-INSTANTIATE_TEST_SUITE_P(Classes, EfficRefitStands, ::testing::ValuesIn(kStands),
-                         [](const auto& info) { return std::string(info.param.Class); });
 
 }  // namespace

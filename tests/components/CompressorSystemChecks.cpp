@@ -31,7 +31,21 @@ void CheckOilBalance(comptest::SystemRunner& s, double approachTol)
     EXPECT_GT(oil, 0.0);
 }
 
+// A typed-map stand settles on the map's efficiencies at the solved
+// saturation temperatures.
+void CheckMapStand(comptest::SystemRunner& s, const char* mapFluid)
+{
+    CheckStand(s, 0, "R134a", CompressorEffic002::kDefaultTolerance);
+    Props map(mapFluid);
+    const double ratio = map.Psat(s.Value(0, E1::T_Dis_Sat)) / map.Psat(s.Value(0, E1::T_Suc_Sat));
+    EXPECT_NEAR(s.Value(0, E1::ETA_V), EtaV(ratio, 3600.0), 1e-3);
+    EXPECT_NEAR(s.Value(0, E1::ETA_S), EtaS(ratio, 3600.0), 1e-3);
+}
+
 }  // namespace
+
+void CheckEffic002Stand(comptest::SystemRunner& s) { CheckMapStand(s, "R134a"); }
+void CheckEffic003Stand(comptest::SystemRunner& s) { CheckMapStand(s, "R410A"); }
 
 void CheckStand(comptest::SystemRunner& s, int k, const std::string& refrigerant, double refitTol)
 {
