@@ -399,6 +399,31 @@ TEST_P(TypedMapTerms, UnitVectorGivesTheTermItselfWithItsUnitFactor)
 INSTANTIATE_TEST_SUITE_P(Types, TypedMapTerms, ::testing::ValuesIn(kTerms),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A wet suction is rated on the map at its saturated vapour, the density
+// factor keeping the two-phase volume.
+TEST_F(EfficLibrary, WetSuctionIsRatedAtItsSaturatedVapour)
+{
+    miratest::ScopedWorkDir dir;
+    miratest::WriteFile("one.map", "constant flow and power !\nS,3600,1,1!\nM,1,0,0,0,0,0,0,0,0,0!\nP,1,0,0,0,0,0,0,0,0,0!\n");
+    auto c = Make<E2>();
+    Give(*c, E1::ETA_S, 0.7);
+    Give(*c, E1::ETA_V, 0.9);
+    efftest::SetText(*c, E2::Map_File, "one.map");
+    ASSERT_EQ(c->LetCoefficients(), 0);
+    const double Ps = Var(*c, E1::P_suc).Value, Pd = Var(*c, E1::P_dis).Value;
+    RefrObj003& f = p.Fluid();
+    const double hv = f.PXtoH("R134a", Ps, 1.0, 2, -1.0, 0), hl = f.PXtoH("R134a", Ps, 0.0, 2, -1.0, 0);
+    const double h = hl + 0.9 * (hv - hl);
+    Var(*c, E1::H_Suc).Value = h;
+    double eV = 0.0, eS = 0.0;
+    ASSERT_EQ(c->EvalMapSet(0, eV, eS), 0);
+    const double dew = p.Tdew(Ps);
+    const double F = 0.75 * (p.V(Ps, dew + 20.0) / p.Vph(Ps, h) - 1.0) + 1.0;
+    const double vDew = p.V(Ps, dew), sDew = p.S(Ps, dew), hDew = p.H(Ps, dew);
+    EXPECT_NEAR(eV, vDew * F / (3600.0 * 60.0 * 0.002), 2e-3 * eV);
+    EXPECT_NEAR(eS, (p.Hps(Pd, sDew) - hDew) * F / kW, 2e-3 * eS);
+}
+
 // The clearance curve on the ideal-gas vapour: eta_v = 1 + C - C PR^(1/k),
 // and the density correction off from then on.
 TEST(EfficIdealGas, ClearanceCurveIsTheReExpansionClosedForm)
