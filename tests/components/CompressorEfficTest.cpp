@@ -134,9 +134,8 @@ TEST_F(EfficLibrary, PostProcessingRecoversTheEfficienciesThatBuiltTheStates)
 TEST_F(EfficLibrary, PostProcessingDivisionsByZeroKeepTheRecordsWithWarnings)
 {
     miratest::ScopedWorkDir dir;
-    ErrLog log;
-    log.SetFile("log.htm");
-    log.PrintOn();
+    efftest::FileLog file;
+    ErrLog& log = file.log;
     auto c = Make<E1>();
     c->SetErrLog(&log);
     Var(*c, E1::ETA_S).Kind = 'o';
@@ -149,8 +148,7 @@ TEST_F(EfficLibrary, PostProcessingDivisionsByZeroKeepTheRecordsWithWarnings)
     EXPECT_EQ(c->ProcessOutputs(), 0);
     EXPECT_EQ(Var(*c, E1::ETA_S).Value, 0.5);
     EXPECT_EQ(Var(*c, E1::ETA_V).Value, 0.6);
-    log.Close();
-    const std::string text = miratest::ReadFile("log.htm");
+    const std::string text = file.Text();
     EXPECT_NE(text.find("no enthalpy rise: ETA_S kept"), std::string::npos) << text;
     EXPECT_NE(text.find("no displaced volume: ETA_V kept"), std::string::npos) << text;
 }
@@ -158,9 +156,8 @@ TEST_F(EfficLibrary, PostProcessingDivisionsByZeroKeepTheRecordsWithWarnings)
 TEST_F(EfficLibrary, StandSupUnsetWarnsForConstantEfficienciesAndFailsForMaps)
 {
     miratest::ScopedWorkDir dir;
-    ErrLog log;
-    log.SetFile("log.htm");
-    log.PrintOn();
+    efftest::FileLog file;
+    ErrLog& log = file.log;
     E1 e1;
     e1.SetErrLog(&log);
     EXPECT_EQ(e1.LetCoefficients(), 0);
@@ -169,8 +166,7 @@ TEST_F(EfficLibrary, StandSupUnsetWarnsForConstantEfficienciesAndFailsForMaps)
     Var(e2, E1::ETA_S).SetFixed(true);
     Var(e2, E1::ETA_V).SetFixed(true);
     EXPECT_EQ(e2.LetCoefficients(), -1);
-    log.Close();
-    const std::string text = miratest::ReadFile("log.htm");
+    const std::string text = file.Text();
     EXPECT_NE(text.find("Warning!"), std::string::npos);
     EXPECT_NE(text.find("CompressorEffic002::LetCoefficients"), std::string::npos);
     EXPECT_NE(text.find("Stand_Sup not set"), std::string::npos);
@@ -180,11 +176,9 @@ TEST_F(EfficLibrary, StandSupUnsetWarnsForConstantEfficienciesAndFailsForMaps)
 // its isentropic exponent: the synthetic vapour of constant cp.
 TEST(EfficIdealGas, PolytropicExponentOfAnIsentropicPointIsK)
 {
-    miratest::ScopedWorkDir dir;
-    miratest::SyntheticFluid f;
-    f.superheatSpan = 200.0;
-    miratest::WriteSyntheticTableSet(dir.Path(), f);
-    Props p("R22", dir.Path().string());
+    efftest::IdealGas gas;
+    Props& p = *gas.props;
+    const miratest::SyntheticFluid& f = gas.f;
     ASSERT_TRUE(p.Ok());
     E1 c;
     p.Attach(c);
@@ -192,7 +186,7 @@ TEST(EfficIdealGas, PolytropicExponentOfAnIsentropicPointIsK)
     const double PsKPa = f.DewPressure(0.0), Ps = PsKPa / Props::kKPaPerPsi, Pd = 3.0 * Ps;
     const double sh = 20.0;                                     // F
     const double T1 = (f.DewTemperature(PsKPa) + 273.15) + sh / 1.8;  // K
-    const double k = f.cpVapour / (f.cpVapour - f.GasConstant());
+    const double k = gas.K();
     const double T2 = T1 * std::pow(3.0, (k - 1.0) / k);
     const double mr = 300.0;
     const double rise = f.cpVapour * (T2 - T1) / Props::kJPerBtuLb;  // Btu/lb
@@ -292,9 +286,8 @@ TEST_P(TypedMapReader, ReadsOrRefusesWithARow)
     const ReaderCase& k = GetParam();
     miratest::ScopedWorkDir dir;
     miratest::WriteFile("case.map", "typed map of the reader test !\n" + k.Text);
-    ErrLog log;
-    log.SetFile("log.htm");
-    log.PrintOn();
+    efftest::FileLog file;
+    ErrLog& log = file.log;
     E2 c;
     c.SetErrLog(&log);
     Give(c, E1::ETA_S, 0.7);
@@ -303,8 +296,7 @@ TEST_P(TypedMapReader, ReadsOrRefusesWithARow)
     efftest::SetText(c, E2::Map_File, "case.map");
     EXPECT_EQ(c.LetCoefficients(), k.Result);
     EXPECT_EQ(c.GetMapSetCount(), k.Sets);
-    log.Close();
-    const std::string text = miratest::ReadFile("log.htm");
+    const std::string text = file.Text();
     if (*k.Row) {
         EXPECT_NE(text.find(k.Row), std::string::npos) << text;
     }
@@ -428,11 +420,9 @@ TEST_F(EfficLibrary, WetSuctionIsRatedAtItsSaturatedVapour)
 // and the density correction off from then on.
 TEST(EfficIdealGas, ClearanceCurveIsTheReExpansionClosedForm)
 {
-    miratest::ScopedWorkDir dir;
-    miratest::SyntheticFluid f;
-    f.superheatSpan = 200.0;
-    miratest::WriteSyntheticTableSet(dir.Path(), f);
-    Props p("R22", dir.Path().string());
+    efftest::IdealGas gas;
+    Props& p = *gas.props;
+    const miratest::SyntheticFluid& f = gas.f;
     ASSERT_TRUE(p.Ok());
     miratest::WriteFile("clearance.map", "clearance !\nS,3600,-1,-1!\nM,0.05,0!\nP,0.8,0!\n");
     E2 c;
@@ -452,7 +442,7 @@ TEST(EfficIdealGas, ClearanceCurveIsTheReExpansionClosedForm)
     EXPECT_TRUE(c.IsDensityCorrectionOn());
     double eV = 0.0, eS = 0.0;
     ASSERT_EQ(c.EvalMapSet(0, eV, eS), 0);
-    const double k = f.cpVapour / (f.cpVapour - f.GasConstant());
+    const double k = gas.K();
     EXPECT_NEAR(eV, 1.05 - 0.05 * std::pow(3.0, 1.0 / k), 1e-5);
     // Power: polytropic work at n = k over 0.8, so eta_s = 0.8 on an ideal gas
     // (up to the engine's rounded unit factors).
@@ -592,9 +582,8 @@ TEST_F(EfficLibrary, FailedEvaluationKeepsTheEfficienciesAndReportsMinusOne)
     miratest::ScopedWorkDir dir;
     // The whole suction pressure lost in the valve: no compression to rate.
     miratest::WriteFile("bad.map", "clearance !\nS,3600,-1,-1!\nM,0.05,1!\nP,0.8,0!\n");
-    ErrLog log;
-    log.SetFile("log.htm");
-    log.PrintOn();
+    efftest::FileLog file;
+    ErrLog& log = file.log;
     auto c = Make<E2>();
     c->SetErrLog(&log);
     Give(*c, E1::ETA_S, 0.61);
@@ -604,8 +593,7 @@ TEST_F(EfficLibrary, FailedEvaluationKeepsTheEfficienciesAndReportsMinusOne)
     EXPECT_EQ(c->UpdateModel(0), -1);
     EXPECT_EQ(Var(*c, E1::ETA_S).Value, 0.61);
     EXPECT_EQ(Var(*c, E1::ETA_V).Value, 0.83);
-    log.Close();
-    EXPECT_NE(miratest::ReadFile("log.htm").find("could not be evaluated"), std::string::npos);
+    EXPECT_NE(file.Text().find("could not be evaluated"), std::string::npos);
 }
 
 // ---- CompressorEffic003: the map's own refrigerant --------------------------------------
@@ -624,9 +612,8 @@ TEST_F(EfficLibrary, MapRefrigerantThatCannotBeInitialisedFailsTheBuildWithItsNa
                           {"", -1, "\"NNN\""}};
     for (const Case& k : cases) {
         miratest::WriteFile("r.map", std::string("own refrigerant !\n") + k.record + "S,3600!\n" + ten);
-        ErrLog log;
-        log.SetFile("log.htm");
-        log.PrintOn();
+        efftest::FileLog file;
+        ErrLog& log = file.log;
         CompressorEffic003 c;
         p.Attach(c);
         c.SetErrLog(&log);
@@ -637,8 +624,7 @@ TEST_F(EfficLibrary, MapRefrigerantThatCannotBeInitialisedFailsTheBuildWithItsNa
         Give(c, E1::ETA_V, 0.9);
         efftest::SetText(c, E2::Map_File, "r.map");
         EXPECT_EQ(c.LetCoefficients(), k.result) << k.record;
-        log.Close();
-        const std::string text = miratest::ReadFile("log.htm");
+        const std::string text = file.Text();
         if (k.result != 0) {
             EXPECT_NE(text.find(k.name), std::string::npos) << text;
         } else {

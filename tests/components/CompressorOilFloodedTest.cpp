@@ -97,9 +97,8 @@ TEST_F(OilLibrary, PolytropicExponentLeftAsOutputRefitsNothing)
 TEST_F(OilLibrary, PolytropicExponentOfOneOrLessFailsWithARow)
 {
     miratest::ScopedWorkDir dir;
-    ErrLog log;
-    log.SetFile("log.htm");
-    log.PrintOn();
+    efftest::FileLog file;
+    ErrLog& log = file.log;
     auto c = Make<O1>();
     c->SetErrLog(&log);
     Var(*c, E1::POLYN).Kind = 'i';
@@ -107,8 +106,7 @@ TEST_F(OilLibrary, PolytropicExponentOfOneOrLessFailsWithARow)
     Var(*c, E1::ETA_S).Value = 0.66;
     EXPECT_EQ(c->UpdateModel(0), -1);
     EXPECT_EQ(Var(*c, E1::ETA_S).Value, 0.66);
-    log.Close();
-    EXPECT_NE(miratest::ReadFile("log.htm").find("POLYN must be above 1"), std::string::npos);
+    EXPECT_NE(file.Text().find("POLYN must be above 1"), std::string::npos);
 }
 
 TEST_F(OilLibrary, RefitRecordsAreFixedFromTheBuildOnAndValveDropsScaleWithFlow)
@@ -134,11 +132,9 @@ TEST_F(OilLibrary, RefitRecordsAreFixedFromTheBuildOnAndValveDropsScaleWithFlow)
 // valve drops, a trace of oil.
 TEST(OilIdealGas, ReversibleAdiabaticRevolutionHasEfficienciesOfOne)
 {
-    miratest::ScopedWorkDir dir;
-    miratest::SyntheticFluid f;
-    f.superheatSpan = 200.0;
-    miratest::WriteSyntheticTableSet(dir.Path(), f);
-    Props p("R22", dir.Path().string());
+    efftest::IdealGas gas;
+    Props& p = *gas.props;
+    const miratest::SyntheticFluid& f = gas.f;
     ASSERT_TRUE(p.Ok());
     O2 c;
     p.Attach(c);

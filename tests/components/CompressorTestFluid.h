@@ -5,6 +5,7 @@
 // front end's entropy rather than by the fluid object's own search.
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "properties/fluids/RefrObj003.h"
 #include "components/refrigerant/CompressorEffic.h"
 #include "tests/support/ComponentHarness.h"
+#include "tests/support/SyntheticTableSet.h"
+#include "tests/support/TestSupport.h"
 
 namespace efftest {
 
@@ -176,5 +179,38 @@ inline comptest::PartialsOptions EfficOptions(Props& p)
                           "holds"});
     return o;
 }
+
+// An error log that prints into "log.htm" of the working folder.
+class FileLog {
+public:
+    FileLog()
+    {
+        log.SetFile("log.htm");
+        log.PrintOn();
+    }
+    // The rows written so far (the file is closed for it).
+    std::string Text()
+    {
+        log.Close();
+        return miratest::ReadFile("log.htm");
+    }
+    ErrLog log;
+};
+
+// The synthetic table set of an ideal-gas vapour of constant cp in its own
+// working folder, as fluid "R22", vapour up to 200 K above the dew point.
+struct IdealGas {
+    IdealGas()
+    {
+        f.superheatSpan = 200.0;
+        miratest::WriteSyntheticTableSet(dir.Path(), f);
+        props = std::make_unique<Props>("R22", dir.Path().string());
+    }
+    // k = cp / (cp - R) of the vapour.
+    double K() const { return f.cpVapour / (f.cpVapour - f.GasConstant()); }
+    miratest::ScopedWorkDir dir;
+    miratest::SyntheticFluid f;
+    std::unique_ptr<Props> props;
+};
 
 }  // namespace efftest

@@ -74,9 +74,8 @@ TEST_F(VurelComponent, RefusedPointsFailTheUpdateWithARowAndKeepTheEfficiencies)
     const Case cases[] = {{999, 4200.0, "compressor model 999: unknown compressor model id"},
                           {202, 9000.0, "out of the model's range"}};
     for (const Case& k : cases) {
-        ErrLog log;
-        log.SetFile("log.htm");
-        log.PrintOn();
+        efftest::FileLog file;
+        ErrLog& log = file.log;
         c.SetErrLog(&log);
         efftest::SetParameter(c, V44::MODNO, k.model);
         Var(c, E1::RPM).Value = k.rpm;
@@ -85,8 +84,7 @@ TEST_F(VurelComponent, RefusedPointsFailTheUpdateWithARowAndKeepTheEfficiencies)
         EXPECT_EQ(c.UpdateModel(0), -1);
         EXPECT_EQ(Var(c, E1::ETA_S).Value, 0.61);
         EXPECT_EQ(Var(c, E1::ETA_V).Value, 0.83);
-        log.Close();
-        EXPECT_NE(miratest::ReadFile("log.htm").find(k.text), std::string::npos) << k.text;
+        EXPECT_NE(file.Text().find(k.text), std::string::npos) << k.text;
     }
 }
 
