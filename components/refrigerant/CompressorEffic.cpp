@@ -698,6 +698,7 @@ int CompressorEffic002::MapRecord(const std::string& record, int& sets)
         const int type = key == 'M' ? MassCurveType[i] : PowerCurveType[i];
         Coeffs& c = key == 'M' ? MapMassCoeffs[i] : MapPowerCoeffs[i];
         const auto n = static_cast<std::size_t>(CoefficientCount(type));
+        ReadingKey = key;
         return ReadCoeffRecord(std::span<double>(c.data(), n), second, tokens);
     }
     if (key == 'R') {
@@ -719,7 +720,7 @@ int CompressorEffic002::MapRecord(const std::string& record, int& sets)
 
 int CompressorEffic002::ReadCoeffRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens)
 {
-    return compmap::ReadCoefficientRecord(coefficients, first, tokens, TypedReaderSpec(), 'M', GetLog());
+    return compmap::ReadCoefficientRecord(coefficients, first, tokens, TypedReaderSpec(), ReadingKey, GetLog());
 }
 
 const double* CompressorEffic002::PowerCoeffsOfSet(int set, bool& ok) const

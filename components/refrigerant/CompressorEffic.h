@@ -309,6 +309,7 @@ protected:
     double PrevEtaV = 0.0;
     double PrevEtaS = 0.0;
     double LastSValue = 0.0;  // number memory of the reader's S values
+    char ReadingKey = 'M';    // key of the coefficient record being read
 };
 
 class CompressorEffic003 : public CompressorEffic002 {

@@ -15,9 +15,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/refrigerant/CompressorEffic.h"
+#include "components/refrigerant/VurelVSComp.h"
 #include "tests/components/CompressorSystemChecks.h"
 #include "tests/components/CompressorTestFluid.h"
 #include "tests/support/ComponentHarness.h"
@@ -56,21 +58,31 @@ protected:
 
 // ---- CompressorEffic001 -------------------------------------------------------
 
+// Every class of the eleven rows (the map and model classes refit only
+// between solves), at the map's rating superheat and off it.
 TEST_F(EfficLibrary, PartialsOfTheElevenRowsMeetCentralDifferences)
 {
-    for (double superheat : {20.0, 8.0}) {
-        StandPoint s;
-        s.Superheat = superheat;
-        auto c = Make<E1>(s);
-        ASSERT_EQ(c->LetCoefficients(), 0);
-        // Off the solution, so that no row is trivially 0.
-        Var(*c, E1::Mr).Value *= 1.03;
-        Var(*c, E1::H_Dis).Value += 1.5;
-        comptest::ComponentHarness h(*c);
-        h.FreeAll();
-        const comptest::PartialsReport r = h.CheckPartials(EfficOptions(p));
-        EXPECT_TRUE(r.Ok) << "superheat " << superheat << ": " << r.Message;
-        EXPECT_EQ(r.Equations, 11);
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<Component001>(const StandPoint&)>>> classes = {
+        {"CompressorEffic001", [this](const StandPoint& s) { return std::unique_ptr<Component001>(Make<E1>(s)); }},
+        {"CompressorEffic002", [this](const StandPoint& s) { return std::unique_ptr<Component001>(Make<E2>(s)); }},
+        {"CompressorEffic003",
+         [this](const StandPoint& s) { return std::unique_ptr<Component001>(Make<CompressorEffic003>(s)); }},
+        {"VurelVSComp001", [this](const StandPoint& s) { return std::unique_ptr<Component001>(Make<VurelVSComp001>(s)); }},
+    };
+    for (const auto& [name, make] : classes) {
+        for (double superheat : {20.0, 8.0}) {
+            StandPoint s;
+            s.Superheat = superheat;
+            auto c = make(s);
+            // Off the solution, so that no row is trivially 0.
+            Var(*c, E1::Mr).Value *= 1.03;
+            Var(*c, E1::H_Dis).Value += 1.5;
+            comptest::ComponentHarness h(*c);
+            h.FreeAll();
+            const comptest::PartialsReport r = h.CheckPartials(EfficOptions(p));
+            EXPECT_TRUE(r.Ok) << name << " at superheat " << superheat << ": " << r.Message;
+            EXPECT_EQ(r.Equations, 11) << name;
+        }
     }
 }
 

@@ -56,15 +56,16 @@ protected:
 
 TEST_F(OilLibrary, PartialsOfTheFifteenRowsMeetCentralDifferences)
 {
-    auto c = Make<O1>();
-    ASSERT_EQ(c->LetCoefficients(), 0);
-    Var(*c, O1::TOUT_OIL).Value += 2.0;
-    Var(*c, E1::Mr).Value *= 0.98;
-    comptest::ComponentHarness h(*c);
-    h.FreeAll();
-    const comptest::PartialsReport r = h.CheckPartials(efftest::EfficOptions(p));
-    EXPECT_TRUE(r.Ok) << r.Message;
-    EXPECT_EQ(r.Equations, 15);
+    const std::unique_ptr<Component001> classes[] = {Make<O1>(), Make<O2>()};
+    for (const auto& c : classes) {
+        Var(*c, O1::TOUT_OIL).Value += 2.0;
+        Var(*c, E1::Mr).Value *= 0.98;
+        comptest::ComponentHarness h(*c);
+        h.FreeAll();
+        const comptest::PartialsReport r = h.CheckPartials(efftest::EfficOptions(p));
+        EXPECT_TRUE(r.Ok) << c->GetTitle() << ": " << r.Message;
+        EXPECT_EQ(r.Equations, 15);
+    }
 }
 
 TEST_F(OilLibrary, PolytropicExponentGivenFixesEtaSAtTheWorkRatio)
