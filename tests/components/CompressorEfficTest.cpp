@@ -562,6 +562,27 @@ TEST_P(TypedMapRoundTrip, UpdateModelRecoversTheGeneratingEfficiencies)
 INSTANTIATE_TEST_SUITE_P(Maps, TypedMapRoundTrip, ::testing::ValuesIn(kTrips),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The clearance map on R134a: re-expansion at the exponent of the gas at
+// the valve-throttled suction, work of that exponent over 0.8.
+TEST_F(EfficLibrary, ClearanceMapRefitsToItsReciprocatingModel)
+{
+    auto c = Make<E2>();
+    Give(*c, E1::ETA_S, 0.5);
+    Give(*c, E1::ETA_V, 0.5);
+    efftest::SetText(*c, E2::Map_File, miratest::Fixture("components/maps/EffClearance.map").string());
+    ASSERT_EQ(c->LetCoefficients(), 0);
+    ASSERT_EQ(c->UpdateModel(0), 1);
+    const double Ps = Var(*c, E1::P_suc).Value, Pd = Var(*c, E1::P_dis).Value, Pin = 0.98 * Ps;
+    const double T = p.Tdew(Ps) + 20.0;
+    const double cp = p.Cp(Pin, T), k = cp / (cp - p.R());
+    const double vA = p.V(Ps, T), vB = p.V(Pin, T), PR = Pd / Pin;
+    const double eta = 1.05 - 0.05 * std::pow(PR, 1.0 / k);
+    EXPECT_NEAR(Var(*c, E1::ETA_V).Value, eta * vA / vB, 1e-6);
+    const double m = eta * 3600.0 * 60.0 * 0.002 / vB;
+    const double W = (std::pow(PR, (k - 1.0) / k) - 1.0) * k * m / (k - 1.0) * Pin * vB * 0.05423 / 0.8;
+    EXPECT_NEAR(Var(*c, E1::ETA_S).Value, (p.Hps(Pd, p.S(Ps, T)) - p.H(Ps, T)) * m / (W * kW), 2e-4);
+}
+
 TEST_F(EfficLibrary, RefitIsDampedFromTheSeventeenthUpdateWithAWiderTolerance)
 {
     auto make = [this](double rpm) {
