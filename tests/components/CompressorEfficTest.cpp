@@ -184,6 +184,37 @@ TEST_F(EfficLibrary, StandSupUnsetWarnsForConstantEfficienciesAndFailsForMaps)
     EXPECT_NE(text.find("Stand_Sup not set"), std::string::npos);
 }
 
+// After a solve a saturation temperature its pressure moved by more than
+// 3 F (and less than 200 F) is guessed again: the dew point itself for a
+// given pressure, else half way to it; the flow and power follow.
+TEST_F(EfficLibrary, SaturationMovedByItsPressureIsGuessedAgain)
+{
+    struct Case {
+        double Offset;
+        bool PressureGiven;
+        double Expected;  // offset from the dew point afterwards
+    };
+    const Case cases[] = {{10.0, false, 5.0}, {10.0, true, 0.0}, {2.0, false, 2.0}, {250.0, false, 250.0}};
+    for (const Case& k : cases) {
+        auto c = Make<E1>();
+        ASSERT_EQ(c->LetCoefficients(), 0);
+        const double dew = p.Tdew(Var(*c, E1::P_suc).Value);
+        Var(*c, E1::P_suc).SetFixed(k.PressureGiven);
+        Var(*c, E1::T_Suc_Sat).Value = dew + k.Offset;
+        Var(*c, E1::T_Suc_Sat).SetInitialized(true);
+        Var(*c, E1::Mr).SetInitialized(true);
+        Var(*c, E1::Mr).Value = 1.0;
+        ASSERT_EQ(c->ProcessOutputs(), 0);
+        EXPECT_NEAR(Var(*c, E1::T_Suc_Sat).Value, dew + k.Expected, 0.01) << k.Offset;
+        // Re-guessed or not, the flow follows only a re-guess.
+        if (k.Expected != k.Offset) {
+            EXPECT_GT(Var(*c, E1::Mr).Value, 100.0) << k.Offset;
+        } else {
+            EXPECT_EQ(Var(*c, E1::Mr).Value, 1.0) << k.Offset;
+        }
+    }
+}
+
 // The polytropic exponent of an isentropic compression of an ideal gas is
 // its isentropic exponent: the synthetic vapour of constant cp.
 TEST(EfficIdealGas, PolytropicExponentOfAnIsentropicPointIsK)
