@@ -9,12 +9,15 @@
 #include "components/control/Equation.h"
 #include "components/control/Solver1D.h"
 #include "components/refrigerant/Compressor.h"
+#include "components/refrigerant/CompressorEffic.h"
+#include "components/refrigerant/CompressorOilFlooded.h"
 #include "components/refrigerant/ConcMixer.h"
 #include "components/refrigerant/Ejector.h"
 #include "components/refrigerant/LineLoss.h"
 #include "components/refrigerant/Merger.h"
 #include "components/refrigerant/Splitter.h"
 #include "components/refrigerant/TorqueToPow.h"
+#include "components/refrigerant/VurelVSComp.h"
 
 namespace {
 
@@ -68,11 +71,11 @@ constexpr ComponentTypeEntry kTypes[] = {
     {37, "Velk7HX001", nullptr},
     {38, "LineLoss004", nullptr},
     {39, "CompInjection003", nullptr},
-    {40, "CompressorEffic001", nullptr},
-    {41, "CompressorEffic002", nullptr},
+    {40, "CompressorEffic001", &Make<CompressorEffic001>},
+    {41, "CompressorEffic002", &Make<CompressorEffic002>},
     {42, "MHXCoil004", nullptr},
     {43, "PHtoTX001", nullptr},
-    {44, "VurelVSComp001", nullptr},
+    {44, "VurelVSComp001", &Make<VurelVSComp001>},
     {45, "Accumulator001", nullptr},
     {46, "Accumulator002", nullptr},
     {47, "FTCoil004", nullptr},
@@ -128,7 +131,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {97, "PTSup001", nullptr},
     {98, "Fan005", nullptr},
     {99, "CapacityCal002", nullptr},
-    {100, "CompressorEffic003", nullptr},
+    {100, "CompressorEffic003", &Make<CompressorEffic003>},
     {101, "AirState001", nullptr},
     {102, "EnergyWheel002", nullptr},
     {103, "EnergyWheel003", nullptr},
@@ -147,8 +150,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {116, "GroupTable001", nullptr},
     {117, "SubTankCoil001", nullptr},
     {118, "LiqDessicant002", nullptr},
-    {119, "CompressorOilFld001", nullptr},
-    {120, "CompressorOilFld002", nullptr},
+    {119, "CompressorOilFld001", &Make<CompressorOilFld001>},
+    {120, "CompressorOilFld002", &Make<CompressorOilFld002>},
     {121, "PCMTank001", nullptr},
     {122, "LDMixer001", nullptr},
     {123, "CannisterHX001", nullptr},
