@@ -1,5 +1,5 @@
 # Runs at the start of every build, before the table sets:
-#   cmake -DSOURCE=... -DKEYS=... -DBUILT=... -DTABLE_CACHE=... -DCONTEXT=...
+#   cmake -DSOURCE=... -DKEYS=... -DBUILT=... -DDATA=... -DTABLE_CACHE=... -DCONTEXT=...
 #         -DGEN_BUILD=... -DGEN_GENERATOR=... -DGEN_MAKE=... -DCC=... -DCXX=... -DJOBS=...
 #         -P PrepareSets.cmake
 #
@@ -52,7 +52,7 @@ foreach(_entry IN LISTS MIRA_BUNDLED_TABLE_SETS)
     file(WRITE "${_keyfile}" "${_key}")
   endif()
   set(_made "")
-  if(EXISTS "${BUILT}/${_set}.key")
+  if(EXISTS "${BUILT}/${_set}.key" AND EXISTS "${DATA}/PropTables/${_set}/${_set}.DEF")
     file(READ "${BUILT}/${_set}.key" _made)
   endif()
   if(NOT _made STREQUAL _key AND NOT (TABLE_CACHE AND IS_DIRECTORY "${TABLE_CACHE}/${_set}/${_key}"))
