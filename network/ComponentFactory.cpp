@@ -8,6 +8,10 @@
 #include "components/control/Dummy.h"
 #include "components/control/Equation.h"
 #include "components/control/Solver1D.h"
+#include "components/hx/ENTU.h"
+#include "components/hx/EffectHX.h"
+#include "components/hx/EffectivenessHX.h"
+#include "components/hx/UAATD.h"
 #include "components/refrigerant/Compressor.h"
 #include "components/refrigerant/CompressorEffic.h"
 #include "components/refrigerant/CompressorOilFlooded.h"
@@ -46,9 +50,9 @@ constexpr ComponentTypeEntry kTypes[] = {
     {8, "PtoTdew001", nullptr},
     {9, "CompInjection002", nullptr},
     {10, "FlashTank001", nullptr},
-    {11, "EffectivenessHX001", nullptr},
-    {12, "ENTU001", nullptr},
-    {13, "EffectivenessHX002", nullptr},
+    {11, "EffectivenessHX001", &Make<EffectivenessHX001>},
+    {12, "ENTU001", &Make<ENTU001>},
+    {13, "EffectivenessHX002", &Make<EffectivenessHX002>},
     {15, "Velk6HX001", nullptr},
     {16, "CompVarSpeedMap001", &Make<CompVarSpeedMap001>},
     {17, "LineLoss001", &Make<LineLoss001>},
@@ -56,7 +60,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {19, "MergerMrH002", &Make<MergerMrH002>},
     {20, "DessicantWheel001", nullptr},
     {24, "Ejector001", &Make<Ejector001>},
-    {25, "EffectivenessHX003", nullptr},
+    {25, "EffectivenessHX003", &Make<EffectivenessHX003>},
     {26, "FullBiQuardratic001", nullptr},
     {27, "TorqueToPow001", &Make<TorqueToPow001>},
     {28, "SprayEnhanceHa001", nullptr},
@@ -82,13 +86,13 @@ constexpr ComponentTypeEntry kTypes[] = {
     {48, "Splitter002", &Make<Splitter002>},
     {49, "TubInTub001", nullptr},
     {50, "EvapCooling001", nullptr},
-    {51, "EffectHXSimple001", nullptr},
+    {51, "EffectHXSimple001", &Make<EffectHXSimple001>},
     {52, "EvapCooling002", nullptr},
     {53, "Fan002", nullptr},
     {54, "EvapCoolTrans001", nullptr},
     {55, "AirMixer001", nullptr},
     {56, "AirLeak001", nullptr},
-    {57, "UAATD001", nullptr},
+    {57, "UAATD001", &Make<UAATD001>},
     {58, "ConcMixer001", &Make<ConcMixer001>},
     {59, "ConcMixer002", &Make<ConcMixer002>},
     {60, "DessicantWheel002", nullptr},
@@ -117,7 +121,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {83, "Map10Coeff001", nullptr},
     {84, "LineLoss005", nullptr},
     {85, "Accumulator004", nullptr},
-    {86, "EffectivenessHX004", nullptr},
+    {86, "EffectivenessHX004", &Make<EffectivenessHX004>},
     {87, "CapacityCal001", nullptr},
     {88, "FTCoil006", nullptr},
     {89, "Skycool001", nullptr},
