@@ -33,7 +33,10 @@ gCoil_Segment& FlowSegment(gCoil_Tube& t, int k)
 }
 
 // The length two spans [a0, a1] and [b0, b1] share.
-double Overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
+double Overlap(double a0, double a1, double b0, double b1)
+{
+    return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+}
 
 // The air over a stretch of a circuit's tubes, from `from` (m) in the tube
 // at position p0 to `to` in the tube at p1, each segment weighted by the
@@ -130,6 +133,16 @@ double CircuitPhaseL(gCoil& coil, double y, SegLContext& c)
     if (in.X > 1e-6 && in.X < 1.0) {
         c.fixedInsideCoeff = 7000.0 * cd.F2;
         c.fixedInside = 1;
+        // The stretch's saturation states must be readable at the inlet
+        // pressure, from just above the inlet quality to just below the target.
+        const double x0 = in.X - 0.01, x1 = c.targetQuality + 0.01;
+        for (int k = 0; k < 5; ++k) {
+            PropertyTXPth(0, MakeTXP(0.0, std::clamp(x0 + (x1 - x0) * k / 4.0, 0.0, 1.0), in.P), false);
+            if (HXErrLog.ErrFlag) {
+                HXErrLog.RaiseError("StructCond::Cal_HP", "Tai");
+                return -1.0;
+            }
+        }
     }
     return CondTubeL_Circuit(s, c);
 }
@@ -338,7 +351,8 @@ double ZBrent(gCoil& coil, double a, double b, double tol, SegLContext& context)
         if (std::fabs(fb) <= tol) return b;
         if (evaluations >= 40) {
             if (std::fabs(fb) > 1e-5)
-                HXErrLog.RaiseError("ZBrent", numerics_detail::FormatText("Max iterations. tol=%le/%le", std::fabs(fb), tol));
+                HXErrLog.RaiseError("ZBrent",
+                                    numerics_detail::FormatText("Max iterations. tol=%le/%le", std::fabs(fb), tol));
             return b;
         }
     }
@@ -562,9 +576,7 @@ void CircuitPhaseSolve(gCoil& coil, int circuit, int chargeSwitch, const double 
         const double flux = zoneHeat[0] / (cd.insideSurfacePerSegment * Lz[0] / L);
         const double v = HXErrLog.ErrFlag ? -1.0 : VolumeALL(mean, cir.massFlux, cd.innerDiameter, flux);
         if (HXErrLog.ErrFlag || !(v > 0.0)) {
-            HXErrLog.RaiseError("CondTubeL_new", numerics_detail::FormatText("v TXPi=(%lf,%lf,%lf) Gr=%lf Di=%lf\n",
-                                                                              mean.T, mean.X, mean.P, cir.massFlux,
-                                                                              cd.innerDiameter));
+            RaiseVolumeError(mean, cir.massFlux, cd.innerDiameter);
             return;
         }
         cv[0] += a * Lz[0] / v;
@@ -586,9 +598,7 @@ void CircuitPhaseSolve(gCoil& coil, int circuit, int chargeSwitch, const double 
             const TXP s = MakeTXP(T, x, P);
             const double v = VolumeALL(s, cir.massFlux, cd.innerDiameter, flux);
             if (HXErrLog.ErrFlag || !(v > 0.0)) {
-                HXErrLog.RaiseError("CondTubeL_new", numerics_detail::FormatText("v TXPi=(%lf,%lf,%lf) Gr=%lf Di=%lf\n",
-                                                                                  s.T, s.X, s.P, cir.massFlux,
-                                                                                  cd.innerDiameter));
+                RaiseVolumeError(s, cir.massFlux, cd.innerDiameter);
                 return;
             }
             density += 0.1 / v;
