@@ -55,15 +55,6 @@ FileHandle OpenCircuitry(const std::string& name)
     return f;
 }
 
-// A stored number as an int, truncated toward zero. A value no int can hold
-// (NaN, infinite, beyond the range) becomes kUnreadId, which every count cap
-// and id check refuses.
-int TruncatedInt(double v)
-{
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return kUnreadId;
-    return static_cast<int>(v);
-}
-
 // One whole line, however long. A '\r' before the line end is dropped; the
 // '\n' is kept, because the cursor scanners take a number only when some
 // character follows it. False at the end of the file when nothing was read.
@@ -174,7 +165,7 @@ public:
     {
         return values_[static_cast<std::size_t>(row) * kBinaryRowValues + static_cast<std::size_t>(position)];
     }
-    int IntAt(int row, int position) const { return TruncatedInt(At(row, position)); }
+    int IntAt(int row, int position) const { return TruncatedId(At(row, position)); }
 
 private:
     std::vector<double> values_;
@@ -229,24 +220,19 @@ int gCoil::ReadJunctionRecord(int listOrder, int junction, const char* text)
     j.refrigerantCode = -256;
     j.headerDiameter = j.headerLength = j.fixedHeaderDrop = j.headerDropCoefficient = kUnsetValue;
 
+    // Inflow circuits end here, outflow circuits start here. Items below 0
+    // are markers; items beyond the circuit list are kept for the check to
+    // refuse and link nothing.
     int result = 0;
-    const int circuitTotal = static_cast<int>(circuits.size());
-    for (int c : j.inflow) {
-        if (c < 0) continue;
-        if (c >= circuitTotal) {
-            result = -1;
-            continue;
+    const auto link = [&](const std::vector<int>& list, int gCoil_Circuit::*end) {
+        for (int c : list) {
+            if (c < 0) continue;
+            if (c >= static_cast<int>(circuits.size())) result = -1;
+            else circuits[c].*end = junction;
         }
-        circuits[c].outletJunction = junction;
-    }
-    for (int c : j.outflow) {
-        if (c < 0) continue;
-        if (c >= circuitTotal) {
-            result = -1;
-            continue;
-        }
-        circuits[c].inletJunction = junction;
-    }
+    };
+    link(j.inflow, &gCoil_Circuit::outletJunction);
+    link(j.outflow, &gCoil_Circuit::inletJunction);
     return result;
 }
 
@@ -311,12 +297,12 @@ bool ReadPositionalElements(gCoil& coil, std::FILE* f)
         HXErrLog.RaiseWarning("gCoil::BuildwithFile", what);
         return false;
     };
-    coil.sectionCount = TruncatedInt(ReadNextDouble(f));
-    coil.junctionCount = TruncatedInt(ReadNextDouble(f));
-    coil.circuitCount = TruncatedInt(ReadNextDouble(f));
-    coil.tubeRows = TruncatedInt(ReadNextDouble(f));
-    coil.tubeCount = TruncatedInt(ReadNextDouble(f));
-    coil.segmentsPerTube = TruncatedInt(ReadNextDouble(f));
+    coil.sectionCount = TruncatedId(ReadNextDouble(f));
+    coil.junctionCount = TruncatedId(ReadNextDouble(f));
+    coil.circuitCount = TruncatedId(ReadNextDouble(f));
+    coil.tubeRows = TruncatedId(ReadNextDouble(f));
+    coil.tubeCount = TruncatedId(ReadNextDouble(f));
+    coil.segmentsPerTube = TruncatedId(ReadNextDouble(f));
     coil.headerValues[0] = ReadNextDouble(f);
     coil.headerValues[1] = ReadNextDouble(f);
     if (!coil.CreateElements()) return false;
@@ -398,12 +384,17 @@ int gCoil::BuildwithFile()
         int listOrder = -1;
         int nextJunction = 0;
         int nextCircuit = 0;
+        bool coilRecordSeen = false;
         std::string line;
         for (int n = 1; n <= kMaxRecordLines && ReadWholeLine(f, line); ++n) {
             const char* rest = nullptr;
             const char key = LineKey(line, rest);
             const std::string at = "line " + std::to_string(n) + ": ";
             if (key == 'G') {
+                // A second one would recreate the elements and silently drop
+                // the records read before it.
+                if (coilRecordSeen) return InputWrong("gCoil::BuildwithFile", at + "a second 'G' record");
+                coilRecordSeen = true;
                 listOrder = ReadCoilRecord(rest);
                 if (listOrder >= 0 && !CreateElements()) return InputWrong("gCoil::BuildwithFile", "");
             } else if (key == 'J') {
@@ -427,7 +418,7 @@ int gCoil::BuildwithFile()
 
         if (listOrder < 0 && !ReadPositionalElements(*this, f)) return InputWrong("gCoil::BuildwithFile", "");
         ReadTubeBlock(*this, f);
-        if (TruncatedInt(ReadNextDouble(f)) != kCircuitryEndMarker) {
+        if (TruncatedId(ReadNextDouble(f)) != kCircuitryEndMarker) {
             HXErrLog.RaiseError(kFileWhere, kInputWrong);
             return 1;
         }

@@ -56,6 +56,29 @@ void gCoil_Section::FreeJunctionArrays()
 }
 
 // ---- Stored orientation ----
+// Restoring and reversing both start from the stored copies; they differ only
+// in which stored end becomes which current end.
+
+namespace {
+
+void TakeLists(gCoil_Junction& j, const std::vector<int>& in, int inCount, const std::vector<int>& out, int outCount)
+{
+    j.inflowCount = inCount;
+    j.outflowCount = outCount;
+    j.inflow = in;
+    j.outflow = out;
+}
+
+void TakeEnds(gCoil_Circuit& c, int inlet, int outlet, const gCoil_FlowRestriction& inletRestriction,
+              const gCoil_FlowRestriction& outletRestriction)
+{
+    c.inletJunction = inlet;
+    c.outletJunction = outlet;
+    c.inletRestriction = inletRestriction;
+    c.outletRestriction = outletRestriction;
+}
+
+}  // namespace
 
 void gCoil_Junction::SaveLists()
 {
@@ -67,18 +90,12 @@ void gCoil_Junction::SaveLists()
 
 void gCoil_Junction::RestoreLists()
 {
-    inflowCount = storedInflowCount;
-    outflowCount = storedOutflowCount;
-    inflow = storedInflow;
-    outflow = storedOutflow;
+    TakeLists(*this, storedInflow, storedInflowCount, storedOutflow, storedOutflowCount);
 }
 
 void gCoil_Junction::ReverseLists()
 {
-    inflowCount = storedOutflowCount;
-    outflowCount = storedInflowCount;
-    inflow = storedOutflow;
-    outflow = storedInflow;
+    TakeLists(*this, storedOutflow, storedOutflowCount, storedInflow, storedInflowCount);
 }
 
 void gCoil_Circuit::SaveEnds()
@@ -93,19 +110,13 @@ void gCoil_Circuit::SaveEnds()
 void gCoil_Circuit::RestoreEnds()
 {
     tubes = storedTubes;
-    inletJunction = storedInletJunction;
-    outletJunction = storedOutletJunction;
-    inletRestriction = storedInletRestriction;
-    outletRestriction = storedOutletRestriction;
+    TakeEnds(*this, storedInletJunction, storedOutletJunction, storedInletRestriction, storedOutletRestriction);
 }
 
 void gCoil_Circuit::ReverseEnds()
 {
     tubes.assign(storedTubes.rbegin(), storedTubes.rend());
-    inletJunction = storedOutletJunction;
-    outletJunction = storedInletJunction;
-    inletRestriction = storedOutletRestriction;
-    outletRestriction = storedInletRestriction;
+    TakeEnds(*this, storedOutletJunction, storedInletJunction, storedOutletRestriction, storedInletRestriction);
 }
 
 // ---- The coil ----
@@ -175,7 +186,8 @@ void gCoil::LinkMicrochannelPorts(int section)
 {
     if (section < 0 || section >= static_cast<int>(sections.size())) return;
     const gCoil_Section& s = sections[section];
-    const int n = static_cast<int>(s.geometry.tubeHolesPerFin);
+    const int n = TruncatedId(s.geometry.tubeHolesPerFin);
+    if (n == kUnreadId) return;
     const int circuitTotal = static_cast<int>(circuits.size());
     const int tubeTotal = static_cast<int>(tubes.size());
     const auto portCircuit = [&](int c) {

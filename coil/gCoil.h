@@ -32,6 +32,14 @@ constexpr double kUnsetValue = -999.0;
 // every list and above every cap, so the checks refuse it.
 constexpr int kUnreadId = std::numeric_limits<int>::max();
 
+// A stored number as an int, truncated toward zero; kUnreadId for a value
+// no int can hold (NaN, infinite, out of range).
+inline int TruncatedId(double v)
+{
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return kUnreadId;
+    return static_cast<int>(v);
+}
+
 // Caps of a circuitry input; a count above its cap refuses the input. They
 // are far above real coils (a few hundred tubes of a few dozen segments) and
 // keep a corrupt count from asking for gigabytes of records.
@@ -176,9 +184,20 @@ struct gCoil_Circuit {
     gCoil_FlowRestriction storedInletRestriction;
     gCoil_FlowRestriction storedOutletRestriction;
 
-    // The zone total of an accumulator of kZoneTotalOrder.
-    double& Zone(Region r) { return zoneTotals[ZoneTotalIndex(r)]; }
-    double Zone(Region r) const { return zoneTotals[ZoneTotalIndex(r)]; }
+    // The zone total of an accumulator of kZoneTotalOrder; any other
+    // accumulator does not compile.
+    template <Region R>
+    double& Zone()
+    {
+        static_assert(ZoneTotalIndex(R) >= 0, "not a zone total");
+        return zoneTotals[ZoneTotalIndex(R)];
+    }
+    template <Region R>
+    double Zone() const
+    {
+        static_assert(ZoneTotalIndex(R) >= 0, "not a zone total");
+        return zoneTotals[ZoneTotalIndex(R)];
+    }
 
     // Stored tube list, ends and restrictions := the current ones.
     void SaveEnds();

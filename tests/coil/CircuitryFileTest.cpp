@@ -149,11 +149,7 @@ TEST(CircuitryFile, ListOrderZeroOfTheFixtureCoilGivesTheStoredCircuitry)
 
 TEST(CircuitryFile, RecordReadersTakeTheirFields)
 {
-    gCoil coil;
-    coil.circuitCount = 8;
-    coil.tubeCount = 8;
-    coil.junctionCount = 2;
-    ASSERT_TRUE(coil.CreateElements());
+    gCoil coil = coiltest::CoilWithElements(1, 2, 8, 8);
     // Whatever its number field says, the record fills the circuit it is given.
     EXPECT_EQ(coil.ReadCircuitRecord(2, ",3,-1,0.5,4>5>6\n"), 0);
     EXPECT_EQ(coil.circuits[2].index, 2);
@@ -574,6 +570,8 @@ const MalformedCase kMalformed[] = {
      Text("G,0,1,0,1,2,2,3,1,1\nJ,0,-1,0;1,0\nJ,1,0;1,-1,0\nC,0,-1,1,0;1\nC,1,0,1,2\n#,0,U\nh\nh\n"
           "0 0 -1 -1 -1 0 1 1 35 0.2\n1 0 0 -1 -1 1 1 1 35 0.2\n2 0 -1 -1 -1 0 1 1 35 0.2\n-256\n"),
      "f.txt", kFileWrong, "circuit 1: equal circuit 0 has another tube count"},
+    {"SecondCoilRecord", Text(ExampleWith("C,0,-1,1.0,0;1", "C,0,-1,1.0,0;1\nG,0,1,0,1,1,2,2,1,1")), "f.txt",
+     kFileWrong, "line 5: a second 'G' record"},
     {"WrongEndMarker", Text(ExampleWith("-256", "-255")), "f.txt", kFileWrong, ""},
 };
 
@@ -634,6 +632,21 @@ TEST(CircuitryFile, LongElementLinesAreReadWhole)
               0)
         << HXErrLog.GetText();
     EXPECT_EQ(padded.circuits[0].tubes, (std::vector<int>{0, 1}));
+}
+
+TEST(CircuitryFile, WindowsFolderSeparatorsAreAccepted)
+{
+    ScopedWorkDir dir;
+    std::filesystem::create_directory("sub");
+    WriteFile("sub/coil.txt", ReadFile(Fixture("coil/keyed_example.txt")));
+    coiltest::WriteBinaryRows("sub/coil.bin",
+                              coiltest::BinaryRowsFromPositional(ReadFile(Fixture("coil/keyed_example_positional.txt"))));
+    for (const char* name : {"sub\\coil.txt", "sub\\coil.bin"}) {
+        gCoil coil;
+        coil.circuitryFile = name;
+        EXPECT_EQ(coil.BuildwithFile(), 0) << name << ' ' << HXErrLog.GetText();
+        EXPECT_EQ(coil.frontWeightSum, 8.0) << name;
+    }
 }
 
 TEST(CircuitryFile, FaultRowNamesWhatIsWrong)

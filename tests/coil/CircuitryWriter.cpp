@@ -112,6 +112,27 @@ void WriteBinaryRows(const std::filesystem::path& path, const std::vector<std::v
     out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
 }
 
+gCoil CoilWithElements(int sections, int junctions, int circuits, int tubes, int segments)
+{
+    gCoil coil;
+    coil.sectionCount = sections;
+    coil.junctionCount = junctions;
+    coil.circuitCount = circuits;
+    coil.tubeCount = tubes;
+    coil.segmentsPerTube = segments;
+    if (!coil.CreateElements()) throw std::runtime_error("counts refused");
+    for (gCoil_Tube& t : coil.tubes) t.segments.resize(static_cast<std::size_t>(segments));
+    return coil;
+}
+
+void SetLists(gCoil_Junction& j, std::vector<int> inflow, std::vector<int> outflow)
+{
+    j.inflow = std::move(inflow);
+    j.outflow = std::move(outflow);
+    j.inflowCount = static_cast<int>(j.inflow.size());
+    j.outflowCount = static_cast<int>(j.outflow.size());
+}
+
 namespace {
 
 void Put(std::ostream& o, const gCoil_FlowRestriction& r)

@@ -23,6 +23,13 @@ std::vector<std::vector<double>> BinaryRowsFromPositional(const std::string& tex
 void WriteBinaryRows(const std::filesystem::path& path, const std::vector<std::vector<double>>& rows,
                      std::size_t extraBytes = 0);
 
+// A coil with its elements created from the counts and every tube given its
+// segments, for filling by hand.
+gCoil CoilWithElements(int sections, int junctions, int circuits, int tubes, int segments = 1);
+
+// A junction's lists with their counts.
+void SetLists(gCoil_Junction& j, std::vector<int> inflow, std::vector<int> outflow);
+
 // Every element field a circuitry reader writes, one line per element.
 std::string DumpElements(const gCoil& coil);
 

@@ -8,12 +8,14 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CircuitryWriter.h"
 #include "base/ErrLog.h"
 #include "coil/gCoil.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/CoilSections.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -25,17 +27,9 @@ using miratest::Fixture;
 // different end restrictions.
 gCoil ThreeTubeCoil()
 {
-    gCoil coil;
-    coil.circuitCount = 1;
-    coil.junctionCount = 2;
-    coil.tubeCount = 3;
-    coil.segmentsPerTube = 2;
-    EXPECT_TRUE(coil.CreateElements());
+    gCoil coil = coiltest::CoilWithElements(1, 2, 1, 3, 2);
     const int directions[3] = {-1, 0, 1};
-    for (int t = 0; t < 3; ++t) {
-        coil.tubes[t].LetLayout(t, 0, t - 1, -1, -1, directions[t], 1);
-        coil.tubes[t].segments.resize(2);
-    }
+    for (int t = 0; t < 3; ++t) coil.tubes[t].LetLayout(t, 0, t - 1, -1, -1, directions[t], 1);
     gCoil_Circuit& c = coil.circuits[0];
     c.tubes = {0, 1, 2};
     c.tubeCount = 3;
@@ -44,14 +38,8 @@ gCoil ThreeTubeCoil()
     c.inletRestriction = {0.001, 0.5, -999.0, 2.0};
     c.outletRestriction = {0.002, 0.7, 3.0, -999.0};
     c.storedFlowFraction = 1.0;
-    coil.junctions[0].inflow = {-1};
-    coil.junctions[0].outflow = {0};
-    coil.junctions[1].inflow = {0};
-    coil.junctions[1].outflow = {-1};
-    for (gCoil_Junction& j : coil.junctions) {
-        j.inflowCount = static_cast<int>(j.inflow.size());
-        j.outflowCount = static_cast<int>(j.outflow.size());
-    }
+    coiltest::SetLists(coil.junctions[0], {-1}, {0});
+    coiltest::SetLists(coil.junctions[1], {0}, {-1});
     EXPECT_TRUE(coil.CheckCircuitry("test", "bad"));
     coil.AssignCircuitSections();
     EXPECT_EQ(coil.CompleteBuild("test"), 0);
@@ -85,41 +73,33 @@ TEST_P(Orientation, FollowsTheLastChangeFromTheStoredCopies)
         if (s == 'R') coil.ReverseFlowDirection();
         else coil.RestoreFlowDirection();
     }
+    // What each orientation holds, by hand: reversed, stored direction 1
+    // gives 0 and anything else 1, lists and ends change places.
+    struct Held {
+        int directions[3];
+        std::vector<int> tubes;
+        int inlet, outlet;
+        bool restrictionsSwapped;
+        std::vector<int> lists[4];  // junction 0 in, out; junction 1 in, out
+        int previous[3];
+    };
+    const Held stored = {{-1, 0, 1}, {0, 1, 2}, 0, 1, false, {{-1}, {0}, {0}, {-1}}, {-1, 0, 1}};
+    const Held reversed = {{1, 1, 0}, {2, 1, 0}, 1, 0, true, {{0}, {-1}, {-1}, {0}}, {1, 2, -1}};
+    const Held& h = steps.back() == 'R' ? reversed : stored;
     const gCoil_Circuit& c = coil.circuits[0];
-    if (steps.back() == 'R') {
-        // Directions: stored 1 gives 0, anything else 1.
-        EXPECT_EQ(coil.tubes[0].direction, 1);
-        EXPECT_EQ(coil.tubes[1].direction, 1);
-        EXPECT_EQ(coil.tubes[2].direction, 0);
-        EXPECT_EQ(c.tubes, (std::vector<int>{2, 1, 0}));
-        EXPECT_EQ(c.inletJunction, 1);
-        EXPECT_EQ(c.outletJunction, 0);
-        EXPECT_TRUE(SameRestriction(c.inletRestriction, b));
-        EXPECT_TRUE(SameRestriction(c.outletRestriction, a));
-        EXPECT_EQ(coil.junctions[0].inflow, std::vector<int>{0});
-        EXPECT_EQ(coil.junctions[0].outflow, std::vector<int>{-1});
-        EXPECT_EQ(coil.junctions[1].inflow, std::vector<int>{-1});
-        EXPECT_EQ(coil.junctions[1].outflow, std::vector<int>{0});
-        EXPECT_EQ(coil.tubes[2].previousTube, -1);
-        EXPECT_EQ(coil.tubes[1].previousTube, 2);
-        EXPECT_EQ(coil.tubes[0].previousTube, 1);
-    } else {
-        EXPECT_EQ(coil.tubes[0].direction, -1);
-        EXPECT_EQ(coil.tubes[1].direction, 0);
-        EXPECT_EQ(coil.tubes[2].direction, 1);
-        EXPECT_EQ(c.tubes, (std::vector<int>{0, 1, 2}));
-        EXPECT_EQ(c.inletJunction, 0);
-        EXPECT_EQ(c.outletJunction, 1);
-        EXPECT_TRUE(SameRestriction(c.inletRestriction, a));
-        EXPECT_TRUE(SameRestriction(c.outletRestriction, b));
-        EXPECT_EQ(coil.junctions[0].inflow, std::vector<int>{-1});
-        EXPECT_EQ(coil.junctions[0].outflow, std::vector<int>{0});
-        EXPECT_EQ(coil.junctions[1].inflow, std::vector<int>{0});
-        EXPECT_EQ(coil.junctions[1].outflow, std::vector<int>{-1});
-        EXPECT_EQ(coil.tubes[0].previousTube, -1);
-        EXPECT_EQ(coil.tubes[1].previousTube, 0);
-        EXPECT_EQ(coil.tubes[2].previousTube, 1);
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(coil.tubes[t].direction, h.directions[t]) << t;
+        EXPECT_EQ(coil.tubes[t].previousTube, h.previous[t]) << t;
     }
+    EXPECT_EQ(c.tubes, h.tubes);
+    EXPECT_EQ(c.inletJunction, h.inlet);
+    EXPECT_EQ(c.outletJunction, h.outlet);
+    EXPECT_TRUE(SameRestriction(c.inletRestriction, h.restrictionsSwapped ? b : a));
+    EXPECT_TRUE(SameRestriction(c.outletRestriction, h.restrictionsSwapped ? a : b));
+    EXPECT_EQ(coil.junctions[0].inflow, h.lists[0]);
+    EXPECT_EQ(coil.junctions[0].outflow, h.lists[1]);
+    EXPECT_EQ(coil.junctions[1].inflow, h.lists[2]);
+    EXPECT_EQ(coil.junctions[1].outflow, h.lists[3]);
     // The stored copies never move.
     EXPECT_EQ(c.storedTubes, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(coil.tubes[0].storedDirection, -1);
@@ -189,15 +169,9 @@ class FlowFractions : public ::testing::TestWithParam<FractionCase> {};
 TEST_P(FlowFractions, AverageOneAtEveryJunctionOrFail)
 {
     const FractionCase& f = GetParam();
-    gCoil coil;
-    coil.circuitCount = static_cast<int>(f.stored.size());
-    coil.junctionCount = static_cast<int>(f.outflows.size());
-    coil.tubeCount = 0;
-    ASSERT_TRUE(coil.CreateElements());
-    for (std::size_t j = 0; j < f.outflows.size(); ++j) {
-        coil.junctions[j].outflow = f.outflows[j];
-        coil.junctions[j].outflowCount = static_cast<int>(f.outflows[j].size());
-    }
+    gCoil coil =
+        coiltest::CoilWithElements(1, static_cast<int>(f.outflows.size()), static_cast<int>(f.stored.size()), 0);
+    for (std::size_t j = 0; j < f.outflows.size(); ++j) coiltest::SetLists(coil.junctions[j], {}, f.outflows[j]);
     for (std::size_t c = 0; c < f.stored.size(); ++c) coil.circuits[c].storedFlowFraction = f.stored[c];
     ASSERT_EQ(coil.NormalizeGrFac(), f.result);
     for (std::size_t c = 0; c < f.expected.size(); ++c) EXPECT_DOUBLE_EQ(coil.circuits[c].flowFraction, f.expected[c]);
@@ -210,27 +184,18 @@ INSTANTIATE_TEST_SUITE_P(Junctions, FlowFractions, ::testing::ValuesIn(kFraction
 
 TEST(MicrochannelPorts, EveryTubeOfTheSectionGetsItsPortsOnce)
 {
-    gCoil coil;
-    coil.sectionCount = 2;
-    coil.circuitCount = 3;
-    coil.junctionCount = 3;
-    coil.tubeCount = 4;
-    coil.segmentsPerTube = 3;
-    ASSERT_TRUE(coil.CreateElements());
-    for (gCoil_Tube& t : coil.tubes) t.segments.resize(3);
+    gCoil coil = coiltest::CoilWithElements(2, 3, 3, 4, 3);
     coil.circuits[0].tubes = {0, 1};
     coil.circuits[1].tubes = {2};
     coil.circuits[2].tubes = {3};  // belongs to section 1
     // Junction 0 feeds circuits 0 and 1, junction 1 collects them: each tube
     // is reached twice. Junction 2 is in section 1.
-    coil.junctions[0].inflow = {-1};
-    coil.junctions[0].outflow = {0, 1};
-    coil.junctions[1].inflow = {0, 1};
-    coil.junctions[1].outflow = {-1};
+    coiltest::SetLists(coil.junctions[0], {-1}, {0, 1});
+    coiltest::SetLists(coil.junctions[1], {0, 1}, {-1});
+    coiltest::SetLists(coil.junctions[2], {}, {2});
     coil.junctions[2].section = 1;
-    coil.junctions[2].outflow = {2};
     for (int s = 0; s < 2; ++s) coil.ListSectionJunctions(s);
-    coil.sections[0].geometry.tubeHolesPerFin = 12.7;  // ports per tube, truncated
+    coil.sections[0].geometry = miratest::MicrochannelSection();  // 12 ports per tube
 
     coil.LinkMicrochannelPorts(0);
     for (int t = 0; t < 3; ++t) {
@@ -365,10 +330,11 @@ TEST(ElementRecords, ZoneTotalsFollowTheAccumulatorOrder)
     EXPECT_EQ(ZoneTotalIndex(Region::Work), -1);
     EXPECT_EQ(ZoneTotalIndex(Region::CoilUA), -1);
     gCoil_Circuit c;
-    c.Zone(Region::VapourLength) = 1.0;
-    c.Zone(Region::LiquidHeat) = 13.0;
-    c.Zone(Region::DryLength) = 16.0;
-    c.Zone(Region::AirConductance) = 18.0;
+    c.Zone<Region::VapourLength>() = 1.0;
+    c.Zone<Region::LiquidHeat>() = 13.0;
+    c.Zone<Region::DryLength>() = 16.0;
+    c.Zone<Region::AirConductance>() = 18.0;
+    EXPECT_EQ(std::as_const(c).Zone<Region::LiquidHeat>(), 13.0);
     EXPECT_EQ(c.zoneTotals[0], 1.0);
     EXPECT_EQ(c.zoneTotals[12], 13.0);
     EXPECT_EQ(c.zoneTotals[15], 16.0);
