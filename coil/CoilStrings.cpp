@@ -391,9 +391,12 @@ int gCoil::BuildwithSteps(const std::string& text)
     long T = 0;
     long N = 0;
     long offsets[kMaxSteps + 1] = {};
+    for (int i = 0; i < kMaxSteps; ++i) {
+        if (c[i] < 0 || tf[i] < 0 || c[i] > kMaxCoilElements || tf[i] > kMaxCoilElements) return StringWrong();
+        if (c[i] >= 1 && (pattern[i] < -2 || pattern[i] > 2)) return StringWrong();
+    }
     for (int i = 0; i < m; ++i) {
         if (c[i] < 1 || tf[i] < 1) return StringWrong();
-        if (pattern[i] < -2 || pattern[i] > 2) return StringWrong();
         // A pattern through the first column only cannot take a circuit of
         // more than one front-row tube: it would place tubes twice.
         if ((pattern[i] == 2 || pattern[i] == -2) && tf[i] > 1) return StringWrong();
@@ -402,8 +405,6 @@ int gCoil::BuildwithSteps(const std::string& text)
         N += c[i];
         if (T > kMaxCoilElements || N > kMaxCoilElements) return StringWrong();
     }
-    for (int i = m; i < kMaxSteps; ++i)
-        if (c[i] < 0 || tf[i] < 0) return StringWrong();
     const long W = T / R;
     if (!SetGeneratedCounts(*this, P + 1, N, R, T, S)) return StringWrong();
 

@@ -249,7 +249,7 @@ std::vector<BadString> BadStrings()
         {"no transverse pitch", WithField(rated, 16, "0"), 4, finTube},
         {"no rows", WithField(rated, 19, "0"), 4, finTube},
         {"no outside diameter", WithField(rated, 13, "0"), 4, finTube},
-        {"microchannel round-tube length", mc.substr(0, mc.find(",0.0394")) + ",-256", 4, finTube},
+        {"microchannel round-tube length", mc.substr(0, mc.find(",0.03772")) + ",-256", 4, finTube},
         {"microchannel without ports", WithField(mc, 7, "0"), 4, finTube},
         {"microchannel without channel diameter", WithField(mc, 30, "0"), 4, finTube},
         {"rectangular port of zero side", WithField(mc, 33, "0"), 4, finTube},
@@ -292,7 +292,7 @@ TEST(SectionGeometryString, TubeTypeValueIsOneAboveTheCode)
 }
 
 // The microchannel fixture: one slab of 20 flat tubes 0.071 in by 0.787 in
-// with 12 rectangular ports 0.047 in by 0.0315 in of 0.0394 in hydraulic
+// with 12 rectangular ports 0.047 in by 0.0315 in of 0.03772 in hydraulic (4 A/P)
 // diameter, 18 fins per inch 0.315 in high, 20 in tubes in four segments.
 TEST(SectionGeometryString, MicrochannelRectangularPortsByHand)
 {
@@ -303,11 +303,11 @@ TEST(SectionGeometryString, MicrochannelRectangularPortsByHand)
     EXPECT_NEAR(cd.portAspectRatio, a, 1e-12);
     // Laminar-equivalent diameter: D_h (2/3 + 11/24 a (2 - a)).
     const double r = 2.0 / 3.0 + 11.0 / 24.0 * a * (2.0 - a);
-    EXPECT_NEAR(cd.innerDiameter, 0.0394 * kIn * r, 1e-12);
-    EXPECT_NEAR(cd.inTubeDiameter[0], 0.0394 * kIn * r, 1e-12);
+    EXPECT_NEAR(cd.innerDiameter, 0.03772 * kIn * r, 1e-12);
+    EXPECT_NEAR(cd.inTubeDiameter[0], 0.03772 * kIn * r, 1e-12);
     // The port's equal-area circle: m = (1 + a)/sqrt(pi a).
     const double m = (1.0 + a) / std::sqrt(kPi * a);
-    const double port = kPi * std::pow(0.0394 * kIn * m, 2) / 4.0;
+    const double port = kPi * std::pow(0.03772 * kIn * m, 2) / 4.0;
     EXPECT_NEAR(cd.channelFlowArea, port, 1e-15);
     EXPECT_NEAR(cd.tubeFlowArea, 12.0 * port, 1e-14);
     EXPECT_NEAR(cd.outsideDiameter, (0.071 + 2.0 * 0.004) * kIn, 1e-12);
@@ -332,10 +332,21 @@ TEST(SectionGeometryString, PortShapesEndAsPlainMicrochannel)
         EXPECT_EQ(cd.tubeType, TubeType::Microchannel) << value;
         EXPECT_GT(cd.innerDiameter, 0.0) << value;
     }
+    // Triangular ports of 60 degrees: the equivalent diameter is 1.5 D_h
+    // (sides (1 + cos 60) D_h / sin 60 = sqrt 3 D_h), the equal-area circle
+    // m = sqrt(tan 60) (1 + cos 60) / (sqrt(pi) sin 60).
+    {
+        CoilDimension tri;
+        ASSERT_EQ(ReadString(WithField(WithField(mc, 9, "-12"), 31, "60"), tri), 0);
+        const double Dh = 0.03772 * kIn;
+        EXPECT_NEAR(tri.innerDiameter, 1.5 * Dh, 1e-12);
+        const double m = std::sqrt(std::sqrt(3.0)) * 1.5 / (std::sqrt(kPi) * std::sqrt(3.0) / 2.0);
+        EXPECT_NEAR(tri.channelFlowArea, kPi * (Dh * m) * (Dh * m) / 4.0, 1e-15);
+    }
     // A plain port keeps the hydraulic diameter.
     CoilDimension cd;
     ASSERT_EQ(ReadString(WithField(mc, 9, "-10"), cd), 0);
-    EXPECT_NEAR(cd.innerDiameter, 0.0394 * kIn, 1e-12);
+    EXPECT_NEAR(cd.innerDiameter, 0.03772 * kIn, 1e-12);
 }
 
 // Plate fixture: 21 plates at 0.0866 in pitch, 4.9 in by 12 in, 0.016 in
