@@ -261,3 +261,44 @@ TEST_F(SegmentClosedForms, PortsMultiplyTheTotalsAndAGivenCoefficientStands)
 }
 
 }  // namespace
+
+namespace {
+
+// A segment that cannot be rated fails with its row and leaves the state
+// as it was: no refrigerant flow, or an inlet outside the tables.
+TEST_F(SegmentClosedForms, UnratableSegmentsFailWithTheirRow)
+{
+    const double P = Psat(45.0);
+    struct {
+        const char* name;
+        double Gr, h;
+        const char* row;
+    } cases[] = {{"no_flow", 0.0, H(P, 0.5), "CondTubeWholeSeg.no refrigerant flow"},
+                 {"outside_tables", 300.0, -1.0e7, "CondTubeL_new.TXPi"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int model = 0; model < 3; ++model) {
+            HXErrLog.ClearError("test", "");
+            CoilDimension section = miratest::LouveredSection38();
+            double ref[2] = {k.h, P}, cv[2] = {0.0, 0.0};
+            if (model == 0) {
+                double hao = 0.0;
+                CondTubeWholeSeg(k.Gr, ref, 3.0, Ta, RH, W, &hao, cv, 1, section);
+            } else if (model == 1) {
+                const double airIn[2] = {Ta, RH}, airInWH[2] = {W, WairHTW(Ta, W)};
+                double airOut[2];
+                CondTubeWholeSegWet(k.Gr, ref, 3.0, airIn, airInWH, airOut, cv, 1, section);
+            } else {
+                double hco = 0.0;
+                CoolantCondTubeWholeSeg(k.Gr, ref, 30.0, 30.0, 0.0, 0.0, &hco, cv, 1, section, 1, 2500.0);
+            }
+            EXPECT_EQ(HXErrLog.ErrFlag, 1) << model;
+            EXPECT_NE(HXErrLog.GetText().find(k.row), std::string::npos) << model << HXErrLog.GetText();
+            EXPECT_EQ(ref[0], k.h);
+            EXPECT_EQ(ref[1], P);
+            EXPECT_EQ(segtest::TotalLength(section), 0.0);
+        }
+    }
+}
+
+}  // namespace
