@@ -14,13 +14,17 @@
 #include "components/hx/UAATD.h"
 #include "components/refrigerant/Accumulator.h"
 #include "components/refrigerant/Compressor.h"
+#include "components/refrigerant/CompressorEffic.h"
+#include "components/refrigerant/CompressorOilFlooded.h"
 #include "components/refrigerant/ConcMixer.h"
+#include "components/refrigerant/Ejector.h"
 #include "components/refrigerant/ExpansionDevice.h"
 #include "components/refrigerant/HeatLines.h"
 #include "components/refrigerant/LineLoss.h"
 #include "components/refrigerant/Merger.h"
 #include "components/refrigerant/Splitter.h"
 #include "components/refrigerant/TorqueToPow.h"
+#include "components/refrigerant/VurelVSComp.h"
 
 namespace {
 
@@ -58,7 +62,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {18, "MHXCoil003", nullptr},
     {19, "MergerMrH002", &Make<MergerMrH002>},
     {20, "DessicantWheel001", nullptr},
-    {24, "Ejector001", nullptr},
+    {24, "Ejector001", &Make<Ejector001>},
     {25, "EffectivenessHX003", &Make<EffectivenessHX003>},
     {26, "FullBiQuardratic001", nullptr},
     {27, "TorqueToPow001", &Make<TorqueToPow001>},
@@ -74,11 +78,11 @@ constexpr ComponentTypeEntry kTypes[] = {
     {37, "Velk7HX001", nullptr},
     {38, "LineLoss004", &Make<LineLoss004>},
     {39, "CompInjection003", nullptr},
-    {40, "CompressorEffic001", nullptr},
-    {41, "CompressorEffic002", nullptr},
+    {40, "CompressorEffic001", &Make<CompressorEffic001>},
+    {41, "CompressorEffic002", &Make<CompressorEffic002>},
     {42, "MHXCoil004", nullptr},
     {43, "PHtoTX001", nullptr},
-    {44, "VurelVSComp001", nullptr},
+    {44, "VurelVSComp001", &Make<VurelVSComp001>},
     {45, "Accumulator001", &Make<Accumulator001>},
     {46, "Accumulator002", &Make<Accumulator002>},
     {47, "FTCoil004", nullptr},
@@ -134,14 +138,14 @@ constexpr ComponentTypeEntry kTypes[] = {
     {97, "PTSup001", nullptr},
     {98, "Fan005", nullptr},
     {99, "CapacityCal002", nullptr},
-    {100, "CompressorEffic003", nullptr},
+    {100, "CompressorEffic003", &Make<CompressorEffic003>},
     {101, "AirState001", nullptr},
     {102, "EnergyWheel002", nullptr},
     {103, "EnergyWheel003", nullptr},
     {104, "GroupTPHX001", nullptr},
     {105, "FTCoil010", nullptr},
     {106, "InterlacedFTC001", nullptr},
-    {107, "Ejector002", nullptr},
+    {107, "Ejector002", &Make<Ejector002>},
     {108, "AirMixer002", nullptr},
     {109, "TransCool001", nullptr},
     {110, "TransHeat001", nullptr},
@@ -153,8 +157,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {116, "GroupTable001", nullptr},
     {117, "SubTankCoil001", nullptr},
     {118, "LiqDessicant002", nullptr},
-    {119, "CompressorOilFld001", nullptr},
-    {120, "CompressorOilFld002", nullptr},
+    {119, "CompressorOilFld001", &Make<CompressorOilFld001>},
+    {120, "CompressorOilFld002", &Make<CompressorOilFld002>},
     {121, "PCMTank001", nullptr},
     {122, "LDMixer001", nullptr},
     {123, "CannisterHX001", nullptr},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ const EffectivenessCase kEffectiveness[] = {
     {"CounterFlowCr2", 1, 1, 2, 1, 0.38730},
     {"AnyOtherCodeIsAPhaseChange", 9, 1, 0.5, 1, 0.63212},
 };
+
+void PrintTo(const EffectivenessCase& c, std::ostream* os) { *os << c.Name; }
 
 class EffectivenessFromUA : public ::testing::TestWithParam<EffectivenessCase> {};
 
@@ -358,6 +361,8 @@ const RefitCase kRefits[] = {
      }},
 };
 
+void PrintTo(const RefitCase& c, std::ostream* os) { *os << c.Name; }
+
 class Refits : public ::testing::TestWithParam<RefitCase> {};
 
 TEST_P(Refits, UpdatesReportAndStoreAsTheyShould)
@@ -441,6 +446,8 @@ const SubstanceCase kSubstances[] = {
      1},
 };
 
+void PrintTo(const SubstanceCase& c, std::ostream* os) { *os << c.Name; }
+
 class Substances : public ::testing::TestWithParam<SubstanceCase> {};
 
 TEST_P(Substances, OneValuePerRecordReachesTheSidesAndTheOperations)
@@ -509,6 +516,8 @@ const EntuGuessCase kEntuGuesses[] = {
     {"EffectOfOneHasNoFiniteNtu", 1.0, true, false, 0.0},
     {"EffectAboveOne", 1.5, true, false, 0.0},
 };
+
+void PrintTo(const EntuGuessCase& c, std::ostream* os) { *os << c.Name; }
 
 class EntuGuess : public ::testing::TestWithParam<EntuGuessCase> {};
 

@@ -10,8 +10,10 @@
 #include <functional>
 #include <string>
 
+#include "components/refrigerant/Ejector.h"
 #include "components/refrigerant/LineLoss.h"
 #include "network/ComponentFactory.h"
+#include "tests/components/CompressorSystemChecks.h"
 #include "tests/components/R410AStates.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
@@ -249,6 +251,46 @@ const SystemCase kCases[] = {
     {"Accumulator002", 46, "Accumulator.h", "Accumulator002.sys", JPipe, "R410A"},
     {"Accumulator003", 72, "Accumulator.h", "Accumulator003.sys", DrivenJPipe, "R410A"},
     {"Accumulator004", 85, "Accumulator.h", "Accumulator004.sys", HeatedVessel, "R410A"},
+    // The ejectors: a merger whose outlet pressure follows the refitted
+    // pressure ratio K of the flow-weighted mean inlet pressure.
+    {"Ejector001", 24, "Ejector.h", "Ejector001.sys",
+     [](SystemRunner& s) {
+         const double K = dynamic_cast<Ejector001&>(*s.Network().GetComponent(0)).GetPressureRatio();
+         EXPECT_GT(K, 0.5);
+         EXPECT_LT(K, 2.0);
+         Near(s, 2, 350.0, 1e-6);
+         Near(s, 5, (200.0 * 209.6796 + 150.0 * 195.1578) / 350.0, 1e-6);
+         Near(s, 8, (200.0 * 150.0 + 150.0 * 80.0) / (350.0 * K), 1e-6);
+         Near(s, 9, s.Value(0, 8) - 80.0, 1e-6);
+     }},
+    {"Ejector002", 107, "Ejector.h", "Ejector002.sys",
+     [](SystemRunner& s) {
+         auto& e = dynamic_cast<Ejector002&>(*s.Network().GetComponent(0));
+         const double K = e.GetPressureRatio();
+         const double m1 = s.Value(0, 0), m2 = s.Value(0, 1);
+         bool ok = false;
+         // The model's flows replaced the given ones and stay fixed.
+         EXPECT_TRUE(e.GetSolvVariable(0, ok).Fixed);
+         EXPECT_TRUE(e.GetSolvVariable(1, ok).Fixed);
+         EXPECT_NE(m1, 600.0);
+         EXPECT_GT(m2, 0.0);
+         EXPECT_LT(K, 1000.0);
+         Near(s, 2, m1 + m2, 1e-6);
+         Near(s, 5, (m1 * 215.8808 + m2 * 177.2186) / (m1 + m2), 1e-6);
+         Near(s, 8, (m1 * 300.0 + m2 * 40.0) / ((m1 + m2) * K), 1e-6);
+         EXPECT_GT(s.Value(0, 8), 40.0);  // a lift above the suction pressure
+     }},
+    // The efficiency compressors, checked by hand from the property library;
+    // the refitting ones keep what their last refit moved after the last solve.
+    {"CompressorEffic001", 40, "CompressorEffic.h", "CompressorEffic001.sys", efftest::CheckEffic001Stand},
+    {"CompressorEffic002", 41, "CompressorEffic.h", "CompressorEffic002.sys", efftest::CheckEffic002Stand, "R134a",
+     "maps", 1.0},
+    {"CompressorEffic003", 100, "CompressorEffic.h", "CompressorEffic003.sys", efftest::CheckEffic003Stand, "R134a",
+     "maps", 1.0},
+    {"CompressorOilFld001", 119, "CompressorOilFlooded.h", "CompressorOilFld001.sys", efftest::CheckOilFld001Stand},
+    {"CompressorOilFld002", 120, "CompressorOilFlooded.h", "CompressorOilFld002.sys", efftest::CheckOilFld002Stand,
+     "R134a", nullptr, 1.0},
+    {"VurelVSComp001", 44, "VurelVSComp.h", "VurelVSComp001.sys", efftest::CheckVurelStand, "R134a", nullptr, 1.0},
 };
 
 void PrintTo(const SystemCase& c, std::ostream* out)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -30,6 +31,8 @@ const Pair kPairs[] = {
     {"ThreeShellPasses", [](double n, double c) { return ShellPassesEffectiveness(n, c, 3.0); },
      [](double n, double c) { return ShellPassesEffectiveness(n, c, 3.0); }},
 };
+
+void PrintTo(const Pair& p, std::ostream* os) { *os << p.Name; }
 
 class EffectivenessRelation : public ::testing::TestWithParam<Pair> {};
 

@@ -1,0 +1,249 @@
+#include "components/refrigerant/NozzleFlow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "properties/fluids/RefrPropBase001.h"
+
+namespace refrigerant {
+
+namespace {
+constexpr int kSI = 1;
+constexpr double kNoConcentration = -1.0;
+// Molar gas constant of the vapour sound speed [J/(mol K)].
+constexpr double kMolarGasConstant = 8.31432;
+constexpr const char* kNonFinite = "non-finite value";
+}  // namespace
+
+// ---- FluidSide -------------------------------------------------------------------
+
+TXP FluidSide::State(double h, double P) const
+{
+    return Object->HPtoTXP(HP{h, P}, Name, kSI, kNoConcentration);
+}
+
+double FluidSide::Thermo(int code, const TXP& state) const
+{
+    return Object->PropTXPth(code, state, Name, kSI, false, kNoConcentration, 0);
+}
+
+double FluidSide::SpecificHeat(const TXP& state) const
+{
+    return Object->PropTXPtr(2, state, Name, kSI, false, kNoConcentration, 0);
+}
+
+double FluidSide::HofPS(double P, double s) const { return Object->PStoH(Name, P, s, kSI, kNoConcentration, 0); }
+double FluidSide::HofPX(double P, double X) const { return Object->PXtoH(Name, P, X, kSI, kNoConcentration, 0); }
+double FluidSide::TofPX(double P, double X) const { return Object->PXtoT(Name, P, X, kSI, kNoConcentration, 0); }
+double FluidSide::VofPH(double P, double h) const { return Object->PHtoV(Name, P, h, kSI, kNoConcentration, 0); }
+double FluidSide::VofPX(double P, double X) const { return Object->PXtoV(Name, P, X, kSI, kNoConcentration, 0); }
+double FluidSide::MolarMass() const { return Object->MolarMass(); }
+
+int FluidSide::Fail(const std::string& where, const std::string& message) const
+{
+    (Log != nullptr ? *Log : HXErrLog).RaiseError(where, message);
+    return -1;
+}
+
+bool AllFinite(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+bool FluidSide::Bad(std::initializer_list<double> values) const
+{
+    return !AllFinite(values);
+}
+
+// ---- Nozzle --------------------------------------------------------------------------
+
+int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double hin, double m, double eta,
+                      double A, double Vin, NozzleExit& out)
+{
+    out = NozzleExit{Pin, Vin, hin, 0.0, 0};
+    if (!(A > 0.0)) return f.Fail(where, "no flow area");
+    out.sIn = f.Entropy(hin, Pin);
+    if (f.Bad({out.sIn})) return f.Fail(where, "inlet entropy is not finite");
+    double lo = 0.0;
+    double hi = Pin;
+    while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
+        ++out.Midpoints;
+        const double P = (lo + hi) * 0.5;
+        const double h = hin - eta * (hin - f.HofPS(P, out.sIn));
+        const double Vc = m * f.VofPH(P, h) / A;
+        const double Ve = hin > h ? std::sqrt(Vin * Vin + 2.0 * (hin - h)) : Vin;
+        if (f.Bad({h, Vc, Ve})) return f.Fail(where, kNonFinite);
+        out.P = P;
+        out.V = Ve;
+        out.h = h;
+        if (Ve > Vc) lo = P;
+        else if (Vc > Ve) hi = P;
+        else break;
+        if (std::fabs(Ve - Vc) <= 0.1) break;
+    }
+    return 0;
+}
+
+// ---- Throat ---------------------------------------------------------------------------
+
+int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double hin, double sin, double eta,
+                     const SoundSpeedFn& c, ThroatState& out)
+{
+    out = ThroatState{0.0, 0.0, 0.0, hin, 0};
+    if (f.Bad({hin, sin})) return f.Fail(where, "inlet state is not finite");
+    double lo = 0.0;
+    double hi = Pin;
+    while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
+        ++out.Midpoints;
+        const double P = (lo + hi) * 0.5;
+        const double h = hin - eta * (hin - f.HofPS(P, sin));
+        const double rho = 1.0 / f.VofPH(P, h);
+        const double V = hin - h > 0.0 ? std::sqrt(2.0 * (hin - h)) : 0.0;
+        const double sound = c(h, P);
+        if (f.Bad({h, rho, V, sound})) return f.Fail(where, kNonFinite);
+        out = ThroatState{rho * V, P, V, h, out.Midpoints};
+        if (V > sound) lo = P;
+        else if (sound > V) hi = P;
+        else break;
+        if (std::fabs(V - sound) <= 0.1) break;
+    }
+    return 0;
+}
+
+// ---- Sound speeds --------------------------------------------------------------------
+
+int LocalSoundSpeed(const FluidSide& f, const char* where, double h, double P, SoundSpeed& out)
+{
+    const TXP state = f.State(h, P);
+    out = SoundSpeed{0.0, state.X, 1.0};
+    if (state.X > 0.95) {
+        const double cp = f.SpecificHeat(state);
+        double rho = f.Thermo(5, state);
+        const double R = kMolarGasConstant / f.MolarMass() / 0.001;
+        out.k = cp > 0.0 ? cp / (cp - R) : 1.4;
+        if (rho <= 0.0) rho = 1e-6;
+        out.c = std::sqrt(out.k * P * 1000.0 / rho);
+    } else if (state.X < 0.05) {
+        const double rho1 = f.Thermo(5, state);
+        const double rho2 = f.Thermo(5, TXP{state.T, state.X, state.P + 1.0});
+        out.c = std::sqrt(1000.0 / (rho2 - rho1));
+    } else if (HomogeneousSoundSpeed(f, where, P, state.X, out.c) != 0) {
+        return -1;
+    }
+    if (f.Bad({out.c, out.k})) return f.Fail(where, "sound speed is not finite");
+    return 0;
+}
+
+int HomogeneousSoundSpeed(const FluidSide& f, const char* where, double P, double x, double& c)
+{
+    const double P2 = P - 0.01;
+    const double vv = f.VofPX(P, 1.0), hv = f.HofPX(P, 1.0);
+    const double vl = f.VofPX(P, 0.0), hl = f.HofPX(P, 0.0);
+    const double vv2 = f.VofPX(P2, 1.0), hv2 = f.HofPX(P2, 1.0);
+    const double vl2 = f.VofPX(P2, 0.0), hl2 = f.HofPX(P2, 0.0);
+    const double vm = (1.0 - x) * vl + x * vv;
+    const double dPa = (P2 - P) * 1000.0;
+    const double dhdP = ((1.0 - x) * (hl2 - hl) + x * (hv2 - hv)) / dPa;
+    const double dvdP = (x * (vv2 - vv) + (1.0 - x) * (vl2 - vl)) / dPa;
+    const double hfg = hv - hl;
+    c = std::sqrt(vm * vm * hfg / ((dhdP - vm) * (vv - vl) - dvdP * hfg));
+    if (f.Bad({c})) return f.Fail(where, "two-phase sound speed is not finite");
+    return 0;
+}
+
+// ---- Mixing ----------------------------------------------------------------------------
+
+int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream& a, const MixingStream& b, double h0,
+                      double eta, bool clampVelocity, MixedState& out)
+{
+    const double mt = a.m + b.m;
+    const double At = a.A + b.A;
+    if (!(mt > 0.0) || !(At > 0.0)) return f.Fail(where, "no flow or no area to mix");
+    const double momentum = eta * (a.m * a.V + b.m * b.V) + 1000.0 * (a.P * a.A + b.P * b.A);
+    auto velocity = [&](double P) {
+        const double V = (momentum - 1000.0 * P * At) / mt;
+        return clampVelocity ? std::max(0.0, V) : V;
+    };
+    double lo = a.P;
+    double hi = b.P;
+    out = MixedState{lo, velocity(lo), 0.0, 0};
+    out.h = h0 - out.V * out.V / 2.0;
+    bool matched = false;
+    while (std::fabs(lo - hi) >= 0.001 && out.Midpoints < kMaxMidpoints) {
+        ++out.Midpoints;
+        const double P = (lo + hi) * 0.5;
+        const double V = velocity(P);
+        const double h = h0 - V * V / 2.0;
+        const double rho = f.Thermo(5, f.State(h, P));
+        const double Vc = mt / (At * rho);
+        if (f.Bad({V, h, rho, Vc})) return f.Fail(where, kNonFinite);
+        out = MixedState{P, V, h, out.Midpoints};
+        matched = true;
+        if (Vc > V) lo = P;
+        else if (V > Vc) hi = P;
+        else break;
+        if (std::fabs(Vc - V) <= 0.1) break;
+        matched = false;
+    }
+    // The ejector's form ends a closed bracket on its moving bound.
+    if (clampVelocity && !matched && out.Midpoints > 0 && out.Midpoints < kMaxMidpoints) out.P = lo;
+    if (f.Bad({out.V, out.h})) return f.Fail(where, kNonFinite);
+    return 0;
+}
+
+int MixWithFallback(const FluidSide& f, const char* where, const MixingInlet& s1, const MixingInlet& s2,
+                    double upper, double eta, MixedState& out)
+{
+    const double mt = s1.m + s2.m;
+    const double A = s1.A + s2.A;
+    if (!(mt > 0.0) || !(A > 0.0)) return f.Fail(where, "no flow or no area to mix");
+    const double momentum = eta * (s1.m * s1.V + s2.m * s2.V);
+    const double impulse = momentum + 1000.0 * (s1.P * s1.A + s2.P * s2.A);
+    const double h0 = (s1.m * (s1.h + s1.V * s1.V / 2.0) + s2.m * (s2.h + s2.V * s2.V / 2.0)) / mt;
+    SoundSpeed sound;
+    if (LocalSoundSpeed(f, where, s2.h, s2.P, sound) != 0) return -1;
+
+    double lo = 0.0;
+    double hi = upper;
+    out = MixedState{upper, std::max(0.0, (impulse - 1000.0 * upper * A) / mt), 0.0, 0};
+    out.h = h0 - out.V * out.V / 2.0;
+    while (hi - lo > 1e-6 && out.Midpoints < kMaxMidpoints) {
+        ++out.Midpoints;
+        const double P = (lo + hi) * 0.5;
+        const double V = std::max(0.0, (impulse - 1000.0 * P * A) / mt);
+        const double h = h0 - V * V / 2.0;
+        const double flow = A * V / f.VofPH(P, h);
+        if (f.Bad({V, h, flow})) return f.Fail(where, kNonFinite);
+        out = MixedState{P, V, h, out.Midpoints};
+        if (mt < flow) lo = P;
+        else hi = P;
+    }
+    if (sound.c > out.V) {
+        out.V = momentum / mt;
+        out.P = (s1.P * s1.A + s2.P * s2.A) / A;
+        out.h = h0 - out.V * out.V / 2.0;
+    }
+    if (f.Bad({out.P, out.V, out.h})) return f.Fail(where, kNonFinite);
+    return 0;
+}
+
+// ---- Flow for an exit pressure ---------------------------------------------------------
+
+int FlowForExit(const FluidSide& f, const char* where, double Pin, double hin, double eta, double A, double Ptarget,
+                double mMax, double& m)
+{
+    double lo = 1e-6;
+    double hi = mMax;
+    m = mMax;
+    for (int n = 0; hi - lo >= 0.001 && n < kMaxMidpoints; ++n) {
+        m = (hi + lo) * 0.5;
+        NozzleExit exit;
+        if (ExpandThroughArea(f, where, Pin, hin, m, eta, A, 0.0, exit) != 0) return -1;
+        if (exit.P > Ptarget) lo = m;
+        else if (exit.P < Ptarget) hi = m;
+        else break;
+    }
+    return 0;
+}
+
+}  // namespace refrigerant

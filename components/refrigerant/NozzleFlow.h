@@ -1,0 +1,169 @@
+#pragma once
+// One-dimensional nozzle, throat, mixing and diffuser steps in SI units
+// (kPa, J/kg, J/(kg K), kg/s, m2, m/s, K), shared by the ejectors, the
+// isentropic and critical expansions and the momentum mixer.
+//
+// Every step is a bisection with fixed limits: a bracket width, a match
+// tolerance and at most kMaxMidpoints midpoints (kMaxMidpoints keeps a
+// bracket that never narrows, or a match that is never met, from looping).
+// A non-finite value inside a step fails it: the step writes a row at its
+// location into the log of the fluid side and returns -1 with its outputs
+// unchanged beyond what it had computed. The fluid object's failed value
+// (a finite sentinel) is used as a value, so that a bisection probing
+// beyond the property tables is steered back by it. A step whose bracket is closed
+// before its first midpoint says how it ends in its own comment.
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "base/ErrLog.h"
+#include "properties/PropertyTypes.h"
+
+class RefrPropBase001;
+
+namespace refrigerant {
+
+inline constexpr int kMaxMidpoints = 200;
+
+// Conversions of the record units into the SI of the steps and back.
+inline constexpr double kJPerKgPerBtuPerLb = 1055.05585262 / 0.45359237;
+inline constexpr double kBtuPerLbFromJ = 2326.0;            // J/kg per Btu/lb, back
+inline constexpr double kKPaPerPsia = 6.895;
+inline constexpr double kKgPerSPerLbPerH = 0.45359237 / 3600.0;
+inline constexpr double kLbPerHFromKgPerS = 0.00012599788055555556;  // kg/s per lb/h, back
+inline constexpr double kM2PerFt2 = 0.3048 * 0.3048;
+inline constexpr double kMPerSPerFtPerH = 8.466666666666666e-05;
+inline constexpr double kJPerKgKPerBtuPerLbR = 4186.8;
+
+// The side-0 fluid of a component in SI (unit flag 1, concentration -1).
+struct FluidSide {
+    RefrPropBase001* Object = nullptr;
+    std::string Name;
+    ErrLog* Log = nullptr;
+
+    TXP State(double h, double P) const;                // HPtoTXP
+    double Thermo(int code, const TXP& state) const;    // PropTXPth
+    double SpecificHeat(const TXP& state) const;        // PropTXPtr code 2
+    double HofPS(double P, double s) const;             // PStoH
+    double HofPX(double P, double X) const;             // PXtoH
+    double TofPX(double P, double X) const;             // PXtoT
+    double VofPH(double P, double h) const;             // PHtoV
+    double VofPX(double P, double X) const;             // PXtoV
+    double MolarMass() const;
+    double Entropy(double h, double P) const { return Thermo(3, State(h, P)); }
+    // Writes a row (location, message) and returns -1.
+    int Fail(const std::string& where, const std::string& message) const;
+    // True when a value of the list is not finite.
+    bool Bad(std::initializer_list<double> values) const;
+};
+
+// True when every value is finite.
+bool AllFinite(std::initializer_list<double> values);
+
+// ---- Nozzle expansion to an area --------------------------------------------
+
+struct NozzleExit {
+    double P = 0.0;       // exit pressure [kPa]
+    double V = 0.0;       // exit velocity [m/s]
+    double h = 0.0;       // exit enthalpy [J/kg]
+    double sIn = 0.0;     // inlet entropy [J/(kg K)]
+    int Midpoints = 0;
+};
+
+// The exit pressure at which the velocity the expansion gives,
+// sqrt(V_in^2 + 2 (h_in - h)) (V_in when h >= h_in), equals the velocity
+// continuity needs, m v(P, h) / A; h = h_in - eta (h_in - h_s(P, s_in)).
+// Bisection on [0, P_in]: bracket 0.001 kPa, match 0.1 m/s. With no
+// midpoint (P_in below 0.001 kPa) nothing expands: P_in, V_in, h_in. An
+// area that is not positive fails.
+int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double hin, double m, double eta,
+                      double A, double Vin, NozzleExit& out);
+
+// ---- Choked throat -------------------------------------------------------------
+
+struct ThroatState {
+    double G = 0.0;  // critical mass flux [kg/(m2 s)]
+    double P = 0.0;  // throat pressure [kPa]
+    double V = 0.0;  // throat velocity [m/s]
+    double h = 0.0;  // throat enthalpy [J/kg]
+    int Midpoints = 0;
+};
+
+// Sound speed of the state (h, P) at the throat; false on a failed value.
+using SoundSpeedFn = std::function<double(double h, double P)>;
+
+// The throat pressure at which the expansion velocity from (h_in, s_in)
+// with efficiency eta equals the sound speed `c`. Bisection on [0, P_in]:
+// bracket 0.001 kPa, match 0.1 m/s. With no midpoint the flux, pressure
+// and velocity are 0 and the enthalpy h_in.
+int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double hin, double sin, double eta,
+                     const SoundSpeedFn& c, ThroatState& out);
+
+// ---- Sound speeds --------------------------------------------------------------
+
+struct SoundSpeed {
+    double c = 0.0;   // [m/s]
+    double X = 0.0;   // quality of the state
+    double k = 1.0;   // ratio of specific heats (1 unless vapour)
+};
+
+// Vapour (quality above 0.95): ideal gas, k from cp and the molar mass
+// (1.4 for cp <= 0); liquid (below 0.05): from the density change over
+// 1 kPa; between: the homogeneous two-phase speed.
+int LocalSoundSpeed(const FluidSide& f, const char* where, double h, double P, SoundSpeed& out);
+
+// Homogeneous equilibrium speed of sound at quality x, from the saturated
+// volumes and enthalpies at P and at P - 0.01 kPa.
+int HomogeneousSoundSpeed(const FluidSide& f, const char* where, double P, double x, double& c);
+
+// ---- Constant-area mixing by momentum ------------------------------------------
+
+struct MixedState {
+    double P = 0.0;  // [kPa]
+    double V = 0.0;  // [m/s]
+    double h = 0.0;  // static enthalpy [J/kg]
+    int Midpoints = 0;
+};
+
+struct MixingStream {
+    double m = 0.0;  // [kg/s]
+    double A = 0.0;  // [m2]
+    double P = 0.0;  // [kPa]
+    double V = 0.0;  // [m/s]
+};
+
+// Two streams into the area A_a + A_b at the stagnation enthalpy h0:
+// bisection on the pressure between P_a and P_b for the velocity of the
+// momentum balance, (eta (m_a V_a + m_b V_b) + 1000 (P_a A_a + P_b A_b -
+// P A)) / m, to equal the velocity of continuity at (h0 - V^2/2, P).
+// Bracket 0.001 kPa, match 0.1 m/s. The ejector's form (`clampVelocity`)
+// holds the velocity at 0 or more and ends a bracket that closes on the
+// bound that moved last (a = P_a side), with the last midpoint's V and h. A
+// bracket closed from the start takes P_a, the momentum velocity there and
+// h0 - V^2/2. A zero total flow or area fails.
+int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream& a, const MixingStream& b, double h0,
+                      double eta, bool clampVelocity, MixedState& out);
+
+// Two streams (velocities V, static enthalpies h) into A_1 + A_2:
+// bisection on the pressure between 0 and `upper` (bracket 1e-6 kPa) for
+// continuity with the momentum-balance velocity; when that velocity stays
+// below the sound speed of stream 2, the streams mix at the area-weighted
+// mean of their pressures with the velocity of their momentum alone.
+struct MixingInlet {
+    double m = 0.0, V = 0.0, h = 0.0, A = 0.0, P = 0.0;
+};
+int MixWithFallback(const FluidSide& f, const char* where, const MixingInlet& s1, const MixingInlet& s2,
+                    double upper, double eta, MixedState& out);
+
+// ---- Flow for an exit pressure ---------------------------------------------------
+
+// Bisection on the mass flow between 1e-6 kg/s and `mMax` (bracket 0.001
+// kg/s) for the nozzle of ExpandThroughArea (no inlet velocity) to reach
+// `Ptarget`: a higher exit pressure means room for more flow. Returns the
+// last midpoint flow; with no midpoint (mMax within 0.001 of the lower
+// bound) mMax itself.
+int FlowForExit(const FluidSide& f, const char* where, double Pin, double hin, double eta, double A, double Ptarget,
+                double mMax, double& m);
+
+}  // namespace refrigerant
