@@ -12,10 +12,18 @@
 // ExpDev001 (abstract): CalcDeviceFlow (flow, coefficient) gives the device
 // flow [lb/h] and K = (P_in - P_out) / flow^2. UpdateModel: the relative
 // flow change |flow - previous| / |flow + previous| below 0.001 is converged
-// (0); else K is refitted (averaged with the old K from the 17th update of
-// the run on) and another solve is asked for (1); a failed device flow
-// fails the update (-1, with a row). The previous flow is reset at the first
-// update of each run.
+// (0: K := the device's coefficient); else another solve is asked for (1)
+// with a refitted K; a failed device flow fails the update (-1, with a row).
+// The previous flow is reset at the first update of each run.
+//   The refit: the first fit takes the device's coefficient (averaged with
+//   the old K from the 17th update of the run on); a K kept from an earlier
+//   run moves towards it by at most a factor e^0.25. Later updates of the run
+//   solve g(ln K) = ln(coefficient / K) / 2 = 0 by false position between
+//   the passes on either side of it (by the secant of the last two passes,
+//   at most 0.25 in ln K and never past the plain step, until one pass has
+//   crossed): taking the coefficient every time overshoots as soon as the
+//   device flow moves with K faster than the law does, as a short tube fed
+//   by water-side exchangers does through the subcooling.
 //
 // ShortTube001 (type 33), "EXPANSION\tSHORT TUBE ORIFICE MODEL": the flow of
 // a short-tube orifice from the pi-group correlation of the subcooled inlet,

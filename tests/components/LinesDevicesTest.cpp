@@ -544,6 +544,38 @@ TEST(ExpansionDevice, AFlowChangeOfExactlyOneThousandthIsNotConverged)
     EXPECT_DOUBLE_EQ(d.GetFlowCoef(), 100.0 / (1001.5 * 1001.5)) << "converged: the device's coefficient";
 }
 
+// A device whose flow climbs with the cube of K (as if each solve met the
+// law at the flow m0): the plain refit K := coefficient multiplies the error
+// in ln K by 1 - 2 * 3 = -5 at every pass.
+class SteepDevice : public ExpDev001 {
+public:
+    SteepDevice() { UseRecords(9, 5, 2, 4); }
+    int CalcDeviceFlow(double* flow, double* coefficient) override
+    {
+        const double k = FlowCoef.Value;
+        *flow = kM0 * std::pow(k / kMatch, 3.0);
+        *coefficient = k * kM0 * kM0 / (*flow * *flow);
+        return 0;
+    }
+    std::string GetTitle() const override { return "EXPANSION\tSTEEP"; }
+    void SetCoefficient(double k) { FlowCoef.Value = k; }
+    static constexpr double kM0 = 500.0, kMatch = 1e-3;
+};
+
+TEST(ExpansionDevice, TheRefitConvergesWhereTakingTheCoefficientWouldSwingApart)
+{
+    SteepDevice d;
+    d.SetCoefficient(0.8 * SteepDevice::kMatch);
+    int passes = 0, result = 1;
+    while (result == 1 && passes < 40) {
+        result = d.UpdateModel(0);
+        ++passes;
+    }
+    EXPECT_EQ(result, 0) << "after " << passes << " passes";
+    EXPECT_LT(passes, 20);
+    EXPECT_NEAR(d.GetFlowCoef() / SteepDevice::kMatch, 1.0, 1e-3);
+}
+
 TEST(ShortTube, SelfGuessWithoutAFlowGuessTakesTheOrificeAtTheGuessedStates)
 {
     ErrLog log;
