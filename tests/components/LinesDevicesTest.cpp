@@ -98,7 +98,7 @@ struct PartialsCase {
     std::string Name;
     std::function<std::unique_ptr<Component001>(ErrLog&)> Make;
     comptest::PartialsOptions Options{};
-    std::vector<int> Unknowns{};  // solved from the class's rows for the balances (none: no check)
+    std::vector<int> Unknowns{};  // solved from the class's rows for the balances
     std::vector<int> HeatOut{};
 };
 
@@ -200,7 +200,9 @@ const PartialsCase kPartials[] = {
     {"LineLoss005Vapour", HeatLine<LineLoss005>(kVapour, {8, 0, 80, 0, 0, -2}), Forward(0.1, {5}),
      {LineLoss001::H_out, LineLoss001::P_out, LineLoss001::DP, LineLoss001::DH, LineLoss004::DT, LineLoss002::DQ},
      {LineLoss002::DQ}},
-    {"LineLoss005TwoPhase", HeatLine<LineLoss005>(kTwoPhase, {3, 0, 70, 0, 0, 1}), Forward(0.1, {5})},
+    {"LineLoss005TwoPhase", HeatLine<LineLoss005>(kTwoPhase, {3, 0, 70, 0, 0, 1}), Forward(0.1, {5}),
+     {LineLoss001::H_out, LineLoss001::P_out, LineLoss001::DP, LineLoss001::DH, LineLoss004::DT, LineLoss002::DQ},
+     {LineLoss002::DQ}},
     {"ShortTube001Subcooled", Device<ShortTube001>({500, 105, 105, 350, 130, 220, 0, 0, 1, 0, 0}), {},
      {LineLoss001::H_out, LineLoss001::P_out, LineLoss001::DP, LineLoss002::DQ}},
     {"AdjExpV001TwoPhase", Device<AdjExpV001>({450, 120, 120, 330, 130, 200, 0, 0, 1.2, 8}), {},
@@ -208,8 +210,12 @@ const PartialsCase kPartials[] = {
     {"Accumulator001TwoPhase", Vessel<Accumulator001>(kTwoPhase, {0.4, 5, 10}, false), Forward(0.1, {4}),
      {LineLoss001::H_out, LineLoss001::P_out, LineLoss001::DP, LineLoss002::DQ, Accumulator001::VAPRATIO},
      {LineLoss002::DQ}},
-    {"Accumulator001FullOfVapour", Vessel<Accumulator001>(kTwoPhase, {0.4, 0.05, 10}, true), {}},
-    {"Accumulator002TwoPhase", Vessel<Accumulator002>(kTwoPhase, {0.4, 5, 10}, false), Forward(0.1, {4})},
+    {"Accumulator001FullOfVapour", Vessel<Accumulator001>(kTwoPhase, {0.4, 0.05, 10}, true), {},
+     {LineLoss001::H_out, LineLoss001::P_out, LineLoss001::DP, LineLoss002::DQ, Accumulator001::VAPRATIO},
+     {LineLoss002::DQ}},
+    {"Accumulator002TwoPhase", Vessel<Accumulator002>(kTwoPhase, {0.4, 5, 10}, false), Forward(0.1, {4}),
+     {LineLoss001::H_out, LineLoss001::P_out, LineLoss001::DP, LineLoss002::DQ, Accumulator001::VAPRATIO},
+     {LineLoss002::DQ}},
     {"Accumulator004Vapour", Vessel<Accumulator004>(kVapour, {0.4, 5, 10, 70, 0, 0}, false), Forward(0.1, {4, 5}),
      {LineLoss001::H_out, LineLoss001::P_out, LineLoss001::DP, LineLoss001::DH, LineLoss002::DQ,
       Accumulator001::VAPRATIO},
@@ -235,7 +241,7 @@ TEST_P(LinesDevicesPartials, AnalyticPartialsMatchCentralDifferences)
 TEST_P(LinesDevicesPartials, SolvedRowsCloseMassAndEnergy)
 {
     const PartialsCase& c = GetParam();
-    if (c.Unknowns.empty()) GTEST_SKIP() << "no balance set up for this state";
+    ASSERT_FALSE(c.Unknowns.empty());
     ErrLog log;
     std::unique_ptr<Component001> component = c.Make(log);
     ComponentHarness h(*component);
