@@ -63,24 +63,25 @@ public:
     };
 
     // What a refit reads of one section's detailed results (English units,
-    // for the circuit scale 1).
+    // for the circuit scale 1). A coil run's output holds them in its
+    // per-section arrays (number in brackets) and coil values (v).
     struct SectionResults {
-        double Heat = 0.0;                 // Btu/h, negative for an evaporator
-        double VapourFraction = 0.0;       // vapour length fraction
-        double LiquidFraction = 0.0;
-        double PressureDrop = 0.0;         // psi
-        double DropPerFlowSquared = 0.0;   // psi / (lbm/h)^2
-        double ZoneEffectiveness[3] = {};  // vapour, two-phase, liquid
-        double Effectiveness = 0.0;        // whole section
-        double ZoneUA[3] = {};             // Btu/h F per unit zone fraction
-        double UA = 0.0;                   // whole section
-        double VapourShift = 0.0;          // boundary enthalpy corrections, Btu/lbm
+        double Heat = 0.0;                 // [6] Btu/h, negative for an evaporator
+        double VapourFraction = 0.0;       // [7] vapour length fraction
+        double LiquidFraction = 0.0;       // [8]
+        double PressureDrop = 0.0;         // [9] psi
+        double DropPerFlowSquared = 0.0;   // [11] psi / (lbm/h)^2
+        double ZoneEffectiveness[3] = {};  // [12-14] vapour, two-phase, liquid
+        double Effectiveness = 0.0;        // [15] whole section
+        double ZoneUA[3] = {};             // [16-18] Btu/h F per unit zone fraction
+        double UA = 0.0;                   // [19] whole section
+        double VapourShift = 0.0;          // [20], [21] boundary enthalpy corrections, Btu/lbm
         double LiquidShift = 0.0;
-        double ZoneCharge[3] = {};         // lbm per unit zone fraction
-        double RemainingCharge = 0.0;
-        double LengthShare = 0.0;          // share of the coil's tube length
-        double FluidDropPerFlowSquared = 0.0;  // outside fluid
-        double FluidSpecificHeat = 0.0;
+        double ZoneCharge[3] = {};         // [22-24] lbm per unit zone fraction
+        double RemainingCharge = 0.0;      // [25]
+        double LengthShare = 0.0;          // [26] share of the coil's tube length
+        double FluidDropPerFlowSquared = 0.0;  // v7, outside fluid
+        double FluidSpecificHeat = 0.0;        // v8
     };
 
     gCoil_Wrapper();
