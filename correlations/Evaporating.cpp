@@ -11,6 +11,7 @@
 #include "properties/aircoolant/WairPropertyDefinition.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
+using phasechange::FluxMagnitude;
 using phasechange::Saturation;
 using phasechange::SatNames;
 using phasechange::SatRead;
@@ -47,8 +48,6 @@ double VapourMixture(double h, double x, double G, double D, const Saturation& s
     if (!Mixture(s)) return h;
     return phasechange::VapourResistanceCorrected(h, x, G, D, s, PrV);
 }
-
-double FluxMagnitude(double q) { return std::max(std::fabs(q), 100.0); }
 
 constexpr SatNames kMapNames{
     {"Eva_FlowPattern", "Tsat_l"}, {"Eva_FlowPattern", "rho_l"}, {"Eva_FlowPattern", "rho_l"},
@@ -160,13 +159,7 @@ double Eva_FlowPattern(TXP state, double G, double D, double q, FlowPatternResul
     const double Gstrat =
         std::cbrt(226.3 * 226.3 * Ald * Avd * Avd * rv * drho * s.mul * g / (x * x * (1.0 - x) * pi * pi * pi)) +
         20.0 * x;
-    const double xIA = 1.0 / (0.2914 * std::pow(rv / rl, -1.0 / 1.75) * std::pow(s.mul / s.muv, -1.0 / 7.0) + 1.0);
-    const double xi = std::pow(1.138 + 2.0 * std::log10(pi / (1.5 * Ald)), -2.0);
-    const double Gmist = std::sqrt(7680.0 * Avd * Avd * g * D * rl * rv / (x * x * pi * pi * xi) / WeFr);
-    const double Gbubbly =
-        std::pow(256.0 * Avd * Ald * Ald * std::pow(D, 1.25) * rl * drho * g /
-                     (0.3164 * std::pow(1.0 - x, 1.75) * pi * pi * Pid * std::pow(s.mul, 0.25)),
-                 1.0 / 1.75);
+    const auto [xIA, Gmist, Gbubbly] = phasechange::SharedMapBoundaries(x, D, WeFr, Ald, Avd, Pid, s, pi, g);
     int pattern;
     double theta;
     if (G > Gmist) {
@@ -326,11 +319,8 @@ double EvapRTPHTC_PHE_Longo2015(TXP state, double Dh, double G, double q, double
 {
     const double x = phasechange::TwoPhaseQuality(state.X);
     const char* here = "EvapRTPHTC_PHE_Longo2015";
-    const SatNames names{{here, "Tsat_l"}, {}, {here, "rho_l"}, {here, "h_l"}, {here, "mu_l"}, {here, "Cp_l"},
-                         {here, "k_l"},    {}, {},              {here, "Tsat_v"}, {here, "rho_g"}, {here, "h_g"},
-                         {here, "mu_g"},   {here, "Cp_g"}, {here, "k_g"}, {}};
     Saturation s;
-    if (!phasechange::ReadSaturation(state, SatRead::Switch, names, s)) return -1.0;
+    if (!phasechange::ReadSaturation(state, SatRead::Switch, phasechange::PlateNames(here), s)) return -1.0;
     double pr;
     if (!ReducedPressure(state.P, here, pr)) return -1.0;
     const double P0 = 0.1 * RefrDefinition.GetCriticalPressure();
