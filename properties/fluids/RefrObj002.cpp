@@ -13,18 +13,13 @@
 #include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/fluids/RefpropBinding.h"
+#include "properties/fluids/RefrObjUnits.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
 namespace {
 
-constexpr double kFailed = RefrPropBase001::kFailed;
-constexpr double kPsi = 6.895;                         // kPa per psi
-constexpr double kLbPerFt3 = 16.018463373960145;       // kg/m3 per lbm/ft3
-constexpr double kViscosity = 0.000413378873213765;    // Pa s per lbm/ft h
-constexpr double kConductivity = 1.7307346663713912;   // W/m K per Btu/h ft F
-constexpr double kTension = 14.59390293720637;         // N/m per lbf/ft
-constexpr double kCal = 4186.8;                        // J/kg K per Btu/lbm F
-constexpr double kFailedBelow = -99999989.0;
+using namespace refrunits;
+
 constexpr int kAmmoniaWaterKind = -101;
 constexpr int kTableRowKind = 100;
 constexpr int kUserKind = 0;
@@ -34,9 +29,6 @@ constexpr std::size_t kFilesLength = RP_FILES_LENGTH;
 constexpr std::size_t kPathLength = RP_PATH_LENGTH;
 constexpr std::size_t kErrorLength = RP_ERROR_LENGTH;
 constexpr std::size_t kNameLength = 249;
-
-bool English(int unit) { return unit == 2; }
-bool IsFailed(double v) { return !(v > kFailedBelow); }
 
 struct AliasRow {
     const char* names[4];
@@ -71,13 +63,7 @@ const AliasRow kAliases[] = {
     {{"AMMONIAWATER", nullptr, nullptr, nullptr}, "AMMONIAWATER", ".fld", 8001},
 };
 
-const AliasRow* FindAlias(const std::string& name)
-{
-    for (const AliasRow& row : kAliases)
-        for (const char* alias : row.names)
-            if (alias != nullptr && name == alias) return &row;
-    return nullptr;
-}
+const AliasRow* FindAlias(const std::string& name) { return refrunits::FindAlias(kAliases, name); }
 
 std::string Upper(std::string s)
 {
@@ -148,7 +134,7 @@ void ToEnglishTransport(double& mu, double& k, double& cp)
 {
     mu /= kViscosity;
     k /= kConductivity;
-    cp /= kCal;
+    cp /= kBtuPerLbR;
 }
 
 }  // namespace
@@ -1059,15 +1045,7 @@ double RefrObj002::PropTXPtr(int code, TXP st, const std::string& name, int unit
             return kFailed;
         }
         if (!e) return code >= 0 && code <= 5 ? r : kFailed;
-        switch (code) {
-        case 0: return r / kConductivity;
-        case 1: return r / kViscosity;
-        case 2: return r / kCal;
-        case 3: return r / kTension;
-        case 4: return r;
-        case 5: return r / kViscosity * kLbPerFt3;
-        default: return kFailed;
-        }
+        return EnglishTransport(code, r);
     }
 
     if (saturatedOnly) {
