@@ -7,6 +7,7 @@
 #include "correlations/AirFriction.h"
 #include "correlations/AirHeatTransfer.h"
 #include "correlations/CorrelationHelpers.h"
+#include "correlations/PropertyReads.h"
 #include "correlations/QualityBlend.h"
 #include "correlations/VoidFraction.h"
 #include "numerics/ZeroFinders2D3D.h"
@@ -335,16 +336,10 @@ int Xtt_Ext(double T, double x, double P, double& out)
 
 double dPdLfricSP(TXP state, double G, double D)
 {
-    const double mu = PropertyTXPtr(1, state, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("dPdLfricSP", "mu");
-        return -1.0;
-    }
-    const double v = PropertyTXPth(2, state, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("dPdLfricSP", "v");
-        return -1.0;
-    }
+    PropertyReads rd("dPdLfricSP");
+    const double mu = rd.Tr(PropCode::Viscosity, state, false, "mu");
+    const double v = rd.Th(PropCode::Volume, state, false, "v");
+    if (rd.Failed()) return -1.0;
     const double Re = G * D / mu;
     if (Re <= 0.0) {
         HXErrLog.RaiseError("dPdLfricSP", "Re<= 0.0");
@@ -392,26 +387,12 @@ double dPdLfricEvapTP(TXP state, double G, double D, double dx, double L)
         HXErrLog.RaiseError(here, "Tsat");
         return -1.0;
     }
-    const double mul = PropertyTXPtr(1, MakeTXP(state.T, 0.0, state.P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "mul");
-        return -1.0;
-    }
-    const double v = PropertyTXPth(2, state, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "v");
-        return -1.0;
-    }
-    const double hl = PropertyTXPth(1, MakeTXP(state.T, 0.0, state.P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "hl");
-        return -1.0;
-    }
-    const double hv = PropertyTXPth(1, MakeTXP(state.T, 1.0, state.P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "hv");
-        return -1.0;
-    }
+    PropertyReads rd(here);
+    const double mul = rd.Tr(PropCode::Viscosity, SatLiquid(state), true, "mul");
+    const double v = rd.Th(PropCode::Volume, state, false, "v");
+    const double hl = rd.Th(PropCode::Enthalpy, SatLiquid(state), true, "hl");
+    const double hv = rd.Th(PropCode::Enthalpy, SatVapour(state), true, "hv");
+    if (rd.Failed()) return -1.0;
     const double K = 0.0185 * std::pow((hv - hl) / ((G * D / mul) * L * 9.807), 0.25);
     const double f =
         dx >= 0.01 ? K * std::pow(dx, 0.25) : K * std::pow(0.01, 0.25) * std::exp(25.0 * dx) / std::exp(0.25);
