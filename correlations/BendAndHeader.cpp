@@ -44,19 +44,11 @@ bool TrialState(const double* x, const char* where, const char* txpMessage, doub
         HXErrLog.RaiseError(where, txpMessage);
         return false;
     }
-    if (s != nullptr) {
-        *s = PropertyTXPth(3, t, false);
-        if (HXErrLog.ErrFlag) {
-            HXErrLog.RaiseError(where, "so");
-            return false;
-        }
-    }
-    v = PropertyTXPth(2, t, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, "vo");
-        return false;
-    }
-    return true;
+    PropertyReads rd(where);
+    if (s != nullptr) *s = rd.Th(3, t, false, "so");  // entropy
+    if (rd.Failed()) return false;
+    v = rd.Th(PropCode::Volume, t, false, "vo");
+    return !rd.Failed();
 }
 
 double Capped(double G) { return std::min(G, RefrDefinition.TwoPhaseMassFluxCap); }
@@ -64,17 +56,11 @@ double Capped(double G) { return std::min(G, RefrDefinition.TwoPhaseMassFluxCap)
 // Saturated liquid and vapour volumes at P; false after the row.
 bool SaturatedVolumes(double P, const char* where, const char* lWhat, const char* vWhat, double& vl, double& vv)
 {
-    vv = PropertyTXPth(2, MakeTXP(0.0, 1.0, P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, vWhat);
-        return false;
-    }
-    vl = PropertyTXPth(2, MakeTXP(0.0, 0.0, P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, lWhat);
-        return false;
-    }
-    return true;
+    PropertyReads rd(where);
+    vv = rd.Th(PropCode::Volume, MakeTXP(0.0, 1.0, P), true, vWhat);
+    if (rd.Failed()) return false;
+    vl = rd.Th(PropCode::Volume, MakeTXP(0.0, 0.0, P), true, lWhat);
+    return !rd.Failed();
 }
 
 // A quality join with one row under `where` on failure.
@@ -123,16 +109,12 @@ int AreaChangeResidConst(const double* x, double* /*F*/, void* /*unused*/)
 {
     const double h = x[0], P = x[1];
     if (P < RefrDefinition.GetLowerPressure() || P > RefrDefinition.GetUpperPressure()) return 1;
-    const double hmin = PropertyTXPth(1, MakeTXP(RefrDefinition.GetLowerSinglePhaseT(), 0.0, P), false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("AreaChangeResidConst", "hmin");
-        return 0;
-    }
-    const double hmax = PropertyTXPth(1, MakeTXP(RefrDefinition.GetUpperSinglePhaseT(), 1.0, P), false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("AreaChangeResidConst", "hmax");
-        return 0;
-    }
+    PropertyReads rd("AreaChangeResidConst");
+    const double hmin =
+        rd.Th(PropCode::Enthalpy, MakeTXP(RefrDefinition.GetLowerSinglePhaseT(), 0.0, P), false, "hmin");
+    const double hmax =
+        rd.Th(PropCode::Enthalpy, MakeTXP(RefrDefinition.GetUpperSinglePhaseT(), 1.0, P), false, "hmax");
+    if (rd.Failed()) return 0;
     return h < hmin || h > hmax ? 1 : 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/ErrLog.h"
 #include "correlations/PlateCoefficients.h"
+#include "correlations/PropertyReads.h"
 #include "correlations/SaturationReads.h"
 #include "correlations/TubeInTube.h"
 #include "numerics/RootFinders.h"
@@ -324,21 +325,11 @@ double EvapRTPHTC_PHE_Longo2015(TXP state, double Dh, double G, double q, double
     double pr;
     if (!ReducedPressure(state.P, here, pr)) return -1.0;
     const double P0 = 0.1 * RefrDefinition.GetCriticalPressure();
-    const double T0 = PropertyTXPth(0, MakeTXP(0.0, 0.0, P0), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "Tsat_0");
-        return -1.0;
-    }
-    const double sigma0 = PropertyTXPtr(3, MakeTXP(T0, 0.0, P0), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "Sigma_0");
-        return -1.0;
-    }
-    const double P1 = PropertyTXPth(6, MakeTXP(T0 + 1.0, 0.0, P0), false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "Psat_i");
-        return -1.0;
-    }
+    PropertyReads rd(here);
+    const double T0 = rd.Th(PropCode::SatTemperature, MakeTXP(0.0, 0.0, P0), true, "Tsat_0");
+    const double sigma0 = rd.Tr(PropCode::SurfaceTension, MakeTXP(T0, 0.0, P0), true, "Sigma_0");
+    const double P1 = rd.Th(6, MakeTXP(T0 + 1.0, 0.0, P0), false, "Psat_i");  // saturation pressure
+    if (rd.Failed()) return -1.0;
     const double rl = s.rhol(), rv = s.rhov();
     const double ReEq = G * ((1.0 - x) + x * std::sqrt(rl / rv)) * Dh / s.mul;
     const double hcb = 0.122 * Phi * (s.kl / Dh) * std::pow(ReEq, 0.8) * std::cbrt(s.PrL());
@@ -398,21 +389,11 @@ double ConvCoeffEvapTP_TubInTub(TXP state, double G, const CoilDimension& cd)
 double Coef_Hilpert(double G, double T, double D)
 {
     Spline1d& air = WairDefinition.DryAir();
-    const double mu = air.Value(1, T);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Coef_Hilpert", "mu");
-        return 0.0;
-    }
-    const double k = air.Value(0, T);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Coef_Hilpert", "k");
-        return 0.0;
-    }
-    const double cp = air.Value(2, T);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Coef_Hilpert", "Cp");
-        return 0.0;
-    }
+    PropertyReads rd("Coef_Hilpert");
+    const double mu = rd.Read("mu", [&] { return air.Value(1, T); });
+    const double k = rd.Read("k", [&] { return air.Value(0, T); });
+    const double cp = rd.Read("Cp", [&] { return air.Value(2, T); });
+    if (rd.Failed()) return 0.0;
     const double Re = G * D / mu;
     double C = 0.027, m = 0.805;
     if (Re < 4.0) {
