@@ -40,6 +40,27 @@ gCoil_Segment* SegmentOf(int id, int tube, int segment, gCoil** coilOut = nullpt
 
 TXP UnsetState() { return MakeTXP(kUnset, kUnset, kUnset); }
 
+// The refrigerant state of a stored enthalpy-pressure pair into `state`;
+// false, with the flag cleared under `location` and `state` kept, when the
+// properties cannot give it.
+bool ReadRefState(HP stored, const char* location, TXP& state)
+{
+    const TXP out = HPtoTXP(stored);
+    if (HXErrLog.ErrFlag != 0) {
+        HXErrLog.ClearError(location, "HPtoTXP");
+        return false;
+    }
+    state = out;
+    return true;
+}
+
+// The switches are bytes of the coil that take effect on its next run.
+int SetCoilSwitch(int id, std::uint8_t gCoil::*field, std::uint8_t value)
+{
+    GetCoilObject(id).*field = value;
+    return 0;
+}
+
 // The section a geometry setter fills; a row under `location` when the coil
 // has no such section (it is not built, or the index is out of range).
 gCoil_Section* SetterSection(gCoil& coil, int section, const char* location)
@@ -198,35 +219,11 @@ int DisconnectCoilSection(int id, int section)
 
 // ---- Switches ----
 
-int LetCoilUniformAirState(std::uint8_t value, int id)
-{
-    GetCoilObject(id).uniformInletState = value;
-    return 0;
-}
-
-int LetCoilUniformAirFlow(std::uint8_t value, int id)
-{
-    GetCoilObject(id).uniformInletFlow = value;
-    return 0;
-}
-
-int LetCoilAirInitialization(std::uint8_t value, int id)
-{
-    GetCoilObject(id).airInitialization = value;
-    return 0;
-}
-
-int LetCoilBalanceDPs(std::uint8_t value, int id)
-{
-    GetCoilObject(id).balancePressure = value;
-    return 0;
-}
-
-int LetCoilSpareSwitch(std::uint8_t value, int id)
-{
-    GetCoilObject(id).spareSwitch = value;
-    return 0;
-}
+int LetCoilUniformAirState(std::uint8_t value, int id) { return SetCoilSwitch(id, &gCoil::uniformInletState, value); }
+int LetCoilUniformAirFlow(std::uint8_t value, int id) { return SetCoilSwitch(id, &gCoil::uniformInletFlow, value); }
+int LetCoilAirInitialization(std::uint8_t value, int id) { return SetCoilSwitch(id, &gCoil::airInitialization, value); }
+int LetCoilBalanceDPs(std::uint8_t value, int id) { return SetCoilSwitch(id, &gCoil::balancePressure, value); }
+int LetCoilSpareSwitch(std::uint8_t value, int id) { return SetCoilSwitch(id, &gCoil::spareSwitch, value); }
 
 // ---- Queries ----
 
@@ -274,12 +271,7 @@ int GetCoilSegRef(int tube, int segment, TXP& state, double& Hi, int id)
         state = UnsetState();
         return 0;
     }
-    const TXP out = HPtoTXP(s->refOut);
-    if (HXErrLog.ErrFlag != 0) {
-        HXErrLog.ClearError("GetCoilSegRef", "HPtoTXP");
-        return -1;
-    }
-    state = out;
+    if (!ReadRefState(s->refOut, "GetCoilSegRef", state)) return -1;
     Hi = s->Hi;
     return 0;
 }
@@ -298,14 +290,8 @@ int GetCoilTubRef(int circuit, int tube, int inletFlag, TXP& state, double& G, i
         G = 0.0;
         return 0;
     }
-    const TXP out = HPtoTXP(inletFlag != 0 ? t.inlet : t.outlet);
     G = coil->circuits[circuit].massFlux;
-    if (HXErrLog.ErrFlag != 0) {
-        HXErrLog.ClearError("GetCoilTubRef", "HPtoTXP");
-        return -1;
-    }
-    state = out;
-    return 0;
+    return ReadRefState(inletFlag != 0 ? t.inlet : t.outlet, "GetCoilTubRef", state) ? 0 : -1;
 }
 
 int GetCoilJuncRef(int junction, int upstreamFlag, TXP& state, double& dTsub, int id)
@@ -318,12 +304,8 @@ int GetCoilJuncRef(int junction, int upstreamFlag, TXP& state, double& dTsub, in
         dTsub = 0.0;
         return 0;
     }
-    const TXP out = HPtoTXP(upstreamFlag != 0 ? j.upstream : j.downstream);
-    if (HXErrLog.ErrFlag != 0) {
-        HXErrLog.ClearError("GetCoilJuncRef", "HPtoTXP");
-        return -1;
-    }
-    state = out;
+    if (!ReadRefState(upstreamFlag != 0 ? j.upstream : j.downstream, "GetCoilJuncRef", state)) return -1;
+    const TXP out = state;
     if (out.P > 0.0) {
         const double Tsat = PropertyTXPth(0, MakeTXP(out.T, 0.0, out.P), false);
         if (HXErrLog.ErrFlag != 0) {

@@ -113,6 +113,13 @@ void ReadChannelFactors(GeometryFields& f, CoilDimension& cd, const GeometryMult
     cd.spare = f.Real();
 }
 
+// Plate, can and tube-in-tube sections have no fins and no return bends.
+void ClearFinsAndBends(CoilDimension& cd)
+{
+    cd.equivalentFinDiameter = cd.radialFinHeight = cd.returnBendLength = 0.0;
+    cd.finsPerSegment = cd.finSurfacePerSegment = 0.0;
+}
+
 // After a plate, can or tube-in-tube derivation: no bends, and the factors
 // that these sections do not read separately follow the ones they do.
 void FinishChannelSection(CoilDimension& cd)
@@ -366,8 +373,7 @@ int DerivePlate(CoilDimension& cd, const GeometryMultipliers& m)
     cd.minFlowAreaPerSegment = cd.channelsOtherSide * g * W / c1;
     cd.wallThickness = tp;
     cd.wallResistance = tp / (Ls * kw * W);
-    cd.equivalentFinDiameter = cd.radialFinHeight = cd.returnBendLength = 0.0;
-    cd.finsPerSegment = cd.finSurfacePerSegment = 0.0;
+    ClearFinsAndBends(cd);
     FinishDerivation(cd, m);
     return 0;
 }
@@ -410,8 +416,7 @@ int DeriveCan(CoilDimension& cd, const GeometryMultipliers& m)
     cd.insideSurfacePerSegment = Lc * kPi * dO * gs * c / k;
     cd.primarySurfacePerSegment = di * kPi * gs * Lc * c / k;
     cd.minFlowAreaPerSegment = di * di * (kPi / 4.0) * c;
-    cd.equivalentFinDiameter = cd.radialFinHeight = cd.returnBendLength = 0.0;
-    cd.finsPerSegment = cd.finSurfacePerSegment = 0.0;
+    ClearFinsAndBends(cd);
     cd.wallThickness = tw;
     cd.channelAreaCopy = An;
     cd.airHydraulicDiameter = di;
@@ -502,8 +507,7 @@ int DeriveTubeInTube(CoilDimension& cd, const GeometryMultipliers& m)
     cd.segmentLength = cd.tubeLength = L / k;
     cd.flowLength = L;
     cd.insideVolumePerSegment = refArea * L / k;
-    cd.equivalentFinDiameter = cd.radialFinHeight = cd.finSurfacePerSegment = 0.0;
-    cd.finsPerSegment = cd.returnBendLength = 0.0;
+    ClearFinsAndBends(cd);
     cd.wallThickness = (dO - di) / 2.0;
     cd.outsideDiameter = dO;
     cd.wallResistance = std::log(dO / di) / (2.0 * kPi * cd.wallConductivity * cd.innerTubeCount * L / k);
@@ -606,6 +610,21 @@ void ReadChannelHead(GeometryFields& f, CoilDimension& cd)
     }
 }
 
+// The end of the plate, can and tube-in-tube strings: the factors, the end
+// marker, then the section's derivation and the factors it does not read.
+// -1 with the row at `where` when the string is refused.
+int ReadChannelTail(GeometryFields& f, CoilDimension& cd, int segmentsPerTube, const GeometryMultipliers& multipliers,
+                    const char* where, int (*derive)(CoilDimension&, const GeometryMultipliers&))
+{
+    ReadChannelFactors(f, cd, multipliers);
+    const int marker = f.Int();
+    if (marker != kEndMarker || !f.Good()) return ParameterWrong(where);
+    cd.segmentsPerTube = segmentsPerTube;
+    if (derive(cd, multipliers) != 0) return ParameterWrong(where);
+    FinishChannelSection(cd);
+    return 0;
+}
+
 }  // namespace
 
 int DimensionPHEStr(const std::string& text, int length, int segmentsPerTube, const GeometryMultipliers& multipliers,
@@ -628,12 +647,7 @@ int DimensionPHEStr(const std::string& text, int length, int segmentsPerTube, co
     cd.volume = f.Real() * kFT3toM3;
     cd.wallConductivity = BTUHFTFtoWMK(f.Real());
     cd.rowCount = f.Real();
-    ReadChannelFactors(f, cd, multipliers);
-    const int marker = f.Int();
-    if (marker != kEndMarker || !f.Good()) return ParameterWrong(kWhere);
-    cd.segmentsPerTube = segmentsPerTube;
-    if (SectionGeometry::DerivePlate(cd, multipliers) != 0) return ParameterWrong(kWhere);
-    FinishChannelSection(cd);
+    if (ReadChannelTail(f, cd, segmentsPerTube, multipliers, kWhere, &SectionGeometry::DerivePlate) != 0) return -1;
     cd.roughness = INtoM(kPlateRoughnessIn);
     ReadPHECoefficient(cd);
     destination = cd;
@@ -663,12 +677,7 @@ int DimensionCANStr(const std::string& text, int length, int segmentsPerTube, co
     cd.volume = f.Real() * kFT3toM3;
     cd.wallConductivity = BTUHFTFtoWMK(f.Real());
     cd.rowCount = f.Real();
-    ReadChannelFactors(f, cd, multipliers);
-    const int marker = f.Int();
-    if (marker != kEndMarker || !f.Good()) return ParameterWrong(kWhere);
-    cd.segmentsPerTube = segmentsPerTube;
-    if (SectionGeometry::DeriveCan(cd, multipliers) != 0) return ParameterWrong(kWhere);
-    FinishChannelSection(cd);
+    if (ReadChannelTail(f, cd, segmentsPerTube, multipliers, kWhere, &SectionGeometry::DeriveCan) != 0) return -1;
     cd.roughness = INtoM(kPlateRoughnessIn);
     destination = cd;
     return 0;
@@ -699,12 +708,8 @@ int DimensiontubintubeStr(const std::string& text, int length, int segmentsPerTu
     cd.innerTubeCount = f.Real();
     cd.tiRoughness = f.Real();
     cd.rowCount = f.Real();
-    ReadChannelFactors(f, cd, multipliers);
-    const int marker = f.Int();
-    if (marker != kEndMarker || !f.Good()) return ParameterWrong(kWhere);
-    cd.segmentsPerTube = segmentsPerTube;
-    if (SectionGeometry::DeriveTubeInTube(cd, multipliers) != 0) return ParameterWrong(kWhere);
-    FinishChannelSection(cd);
+    if (ReadChannelTail(f, cd, segmentsPerTube, multipliers, kWhere, &SectionGeometry::DeriveTubeInTube) != 0)
+        return -1;
     destination = cd;
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "base/ProgramState.h"
 #include "correlations/AirProperties.h"
 #include "correlations/FinCorrelationTerms.h"
-#include "properties/aircoolant/WairPropertyFunctions.h"
 
 FinGeometry FricAirGeometry;
 
@@ -81,16 +80,8 @@ double FricAir_Slit(double G, FinGeometry& g)
 double FricAir_Slit_5mm(double G, FinGeometry& g)
 {
     const char* where = "FricAir_Slit_5mm";
-    const double v = AirSpecVolumeAtPatm(g.T);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, "specVol");
-        return -1.0;
-    }
-    CPwair(g.T, g.RH);  // only its failure matters here
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, "get_wair CP");
-        return -1.0;
-    }
+    double v = 0.0, cp = 0.0;  // of cp only its failure matters here
+    if (!fincorr::SmallSlitAir(where, g, v, cp)) return -1.0;
     const double mu = AirViscosityLinear(g.T);
     double Re = 0.0;
     const double Dc = CollarDiameter(g);

@@ -152,16 +152,8 @@ double ConvCoeffAir_Slit(double G, FinGeometry& g)
 double ConvCoeffAir_Slit_5mm(double G, FinGeometry& g)
 {
     const char* where = "ConvCoeffAir_Slit_5mm";
-    const double v = AirSpecVolumeAtPatm(g.T);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, "specVol");
-        return -1.0;
-    }
-    const double cp = CPwair(g.T, g.RH);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, "get_wair CP");
-        return -1.0;
-    }
+    double v = 0.0, cp = 0.0;
+    if (!fincorr::SmallSlitAir(where, g, v, cp)) return -1.0;
     const double mu = AirViscosityLinear(g.T);
     const double Pr = cp * mu / AirConductivityLinear(g.T);
     const double S = fincorr::SmallSlitRatio(g);

@@ -7,6 +7,7 @@
 #include "correlations/AirFriction.h"
 #include "correlations/AirHeatTransfer.h"
 #include "correlations/CorrelationHelpers.h"
+#include "correlations/PropertyReads.h"
 #include "correlations/QualityBlend.h"
 #include "correlations/VoidFraction.h"
 #include "numerics/ZeroFinders2D3D.h"
@@ -43,19 +44,11 @@ bool TrialState(const double* x, const char* where, const char* txpMessage, doub
         HXErrLog.RaiseError(where, txpMessage);
         return false;
     }
-    if (s != nullptr) {
-        *s = PropertyTXPth(3, t, false);
-        if (HXErrLog.ErrFlag) {
-            HXErrLog.RaiseError(where, "so");
-            return false;
-        }
-    }
-    v = PropertyTXPth(2, t, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, "vo");
-        return false;
-    }
-    return true;
+    PropertyReads rd(where);
+    if (s != nullptr) *s = rd.Th(3, t, false, "so");  // entropy
+    if (rd.Failed()) return false;
+    v = rd.Th(PropCode::Volume, t, false, "vo");
+    return !rd.Failed();
 }
 
 double Capped(double G) { return std::min(G, RefrDefinition.TwoPhaseMassFluxCap); }
@@ -63,17 +56,11 @@ double Capped(double G) { return std::min(G, RefrDefinition.TwoPhaseMassFluxCap)
 // Saturated liquid and vapour volumes at P; false after the row.
 bool SaturatedVolumes(double P, const char* where, const char* lWhat, const char* vWhat, double& vl, double& vv)
 {
-    vv = PropertyTXPth(2, MakeTXP(0.0, 1.0, P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, vWhat);
-        return false;
-    }
-    vl = PropertyTXPth(2, MakeTXP(0.0, 0.0, P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(where, lWhat);
-        return false;
-    }
-    return true;
+    PropertyReads rd(where);
+    vv = rd.Th(PropCode::Volume, MakeTXP(0.0, 1.0, P), true, vWhat);
+    if (rd.Failed()) return false;
+    vl = rd.Th(PropCode::Volume, MakeTXP(0.0, 0.0, P), true, lWhat);
+    return !rd.Failed();
 }
 
 // A quality join with one row under `where` on failure.
@@ -122,16 +109,12 @@ int AreaChangeResidConst(const double* x, double* /*F*/, void* /*unused*/)
 {
     const double h = x[0], P = x[1];
     if (P < RefrDefinition.GetLowerPressure() || P > RefrDefinition.GetUpperPressure()) return 1;
-    const double hmin = PropertyTXPth(1, MakeTXP(RefrDefinition.GetLowerSinglePhaseT(), 0.0, P), false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("AreaChangeResidConst", "hmin");
-        return 0;
-    }
-    const double hmax = PropertyTXPth(1, MakeTXP(RefrDefinition.GetUpperSinglePhaseT(), 1.0, P), false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("AreaChangeResidConst", "hmax");
-        return 0;
-    }
+    PropertyReads rd("AreaChangeResidConst");
+    const double hmin =
+        rd.Th(PropCode::Enthalpy, MakeTXP(RefrDefinition.GetLowerSinglePhaseT(), 0.0, P), false, "hmin");
+    const double hmax =
+        rd.Th(PropCode::Enthalpy, MakeTXP(RefrDefinition.GetUpperSinglePhaseT(), 1.0, P), false, "hmax");
+    if (rd.Failed()) return 0;
     return h < hmin || h > hmax ? 1 : 0;
 }
 
@@ -335,16 +318,10 @@ int Xtt_Ext(double T, double x, double P, double& out)
 
 double dPdLfricSP(TXP state, double G, double D)
 {
-    const double mu = PropertyTXPtr(1, state, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("dPdLfricSP", "mu");
-        return -1.0;
-    }
-    const double v = PropertyTXPth(2, state, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("dPdLfricSP", "v");
-        return -1.0;
-    }
+    PropertyReads rd("dPdLfricSP");
+    const double mu = rd.Tr(PropCode::Viscosity, state, false, "mu");
+    const double v = rd.Th(PropCode::Volume, state, false, "v");
+    if (rd.Failed()) return -1.0;
     const double Re = G * D / mu;
     if (Re <= 0.0) {
         HXErrLog.RaiseError("dPdLfricSP", "Re<= 0.0");
@@ -392,26 +369,12 @@ double dPdLfricEvapTP(TXP state, double G, double D, double dx, double L)
         HXErrLog.RaiseError(here, "Tsat");
         return -1.0;
     }
-    const double mul = PropertyTXPtr(1, MakeTXP(state.T, 0.0, state.P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "mul");
-        return -1.0;
-    }
-    const double v = PropertyTXPth(2, state, false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "v");
-        return -1.0;
-    }
-    const double hl = PropertyTXPth(1, MakeTXP(state.T, 0.0, state.P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "hl");
-        return -1.0;
-    }
-    const double hv = PropertyTXPth(1, MakeTXP(state.T, 1.0, state.P), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "hv");
-        return -1.0;
-    }
+    PropertyReads rd(here);
+    const double mul = rd.Tr(PropCode::Viscosity, SatLiquid(state), true, "mul");
+    const double v = rd.Th(PropCode::Volume, state, false, "v");
+    const double hl = rd.Th(PropCode::Enthalpy, SatLiquid(state), true, "hl");
+    const double hv = rd.Th(PropCode::Enthalpy, SatVapour(state), true, "hv");
+    if (rd.Failed()) return -1.0;
     const double K = 0.0185 * std::pow((hv - hl) / ((G * D / mul) * L * 9.807), 0.25);
     const double f =
         dx >= 0.01 ? K * std::pow(dx, 0.25) : K * std::pow(0.01, 0.25) * std::exp(25.0 * dx) / std::exp(0.25);

@@ -13,6 +13,7 @@
 #include "properties/tables/RefrPropertyDefinition.h"
 #include "properties/aircoolant/WairPropertyDefinition.h"
 
+using phasechange::FluxMagnitude;
 using phasechange::Row;
 using phasechange::Saturation;
 using phasechange::SatNames;
@@ -161,10 +162,6 @@ double TransitionJG(double Xtt, double C)
     return std::pow(std::pow(7.5 / (4.3 * std::pow(Xtt, 1.111) + 1.0), -3.0) + std::pow(C, -3.0), -1.0 / 3.0);
 }
 
-// Heat flux for the forms that divide by it: the march writes a token flux
-// (or none) on adiabatic segments.
-double FluxMagnitude(double q) { return std::max(std::fabs(q), 100.0); }
-
 }  // namespace
 
 void ResetCondFlowPatternMinimum() { gWavy = WavyMinimum{}; }
@@ -248,14 +245,8 @@ double Cond_FlowPattern(TXP state, double G, double D, double q, FlowPatternResu
     const double Gstrat =
         std::cbrt(226.3 * 226.3 * m.Ald * m.Avd * m.Avd * rv * drho * s.mul * g / (pi * pi * pi * x * x * (1.0 - x))) +
         20.0 * x;
-    const double xIA = 1.0 / (0.2914 * std::pow(rv / rl, -1.0 / 1.75) * std::pow(s.mul / s.muv, -1.0 / 7.0) + 1.0);
     const double WeFr = D * D * g * rl / s.sigma;
-    const double xi = std::pow(1.138 + 2.0 * std::log10(pi / (1.5 * m.Ald)), -2.0);
-    const double Gmist = std::sqrt(7680.0 * m.Avd * m.Avd * g * D * rl * rv / (x * x * pi * pi * xi) / WeFr);
-    const double Gbubbly =
-        std::pow(256.0 * m.Avd * m.Ald * m.Ald * std::pow(D, 1.25) * rl * drho * g /
-                     (0.3164 * std::pow(1.0 - x, 1.75) * pi * pi * m.Pid * std::pow(s.mul, 0.25)),
-                 1.0 / 1.75);
+    const auto [xIA, Gmist, Gbubbly] = phasechange::SharedMapBoundaries(x, D, WeFr, m.Ald, m.Avd, m.Pid, s, pi, g);
     fp.G_wavy = Gwavy;
     fp.G_strat = Gstrat;
     fp.G_mist = Gmist;
@@ -458,11 +449,8 @@ double CondRTPHTC_PHE_Longo2015(TXP state, double Dh, double G, double q, double
 {
     const double x = phasechange::TwoPhaseQuality(state.X);
     const char* here = "CondRTPHTC_PHE_Longo2015";
-    const SatNames names{{here, "Tsat_l"}, {}, {here, "rho_l"}, {here, "h_l"}, {here, "mu_l"}, {here, "Cp_l"},
-                         {here, "k_l"},    {}, {},              {here, "Tsat_v"}, {here, "rho_g"}, {here, "h_g"},
-                         {here, "mu_g"},   {here, "Cp_g"}, {here, "k_g"}, {}};
     Saturation s;
-    if (!phasechange::ReadSaturation(state, SatRead::Switch, names, s)) return -1.0;
+    if (!phasechange::ReadSaturation(state, SatRead::Switch, phasechange::PlateNames(here), s)) return -1.0;
     const double rl = s.rhol(), rv = s.rhov();
     const double ReEq = G * (x * std::sqrt(rl / rv) + (1.0 - x)) * Dh / s.mul;
     double h;

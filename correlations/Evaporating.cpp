@@ -5,12 +5,14 @@
 
 #include "base/ErrLog.h"
 #include "correlations/PlateCoefficients.h"
+#include "correlations/PropertyReads.h"
 #include "correlations/SaturationReads.h"
 #include "correlations/TubeInTube.h"
 #include "numerics/RootFinders.h"
 #include "properties/aircoolant/WairPropertyDefinition.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
+using phasechange::FluxMagnitude;
 using phasechange::Saturation;
 using phasechange::SatNames;
 using phasechange::SatRead;
@@ -47,8 +49,6 @@ double VapourMixture(double h, double x, double G, double D, const Saturation& s
     if (!Mixture(s)) return h;
     return phasechange::VapourResistanceCorrected(h, x, G, D, s, PrV);
 }
-
-double FluxMagnitude(double q) { return std::max(std::fabs(q), 100.0); }
 
 constexpr SatNames kMapNames{
     {"Eva_FlowPattern", "Tsat_l"}, {"Eva_FlowPattern", "rho_l"}, {"Eva_FlowPattern", "rho_l"},
@@ -160,13 +160,7 @@ double Eva_FlowPattern(TXP state, double G, double D, double q, FlowPatternResul
     const double Gstrat =
         std::cbrt(226.3 * 226.3 * Ald * Avd * Avd * rv * drho * s.mul * g / (x * x * (1.0 - x) * pi * pi * pi)) +
         20.0 * x;
-    const double xIA = 1.0 / (0.2914 * std::pow(rv / rl, -1.0 / 1.75) * std::pow(s.mul / s.muv, -1.0 / 7.0) + 1.0);
-    const double xi = std::pow(1.138 + 2.0 * std::log10(pi / (1.5 * Ald)), -2.0);
-    const double Gmist = std::sqrt(7680.0 * Avd * Avd * g * D * rl * rv / (x * x * pi * pi * xi) / WeFr);
-    const double Gbubbly =
-        std::pow(256.0 * Avd * Ald * Ald * std::pow(D, 1.25) * rl * drho * g /
-                     (0.3164 * std::pow(1.0 - x, 1.75) * pi * pi * Pid * std::pow(s.mul, 0.25)),
-                 1.0 / 1.75);
+    const auto [xIA, Gmist, Gbubbly] = phasechange::SharedMapBoundaries(x, D, WeFr, Ald, Avd, Pid, s, pi, g);
     int pattern;
     double theta;
     if (G > Gmist) {
@@ -326,29 +320,16 @@ double EvapRTPHTC_PHE_Longo2015(TXP state, double Dh, double G, double q, double
 {
     const double x = phasechange::TwoPhaseQuality(state.X);
     const char* here = "EvapRTPHTC_PHE_Longo2015";
-    const SatNames names{{here, "Tsat_l"}, {}, {here, "rho_l"}, {here, "h_l"}, {here, "mu_l"}, {here, "Cp_l"},
-                         {here, "k_l"},    {}, {},              {here, "Tsat_v"}, {here, "rho_g"}, {here, "h_g"},
-                         {here, "mu_g"},   {here, "Cp_g"}, {here, "k_g"}, {}};
     Saturation s;
-    if (!phasechange::ReadSaturation(state, SatRead::Switch, names, s)) return -1.0;
+    if (!phasechange::ReadSaturation(state, SatRead::Switch, phasechange::PlateNames(here), s)) return -1.0;
     double pr;
     if (!ReducedPressure(state.P, here, pr)) return -1.0;
     const double P0 = 0.1 * RefrDefinition.GetCriticalPressure();
-    const double T0 = PropertyTXPth(0, MakeTXP(0.0, 0.0, P0), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "Tsat_0");
-        return -1.0;
-    }
-    const double sigma0 = PropertyTXPtr(3, MakeTXP(T0, 0.0, P0), true);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "Sigma_0");
-        return -1.0;
-    }
-    const double P1 = PropertyTXPth(6, MakeTXP(T0 + 1.0, 0.0, P0), false);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(here, "Psat_i");
-        return -1.0;
-    }
+    PropertyReads rd(here);
+    const double T0 = rd.Th(PropCode::SatTemperature, MakeTXP(0.0, 0.0, P0), true, "Tsat_0");
+    const double sigma0 = rd.Tr(PropCode::SurfaceTension, MakeTXP(T0, 0.0, P0), true, "Sigma_0");
+    const double P1 = rd.Th(6, MakeTXP(T0 + 1.0, 0.0, P0), false, "Psat_i");  // saturation pressure
+    if (rd.Failed()) return -1.0;
     const double rl = s.rhol(), rv = s.rhov();
     const double ReEq = G * ((1.0 - x) + x * std::sqrt(rl / rv)) * Dh / s.mul;
     const double hcb = 0.122 * Phi * (s.kl / Dh) * std::pow(ReEq, 0.8) * std::cbrt(s.PrL());
@@ -408,21 +389,11 @@ double ConvCoeffEvapTP_TubInTub(TXP state, double G, const CoilDimension& cd)
 double Coef_Hilpert(double G, double T, double D)
 {
     Spline1d& air = WairDefinition.DryAir();
-    const double mu = air.Value(1, T);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Coef_Hilpert", "mu");
-        return 0.0;
-    }
-    const double k = air.Value(0, T);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Coef_Hilpert", "k");
-        return 0.0;
-    }
-    const double cp = air.Value(2, T);
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("Coef_Hilpert", "Cp");
-        return 0.0;
-    }
+    PropertyReads rd("Coef_Hilpert");
+    const double mu = rd.Read("mu", [&] { return air.Value(1, T); });
+    const double k = rd.Read("k", [&] { return air.Value(0, T); });
+    const double cp = rd.Read("Cp", [&] { return air.Value(2, T); });
+    if (rd.Failed()) return 0.0;
     const double Re = G * D / mu;
     double C = 0.027, m = 0.805;
     if (Re < 4.0) {

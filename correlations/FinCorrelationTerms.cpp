@@ -1,6 +1,8 @@
 #include "correlations/FinCorrelationTerms.h"
 
 #include "base/ErrLog.h"
+#include "correlations/AirProperties.h"
+#include "properties/aircoolant/WairPropertyFunctions.h"
 
 namespace fincorr {
 
@@ -34,6 +36,21 @@ bool FlagClearOnEntry(const char* where)
 {
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(where, "mu");
+        return false;
+    }
+    return true;
+}
+
+bool SmallSlitAir(const char* where, const FinGeometry& g, double& v, double& cp)
+{
+    v = AirSpecVolumeAtPatm(g.T);
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError(where, "specVol");
+        return false;
+    }
+    cp = CPwair(g.T, g.RH);
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError(where, "get_wair CP");
         return false;
     }
     return true;

@@ -46,6 +46,11 @@ bool EvaluationReynolds(const char* where, double Re, double& ReEval);
 // Fails with "mu" when the error flag is already set on entry.
 bool FlagClearOnEntry(const char* where);
 
+// The air reads of the small-tube slit forms: the specific volume at
+// atmospheric pressure, then the moist-air cp; the first failure is a row
+// under `where` ("specVol", "get_wair CP").
+bool SmallSlitAir(const char* where, const FinGeometry& g, double& v, double& cp);
+
 inline double CollarDiameter(const FinGeometry& g) { return g.Do + 2.0 * g.tf; }
 
 // An override dimension when the override flag is set and it is positive.

@@ -119,6 +119,42 @@ inline bool FluxPositive(double G, const char* where)
     return false;
 }
 
+// Heat flux for the forms that divide by it or raise it to a power: the
+// march writes a token flux (or none, or a reversed one) on adiabatic
+// segments.
+inline double FluxMagnitude(double q) { return std::max(std::fabs(q), 100.0); }
+
+// The saturated properties of both plate forms (condensing and evaporating),
+// each failure written at `here`.
+constexpr SatNames PlateNames(const char* here)
+{
+    return SatNames{{here, "Tsat_l"}, {}, {here, "rho_l"}, {here, "h_l"}, {here, "mu_l"}, {here, "Cp_l"},
+                    {here, "k_l"},    {}, {},              {here, "Tsat_v"}, {here, "rho_g"}, {here, "h_g"},
+                    {here, "mu_g"},   {here, "Cp_g"}, {here, "k_g"}, {}};
+}
+
+// The boundaries of the flow-pattern map that the condensing and the
+// evaporating maps draw alike at quality x in a tube of diameter D: the
+// intermittent-to-annular quality and the mist and bubbly mass fluxes, from
+// the map's dimensionless liquid and vapour areas and wetted interface.
+struct MapBoundaries {
+    double xIA = 0.0, Gmist = 0.0, Gbubbly = 0.0;
+};
+
+inline MapBoundaries SharedMapBoundaries(double x, double D, double WeFr, double Ald, double Avd, double Pid,
+                                         const Saturation& s, double pi, double g)
+{
+    const double rl = s.rhol(), rv = s.rhov(), drho = rl - rv;
+    MapBoundaries b;
+    b.xIA = 1.0 / (0.2914 * std::pow(rv / rl, -1.0 / 1.75) * std::pow(s.mul / s.muv, -1.0 / 7.0) + 1.0);
+    const double xi = std::pow(1.138 + 2.0 * std::log10(pi / (1.5 * Ald)), -2.0);
+    b.Gmist = std::sqrt(7680.0 * Avd * Avd * g * D * rl * rv / (x * x * pi * pi * xi) / WeFr);
+    b.Gbubbly = std::pow(256.0 * Avd * Ald * Ald * std::pow(D, 1.25) * rl * drho * g /
+                             (0.3164 * std::pow(1.0 - x, 1.75) * pi * pi * Pid * std::pow(s.mul, 0.25)),
+                         1.0 / 1.75);
+    return b;
+}
+
 // The glide above which a mixture gets its corrections [K].
 constexpr double kGlideThreshold = 0.1;
 

@@ -13,18 +13,13 @@
 #include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/fluids/RefpropBinding.h"
+#include "properties/fluids/RefrObjUnits.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
 namespace {
 
-constexpr double kFailed = RefrPropBase001::kFailed;
-constexpr double kPsi = 6.895;                         // kPa per psi
-constexpr double kLbPerFt3 = 16.018463373960145;       // kg/m3 per lbm/ft3
-constexpr double kViscosity = 0.000413378873213765;    // Pa s per lbm/ft h
-constexpr double kConductivity = 1.7307346663713912;   // W/m K per Btu/h ft F
-constexpr double kTension = 14.59390293720637;         // N/m per lbf/ft
-constexpr double kCal = 4186.8;                        // J/kg K per Btu/lbm F
-constexpr double kFailedBelow = -99999989.0;
+using namespace refrunits;
+
 constexpr int kAmmoniaWaterKind = -101;
 constexpr int kTableRowKind = 100;
 constexpr int kUserKind = 0;
@@ -34,9 +29,6 @@ constexpr std::size_t kFilesLength = RP_FILES_LENGTH;
 constexpr std::size_t kPathLength = RP_PATH_LENGTH;
 constexpr std::size_t kErrorLength = RP_ERROR_LENGTH;
 constexpr std::size_t kNameLength = 249;
-
-bool English(int unit) { return unit == 2; }
-bool IsFailed(double v) { return !(v > kFailedBelow); }
 
 struct AliasRow {
     const char* names[4];
@@ -71,13 +63,7 @@ const AliasRow kAliases[] = {
     {{"AMMONIAWATER", nullptr, nullptr, nullptr}, "AMMONIAWATER", ".fld", 8001},
 };
 
-const AliasRow* FindAlias(const std::string& name)
-{
-    for (const AliasRow& row : kAliases)
-        for (const char* alias : row.names)
-            if (alias != nullptr && name == alias) return &row;
-    return nullptr;
-}
+const AliasRow* FindAlias(const std::string& name) { return refrunits::FindAlias(kAliases, name); }
 
 std::string Upper(std::string s)
 {
@@ -134,6 +120,22 @@ void LibraryFolders(std::string& fluids, std::string& mixtures)
 }
 
 void Fail(const std::string& message) { HXErrLog.RaiseError("RefrObj002::SetupFluid", message); }
+
+// Saturated viscosity, conductivity and cp from the program's tables (SI);
+// the caller checks the error flag once after all its reads.
+void TableTransport(const TXP& state, double& mu, double& k, double& cp)
+{
+    mu = ::PropertyTXPtr(1, state, true);
+    k = ::PropertyTXPtr(0, state, true);
+    cp = ::PropertyTXPtr(2, state, true);
+}
+
+void ToEnglishTransport(double& mu, double& k, double& cp)
+{
+    mu /= kViscosity;
+    k /= kConductivity;
+    cp /= kBtuPerLbR;
+}
 
 }  // namespace
 
@@ -636,25 +638,15 @@ void RefrObj002::FlashTD(double T, double D)
     AfterFlash();
 }
 
-void RefrObj002::DensityTPVapour(double P, double T)
-{
-    if (!BeginCall(Call::DensityVapour, P, T)) return;
-    std::vector<char> herr(kErrorLength + 1, '\0');
-    int root = 2, guess = 0;
-    state_.T = T;
-    state_.P = P;
-    lib_->TPRHO(&state_.T, &state_.P, z_.data(), &root, &guess, &state_.D, &RP_ERR);
-    errorText_ = FromField(herr, kErrorLength);
-    state_.q = 990.0;
-    state_.Dl = state_.Dv = state_.D;
-    if (thermoError_ <= 0) Therm();
-}
+void RefrObj002::DensityTPVapour(double P, double T) { DensityTP(Call::DensityVapour, 2, P, T); }
 
-void RefrObj002::DensityTPLiquid(double P, double T)
+void RefrObj002::DensityTPLiquid(double P, double T) { DensityTP(Call::DensityLiquid, 1, P, T); }
+
+void RefrObj002::DensityTP(Call call, int root, double P, double T)
 {
-    if (!BeginCall(Call::DensityLiquid, P, T)) return;
+    if (!BeginCall(call, P, T)) return;
     std::vector<char> herr(kErrorLength + 1, '\0');
-    int root = 1, guess = 0;
+    int guess = 0;
     state_.T = T;
     state_.P = P;
     lib_->TPRHO(&state_.T, &state_.P, z_.data(), &root, &guess, &state_.D, &RP_ERR);
@@ -709,6 +701,16 @@ void RefrObj002::Transport()
     lib_->TRNPRP(&state_.T, &state_.D, z_.data(), &state_.eta, &state_.tcx, &transportError_, herr.data(),
                  static_cast<long>(kErrorLength));
     transportErrorText_ = FromField(herr, kErrorLength);
+}
+
+bool RefrObj002::LibraryTransport(double M, double& mu, double& k, double& cp)
+{
+    Transport();
+    if (thermoError_ > 0 || transportError_ > 0) return false;
+    mu = state_.eta / 1e6;
+    k = state_.tcx;
+    cp = state_.cp / (M / 1000.0);
+    return true;
 }
 
 double RefrObj002::SurfaceTension(double D, Composition& x)
@@ -788,13 +790,19 @@ void RefrObj002::Concentrate(double concentration)
     if (ConcentrationDependent && concentration >= 0.0) SetupFluid(concentration);
 }
 
-template <typename Fn>
-double RefrObj002::FallBack(Fn&& tables)
+bool RefrObj002::TablesReady()
 {
-    // The concentration-dependent fluid has no tables of its own; an object
-    // without a fluid has no code to select.
-    if (tableIndependent_ || ConcentrationDependent || RefrigerantCode == 0) return kFailed;
-    if (RefrDefinition.LetRefrigerant(RefrigerantCode, Folder) != 0) return kFailed;
+    // An object without a fluid has no code to select.
+    if (tableIndependent_ || RefrigerantCode == 0) return false;
+    return RefrDefinition.LetRefrigerant(RefrigerantCode, Folder) == 0;
+}
+
+template <typename Fn>
+double RefrObj002::FallBack(double answer, Fn&& tables)
+{
+    if (thermoError_ <= 0) return answer;
+    // The concentration-dependent fluid has no tables of its own.
+    if (ConcentrationDependent || !TablesReady()) return kFailed;
     return tables();
 }
 
@@ -816,54 +824,42 @@ double RefrObj002::PStoH(const std::string& name, double P, double s, int unit, 
 {
     Concentrate(concentration);
     FlashPS(ToKPa(unit, P), ToMolarEntropy(unit, s));
-    const double h = GetEnthalpy(unit);
-    if (thermoError_ <= 0) return h;
-    return FallBack([&] { return RefrObj003::PStoH(name, P, s, unit, concentration, flag); });
+    return FallBack(GetEnthalpy(unit), [&] { return RefrObj003::PStoH(name, P, s, unit, concentration, flag); });
 }
 
 double RefrObj002::PXtoH(const std::string& name, double P, double X, int unit, double concentration, int flag)
 {
     Concentrate(concentration);
     FlashPQ(ToKPa(unit, P), X);
-    const double h = GetEnthalpy(unit);
-    if (thermoError_ <= 0) return h;
-    return FallBack([&] { return RefrObj003::PXtoH(name, P, X, unit, concentration, flag); });
+    return FallBack(GetEnthalpy(unit), [&] { return RefrObj003::PXtoH(name, P, X, unit, concentration, flag); });
 }
 
 double RefrObj002::TXtoP(const std::string& name, double T, double X, int unit, double concentration, int flag)
 {
     Concentrate(concentration);
     FlashTQ(ToKelvin(unit, T), X);
-    const double p = GetPressure(unit);
-    if (thermoError_ <= 0) return p;
-    return FallBack([&] { return RefrObj003::TXtoP(name, T, X, unit, concentration, flag); });
+    return FallBack(GetPressure(unit), [&] { return RefrObj003::TXtoP(name, T, X, unit, concentration, flag); });
 }
 
 double RefrObj002::PTtoV(const std::string& name, double P, double T, int unit, double concentration, int flag)
 {
     Concentrate(concentration);
     FlashTP(ToKelvin(unit, T), ToKPa(unit, P));
-    const double v = GetSpecificVolume(unit);
-    if (thermoError_ <= 0) return v;
-    return FallBack([&] { return RefrObj003::PTtoV(name, P, T, unit, concentration, flag); });
+    return FallBack(GetSpecificVolume(unit), [&] { return RefrObj003::PTtoV(name, P, T, unit, concentration, flag); });
 }
 
 double RefrObj002::PHtoV(const std::string& name, double P, double h, int unit, double concentration, int flag)
 {
     Concentrate(concentration);
     FlashPH(ToKPa(unit, P), ToMolarEnthalpy(unit, h));
-    const double v = GetSpecificVolume(unit);
-    if (thermoError_ <= 0) return v;
-    return FallBack([&] { return RefrObj003::PHtoV(name, P, h, unit, concentration, flag); });
+    return FallBack(GetSpecificVolume(unit), [&] { return RefrObj003::PHtoV(name, P, h, unit, concentration, flag); });
 }
 
 double RefrObj002::PXtoV(const std::string& name, double P, double X, int unit, double concentration, int flag)
 {
     Concentrate(concentration);
     FlashPQ(ToKPa(unit, P), X);
-    const double v = GetSpecificVolume(unit);
-    if (thermoError_ <= 0) return v;
-    return FallBack([&] { return RefrObj003::PXtoV(name, P, X, unit, concentration, flag); });
+    return FallBack(GetSpecificVolume(unit), [&] { return RefrObj003::PXtoV(name, P, X, unit, concentration, flag); });
 }
 
 double RefrObj002::PXtoT(const std::string& name, double P, double X, int unit, double concentration, int flag)
@@ -877,26 +873,21 @@ double RefrObj002::PXtoT(const std::string& name, double P, double X, int unit, 
         return English(unit) ? tc - 459.67 : tc;
     }
     FlashPQ(ToKPa(unit, P), X);
-    const double T = GetTemperature(unit);
-    if (thermoError_ <= 0) return T;
-    return FallBack([&] { return RefrObj003::PXtoT(name, P, X, unit, concentration, flag); });
+    return FallBack(GetTemperature(unit), [&] { return RefrObj003::PXtoT(name, P, X, unit, concentration, flag); });
 }
 
 double RefrObj002::PHtoT(const std::string& name, double P, double h, int unit, double concentration, int flag)
 {
     Concentrate(concentration);
     FlashPH(ToKPa(unit, P), ToMolarEnthalpy(unit, h));
-    const double T = GetTemperature(unit);
-    if (thermoError_ <= 0) return T;
-    return FallBack([&] { return RefrObj003::PHtoT(name, P, h, unit, concentration, flag); });
+    return FallBack(GetTemperature(unit), [&] { return RefrObj003::PHtoT(name, P, h, unit, concentration, flag); });
 }
 
 double RefrObj002::PHtoX(const std::string& name, double P, double h, int unit, double concentration, int flag)
 {
     Concentrate(concentration);
     FlashPH(ToKPa(unit, P), ToMolarEnthalpy(unit, h));
-    if (thermoError_ <= 0) return state_.q;
-    return FallBack([&] { return RefrObj003::PHtoX(name, P, h, unit, concentration, flag); });
+    return FallBack(state_.q, [&] { return RefrObj003::PHtoX(name, P, h, unit, concentration, flag); });
 }
 
 double RefrObj002::PTtoHvap(const std::string& name, double P, double T, double vGuess, int unit,
@@ -904,18 +895,15 @@ double RefrObj002::PTtoHvap(const std::string& name, double P, double T, double 
 {
     Concentrate(concentration);
     DensityTPVapour(ToKPa(unit, P), ToKelvin(unit, T));
-    const double h = GetEnthalpy(unit);
-    if (thermoError_ <= 0) return h;
-    return FallBack([&] { return RefrObj003::PTtoHvap(name, P, T, vGuess, unit, concentration, flag); });
+    return FallBack(GetEnthalpy(unit),
+                    [&] { return RefrObj003::PTtoHvap(name, P, T, vGuess, unit, concentration, flag); });
 }
 
 double RefrObj002::PTtoHliq(const std::string& name, double P, double T, int unit, double concentration, int flag)
 {
     Concentrate(concentration);
     DensityTPLiquid(ToKPa(unit, P), ToKelvin(unit, T));
-    const double h = GetEnthalpy(unit);
-    if (thermoError_ <= 0) return h;
-    return FallBack([&] { return RefrObj003::PTtoHliq(name, P, T, unit, concentration, flag); });
+    return FallBack(GetEnthalpy(unit), [&] { return RefrObj003::PTtoHliq(name, P, T, unit, concentration, flag); });
 }
 
 double RefrObj002::PHtoTliq(const std::string& name, double P, double h, int unit, double, int flag)
@@ -1049,8 +1037,7 @@ double RefrObj002::PropTXPtr(int code, TXP st, const std::string& name, int unit
 
     if (!refpropTransport_) {
         // Pseudo-pure blends: transport from the program's tables.
-        if (tableIndependent_ || RefrigerantCode == 0) return kFailed;
-        if (RefrDefinition.LetRefrigerant(RefrigerantCode, Folder) != 0) return kFailed;
+        if (!TablesReady()) return kFailed;
         const double r = ::PropertyTXPtr(code, TXP{TK - 273.15, X, std::min(Pk, RefrDefinition.GetUpperPressure())},
                                          false);
         if (HXErrLog.ErrFlag != 0) {
@@ -1058,15 +1045,7 @@ double RefrObj002::PropTXPtr(int code, TXP st, const std::string& name, int unit
             return kFailed;
         }
         if (!e) return code >= 0 && code <= 5 ? r : kFailed;
-        switch (code) {
-        case 0: return r / kConductivity;
-        case 1: return r / kViscosity;
-        case 2: return r / kCal;
-        case 3: return r / kTension;
-        case 4: return r;
-        case 5: return r / kViscosity * kLbPerFt3;
-        default: return kFailed;
-        }
+        return EnglishTransport(code, r);
     }
 
     if (saturatedOnly) {
@@ -1139,27 +1118,14 @@ int RefrObj002::PtoSatTransport(const std::string& name, double P, double& muLiq
         const double M = MolarMass();
         if (IsFailed(M)) return -1;
         DensityTPVapour(Pk, Td);
-        Transport();
-        if (thermoError_ > 0 || transportError_ > 0) return -1;
-        muVapour = state_.eta / 1e6;
-        kVapour = state_.tcx;
-        cpVapour = state_.cp / (M / 1000.0);
+        if (!LibraryTransport(M, muVapour, kVapour, cpVapour)) return -1;
         DensityTPLiquid(Pk, Td);
-        Transport();
-        if (thermoError_ > 0 || transportError_ > 0) return -1;
-        muLiquid = state_.eta / 1e6;
-        kLiquid = state_.tcx;
-        cpLiquid = state_.cp / (M / 1000.0);
+        if (!LibraryTransport(M, muLiquid, kLiquid, cpLiquid)) return -1;
     } else {
-        if (tableIndependent_ || RefrigerantCode == 0) return -1;
-        if (RefrDefinition.LetRefrigerant(RefrigerantCode, Folder) != 0) return -1;
+        if (!TablesReady()) return -1;
         const double Pt = std::min(Pk, RefrDefinition.GetUpperPressure());
-        muLiquid = ::PropertyTXPtr(1, TXP{0.0, 0.0, Pt}, true);
-        kLiquid = ::PropertyTXPtr(0, TXP{0.0, 0.0, Pt}, true);
-        cpLiquid = ::PropertyTXPtr(2, TXP{0.0, 0.0, Pt}, true);
-        muVapour = ::PropertyTXPtr(1, TXP{0.0, 1.0, Pt}, true);
-        kVapour = ::PropertyTXPtr(0, TXP{0.0, 1.0, Pt}, true);
-        cpVapour = ::PropertyTXPtr(2, TXP{0.0, 1.0, Pt}, true);
+        TableTransport(TXP{0.0, 0.0, Pt}, muLiquid, kLiquid, cpLiquid);
+        TableTransport(TXP{0.0, 1.0, Pt}, muVapour, kVapour, cpVapour);
         if (HXErrLog.ErrFlag != 0) {
             HXErrLog.ClearError("Ext Prop Call", "");
             muLiquid = muVapour = kLiquid = kVapour = cpLiquid = cpVapour = kFailed;
@@ -1167,12 +1133,8 @@ int RefrObj002::PtoSatTransport(const std::string& name, double P, double& muLiq
         }
     }
     if (e) {
-        muLiquid /= kViscosity;
-        muVapour /= kViscosity;
-        kLiquid /= kConductivity;
-        kVapour /= kConductivity;
-        cpLiquid /= kCal;
-        cpVapour /= kCal;
+        ToEnglishTransport(muLiquid, kLiquid, cpLiquid);
+        ToEnglishTransport(muVapour, kVapour, cpVapour);
     }
     return 0;
 }
@@ -1188,30 +1150,18 @@ int RefrObj002::TtoSatLiqTransport(const std::string& name, double T, double& mu
         const double M = MolarMass();
         if (IsFailed(Pb) || IsFailed(M)) return -1;
         DensityTPLiquid(Pb, TK);
-        Transport();
-        if (thermoError_ > 0 || transportError_ > 0) return -1;
-        muLiquid = state_.eta / 1e6;
-        kLiquid = state_.tcx;
-        cpLiquid = state_.cp / (M / 1000.0);
+        if (!LibraryTransport(M, muLiquid, kLiquid, cpLiquid)) return -1;
     } else {
         const double Pb = TXtoP(name, TK, 0.0, 1, -1.0, 0);
-        if (IsFailed(Pb) || tableIndependent_ || RefrigerantCode == 0) return -1;
-        if (RefrDefinition.LetRefrigerant(RefrigerantCode, Folder) != 0) return -1;
-        const TXP liquid{0.0, 0.0, std::min(Pb, RefrDefinition.GetUpperPressure())};
-        muLiquid = ::PropertyTXPtr(1, liquid, true);
-        kLiquid = ::PropertyTXPtr(0, liquid, true);
-        cpLiquid = ::PropertyTXPtr(2, liquid, true);
+        if (IsFailed(Pb) || !TablesReady()) return -1;
+        TableTransport(TXP{0.0, 0.0, std::min(Pb, RefrDefinition.GetUpperPressure())}, muLiquid, kLiquid, cpLiquid);
         if (HXErrLog.ErrFlag != 0) {
             HXErrLog.ClearError("Ext Prop Call", "");
             muLiquid = kLiquid = cpLiquid = kFailed;
             return -1;
         }
     }
-    if (English(unit)) {
-        muLiquid /= kViscosity;
-        kLiquid /= kConductivity;
-        cpLiquid /= kCal;
-    }
+    if (English(unit)) ToEnglishTransport(muLiquid, kLiquid, cpLiquid);
     return 0;
 }
 
@@ -1260,8 +1210,6 @@ TXP RefrObj002::TDtoTXP(double density, double T, const std::string& name, int u
         thermoError_ = std::max(thermoError_, 1);
     }
     if (thermoError_ <= 0) return answer;
-    if (tableIndependent_ || ConcentrationDependent || RefrigerantCode == 0 ||
-        RefrDefinition.LetRefrigerant(RefrigerantCode, Folder) != 0)
-        return TXP{kFailed, 0.0, kFailed};
+    if (ConcentrationDependent || !TablesReady()) return TXP{kFailed, 0.0, kFailed};
     return RefrObj003::TDtoTXP(density, T, name, unit, concentration, flag);
 }

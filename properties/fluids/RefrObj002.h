@@ -152,17 +152,27 @@ private:
     // True when the call must go to the library; false on a cache hit or
     // when the library is not ready.
     bool BeginCall(Call call, double a, double b, int selector = -1);
+    // The density at T and P on the root the selector names (1 liquid, 2
+    // vapour), with the state evaluated there.
+    void DensityTP(Call call, int root, double P, double T);
     void AfterFlash();
     void AfterSaturation(int selector);
     void Therm();
     void Transport();
+    // Transport() at the current state and, when it and the state are
+    // good, viscosity [Pa s], conductivity and cp [J/kg K] with M [g/mol].
+    bool LibraryTransport(double M, double& mu, double& k, double& cp);
     double SurfaceTension(double D, Composition& x);
     int DoSetup(double concentration);
     int ComposeFromName(const std::string& upper, const std::string& fluidFolder, bool& byMass);
     void Concentrate(double concentration);
     bool OwnsSetup() const;
+    // True when the program's own tables of the fluid are current.
+    bool TablesReady();
+    // The library's answer when it gave one without error, else the
+    // tables' answer (kFailed where the fluid has no tables).
     template <typename Fn>
-    double FallBack(Fn&& tables);
+    double FallBack(double answer, Fn&& tables);
     double Molar(int unit, double value, double englishFactor);
 
     RefpropLibrary* lib_ = nullptr;

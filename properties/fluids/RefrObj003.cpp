@@ -5,30 +5,21 @@
 
 #include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
+#include "properties/fluids/RefrObjUnits.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
 namespace {
 
-constexpr double kFailed = RefrPropBase001::kFailed;
-constexpr double kPsi = 6.895;                         // kPa per psi
-constexpr double kBtuPerLb = 2326.0;                   // J/kg per Btu/lbm
-constexpr double kBtuPerLbR = 4186.8;                  // J/kg K per Btu/lbm R
-constexpr double kLbPerFt3 = 16.018463373960145;       // kg/m3 per lbm/ft3
-constexpr double kViscosity = 0.000413378873213765;    // Pa s per lbm/ft h
-constexpr double kConductivity = 1.7307346663713912;   // W/m K per Btu/h ft F
-constexpr double kTension = 14.59390293720637;         // N/m per lbf/ft
-constexpr double kFailedBelow = -99999989.0;
+using namespace refrunits;
 
-bool English(int unit) { return unit == 2; }
+constexpr double kBtuPerLb = 2326.0;  // J/kg per Btu/lbm
+
 double FrontP(double P, int unit) { return English(unit) ? P * kPsi : P; }
 double FrontT(double T, int unit) { return English(unit) ? (T - 32.0) / 1.8 : T - 273.15; }
 double FrontH(double h, int unit) { return English(unit) ? h * kBtuPerLb : h; }
 double CallerT(double T, int unit) { return English(unit) ? T * 1.8 + 32.0 : T + 273.15; }
 double CallerH(double h, int unit) { return English(unit) ? h / kBtuPerLb : h; }
 double CallerV(double v, int unit) { return English(unit) ? v * kLbPerFt3 : v; }
-
-// NaN counts as failed as well.
-bool IsFailed(double v) { return !(v > kFailedBelow); }
 
 // The front end's error is the object's failure: it is cleared, and the
 // caller sees only the sentinel.
@@ -86,13 +77,7 @@ const AliasRow kAliases[] = {
     {{"AMMONIAWATER", nullptr, nullptr, nullptr}, "AMMONIAWATER", RefrPropertyDefinition::kConcentrationFluidCode},
 };
 
-const AliasRow* FindAlias(const std::string& name)
-{
-    for (const AliasRow& row : kAliases)
-        for (const char* alias : row.names)
-            if (alias != nullptr && name == alias) return &row;
-    return nullptr;
-}
+const AliasRow* FindAlias(const std::string& name) { return refrunits::FindAlias(kAliases, name); }
 
 // Relative volume residual of a pressure search at fixed T [C] and quality.
 struct VolumeSearch {
@@ -259,16 +244,7 @@ double RefrObj003::PropTXPtr(int code, TXP state, const std::string&, int unit, 
     const TXP s{FrontT(state.T, unit), state.X, FrontP(state.P, unit)};
     const double r = ::PropertyTXPtr(code, s, saturatedOnly);
     if (FrontFailed()) return Cleared();
-    if (!English(unit)) return r;
-    switch (code) {
-    case 0: return r / kConductivity;
-    case 1: return r / kViscosity;
-    case 2: return r / kBtuPerLbR;
-    case 3: return r / kTension;
-    case 4: return r;
-    case 5: return r / kViscosity * kLbPerFt3;
-    default: return kFailed;
-    }
+    return English(unit) ? EnglishTransport(code, r) : r;
 }
 
 double RefrObj003::PStoH(const std::string&, double P, double s, int unit, double concentration, int)

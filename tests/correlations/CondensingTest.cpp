@@ -22,13 +22,7 @@ namespace {
 
 using miratest::InTubeSection;
 using miratest::LogHas;
-
-struct MapCase {
-    double x, G;
-    double Gwavy, Gstrat, Gmist, xIA, eps;
-    int pattern;
-    double theta, h;
-};
+using miratest::MapCase;
 
 // D 0.008, q 5000; the script's "cond" lines: one case per pattern.
 const MapCase kCondensingMap[] = {
@@ -51,21 +45,9 @@ protected:
 
 TEST_F(Condensing, FlowPatternMapMatchesThePublishedModel)
 {
-    for (const MapCase& c : kCondensingMap) {
-        SCOPED_TRACE(c.pattern);
-        FlowPatternResult fp;
-        const double h = Cond_FlowPattern(At(c.x), c.G, D, q, fp);
-        EXPECT_NEAR(fp.G_wavy, c.Gwavy, 1e-8 * c.Gwavy);
-        EXPECT_NEAR(fp.G_strat, c.Gstrat, 1e-8 * c.Gstrat);
-        EXPECT_NEAR(fp.G_mist, c.Gmist, 1e-8 * c.Gmist);
-        EXPECT_NEAR(fp.x_IA, c.xIA, 1e-10);
-        EXPECT_NEAR(fp.epsilon, c.eps, 1e-10);
-        EXPECT_EQ(fp.pattern, c.pattern);
-        EXPECT_NEAR(fp.theta_dry, c.theta, 1e-9);
-        EXPECT_NEAR(h, c.h, 1e-8 * c.h);
-        EXPECT_EQ(fp.h_tp, h);
-    }
-    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    miratest::ExpectMapCases(
+        kCondensingMap, [](double x, double G, FlowPatternResult& fp) { return Cond_FlowPattern(At(x), G, D, q, fp); },
+        {1e-8, 1e-9, 1e-8});
 }
 
 TEST_F(Condensing, FluxBelowOneHundredCountsAsOneHundredAndQualityIsClipped)
@@ -340,10 +322,7 @@ TEST_P(CondensingSweep, FiniteAndJoinedAtTheEdges)
 
 INSTANTIATE_TEST_SUITE_P(TubeCodes, CondensingSweep,
                          ::testing::Values(0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, 1, 200, 201, 206),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             const int c = info.param;
-                             return c < 0 ? "Minus" + std::to_string(-c) : "Code" + std::to_string(c);
-                         });
+                         miratest::TubeCodeName);
 
 }  // namespace
 

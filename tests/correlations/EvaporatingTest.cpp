@@ -21,13 +21,7 @@ namespace {
 
 using miratest::InTubeSection;
 using miratest::LogHas;
-
-struct MapCase {
-    double x, G;
-    double Gwavy, Gstrat, Gmist, xIA, eps;
-    int pattern;
-    double theta, h;
-};
+using miratest::MapCase;
 
 // D 0.008, q 5000; the script's "evap" lines.
 const MapCase kEvaporatingMap[] = {
@@ -45,21 +39,9 @@ protected:
 
 TEST_F(Evaporating, FlowPatternMapMatchesThePublishedModel)
 {
-    for (const MapCase& c : kEvaporatingMap) {
-        SCOPED_TRACE(c.pattern);
-        FlowPatternResult fp;
-        const double h = Eva_FlowPattern(At(c.x), c.G, D, q, fp);
-        EXPECT_NEAR(fp.G_wavy, c.Gwavy, 1e-7 * c.Gwavy);
-        EXPECT_NEAR(fp.G_strat, c.Gstrat, 1e-7 * c.Gstrat);
-        EXPECT_NEAR(fp.G_mist, c.Gmist, 1e-7 * c.Gmist);
-        EXPECT_NEAR(fp.x_IA, c.xIA, 1e-10);
-        EXPECT_NEAR(fp.epsilon, c.eps, 1e-10);
-        EXPECT_EQ(fp.pattern, c.pattern);
-        EXPECT_NEAR(fp.theta_dry, c.theta, 1e-6);
-        EXPECT_NEAR(h, c.h, 1e-6 * c.h);
-        EXPECT_EQ(fp.h_tp, h);
-    }
-    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    miratest::ExpectMapCases(
+        kEvaporatingMap, [](double x, double G, FlowPatternResult& fp) { return Eva_FlowPattern(At(x), G, D, q, fp); },
+        {1e-7, 1e-6, 1e-6});
 }
 
 TEST_F(Evaporating, PatternOnlyModeLeavesTheCoefficients)
@@ -275,10 +257,7 @@ TEST_P(EvaporatingSweep, FiniteFromZeroToOne)
 INSTANTIATE_TEST_SUITE_P(TubeCodes, EvaporatingSweep,
                          ::testing::Values(0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14, 1, 200, 201,
                                            206),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             const int c = info.param;
-                             return c < 0 ? "Minus" + std::to_string(-c) : "Code" + std::to_string(c);
-                         });
+                         miratest::TubeCodeName);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "base/ErrLog.h"
@@ -75,5 +76,49 @@ inline CoilDimension InTubeSection(int code)
 }
 
 inline bool LogHas(const std::string& text) { return HXErrLog.GetText().find(text) != std::string::npos; }
+
+// One line of the flow-pattern script: the state, the boundaries, the
+// void fraction, the pattern, the dry angle and the coefficient.
+struct MapCase {
+    double x, G;
+    double Gwavy, Gstrat, Gmist, xIA, eps;
+    int pattern;
+    double theta, h;
+};
+
+// Relative tolerances of the boundaries and the coefficient, absolute of
+// the dry angle.
+struct MapTolerances {
+    double G, theta, h;
+};
+
+// `map(x, G, fp)` against every case of the script, the coefficient also
+// recorded as h_tp, and no row written.
+template <class Map, std::size_t N>
+void ExpectMapCases(const MapCase (&cases)[N], Map map, const MapTolerances& tol)
+{
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        FlowPatternResult fp;
+        const double h = map(c.x, c.G, fp);
+        EXPECT_NEAR(fp.G_wavy, c.Gwavy, tol.G * c.Gwavy);
+        EXPECT_NEAR(fp.G_strat, c.Gstrat, tol.G * c.Gstrat);
+        EXPECT_NEAR(fp.G_mist, c.Gmist, tol.G * c.Gmist);
+        EXPECT_NEAR(fp.x_IA, c.xIA, 1e-10);
+        EXPECT_NEAR(fp.epsilon, c.eps, 1e-10);
+        EXPECT_EQ(fp.pattern, c.pattern);
+        EXPECT_NEAR(fp.theta_dry, c.theta, tol.theta);
+        EXPECT_NEAR(h, c.h, tol.h * c.h);
+        EXPECT_EQ(fp.h_tp, h);
+    }
+    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+}
+
+// Test names of the tube-code sweeps ("Minus11", "Code200").
+inline std::string TubeCodeName(const ::testing::TestParamInfo<int>& info)
+{
+    const int c = info.param;
+    return c < 0 ? "Minus" + std::to_string(-c) : "Code" + std::to_string(c);
+}
 
 }  // namespace miratest
