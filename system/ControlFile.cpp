@@ -245,7 +245,11 @@ std::string QuotedControlText(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return "\"\"";
-    return "\"" + text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1) + "\"";
+    // Built by appending: GCC 12's -Wrestrict misreads "\"" + substr at -O3.
+    std::string quoted = "\"";
+    quoted.append(text, first, text.find_last_not_of(" \t\r\n") - first + 1);
+    quoted += '"';
+    return quoted;
 }
 
 int RunControlFile(TAVOMIRA001& system, RunToken& token, const std::string& installFolder,
