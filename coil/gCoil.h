@@ -55,6 +55,10 @@ struct gCoil_FlowRestriction {
     double length = kUnsetValue;           // m
     double fixedDrop = kUnsetValue;        // kPa
     double dropCoefficient = kUnsetValue;
+
+    // The restriction's pressure drop in kPa for a refrigerant mass flow in
+    // kg/s entering at `state`; at most 300 kPa. 0 after an error row.
+    double DP(double massFlow, HP state) const;
 };
 
 // One refrigerant channel of a microchannel segment. Air crosses the ports
@@ -360,6 +364,31 @@ public:
     // the section junction lists, the equal-circuit links and SaveAsRead.
     // 0 done, 1 failed. Needs CheckCircuitry.
     int CompleteBuild(const std::string& location);
+
+    // ---- Pressure balance of a section's circuits (PressureBalance.cpp) ----
+    // Both move the junction pressures until the flows that the circuits'
+    // flow resistances allow add up at every junction, then reset the flow
+    // fractions. 0, or -1 after an error row. A circuit switched off, or one
+    // whose flow resistance is not positive and finite (it has had no
+    // flow), stays out of the balance and keeps its mass flux and fraction.
+    // At most three junctions: bisection on the middle, then the outlet
+    // junction pressure. inletPressure: the section's inlet pressure;
+    // sectionDrop: its pressure drop of the last march.
+    int BalanceDPs(CoilDimension& geometry, double inletPressure, double sectionDrop, int section);
+    // Four or more junctions: Newton-Raphson on the junction pressures.
+    int BalanceMultiDPs(int section);
+    // The balance's residual rows at the present junction pressures; the
+    // circuit mass fluxes are stored on the way.
+    void BalanceResiduals(int section, double* residuals);
+    // The balance's Jacobian (n x n, column-major) at the present pressures.
+    void BalanceJacobian(int section, int n, double* jacobian);
+    // Flow fractions from the balanced circuit mass fluxes.
+    void FractionsFromBalance(int section);
+    // Whether circuit c takes part in a pressure balance.
+    bool InBalance(int c) const;
+    // NRSolve callback of BalanceMultiDPs; `user` points to the coil id.
+    static void BalanceCallback(int* n, const double* x, double* F, double* J, int* ldJ, int* mode, void* user,
+                                int* status);
 
     // ---- Build entry and description strings (defined with the string readers) ----
     void BuildObject();
