@@ -181,25 +181,10 @@ double Evap_SegL_Eeffectiveness(double x, void* context)
         }
     }
 
-    // Distance from saturated liquid (liquid inlet) or saturated vapour.
-    double res = 0.0;
-    const double Pc = RefrDefinition.GetCriticalPressure();
-    if (!(Pc > 0.0 && POut >= Pc)) {
-        const double hg = PropertyTXPth(1, MakeTXP(0.0, 1.0, POut), true);
-        if (HXErrLog.ErrFlag) return Fail("Hsatg", -1.0);
-        const double hf = PropertyTXPth(1, MakeTXP(0.0, 0.0, POut), true);
-        if (HXErrLog.ErrFlag) return Fail("Hsatf", -1.0);
-        const double latent = hg - hf;
-        if (latent > 0.0) {
-            res = xIn <= 1e-5 ? (hf - hOut) / latent : (hg - hOut) / latent;
-            if (std::fabs(res) <= c.tolerance) {
-                // Past the line, so that the next sub-region starts on its far
-                // side; the air gives the enthalpy moved.
-                hOut += 1e-4 * latent;
-                if (ma > 0.0) haout -= 1e-4 * latent * mr / ma;
-            }
-        }
-    }
+    double res, moved;
+    if (!EvapSegment::LineResidual(hOut, POut, xIn, c.tolerance, kLengthLocation, res, moved)) return -1.0;
+    // The enthalpy moved past the line comes from the air.
+    if (ma > 0.0) haout -= moved * mr / ma;
 
     c.wet = wetPass ? 1 : 0;
     c.airOutW = Wout;
@@ -216,6 +201,70 @@ double Evap_SegL_Eeffectiveness(double x, void* context)
 }
 
 namespace EvapSegment {
+
+bool LineResidual(double& hOut, double POut, double xIn, double tolerance, const char* location, double& res,
+                  double& moved)
+{
+    res = moved = 0.0;
+    const double Pc = RefrDefinition.GetCriticalPressure();
+    if (Pc > 0.0 && POut >= Pc) return true;
+    const double hg = PropertyTXPth(1, MakeTXP(0.0, 1.0, POut), true);
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError(location, "Hsatg");
+        return false;
+    }
+    const double hf = PropertyTXPth(1, MakeTXP(0.0, 0.0, POut), true);
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError(location, "Hsatf");
+        return false;
+    }
+    const double latent = hg - hf;
+    if (!(latent > 0.0)) return true;
+    res = xIn <= 1e-5 ? (hf - hOut) / latent : (hg - hOut) / latent;
+    if (std::fabs(res) <= tolerance) {
+        // Past the line, so that the next sub-region starts on its far side.
+        moved = 1e-4 * latent;
+        hOut += moved;
+    }
+    return true;
+}
+
+bool AdiabaticSegment(double Gr, double ref[2], TXP in, double cv[2], int chargeSwitch, CoilDimension& cd)
+{
+    const double dP = FricDP(in, Gr, 100.0, cd) * cd.F3;
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError("EvapTubeWholeSeg", "adiabatic DP_FR");
+        return false;
+    }
+    ref[1] -= dP;
+    HPtoTXP(MakeHP(ref[0], ref[1]));
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError("EvapTubeWholeSeg", "TXPo");
+        return false;
+    }
+    const double volume = cd.segmentLength * cd.channelFlowArea;
+    double charge = 0.0;
+    if (chargeSwitch == 1) {
+        SegLContext c;
+        c.Gr = Gr;
+        c.cd = cd;
+        c.chargeSwitch = 1;
+        if (!SubRegionCharge(c, in, volume)) {
+            HXErrLog.RaiseError("EvapTubeWholeSeg", "adiabatic charge");
+            return false;
+        }
+        charge = c.charge;
+    }
+    cv[0] = charge;
+    cv[1] = volume;
+    const int region = in.X >= 0.9999999 ? 2 : in.X <= 1e-6 ? 0 : 1;
+    static constexpr Region kCharge[3] = {Region::LiquidCharge, Region::TwoPhaseCharge, Region::VapourCharge};
+    static constexpr Region kVolume[3] = {Region::LiquidVolume, Region::TwoPhaseVolume, Region::VapourVolume};
+    cd.Acc(kCharge[region]) += charge;
+    cd.Acc(kVolume[region]) += volume;
+    cd.segmentTwoPhaseHeat = 0.0;
+    return true;
+}
 
 int SplitSegment(SegLContext ctx[3], double xIn, double L, int chargeSwitch, ScalarFunction f, const char* wholeMessage,
                  NextContextHook hook, void* user)
@@ -402,38 +451,7 @@ void EvapTubeWholeSeg(double Gr, double ref[2], double Ga, const double airIn[2]
 
     if (GaRated <= kNoFlowFlux) {
         // No heat; only the friction of the segment.
-        const double dP = FricDP(in, Gr, 100.0, cd) * cd.F3;
-        if (HXErrLog.ErrFlag) {
-            HXErrLog.RaiseError("EvapTubeWholeSeg", "adiabatic DP_FR");
-            return;
-        }
-        ref[1] -= dP;
-        HPtoTXP(MakeHP(ref[0], ref[1]));
-        if (HXErrLog.ErrFlag) {
-            HXErrLog.RaiseError("EvapTubeWholeSeg", "TXPo");
-            return;
-        }
-        const double volume = cd.segmentLength * cd.channelFlowArea;
-        double charge = 0.0;
-        if (chargeSwitch == 1) {
-            SegLContext c;
-            c.Gr = Gr;
-            c.cd = cd;
-            c.chargeSwitch = 1;
-            if (!SubRegionCharge(c, in, volume)) {
-                HXErrLog.RaiseError("EvapTubeWholeSeg", "adiabatic charge");
-                return;
-            }
-            charge = c.charge;
-        }
-        cv[0] = charge;
-        cv[1] = volume;
-        const int region = xIn >= 0.9999999 ? 2 : xIn <= 1e-6 ? 0 : 1;
-        static constexpr Region kCharge[3] = {Region::LiquidCharge, Region::TwoPhaseCharge, Region::VapourCharge};
-        static constexpr Region kVolume[3] = {Region::LiquidVolume, Region::TwoPhaseVolume, Region::VapourVolume};
-        cd.Acc(kCharge[region]) += charge;
-        cd.Acc(kVolume[region]) += volume;
-        cd.segmentTwoPhaseHeat = 0.0;
+        if (!EvapSegment::AdiabaticSegment(Gr, ref, in, cv, chargeSwitch, cd)) return;
         airOutWH[0] = airInWH[0];
         airOutWH[1] = airInWH[1];
         return;

@@ -39,6 +39,16 @@ namespace EvapSegment {
 // sub-regions, 0 on failure with its row.
 int SplitSegment(SegLContext ctx[3], double xIn, double L, int chargeSwitch, ScalarFunction f, const char* wholeMessage,
                  CondSegment::NextContextHook hook, void* user);
+// The residual of a sub-region outlet hOut at POut: (h_f - h)/(h_g - h_f)
+// for a liquid inlet, (h_g - h)/(h_g - h_f) otherwise; 0 at or above the
+// critical pressure. An outlet within the tolerance of the line is moved
+// 1e-4 of the latent heat past it (`moved`). False after a row.
+bool LineResidual(double& hOut, double POut, double xIn, double tolerance, const char* location, double& res,
+                  double& moved);
+// A segment without outside flow: the friction of one segment at the inlet
+// state times F3, enthalpy unchanged; charge and volume to the inlet
+// phase's totals. False after a row.
+bool AdiabaticSegment(double Gr, double ref[2], TXP in, double cv[2], int chargeSwitch, CoilDimension& cd);
 // Region totals of an evaporating segment: liquid, two-phase, vapour in
 // flow order; wet and dry lengths by each context's wet flag.
 void AddRegionTotals(CoilDimension& cd, const SegLContext* ctx, int count, double xIn, double mr);
