@@ -59,6 +59,12 @@ double SettleOnLine(double x, double tolerance, double latent, double& residual,
     return 0.0;
 }
 
+void RaiseVolumeError(TXP state, double Gr, double Di)
+{
+    HXErrLog.RaiseError("CondTubeL_new", numerics_detail::FormatText("v TXPi=(%lf,%lf,%lf) Gr=%lf Di=%lf\n", state.T,
+                                                                      state.X, state.P, Gr, Di));
+}
+
 bool SubRegionCharge(SegLContext& c, TXP state, double volume)
 {
     c.volume = volume;
@@ -66,8 +72,7 @@ bool SubRegionCharge(SegLContext& c, TXP state, double volume)
     if (c.chargeSwitch != 1 || volume <= 0.0) return true;
     const double v = VolumeALLwPattern(state, c.Gr, c.cd.innerDiameter, c.cd.flowPattern);
     if (HXErrLog.ErrFlag || !(v > 0.0)) {
-        HXErrLog.RaiseError("CondTubeL_new", numerics_detail::FormatText("v TXPi=(%lf,%lf,%lf) Gr=%lf Di=%lf\n", state.T, state.X,
-                                                        state.P, c.Gr, c.cd.innerDiameter));
+        RaiseVolumeError(state, c.Gr, c.cd.innerDiameter);
         return false;
     }
     c.charge = volume / v;

@@ -110,6 +110,9 @@ bool SaturationResidual(double hOut, double POut, double xIn, double targetQuali
 // next sub-region starts on the far side. Returns the enthalpy moved.
 double SettleOnLine(double x, double tolerance, double latent, double& residual, double& hOut);
 
+// The row of a failed two-phase specific volume at `state`.
+void RaiseVolumeError(TXP state, double Gr, double Di);
+
 // The charge of a sub-region of volume `volume` at `state`, 0 unless asked
 // for; a failing or non-positive specific volume is an error row under
 // "CondTubeL_new" (false).

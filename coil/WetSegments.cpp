@@ -214,7 +214,7 @@ void CondTubeWholeSegWet(double Gr, double ref[2], double Ga, const double airIn
         if (!AdiabaticSegment(Gr, ref, in, cv, chargeSwitch, cd, 1.0)) return;
         airOutWH[0] = airInWH[0];
         airOutWH[1] = airInWH[1];
-        cd.Acc(Region::AirConductance) += 1.0 / Rd;
+        cd.Acc(Region::AirConductance) += (etad * cd.finSurfacePerSegment + cd.primarySurfacePerSegment) * hd;
         return;
     }
 

@@ -35,6 +35,7 @@ struct SegmentCase {
     double Gr;
     double Go;       // air or coolant mass flux
     int regions;     // sub-regions expected with a length: bit 0 vapour, 1 two-phase, 2 liquid
+    int outlet = 0;  // phase of the outlet where it tells the case: 2 two-phase, 3 liquid
 };
 
 void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
@@ -45,11 +46,11 @@ const SegmentCase kCases[] = {
     {"dry_vapour_stays", Model::Dry, 2.0, 30.0, 300.0, 3.0, V},
     // Its whole-segment residual lies in [-0.01, 0): the small excursion
     // into the dome stays in the one vapour region.
-    {"dry_small_excursion_not_split", Model::Dry, 2.0, 0.3, 300.0, 3.0, V},
+    {"dry_small_excursion_not_split", Model::Dry, 2.0, 0.3, 300.0, 3.0, V, 2},
     {"dry_vapour_to_two_phase", Model::Dry, 2.0, 0.3, 50.0, 3.0, V | TP},
     {"dry_vapour_to_liquid", Model::Dry, 2.0, 0.3, 3.0, 6.0, V | TP | LQ},
     {"dry_two_phase_to_liquid", Model::Dry, 0.03, 0.0, 50.0, 5.0, TP | LQ},
-    {"dry_quality_0_008_never_split", Model::Dry, 0.008, 0.0, 50.0, 5.0, TP},
+    {"dry_quality_0_008_never_split", Model::Dry, 0.008, 0.0, 50.0, 5.0, TP, 3},
     {"dry_liquid", Model::Dry, -1.0, 2.0, 300.0, 3.0, LQ},
     {"wet_switch_off", Model::WetOff, 0.5, 0.0, 300.0, 3.0, TP},
     {"wet_switch_on", Model::WetOn, 0.5, 0.0, 300.0, 3.0, TP},
@@ -167,6 +168,14 @@ TEST_P(SegmentModels, BalancesAndSplitsOneSegment)
                         (r.cd.Acc(Region::TwoPhaseLength) > 0.0 ? TP : 0) |
                         (r.cd.Acc(Region::LiquidLength) > 0.0 ? LQ : 0);
     EXPECT_EQ(regions, k.regions);
+    if (k.outlet == 2) {
+        // Inside the dome, by less than 1 % of the latent heat.
+        EXPECT_LT(r.hOut, Hg(r.POut));
+        EXPECT_GT(r.hOut, Hg(r.POut) - 0.01 * (Hg(r.POut) - Hf(r.POut)));
+    }
+    if (k.outlet == 3) {
+        EXPECT_LT(r.hOut, Hf(r.POut));
+    }
 
     // Where a phase boundary cuts the segment, the refrigerant there is on
     // the saturation line (settled 1e-4 of the latent heat past it).

@@ -223,3 +223,82 @@ TEST_F(SegmentClosedForms, TankNeverHeatsNorSubcoolsBelowItself)
 }
 
 }  // namespace
+
+namespace {
+
+// A multi-port segment counts its ports in the totals, not in its own charge
+// and volume; a given outside coefficient is taken as it is.
+TEST_F(SegmentClosedForms, PortsMultiplyTheTotalsAndAGivenCoefficientStands)
+{
+    ASSERT_EQ(CoolantDefinition.LetCoolantType(0, MIRA_DATA_DIR), 0) << HXErrLog.GetText();
+    CoolantDefinition.LetCoolantMode(1);
+    const double P = Psat(45.0);
+    CoilDimension base = miratest::LouveredSection38();
+    base.finType = FinType::PlateCallerCoeff;
+    base.flowArrangement = 1;
+    base.F1 = 2.0;
+    CoilDimension one = base, four = base;
+    double ref1[2] = {H(P, 2.0, 0.3), P}, ref4[2] = {ref1[0], P};
+    double h1 = 0.0, h4 = 0.0, cv1[2], cv4[2];
+    const double hi1 = CoolantCondTubeWholeSeg(50.0, ref1, 30.0, 30.0, 0.0, 0.0, &h1, cv1, 1, one, 1, 2500.0);
+    CoolantCondTubeWholeSeg(50.0, ref4, 30.0, 30.0, 0.0, 0.0, &h4, cv4, 1, four, 4, 2500.0);
+    ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    ASSERT_GT(one.Acc(Region::VapourLength), 0.0);
+    ASSERT_GT(one.Acc(Region::TwoPhaseLength), 0.0);
+    for (int r = 0; r < kRegionCount; ++r) {
+        EXPECT_NEAR(four.region[r], 4.0 * one.region[r], 1e-12 * std::fabs(four.region[r])) << r;
+    }
+    EXPECT_NEAR(four.segmentTwoPhaseHeat, 4.0 * one.segmentTwoPhaseHeat, 1e-9 * four.segmentTwoPhaseHeat);
+    EXPECT_EQ(cv4[0], cv1[0]);
+    EXPECT_EQ(cv4[1], cv1[1]);
+    EXPECT_EQ(ref4[0], ref1[0]);
+    EXPECT_EQ(one.workCoeff[WorkCoeff::LastAirCoeff], 2500.0);
+    EXPECT_EQ(one.airSideResistance, 1.0 / (2500.0 * one.primarySurfacePerSegment));
+    // The inside coefficient back from the segment's UA with 2500 outside.
+    const double UA = one.Acc(Region::VapourUA) + one.Acc(Region::TwoPhaseUA);
+    EXPECT_NEAR(hi1, 1.0 / ((1.0 / UA - 1.0 / (2500.0 * one.primarySurfacePerSegment)) * one.insideSurfacePerSegment),
+                1e-9 * hi1);
+}
+
+}  // namespace
+
+namespace {
+
+// A segment that cannot be rated fails with its row and leaves the state
+// as it was: no refrigerant flow, or an inlet outside the tables.
+TEST_F(SegmentClosedForms, UnratableSegmentsFailWithTheirRow)
+{
+    const double P = Psat(45.0);
+    struct {
+        const char* name;
+        double Gr, h;
+        const char* row;
+    } cases[] = {{"no_flow", 0.0, H(P, 0.5), "CondTubeWholeSeg.no refrigerant flow"},
+                 {"outside_tables", 300.0, -1.0e7, "CondTubeL_new.TXPi"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int model = 0; model < 3; ++model) {
+            HXErrLog.ClearError("test", "");
+            CoilDimension section = miratest::LouveredSection38();
+            double ref[2] = {k.h, P}, cv[2] = {0.0, 0.0};
+            if (model == 0) {
+                double hao = 0.0;
+                CondTubeWholeSeg(k.Gr, ref, 3.0, Ta, RH, W, &hao, cv, 1, section);
+            } else if (model == 1) {
+                const double airIn[2] = {Ta, RH}, airInWH[2] = {W, WairHTW(Ta, W)};
+                double airOut[2];
+                CondTubeWholeSegWet(k.Gr, ref, 3.0, airIn, airInWH, airOut, cv, 1, section);
+            } else {
+                double hco = 0.0;
+                CoolantCondTubeWholeSeg(k.Gr, ref, 30.0, 30.0, 0.0, 0.0, &hco, cv, 1, section, 1, 2500.0);
+            }
+            EXPECT_EQ(HXErrLog.ErrFlag, 1) << model;
+            EXPECT_NE(HXErrLog.GetText().find(k.row), std::string::npos) << model << HXErrLog.GetText();
+            EXPECT_EQ(ref[0], k.h);
+            EXPECT_EQ(ref[1], P);
+            EXPECT_EQ(segtest::TotalLength(section), 0.0);
+        }
+    }
+}
+
+}  // namespace
