@@ -255,6 +255,88 @@ TEST_F(CircuitMarch, StepFollowsTheOrientation)
     }
 }
 
+// The step by outside fluid, orientation, port count and fin code 205.
+TEST(CircuitMarchEdges, SegmentModelTable)
+{
+    struct Row {
+        bool coolant, evaporator;
+        int ports;
+        bool fin205;
+        int model;
+    };
+    const Row rows[] = {
+        {true, true, 1, false, 1},   {true, false, 1, false, 2},  {false, true, 1, false, 3},
+        {false, false, 1, false, 4}, {false, true, 3, false, 5},  {true, true, 3, false, 5},
+        {false, false, 3, false, 6}, {true, false, 3, false, 7},  {false, false, 1, true, 8},
+        {false, true, 1, true, 3},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(gCoil::ChooseSegmentModel(r.coolant, r.evaporator, r.ports, r.fin205), r.model)
+            << r.coolant << r.evaporator << r.ports << r.fin205;
+}
+
+// A microchannel circuit of two tubes whose segments have three ports one
+// behind the other in the air: the refrigerant's heat over all ports is the
+// air's over all segments, and each port hands its refrigerant to the same
+// port of the next segment.
+TEST_F(CircuitMarch, PortsInSeriesInTheAir)
+{
+    for (const bool evaporator : {true, false}) {
+        SCOPED_TRACE(evaporator ? "evaporator" : "condenser");
+        gCoil coil;
+        coil.orientation = evaporator ? 1 : 0;
+        coil.sections.resize(1);
+        CoilDimension g = miratest::MicrochannelSection();
+        g.segmentsPerTube = 3;
+        g.returnBendRadius = 0.0;
+        coil.sections[0].geometry = coil.geometry = g;
+        const double Ta = evaporator ? 26.7 : 35.0, RH = 0.2;
+        const double W = WairHumidityRatio(Ta, RH), h = WairHTW(Ta, W);
+        gCoil_Circuit k;
+        k.flowSet = 1;
+        k.flowFraction = 1.0;
+        k.massFlux = 150.0;
+        for (int t = 0; t < 2; ++t) {
+            gCoil_Tube tube;
+            tube.index = t;
+            tube.segments.resize(3);
+            for (gCoil_Segment& s : tube.segments) {
+                s.MakePorts(3);
+                s.airMassFlux = 3.0;
+                s.airInT = Ta, s.airInRH = RH, s.airInW = W, s.airInH = h;
+            }
+            coil.tubes.push_back(tube);
+            k.tubes.push_back(t);
+        }
+        const double P = evaporator ? Psat(7.0) : Psat(45.0);
+        k.inlet = MakeHP(evaporator ? H(P, 0.3) : H(P, 0.9), P);
+        coil.circuits.push_back(k);
+        HP state;
+        ASSERT_EQ(coil.Cal_HP(coil.sections[0].geometry, 0, state, 1), 0) << HXErrLog.GetText();
+        EXPECT_EQ(coil.segmentModel, evaporator ? 5 : 6);
+        const gCoil_Circuit& c = coil.circuits[0];
+        const double mr = c.massFlux * g.channelAreaCopy;
+        const double Qref = 3.0 * mr * (c.outlet.H - c.inlet.H);
+        double Qair = 0.0;
+        for (const gCoil_Tube& t : coil.tubes)
+            for (const gCoil_Segment& s : t.segments) Qair += s.airMassFlux * g.minFlowAreaPerSegment * (s.airInH - s.airOutH);
+        EXPECT_TRUE(evaporator ? Qref > 0.0 : Qref < 0.0) << Qref;
+        // The air state between ports goes through WHtoTP and back.
+        EXPECT_NEAR(Qair, Qref, 1e-5 * std::fabs(Qref));
+        for (const gCoil_Tube& t : coil.tubes)
+            for (int j = 0; j + 1 < 3; ++j)
+                for (int p = 0; p < 3; ++p) {
+                    EXPECT_EQ(t.segments[j + 1].ports[p].refIn.H, t.segments[j].ports[p].refOut.H);
+                    EXPECT_EQ(t.segments[j].ports[p].airOutW, t.segments[j].ports[p].airInW);
+                }
+        // The air meets the ports in turn: the second port's air is the
+        // first port's outlet.
+        const gCoil_Segment& s0 = coil.tubes[0].segments[0];
+        EXPECT_EQ(s0.ports[1].airInH, s0.ports[0].airOutH);
+        EXPECT_EQ(s0.airOutH, s0.ports[2].airOutH);
+    }
+}
+
 TEST(CircuitMarchEdges, PositionAboveOneIsRefused)
 {
     gCoil coil;
