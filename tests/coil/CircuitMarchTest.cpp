@@ -255,6 +255,70 @@ TEST_F(CircuitMarch, StepFollowsTheOrientation)
     }
 }
 
+// Vapour under air at 90 C or more is passed over port by port: it leaves
+// as it came, and the port counts its own volume filled at its inlet state.
+TEST_F(CircuitMarch, PassedOverPortsHoldTheirOwnVolume)
+{
+    gCoil coil;
+    coil.sections.resize(1);
+    CoilDimension g = miratest::MicrochannelSection();
+    g.returnBendRadius = 0.0;
+    coil.sections[0].geometry = g;
+    const double Ta = 95.0, RH = 0.05;
+    const double W = WairHumidityRatio(Ta, RH), h = WairHTW(Ta, W);
+    gCoil_Circuit k;
+    k.flowSet = 1;
+    k.flowFraction = 1.0;
+    k.massFlux = 150.0;
+    gCoil_Tube tube;
+    tube.segments.resize(2);
+    for (gCoil_Segment& s : tube.segments) {
+        s.MakePorts(2);
+        s.airMassFlux = 3.0;
+        s.airInT = Ta, s.airInRH = RH, s.airInW = W, s.airInH = h;
+    }
+    coil.tubes.push_back(tube);
+    k.tubes.push_back(0);
+    const double P = Psat(45.0);
+    k.inlet = MakeHP(H(P, 2.0, 10.0), P);
+    coil.circuits.push_back(k);
+    HP state;
+    ASSERT_EQ(coil.Cal_HP(coil.sections[0].geometry, 0, state, 1), 0) << HXErrLog.GetText();
+    EXPECT_EQ(coil.segmentModel, 6);
+    const double v = PropertyTXPth(2, HPtoTXP(k.inlet), false);
+    const double volume = g.segmentLength * g.channelFlowArea;
+    for (const gCoil_Segment& s : coil.tubes[0].segments) {
+        EXPECT_EQ(s.refOut.H, k.inlet.H);
+        EXPECT_EQ(s.airOutH, h);
+        EXPECT_NEAR(s.innerVolume, 2.0 * volume, 1e-15);
+        EXPECT_NEAR(s.charge, 2.0 * volume / v, 1e-12);
+    }
+}
+
+// A back-row tube takes the mean of the air leaving the two tubes before
+// it, weighted by their air mass fluxes; the front row is left alone.
+TEST_F(CircuitMarch, BackRowTakesTheWeightedMeanOfItsUpstreamTubes)
+{
+    gCoil coil = MakeCoil(1, 3, false);
+    coil.circuits[0].tubes = {0, 1, 2};
+    coil.tubes[2].row = 1;
+    coil.tubes[2].upstream[0] = coil.tubes[2].alternateUpstream[0] = 0;
+    coil.tubes[2].upstream[1] = coil.tubes[2].alternateUpstream[1] = 1;
+    coil.tubes[1].row = 0;
+    const double T1 = 30.0, T2 = 40.0;
+    const double W1 = WairHumidityRatio(T1, 0.4), W2 = WairHumidityRatio(T2, 0.3);
+    for (gCoil_Segment& s : coil.tubes[0].segments) s.airOutW = W1, s.airOutH = WairHTW(T1, W1), s.airMassFlux = 1.0;
+    for (gCoil_Segment& s : coil.tubes[1].segments) s.airOutW = W2, s.airOutH = WairHTW(T2, W2), s.airMassFlux = 3.0;
+    const gCoil_Segment front = coil.tubes[1].segments[0];
+    ASSERT_EQ(coil.UpdateCircuitAirInlets(0), 0) << HXErrLog.GetText();
+    const gCoil_Segment& s = coil.tubes[2].segments[1];
+    const double W = 0.25 * W1 + 0.75 * W2, h = 0.25 * WairHTW(T1, W1) + 0.75 * WairHTW(T2, W2);
+    EXPECT_NEAR(s.airInW, W, 1e-15);
+    EXPECT_NEAR(s.airInH, h, 1e-9);
+    EXPECT_NEAR(WairHTW(s.airInT, W), h, 1e-3 * std::fabs(h));
+    EXPECT_EQ(coil.tubes[1].segments[0].airInH, front.airInH);
+}
+
 // The step by outside fluid, orientation, port count and fin code 205.
 TEST(CircuitMarchEdges, SegmentModelTable)
 {
