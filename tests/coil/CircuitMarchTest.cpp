@@ -319,6 +319,24 @@ TEST_F(CircuitMarch, BackRowTakesTheWeightedMeanOfItsUpstreamTubes)
     EXPECT_EQ(coil.tubes[1].segments[0].airInH, front.airInH);
 }
 
+// A segment never starts more than 200 kPa below the circuit inlet; the
+// march keeps the circuit's two-phase length and heat for the heat flux of
+// its next march.
+TEST_F(CircuitMarch, PressureFloorAndTwoPhaseWorkSums)
+{
+    gCoil coil = MakeCoil(1, 2, false);
+    gCoil_Circuit& k = coil.circuits[0];
+    k.inlet = MakeHP(H(k.inlet.P, 0.6), k.inlet.P);
+    k.inletRestriction.fixedDrop = 250.0;
+    HP state;
+    ASSERT_EQ(coil.Cal_HP(coil.sections[0].geometry, 0, state, 0), 0) << HXErrLog.GetText();
+    EXPECT_NEAR(coil.tubes[k.tubes[0]].segments[0].refIn.P, k.inlet.P - 200.0, 1e-9);
+    EXPECT_GT(k.twoPhaseLength, 0.0);
+    EXPECT_NEAR(k.twoPhaseLength, k.Zone<Region::TwoPhaseLength>(), 1e-12);
+    EXPECT_GT(k.twoPhaseHeat, 0.0);
+    EXPECT_EQ(coil.sections[0].geometry.heatFlux, 0.0);
+}
+
 // The step by outside fluid, orientation, port count and fin code 205.
 TEST(CircuitMarchEdges, SegmentModelTable)
 {
