@@ -415,7 +415,10 @@ void EvapTubeWholeSeg(double Gr, double ref[2], double Ga, const double airIn[2]
     if (!open) HXErrLog.RaiseWarning("EvapTubeWholeSeg", "frost blocks the air passage");
     // A blocked segment passes no air over its surface.
     const double GaRated = open ? Ga : 0.0;
-    const double GaFrost = GaRated * cd.minFlowAreaPerSegment / work.minFlowAreaPerSegment;
+    // The same air mass flow through the frosted passage.
+    const double GaFrost = work.minFlowAreaPerSegment > 0.0
+                               ? GaRated * cd.minFlowAreaPerSegment / work.minFlowAreaPerSegment
+                               : GaRated;
 
     double hd = 0.0, hw = 0.0, etad = 1.0, etaw = 1.0;
     const bool vapourSide = xIn > 0.995;
