@@ -337,6 +337,49 @@ TEST_F(CircuitMarch, PressureFloorAndTwoPhaseWorkSums)
     EXPECT_EQ(coil.sections[0].geometry.heatFlux, 0.0);
 }
 
+// Two circuits of one section behind unequal inlet restrictions, marched
+// and balanced in turn as the circuitry iteration does: the balanced fluxes
+// give both circuits the same pressure drop, carry the section's flow and
+// average a fraction of 1.
+TEST_F(CircuitMarch, MarchAndBalanceEqualiseCircuitDrops)
+{
+    gCoil coil = MakeCoil(2, 2, false);
+    const double Pin = coil.circuits[0].inlet.P, hin = coil.circuits[0].inlet.H;
+    const double M = 500.0;
+    coil.junctions.resize(2);
+    coil.sections[0].junctions = {0, 1};
+    coil.sections[0].junctionCount = 2;
+    gCoil_Junction& in = coil.junctions[0];
+    in.inflow = {-1}, in.outflow = {0, 1}, in.inflowCount = 1, in.outflowCount = 2;
+    in.upstream = in.downstream = MakeHP(hin, Pin);
+    in.massFlux = M;
+    gCoil_Junction& out = coil.junctions[1];
+    out.index = 1;
+    out.inflow = {0, 1}, out.outflow = {-1}, out.inflowCount = 2, out.outflowCount = 1;
+    out.fixedHeaderDrop = in.fixedHeaderDrop = 0.0;
+    for (gCoil_Circuit& k : coil.circuits) k.inletJunction = 0, k.outletJunction = 1;
+    coil.circuits[0].inletRestriction.dropCoefficient = 1e4;
+    coil.circuits[1].inletRestriction.dropCoefficient = 2e5;
+    HP state;
+    CoilDimension& g = coil.sections[0].geometry;
+    const CoilDimension bare = g;
+    for (int pass = 0; pass < 8; ++pass) {
+        g = bare;
+        ASSERT_EQ(coil.Cal_HP(g, 0, state, 0), 0) << HXErrLog.GetText();
+        out.upstream.H = 0.5 * (coil.circuits[0].outlet.H + coil.circuits[1].outlet.H);
+        const double drop = Pin - 0.5 * (coil.circuits[0].outlet.P + coil.circuits[1].outlet.P);
+        ASSERT_EQ(coil.BalanceDPs(g, Pin, drop, 0), 0) << HXErrLog.GetText();
+    }
+    g = bare;
+    ASSERT_EQ(coil.Cal_HP(g, 0, state, 0), 0) << HXErrLog.GetText();
+    const gCoil_Circuit& a = coil.circuits[0];
+    const gCoil_Circuit& b = coil.circuits[1];
+    EXPECT_NEAR(a.inlet.P - a.outlet.P, b.inlet.P - b.outlet.P, 0.1);
+    EXPECT_NEAR(a.massFlux + b.massFlux, M, 1e-3 * M);
+    EXPECT_GT(a.massFlux, b.massFlux);
+    EXPECT_NEAR(0.5 * (a.flowFraction + b.flowFraction), 1.0, 1e-9);
+}
+
 // The step by outside fluid, orientation, port count and fin code 205.
 TEST(CircuitMarchEdges, SegmentModelTable)
 {
