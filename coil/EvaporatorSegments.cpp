@@ -370,12 +370,11 @@ bool ApplyFrost(const CoilDimension& cd, double Tin, double frost[8], std::uint8
         FrostedDimensions(cd, m, rho, frost[WetFinEfficiency], frost[OutsideDiameter], frost[FinThickness]);
         flag = 1;
     }
-    const double Do = std::max(frost[OutsideDiameter], cd.outsideDiameter);
-    const double tf = std::max(frost[FinThickness], cd.finThickness);
     if (cd.tubeType <= TubeType::Microchannel)
-        FrostGeometryMicrochannel(cd, Do, tf, work);
+        FrostGeometryMicrochannel(cd, frost, work);
     else
-        FrostGeometryRound(cd, Do, tf, work);
+        FrostGeometryRound(cd, frost, work);
+    const double Do = work.outsideDiameter, tf = work.finThickness;
     if (tf > 0.0) work.finConductivity = ((tf - cd.finThickness) * kf + cd.finThickness * cd.finConductivity) / tf;
     if (cd.outsideDiameter > 0.0 && cd.segmentLength > 0.0)
         work.wallResistance = cd.wallResistance + std::log(Do / cd.outsideDiameter) / (kf * 6.2831852 * cd.segmentLength);

@@ -362,6 +362,15 @@ TEST(FrostGeometry, PropertiesAndFrostedRoundTube)
         lastArea = work.minFlowAreaPerSegment;
     }
 
+    // From a frost record, a thinner value than the bare one counts as bare.
+    double record[8] = {};
+    record[FrostField::OutsideDiameter] = cd.outsideDiameter + 4e-4;
+    record[FrostField::FinThickness] = 0.5 * cd.finThickness;
+    CoilDimension fromRecord = cd;
+    FrostGeometryRound(cd, record, fromRecord);
+    EXPECT_EQ(fromRecord.outsideDiameter, cd.outsideDiameter + 4e-4);
+    EXPECT_EQ(fromRecord.finThickness, cd.finThickness);
+
     const CoilDimension mc = miratest::MicrochannelSection();
     CoilDimension mw = mc;
     FrostGeometryMicrochannel(mc, mc.outsideDiameter + 1e-4, mc.finThickness + 2e-5, mw);
