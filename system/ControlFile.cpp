@@ -6,9 +6,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "base/DebugFlag.h"
 #include "base/KeywordText.h"
 #include "system/ControlFile.h"
-#include "system/DebugFlags.h"
 #include "system/TAVOMIRA001.h"
 
 namespace {

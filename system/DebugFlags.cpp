@@ -2,14 +2,12 @@
 
 #include "base/ProgramState.h"
 
-int DebugFlag = 0;
 int DebugWriteSwitch = 0;
 int DebugResidualBlocks = 0;
 int DebugPartialBlocks = 0;
 
 namespace {
 const int kResetDebug = RegisterStateReset([] {
-    DebugFlag = 0;
     DebugWriteSwitch = 0;
     DebugResidualBlocks = 0;
     DebugPartialBlocks = 0;
