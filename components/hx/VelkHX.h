@@ -22,7 +22,8 @@
 // Velk6HX001 (type 15), "HEX\tVelk VI HX model, condenser or evaporator":
 //   parameter 4 List_Data_Out (int, not read). It has no rating routine:
 //   its rating packs the blocks and fails with a row.
-//   System file: tests/fixtures/components/Velk6HX001.sys
+//   System file: tests/fixtures/components/Velk6HX001.sys (its run fails
+//   with that row)
 // Velk7HX001 (type 37), "HEX\tVelk 7 HX model, condenser or evaporator":
 //   parameter 4 TAVO_SYSID (int): the id of the data file HPDATA<id>.DAT
 //   read from the working folder when the component is built (a failed
