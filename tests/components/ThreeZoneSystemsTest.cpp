@@ -192,54 +192,100 @@ TEST(ThreeZoneSystems, Velk6BuildsAndItsRefitFailsWithARow)
     EXPECT_NE(miratest::ReadFile("SysErrLog.htm").find("no rating routine"), std::string::npos);
 }
 
-// The subcooler's heat against its two parts worked from the R134a tables
-// at the solved inlet state: the condensing length, then the liquid
-// subcooled towards the water by exp(-NTU).
+// The subcooler's two parts worked from the R134a tables at its solved
+// inlet state (pressure p, enthalpy hin, flow mr, water tw): the condensing
+// length, then the liquid subcooled towards the water by exp(-NTU).
+struct Parts {
+    double qtp = 0, ql = 0, ltp = 0, dp = 0, t2 = 0;
+};
+
+Parts SubcoolerParts(SystemRunner& r, int c, double p, double hin, double mr, double tw)
+{
+    RefrPropBase001& f = *r.Network().GetComponent(c)->GetFluidObject(0);
+    auto* hx = dynamic_cast<SubmergedHX001*>(r.Network().GetComponent(c));
+    EXPECT_NE(hx, nullptr);
+    Parts out;
+    if (hx == nullptr) return out;
+    const double pi = 3.1415926, id = 0.03, od = 0.035, length = 30.0, mc = mr / 2.0;
+    double vl, vv, hl, hfg, hvap, mul, muv, kl, kv, cpl, cpv;
+    EXPECT_EQ(f.PtoSatProps("R134a", p, vl, vv, hl, hfg, hvap, kEnglish, -1.0), 0);
+    EXPECT_EQ(f.PtoSatTransport("R134a", p, mul, muv, kl, kv, cpl, cpv, kEnglish, -1.0), 0);
+    const double x = (hin - hl) / hfg;
+    EXPECT_GT(x, 0.05) << "the case condenses";
+    const double tIn = f.PXtoT("R134a", p, x, kEnglish, -1.0, -1);
+    const double tsIn = f.PXtoT("R134a", p, 1.0, kEnglish, -1.0, -1);
+    const double pout = r.Value(c, T::POUT);
+    const double tBubble = f.PXtoT("R134a", pout, 1.0, kEnglish, -1.0, -1);
+    const double g = mc / (pi * id * id / 4.0);
+    const double hi = 0.1 * (kl / id) * std::pow(g * id / mul * std::sqrt(vv / vl), 0.667) *
+                      std::pow(cpl * mul / kl, 0.3333) * std::pow(hfg / (cpl * (tsIn - tw)), 0.1667);
+    const double u = 1.0 / (1.0 / hi + id / (od * hx->NaturalConvectionH(tIn, tw)));
+    out.ltp = hfg * mc * x / ((tsIn - tw) * pi * id * u);
+    EXPECT_LT(out.ltp, length);
+    out.qtp = (hin - hl) * mc * 2.0;
+    // The liquid part starts at the bubble temperature at the exit; its
+    // outside coefficient at the wall reference of the solved SPEC_EXT.
+    const double t1 = tBubble;
+    const double spec = r.Value(c, T::SPEC_EXT);
+    const double tRef = spec > 0.0 ? (tBubble + t1 - spec) / 2.0 : tBubble;
+    double mu, k, cp;
+    EXPECT_EQ(f.TtoSatLiqTransport("R134a", t1, mu, k, cp, kEnglish, -1.0), 0);
+    const double hiL = 0.023 * std::pow(g * id / mu, 0.8) * std::pow(cp * mu / k, 0.333) * k / id;
+    const double uL = 1.0 / (1.0 / hiL + id / (od * hx->NaturalConvectionH(tRef, tw)));
+    const double ntu = uL * pi * id * (length - out.ltp) / (cp * mc);
+    out.t2 = tw - std::exp(-ntu) * (tw - t1);
+    out.ql = (hl - f.PTtoHliq("R134a", pout, out.t2, kEnglish, -1.0, -1)) * mc * 2.0;
+    out.dp = PipeDP_Blasius(id, length / id, mc, 1.0 / vl, mu);
+    return out;
+}
+
+void ExpectSubcooler(SystemRunner& r, int c, double p, double hin, double mr, double tw)
+{
+    const Parts e = SubcoolerParts(r, c, p, hin, mr, tw);
+    const double q = e.qtp + e.ql;
+    EXPECT_NEAR(r.Value(c, T::Q_TP), e.qtp, 2e-3 * q);
+    EXPECT_NEAR(r.Value(c, T::Q_L), e.ql, 2e-3 * q);
+    EXPECT_NEAR(r.Value(c, T::Q_TOT), q, 2e-3 * q);
+    EXPECT_NEAR(r.Value(c, T::A_TP), e.ltp / 30.0, 2e-3);
+    EXPECT_NEAR(r.Value(c, T::DP_R), e.dp, 2e-3 * e.dp);
+    EXPECT_GE(e.t2, tw);
+    EXPECT_DOUBLE_EQ(r.Value(c, T::TO_FLD), tw + 10.0) << "ten degrees above the water by construction";
+}
+
 TEST(ThreeZoneSystems, SubcoolerHeatIsItsCondensingAndSubcoolingParts)
 {
     auto s = RunFixture("SubmergedHX001.sys");
     ASSERT_EQ(s->run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
-    SystemRunner& r = s->runner;
-    RefrPropBase001& f = R134a(r);
-    auto* hx = dynamic_cast<SubmergedHX001*>(r.Network().GetComponent(0));
-    ASSERT_NE(hx, nullptr);
-    const double p = 150.0, hin = 118.0, tw = 70.0, pi = 3.1415926;
-    const double id = 0.03, od = 0.035, length = 30.0, mc = 200.0;
-    double vl, vv, hl, hfg, hvap, mul, muv, kl, kv, cpl, cpv;
-    ASSERT_EQ(f.PtoSatProps("R134a", p, vl, vv, hl, hfg, hvap, kEnglish, -1.0), 0);
-    ASSERT_EQ(f.PtoSatTransport("R134a", p, mul, muv, kl, kv, cpl, cpv, kEnglish, -1.0), 0);
-    const double x = (hin - hl) / hfg;
-    ASSERT_GT(x, 0.05);
-    const double tIn = f.PXtoT("R134a", p, x, kEnglish, -1.0, -1);
-    const double tsIn = f.PXtoT("R134a", p, 1.0, kEnglish, -1.0, -1);
-    const double tBubble = f.PXtoT("R134a", V(r, T::POUT), 1.0, kEnglish, -1.0, -1);
-    const double g = mc / (pi * id * id / 4.0);
-    const double hi = 0.1 * (kl / id) * std::pow(g * id / mul * std::sqrt(vv / vl), 0.667) *
-                      std::pow(cpl * mul / kl, 0.3333) * std::pow(hfg / (cpl * (tsIn - tw)), 0.1667);
-    const double u = 1.0 / (1.0 / hi + id / (od * hx->NaturalConvectionH(tIn, tw)));
-    const double ltp = hfg * mc * x / ((tsIn - tw) * pi * id * u);
-    ASSERT_LT(ltp, length);
-    const double qtp = (hin - hl) * mc * 2.0;
-    // Subcooling part from the bubble temperature at the exit pressure,
-    // its outside coefficient at the wall reference of the solved SPEC_EXT.
-    const double t1 = tBubble;
-    const double spec = V(r, T::SPEC_EXT);
-    const double tRef = spec > 0.0 ? (tBubble + t1 - spec) / 2.0 : tBubble;
-    double mu, k, cp;
-    ASSERT_EQ(f.TtoSatLiqTransport("R134a", t1, mu, k, cp, kEnglish, -1.0), 0);
-    const double hiL = 0.023 * std::pow(g * id / mu, 0.8) * std::pow(cp * mu / k, 0.333) * k / id;
-    const double uL = 1.0 / (1.0 / hiL + id / (od * hx->NaturalConvectionH(tRef, tw)));
-    const double ntu = uL * pi * id * (length - ltp) / (cp * mc);
-    const double t2 = tw - std::exp(-ntu) * (tw - t1);
-    const double ql = (hl - f.PTtoHliq("R134a", V(r, T::POUT), t2, kEnglish, -1.0, -1)) * mc * 2.0;
-    EXPECT_NEAR(V(r, T::Q_TP), qtp, 2e-3 * (qtp + ql));
-    EXPECT_NEAR(V(r, T::Q_L), ql, 2e-3 * (qtp + ql));
-    EXPECT_NEAR(V(r, T::Q_TOT), qtp + ql, 2e-3 * (qtp + ql));
-    EXPECT_NEAR(V(r, T::A_TP), ltp / length, 2e-3);
-    EXPECT_NEAR(V(r, T::DP_R), PipeDP_Blasius(id, length / id, mc, 1.0 / vl, mu), 2e-3 * V(r, T::DP_R));
-    EXPECT_GE(t2, tw);
-    EXPECT_DOUBLE_EQ(V(r, T::TO_FLD), 80.0) << "ten degrees above the water by construction";
+    ExpectSubcooler(s->runner, 0, 150.0, 118.0, 400.0, 70.0);
+}
+
+// The example folder as a user runs it: the condenser leaves two-phase and
+// the subcooler finishes the condensing and subcools.
+TEST(ThreeZoneExample, CondenserAndSubcoolerMeetTheirIndependentRatings)
+{
+    miratest::ScopedWorkDir dir;
+    const std::filesystem::path example = SourceRoot() / "examples" / "water-cooled-condenser";
+    for (const char* f : {"SystemConfig.dat", "system.sys", "HPDATA1.DAT"})
+        std::filesystem::copy_file(example / f, dir.Path() / f);
+    VELK7RESET();
+    SystemRunner r;
+    const comptest::SystemRun run = r.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    const double ts = r.Value(0, T::TSIN);
+    const double tIn = R134a(r).PHtoT("R134a", 150.0, 195.0, kEnglish, -1.0, -1);
+    const Rated m = MovingBoundary(DataSet{}, 500.0, tIn, ts, 70.0, 2000.0);
+    EXPECT_NEAR(r.Value(0, T::Q_TOT), m.q, 2e-3 * m.q);
+    EXPECT_NEAR(r.Value(0, T::TO_FLD), m.tOut, 2e-3 * (m.tOut - 70.0));
+    EXPECT_NEAR(r.Value(0, T::CHARGE), m.charge, 5e-3 * m.charge);
+    EXPECT_NEAR(r.Value(0, T::DP_R), m.dp, 1e-6);
+    EXPECT_LT(r.Value(0, T::SPEC_EXT), 0.0) << "the condenser leaves two-phase";
+    // The subcooler takes the condenser's exit.
+    EXPECT_NEAR(r.Value(1, T::HIN), r.Value(0, T::HOUT), 1e-9);
+    EXPECT_NEAR(r.Value(1, T::PIN), r.Value(0, T::POUT), 1e-9);
+    ExpectSubcooler(r, 1, r.Value(1, T::PIN), r.Value(1, T::HIN), 500.0, 60.0);
+    EXPECT_GT(r.Value(1, T::SPEC_EXT), 0.0) << "and leaves subcooled";
 }
 
 }  // namespace
