@@ -94,30 +94,28 @@ std::string ThreePhaseHX001::GetTitle() const
 
 // ---- Property calls -----------------------------------------------------------------
 
-namespace {
-using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
+double ThreePhaseHX001::SideProperty(PairOperation operation, double a, double b) const
+{
+    RefrPropBase001* f = Fluid();
+    if (f == nullptr) {
+        GetLog().RaiseError("ThreePhaseHX001", "no fluid object");
+        return RefrPropBase001::kFailed;
+    }
+    return (f->*operation)(SubstanceName0, a, b, kEnglish, kNoConcentration, 0);
 }
 
-#define MIRA_TPHX_PAIR(Name)                                                                              \
-    double ThreePhaseHX001::Name(double a, double b) const                                                 \
-    {                                                                                                      \
-        RefrPropBase001* f = Fluid();                                                                      \
-        if (f == nullptr) {                                                                                \
-            GetLog().RaiseError("ThreePhaseHX001", "no fluid object");                                     \
-            return RefrPropBase001::kFailed;                                                               \
-        }                                                                                                  \
-        return f->Name(SubstanceName0, a, b, kEnglish, kNoConcentration, 0);                               \
-    }
-MIRA_TPHX_PAIR(PXtoT)
-MIRA_TPHX_PAIR(PXtoH)
-MIRA_TPHX_PAIR(PXtoV)
-MIRA_TPHX_PAIR(PHtoT)
-MIRA_TPHX_PAIR(PHtoX)
-MIRA_TPHX_PAIR(PTtoHliq)
-MIRA_TPHX_PAIR(PTtoV)
-MIRA_TPHX_PAIR(TXtoP)
-MIRA_TPHX_PAIR(PHtoSupSub)
-#undef MIRA_TPHX_PAIR
+double ThreePhaseHX001::PXtoT(double p, double x) const { return SideProperty(&RefrPropBase001::PXtoT, p, x); }
+double ThreePhaseHX001::PXtoH(double p, double x) const { return SideProperty(&RefrPropBase001::PXtoH, p, x); }
+double ThreePhaseHX001::PXtoV(double p, double x) const { return SideProperty(&RefrPropBase001::PXtoV, p, x); }
+double ThreePhaseHX001::PHtoT(double p, double h) const { return SideProperty(&RefrPropBase001::PHtoT, p, h); }
+double ThreePhaseHX001::PHtoX(double p, double h) const { return SideProperty(&RefrPropBase001::PHtoX, p, h); }
+double ThreePhaseHX001::PTtoHliq(double p, double t) const { return SideProperty(&RefrPropBase001::PTtoHliq, p, t); }
+double ThreePhaseHX001::PTtoV(double p, double t) const { return SideProperty(&RefrPropBase001::PTtoV, p, t); }
+double ThreePhaseHX001::TXtoP(double t, double x) const { return SideProperty(&RefrPropBase001::TXtoP, t, x); }
+double ThreePhaseHX001::PHtoSupSub(double p, double h) const
+{
+    return SideProperty(&RefrPropBase001::PHtoSupSub, p, h);
+}
 
 double ThreePhaseHX001::PTtoHvap(double p, double t, double v) const
 {

@@ -52,6 +52,7 @@
 
 #include "base/Component001.h"
 #include "coil/ThreePhaseModel.h"
+#include "properties/fluids/RefrPropBase001.h"
 
 class ThreePhaseHX001 : public Component001 {
 public:
@@ -120,6 +121,8 @@ protected:
     bool AirBalance() const { return evaporator_ && FluidType() == 0; }
 
     // Side-0 property calls in English units.
+    using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
+    double SideProperty(PairOperation operation, double a, double b) const;
     double PXtoT(double p, double x) const;
     double PXtoH(double p, double x) const;
     double PXtoV(double p, double x) const;
