@@ -226,8 +226,8 @@ Parts SubcoolerParts(SystemRunner& r, int c, double p, double hin, double mr, do
     // The liquid part starts at the bubble temperature at the exit; its
     // outside coefficient at the wall reference of the solved SPEC_EXT.
     const double t1 = tBubble;
-    const double spec = r.Value(c, T::SPEC_EXT);
-    const double tRef = spec > 0.0 ? (tBubble + t1 - spec) / 2.0 : tBubble;
+    const double subcooling = r.Value(c, T::SPEC_EXT);
+    const double tRef = subcooling > 0.0 ? (tBubble + t1 - subcooling) / 2.0 : tBubble;
     double mu, k, cp;
     EXPECT_EQ(f.TtoSatLiqTransport("R134a", t1, mu, k, cp, kEnglish, -1.0), 0);
     const double hiL = 0.023 * std::pow(g * id / mu, 0.8) * std::pow(cp * mu / k, 0.333) * k / id;
