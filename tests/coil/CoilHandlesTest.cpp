@@ -15,6 +15,7 @@
 #include "coil/CoilRegistry.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/tables/RefrPropertyDefinition.h"
+#include "tests/coil/RatedCoil.h"
 #include "tests/support/StubFluidObject.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,27 +28,10 @@ constexpr double kIn = 0.0254;
 constexpr double kM2PerFt2 = 0.0929;  // the engine's conversion factors
 constexpr double kFt3PerM3 = 35.31;
 
-// The rated coil: two rows of 15 tubes in three counter-flow circuits of
-// five front-row tubes, four segments per tube.
-const char* kRatedCircuitry = "F,0,2,4,1,1,3,5,1,0,0,0,0,0,0,0,0,0,0,0,0,-256";
-
-std::string RatedGeometryString()
-{
-    std::string text = miratest::ReadFile(miratest::Fixture("coil/rated_coil.geo"));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
-std::string RatedGeometryFile() { return miratest::Fixture("coil/rated_coil_geometry.txt").string(); }
-
-// Field `position` (from 1) of a comma string replaced.
-std::string WithField(const std::string& text, int position, const std::string& value)
-{
-    std::size_t start = 0;
-    for (int i = 1; i < position; ++i) start = text.find(',', start) + 1;
-    const std::size_t end = text.find(',', start);
-    return text.substr(0, start) + value + (end == std::string::npos ? "" : text.substr(end));
-}
+using coiltest::kRatedCircuitry;
+using coiltest::RatedGeometryFile;
+using coiltest::RatedGeometryString;
+using coiltest::WithField;
 
 int BuildRated(int id)
 {
