@@ -11,8 +11,10 @@
 #include "components/hx/ENTU.h"
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
+#include "components/hx/SubmergedHX.h"
 #include "components/hx/UAATD.h"
 #include "components/refrigerant/Accumulator.h"
+#include "components/hx/VelkHX.h"
 #include "components/refrigerant/Compressor.h"
 #include "components/refrigerant/CompressorEffic.h"
 #include "components/refrigerant/CompressorOilFlooded.h"
@@ -56,7 +58,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {11, "EffectivenessHX001", &Make<EffectivenessHX001>},
     {12, "ENTU001", &Make<ENTU001>},
     {13, "EffectivenessHX002", &Make<EffectivenessHX002>},
-    {15, "Velk6HX001", nullptr},
+    {15, "Velk6HX001", &Make<Velk6HX001>},
     {16, "CompVarSpeedMap001", &Make<CompVarSpeedMap001>},
     {17, "LineLoss001", &Make<LineLoss001>},
     {18, "MHXCoil003", nullptr},
@@ -70,12 +72,12 @@ constexpr ComponentTypeEntry kTypes[] = {
     {29, "BPHE001", nullptr},
     {30, "Poly1D001", nullptr},
     {31, "LineLoss002", &Make<LineLoss002>},
-    {32, "SubmergedHX001", nullptr},
+    {32, "SubmergedHX001", &Make<SubmergedHX001>},
     {33, "ShortTube001", &Make<ShortTube001>},
     {34, "FanPumpSingleSpeed001", nullptr},
     {35, "FanPumpVarSpeed001", nullptr},
     {36, "LineLoss003", &Make<LineLoss003>},
-    {37, "Velk7HX001", nullptr},
+    {37, "Velk7HX001", &Make<Velk7HX001>},
     {38, "LineLoss004", &Make<LineLoss004>},
     {39, "CompInjection003", nullptr},
     {40, "CompressorEffic001", &Make<CompressorEffic001>},
