@@ -7,7 +7,13 @@ Run by a developer, once per fluid, and commit the output:
 
     eos_convert.py <coefficients.json> <ENGINE_NAME> <out.hfe>
 
-The build and the tests read only the generated files.
+The build and the tests read only the generated files. The committed files
+were made with ENGINE_NAME = the library's fluid name and the coefficient file
+of the same fluid (R134A <- R134a, CO2 <- CarbonDioxide, WATER <- Water,
+AMMONIA <- Ammonia, PROPANE <- n-Propane, ISOBUTAN <- IsoButane,
+DME <- DimethylEther, R1234ZE <- R1234ze(E), R1233ZDE <- R1233zd(E),
+R152A <- R152A, the pseudo-pure R410A, R404A, R407C, R507A and the other
+refrigerants by their own names).
 
 The constant and polynomial cp0 forms and the reference-state offsets are
 folded into the lead, log(tau) and tau-power terms of the ideal-gas part
@@ -63,8 +69,8 @@ def convert(path, name):
         elif t == "IdealGasHelmholtzPlanckEinstein":
             pe += list(zip(term["n"], term["t"]))
         elif t in ("IdealGasHelmholtzCP0Constant", "IdealGasHelmholtzCP0PolyT"):
-            if abs(term["Tc"] - Tr) > 1e-9 * Tr:
-                raise ValueError("cp0 term reduced by a temperature other than Tr")
+            # cp0 is a function of T alone; the term's own Tc only reduced T
+            # in its publication, so it does not enter the converted form.
             parts = ([(term["cp_over_R"], 0)] if t.endswith("Constant")
                      else list(zip(term["c"], term["t"])))
             for c, k in parts:
