@@ -8,9 +8,11 @@
 #include "components/control/Dummy.h"
 #include "components/control/Equation.h"
 #include "components/control/Solver1D.h"
+#include "components/refrigerant/CompInjection.h"
 #include "components/refrigerant/Compressor.h"
 #include "components/refrigerant/ConcMixer.h"
 #include "components/refrigerant/Ejector.h"
+#include "components/refrigerant/FlashTank.h"
 #include "components/refrigerant/LineLoss.h"
 #include "components/refrigerant/Merger.h"
 #include "components/refrigerant/Splitter.h"
@@ -41,8 +43,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {6, "Splitter001", &Make<Splitter001>},
     {7, "Merger001", &Make<Merger001>},
     {8, "PtoTdew001", nullptr},
-    {9, "CompInjection002", nullptr},
-    {10, "FlashTank001", nullptr},
+    {9, "CompInjection002", &Make<CompInjection002>},
+    {10, "FlashTank001", &Make<FlashTank001>},
     {11, "EffectivenessHX001", nullptr},
     {12, "ENTU001", nullptr},
     {13, "EffectivenessHX002", nullptr},
@@ -67,7 +69,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {36, "LineLoss003", nullptr},
     {37, "Velk7HX001", nullptr},
     {38, "LineLoss004", nullptr},
-    {39, "CompInjection003", nullptr},
+    {39, "CompInjection003", &Make<CompInjection003>},
     {40, "CompressorEffic001", nullptr},
     {41, "CompressorEffic002", nullptr},
     {42, "MHXCoil004", nullptr},
@@ -123,8 +125,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {92, "PTCH001", nullptr},
     {93, "FanEff001", nullptr},
     {94, "FanEffMap001", nullptr},
-    {95, "CompInjection004", nullptr},
-    {96, "CompInjection005", nullptr},
+    {95, "CompInjection004", &Make<CompInjection004>},
+    {96, "CompInjection005", &Make<CompInjection005>},
     {97, "PTSup001", nullptr},
     {98, "Fan005", nullptr},
     {99, "CapacityCal002", nullptr},
@@ -152,7 +154,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {121, "PCMTank001", nullptr},
     {122, "LDMixer001", nullptr},
     {123, "CannisterHX001", nullptr},
-    {124, "CompInjection006", nullptr},
+    {124, "CompInjection006", &Make<CompInjection006>},
 };
 
 std::map<int, TestComponentMaker>& TestTypes()
