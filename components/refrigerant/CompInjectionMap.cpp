@@ -522,10 +522,16 @@ int CompInjection005::SelfGuess()
         return -1;
     }
     InterpolateCoeffsAtSpeed();
-    V(T_Inj_Sat).SetGuess(MapInjTsat(V(T_Suc_Sat).Value, V(T_Dis_Sat).Value));
-    double S = 0.0, D = 0.0;
-    MapTemperatures(S, D);
-    V(Power).SetGuess(MapPower(S, D) * V(Power_Adj).Value);
+    // The map guesses need the states they are read at: an unset dew point
+    // would pin the injection dew point at its bound and keep the stage
+    // guesses from their own values.
+    const bool saturation = Known(V(T_Suc_Sat)) && Known(V(T_Dis_Sat));
+    if (saturation) V(T_Inj_Sat).SetGuess(MapInjTsat(V(T_Suc_Sat).Value, V(T_Dis_Sat).Value));
+    if (P(USETSAT).IntValue != 0 ? saturation : Known(V(P_suc)) && Known(V(P_dis))) {
+        double S = 0.0, D = 0.0;
+        MapTemperatures(S, D);
+        V(Power).SetGuess(MapPower(S, D) * V(Power_Adj).Value);
+    }
     return CompInjection004::SelfGuess();
 }
 
