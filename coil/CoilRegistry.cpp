@@ -38,7 +38,8 @@ bool gCoilRegistry::Erase(int id)
 void gCoilRegistry::Reset()
 {
     coils_.clear();
-    for (auto& coil : fixed_) coil = std::make_unique<gCoil>();
+    // In place: a fixed coil keeps its address for the whole program.
+    for (auto& coil : fixed_) *coil = gCoil{};
 }
 
 gCoil& GetCoilObject(int id)

@@ -184,9 +184,20 @@ struct gCoil_Circuit {
     gCoil_FlowRestriction storedInletRestriction;
     gCoil_FlowRestriction storedOutletRestriction;
 
-    // The zone total of an accumulator of kZoneTotalOrder.
-    double& Zone(Region r) { return zoneTotals[ZoneTotalIndex(r)]; }
-    double Zone(Region r) const { return zoneTotals[ZoneTotalIndex(r)]; }
+    // The zone total of an accumulator of kZoneTotalOrder; any other
+    // accumulator does not compile.
+    template <Region R>
+    double& Zone()
+    {
+        static_assert(ZoneTotalIndex(R) >= 0, "not a zone total");
+        return zoneTotals[ZoneTotalIndex(R)];
+    }
+    template <Region R>
+    double Zone() const
+    {
+        static_assert(ZoneTotalIndex(R) >= 0, "not a zone total");
+        return zoneTotals[ZoneTotalIndex(R)];
+    }
 
     // Stored tube list, ends and restrictions := the current ones.
     void SaveEnds();

@@ -5,6 +5,7 @@
 
 #include "base/ErrLog.h"
 #include "correlations/CorrelationHelpers.h"
+#include "correlations/EffectivenessRelations.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/aircoolant/WairPropertyDefinition.h"
 
@@ -16,28 +17,9 @@ constexpr double kShellSideCp = 4200.0;
 
 // Capacity rates below this ratio make the cross-flow forms 0/0.
 constexpr double kSmallCr = 1e-5;
-// Closer to equal capacities than this, the general counter-flow form has
-// lost its digits to cancellation; its limit takes over.
-constexpr double kEqualCr = 1e-9;
 
 // A two-phase stream against one of capacity c: 1 - exp(-NTU) with Cr = 0.
-double InfiniteCapacity(double c, double R) { return c * (1.0 - std::exp(-1.0 / (c * R))); }
-
-double CounterFlowEffectiveness(double ntu, double cr)
-{
-    if (std::fabs(1.0 - cr) < kEqualCr) return ntu / (1.0 + ntu);
-    const double e = std::exp(-ntu * (1.0 - cr));
-    return (1.0 - e) / (1.0 - cr * e);
-}
-
-double ParallelFlowEffectiveness(double ntu, double cr) { return (1.0 - std::exp(-ntu * (1.0 + cr))) / (1.0 + cr); }
-
-double ShellAndTubeEffectiveness(double ntu, double cr)
-{
-    const double s = std::sqrt(1.0 + cr * cr);
-    const double e = std::exp(-ntu * s);
-    return 2.0 / ((1.0 + cr) + s * (1.0 + e) / (1.0 - e));
-}
+double InfiniteCapacity(double c, double R) { return c * InfiniteCapacityEffectiveness(1.0 / (c * R)); }
 
 // C_min * effectiveness of a single-phase pair of capacity rates by one of
 // the relations above; a stream without flow exchanges nothing.
@@ -93,11 +75,11 @@ double CmineCrossFlow(double R, double mr, double mo, TXP refr, double /*unused*
         if (co > cr) {
             // The refrigerant is C_min and mixed.
             const double ratio = cr / co;
-            eff = ratio < kSmallCr ? 1.0 - std::exp(-ntu) : 1.0 - std::exp(-(1.0 - std::exp(-ratio * ntu)) / ratio);
+            eff = ratio < kSmallCr ? InfiniteCapacityEffectiveness(ntu) : CrossFlowMixedEffectiveness(ntu, ratio);
         } else {
             // The other stream is C_min, the mixed refrigerant C_max.
             const double ratio = co / cr;
-            eff = ratio < kSmallCr ? 1.0 - std::exp(-ntu) : (1.0 - std::exp(-ratio * (1.0 - std::exp(-ntu)))) / ratio;
+            eff = ratio < kSmallCr ? InfiniteCapacityEffectiveness(ntu) : CrossFlowOtherMixedEffectiveness(ntu, ratio);
         }
         return cmin * eff;
     });
@@ -144,7 +126,7 @@ double CmineShellAndTube(double R, double mr, double mo, TXP refr)
     if (IsTwoPhase(refr.X)) return InfiniteCapacity(co, R);
     double cr = 0.0;
     if (!RefrigerantCapacity(mr, refr, "CmineShellAndTube", cr)) return -1.0;
-    return SinglePhaseCmine(cr, co, R, ShellAndTubeEffectiveness);
+    return SinglePhaseCmine(cr, co, R, ShellPassEffectiveness);
 }
 
 double ResistanceCrossFlow(double cmine, double mr, double mo, TXP refr, double airT)

@@ -8,8 +8,14 @@
 #include "components/control/Dummy.h"
 #include "components/control/Equation.h"
 #include "components/control/Solver1D.h"
+#include "components/hx/ENTU.h"
+#include "components/hx/EffectHX.h"
+#include "components/hx/EffectivenessHX.h"
+#include "components/hx/UAATD.h"
 #include "components/refrigerant/CompInjection.h"
 #include "components/refrigerant/Compressor.h"
+#include "components/refrigerant/CompressorEffic.h"
+#include "components/refrigerant/CompressorOilFlooded.h"
 #include "components/refrigerant/ConcMixer.h"
 #include "components/refrigerant/Ejector.h"
 #include "components/refrigerant/FlashTank.h"
@@ -17,6 +23,7 @@
 #include "components/refrigerant/Merger.h"
 #include "components/refrigerant/Splitter.h"
 #include "components/refrigerant/TorqueToPow.h"
+#include "components/refrigerant/VurelVSComp.h"
 
 namespace {
 
@@ -45,9 +52,9 @@ constexpr ComponentTypeEntry kTypes[] = {
     {8, "PtoTdew001", nullptr},
     {9, "CompInjection002", &Make<CompInjection002>},
     {10, "FlashTank001", &Make<FlashTank001>},
-    {11, "EffectivenessHX001", nullptr},
-    {12, "ENTU001", nullptr},
-    {13, "EffectivenessHX002", nullptr},
+    {11, "EffectivenessHX001", &Make<EffectivenessHX001>},
+    {12, "ENTU001", &Make<ENTU001>},
+    {13, "EffectivenessHX002", &Make<EffectivenessHX002>},
     {15, "Velk6HX001", nullptr},
     {16, "CompVarSpeedMap001", &Make<CompVarSpeedMap001>},
     {17, "LineLoss001", &Make<LineLoss001>},
@@ -55,7 +62,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {19, "MergerMrH002", &Make<MergerMrH002>},
     {20, "DessicantWheel001", nullptr},
     {24, "Ejector001", &Make<Ejector001>},
-    {25, "EffectivenessHX003", nullptr},
+    {25, "EffectivenessHX003", &Make<EffectivenessHX003>},
     {26, "FullBiQuardratic001", nullptr},
     {27, "TorqueToPow001", &Make<TorqueToPow001>},
     {28, "SprayEnhanceHa001", nullptr},
@@ -70,24 +77,24 @@ constexpr ComponentTypeEntry kTypes[] = {
     {37, "Velk7HX001", nullptr},
     {38, "LineLoss004", nullptr},
     {39, "CompInjection003", &Make<CompInjection003>},
-    {40, "CompressorEffic001", nullptr},
-    {41, "CompressorEffic002", nullptr},
+    {40, "CompressorEffic001", &Make<CompressorEffic001>},
+    {41, "CompressorEffic002", &Make<CompressorEffic002>},
     {42, "MHXCoil004", nullptr},
     {43, "PHtoTX001", nullptr},
-    {44, "VurelVSComp001", nullptr},
+    {44, "VurelVSComp001", &Make<VurelVSComp001>},
     {45, "Accumulator001", nullptr},
     {46, "Accumulator002", nullptr},
     {47, "FTCoil004", nullptr},
     {48, "Splitter002", &Make<Splitter002>},
     {49, "TubInTub001", nullptr},
     {50, "EvapCooling001", nullptr},
-    {51, "EffectHXSimple001", nullptr},
+    {51, "EffectHXSimple001", &Make<EffectHXSimple001>},
     {52, "EvapCooling002", nullptr},
     {53, "Fan002", nullptr},
     {54, "EvapCoolTrans001", nullptr},
     {55, "AirMixer001", nullptr},
     {56, "AirLeak001", nullptr},
-    {57, "UAATD001", nullptr},
+    {57, "UAATD001", &Make<UAATD001>},
     {58, "ConcMixer001", &Make<ConcMixer001>},
     {59, "ConcMixer002", &Make<ConcMixer002>},
     {60, "DessicantWheel002", nullptr},
@@ -116,7 +123,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {83, "Map10Coeff001", nullptr},
     {84, "LineLoss005", nullptr},
     {85, "Accumulator004", nullptr},
-    {86, "EffectivenessHX004", nullptr},
+    {86, "EffectivenessHX004", &Make<EffectivenessHX004>},
     {87, "CapacityCal001", nullptr},
     {88, "FTCoil006", nullptr},
     {89, "Skycool001", nullptr},
@@ -130,7 +137,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {97, "PTSup001", nullptr},
     {98, "Fan005", nullptr},
     {99, "CapacityCal002", nullptr},
-    {100, "CompressorEffic003", nullptr},
+    {100, "CompressorEffic003", &Make<CompressorEffic003>},
     {101, "AirState001", nullptr},
     {102, "EnergyWheel002", nullptr},
     {103, "EnergyWheel003", nullptr},
@@ -149,8 +156,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {116, "GroupTable001", nullptr},
     {117, "SubTankCoil001", nullptr},
     {118, "LiqDessicant002", nullptr},
-    {119, "CompressorOilFld001", nullptr},
-    {120, "CompressorOilFld002", nullptr},
+    {119, "CompressorOilFld001", &Make<CompressorOilFld001>},
+    {120, "CompressorOilFld002", &Make<CompressorOilFld002>},
     {121, "PCMTank001", nullptr},
     {122, "LDMixer001", nullptr},
     {123, "CannisterHX001", nullptr},

@@ -299,13 +299,34 @@ bool Equilibrium::PureSaturationAtP(double P, double& T, double& Vl, double& Vv)
 
 bool Equilibrium::MixtureSaturationAtT(double T, const std::vector<double>& z, int kind, double& P,
                                        std::vector<double>& K, std::vector<double>& w) const {
-    MixCache& c = mixSatT_[kind == 1 ? 0 : 1];
+    const int k = kind == 1 ? 0 : 1;
+    MixCache& c = mixSatT_[k];
     if (!(c.key == T && c.z == z)) {
         c.key = T;
         c.z = z;
         c.out = P;
         c.K = K;
-        c.ok = MixtureSaturationAtTCompute(T, z, kind, c.out, c.K, c.w);
+        // Without a usable guess the solution starts from the library's own.
+        const bool fresh = c.K.size() != mix_.Count() || !(c.out > 0.0);
+        if (fresh && freshSatT_.z != z) {
+            freshSatT_.z = z;
+            for (auto& points : freshSatT_.points) points.clear();
+        }
+        auto& points = freshSatT_.points[k];
+        const auto known = fresh ? points.find(T) : points.end();
+        if (known != points.end()) {
+            c.out = known->second.P;
+            c.K = known->second.K;
+            // A failed solution leaves the incipient phase as it was.
+            if (known->second.ok) c.w = known->second.w;
+            c.ok = known->second.ok;
+        } else {
+            c.ok = MixtureSaturationAtTCompute(T, z, kind, c.out, c.K, c.w);
+            if (fresh) {
+                if (points.size() >= FreshSaturationCache::kMaxPoints) points.clear();
+                points.emplace(T, FreshSaturation{c.out, c.K, c.ok ? c.w : std::vector<double>{}, c.ok});
+            }
+        }
     }
     P = c.out;
     K = c.K;
@@ -322,6 +343,7 @@ bool Equilibrium::MixtureSaturationAtP(double P, const std::vector<double>& z, i
         c.out = T;
         c.K = K;
         c.ok = MixtureSaturationAtPCompute(P, z, kind, c.out, c.K, c.w);
+        ++mixSatPSerial_;
     }
     T = c.out;
     K = c.K;
@@ -428,17 +450,30 @@ bool Equilibrium::MixVolumes(double T, double P, const std::vector<double>& x, d
         // of the corrected isotherm and take the liquid root below it and the
         // vapour root above it.
         auto pf = [&](double V, double& d) { return mix_.PressureTVx(p, T, V, x, d); };
-        double Vr = 0.0;
-        for (std::size_t i = 0; i < mix_.Count(); ++i) Vr += x[i] * mix_.components[i].CriticalVolume();
-        IsothermLoop loop;
+        const IsothermLoop* found = MixtureLoop(T, x, p);
         double d1, d2;
-        if (FindLoop(pf, p.b, Vr, RT, loop) && P > pf(loop.V1, d1) && P < pf(loop.V2, d2)) {
+        if (found && P > pf(found->V1, d1) && P < pf(found->V2, d2)) {
+            const IsothermLoop& loop = *found;
             const double l = LiquidRoot(pf, P, p.b, loop), v = VapourRoot(pf, P, p.b, RT, loop);
             double dl, dv;
             if (std::fabs(pf(l, dl) - P) <= 1e-9 * P && std::fabs(pf(v, dv) - P) <= 1e-9 * P && l < v) Vl = l, Vv = v;
         }
     }
     return Vl > 0.0 && Vv > 0.0;
+}
+
+const IsothermLoop* Equilibrium::MixtureLoop(double T, const std::vector<double>& x, const Params& p) const {
+    for (const LoopCache& c : mixLoops_)
+        if (c.T == T && c.x == x) return c.ok ? &c.loop : nullptr;
+    LoopCache& c = mixLoops_[nextMixLoop_];
+    nextMixLoop_ = (nextMixLoop_ + 1) % mixLoops_.size();
+    auto pf = [&](double V, double& d) { return mix_.PressureTVx(p, T, V, x, d); };
+    double Vr = 0.0;
+    for (std::size_t i = 0; i < mix_.Count(); ++i) Vr += x[i] * mix_.components[i].CriticalVolume();
+    c.T = T;
+    c.x = x;
+    c.ok = FindLoop(pf, p.b, Vr, kGasConstant * T, c.loop);
+    return c.ok ? &c.loop : nullptr;
 }
 
 PhaseState Equilibrium::PhaseAt(double T, double P, const std::vector<double>& x, Phase phase) const {
@@ -1079,6 +1114,15 @@ FlashResult Equilibrium::FlashPQ(double P, double q, const std::vector<double>& 
             r.cv = r.cp = r.w = kTwoPhaseUndefined;
         return r;
     }
+    // The flash repeated with the bubble and dew points it was made from.
+    if (lastPQ_.P == P && lastPQ_.q == q && lastPQ_.serial == mixSatPSerial_ && lastPQ_.z == z) return lastPQ_.r;
+    r = MixturePQ(P, q, z);
+    lastPQ_ = {P, q, mixSatPSerial_, z, r};
+    return r;
+}
+
+FlashResult Equilibrium::MixturePQ(double P, double q, const std::vector<double>& z) const {
+    FlashResult r;
     double Tb = -1.0, Td = -1.0;
     std::vector<double> Kb, Kd, wb, wd;
     if (!MixtureSaturationAtP(P, z, 1, Tb, Kb, wb) || !MixtureSaturationAtP(P, z, 2, Td, Kd, wd)) {

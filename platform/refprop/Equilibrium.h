@@ -8,7 +8,9 @@
 
 #include "platform/refprop/CubicEos.h"
 
+#include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rplib {
@@ -106,9 +108,49 @@ private:
         std::vector<double> z, K, w;
         bool ok = false;
     };
+    // Bubble and dew points at T solved from the library's own first guess,
+    // by kind and T, for composition z. That solution depends on (T, z, kind)
+    // alone, so a point met again (the tables' sweeps come back to the same
+    // grid temperatures row after row) is taken from here instead of being
+    // solved again, with the very same numbers. Points solved from a
+    // caller's guess are never kept here: they differ in the last digits.
+    struct FreshSaturation {
+        double P = 0.0;
+        std::vector<double> K, w;
+        bool ok = false;
+    };
+    struct FreshSaturationCache {
+        static constexpr std::size_t kMaxPoints = 4096;  // per kind; the whole cache is dropped beyond
+        std::vector<double> z;
+        std::unordered_map<double, FreshSaturation> points[2];
+    };
     mutable SatCache pureSatT_, pureSatP_;
     mutable SpinodalCache spinodal_;
     mutable MixCache mixSatT_[2], mixSatP_[2];
+    mutable FreshSaturationCache freshSatT_;
+    // The loops of the corrected isotherms of mixture phases, by T and
+    // composition: a bubble or dew point iteration asks for the loop of its
+    // given phase at every step, and the loop does not depend on pressure.
+    struct LoopCache {
+        double T = -1.0;
+        std::vector<double> x;
+        bool ok = false;
+        IsothermLoop loop;
+    };
+    mutable std::array<LoopCache, 4> mixLoops_;
+    mutable std::size_t nextMixLoop_ = 0;
+    // The last (P, q) flash of a mixture. It depends on (P, q, z) and on the
+    // bubble and dew points at P it finds in mixSatP_; the serial counts
+    // their solutions, so a flash is taken from here only while it would
+    // find the same ones (the table sweeps flash each state several times).
+    struct PQCache {
+        double P = -1.0, q = -1.0;
+        unsigned long serial = 0;
+        std::vector<double> z;
+        FlashResult r;
+    };
+    mutable unsigned long mixSatPSerial_ = 0;
+    mutable PQCache lastPQ_;
     mutable std::vector<double> vapourSlope_;  // components' ln P slopes in (1 - Tc/T)
 
     bool PureSaturationAtT(double T, double& P, double& Vl, double& Vv) const;
@@ -125,6 +167,9 @@ private:
     bool PureRoots(double T, double P, double& Vl, double& Vv) const;
     // Untranslated liquid and vapour volumes of a mixture phase at (T, P).
     bool MixVolumes(double T, double P, const std::vector<double>& x, double& Vl, double& Vv) const;
+    // The loop of the corrected isotherm at T of composition x (with its
+    // one-fluid parameters p); null when it has none.
+    const IsothermLoop* MixtureLoop(double T, const std::vector<double>& x, const CubicMixture::Params& p) const;
     bool TwoPhaseTP(double T, double P, const std::vector<double>& z, std::vector<double>& K,
                     double& beta, std::vector<double>& x, std::vector<double>& y) const;
     double RootVolume(double T, double P, const std::vector<double>& x, Phase phase) const;
@@ -134,6 +179,7 @@ private:
     FlashResult TwoPhase(double T, double P, double beta, const std::vector<double>& x,
                          const std::vector<double>& y) const;
     FlashResult FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const;
+    FlashResult MixturePQ(double P, double q, const std::vector<double>& z) const;
     bool SolveTOnBranch(double P, double target, bool entropy, const std::vector<double>& z,
                         Phase phase, double Tlo, double Thi, double& T) const;
     bool CheckTemperature(double T, const std::vector<double>& z, FlashResult& r) const;

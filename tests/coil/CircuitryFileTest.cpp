@@ -634,6 +634,21 @@ TEST(CircuitryFile, LongElementLinesAreReadWhole)
     EXPECT_EQ(padded.circuits[0].tubes, (std::vector<int>{0, 1}));
 }
 
+TEST(CircuitryFile, WindowsFolderSeparatorsAreAccepted)
+{
+    ScopedWorkDir dir;
+    std::filesystem::create_directory("sub");
+    WriteFile("sub/coil.txt", ReadFile(Fixture("coil/keyed_example.txt")));
+    coiltest::WriteBinaryRows("sub/coil.bin",
+                              coiltest::BinaryRowsFromPositional(ReadFile(Fixture("coil/keyed_example_positional.txt"))));
+    for (const char* name : {"sub\\coil.txt", "sub\\coil.bin"}) {
+        gCoil coil;
+        coil.circuitryFile = name;
+        EXPECT_EQ(coil.BuildwithFile(), 0) << name << ' ' << HXErrLog.GetText();
+        EXPECT_EQ(coil.frontWeightSum, 8.0) << name;
+    }
+}
+
 TEST(CircuitryFile, FaultRowNamesWhatIsWrong)
 {
     ScopedWorkDir dir;

@@ -8,12 +8,14 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CircuitryWriter.h"
 #include "base/ErrLog.h"
 #include "coil/gCoil.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/CoilSections.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -193,7 +195,7 @@ TEST(MicrochannelPorts, EveryTubeOfTheSectionGetsItsPortsOnce)
     coiltest::SetLists(coil.junctions[2], {}, {2});
     coil.junctions[2].section = 1;
     for (int s = 0; s < 2; ++s) coil.ListSectionJunctions(s);
-    coil.sections[0].geometry.tubeHolesPerFin = 12.7;  // ports per tube, truncated
+    coil.sections[0].geometry = miratest::MicrochannelSection();  // 12 ports per tube
 
     coil.LinkMicrochannelPorts(0);
     for (int t = 0; t < 3; ++t) {
@@ -328,10 +330,11 @@ TEST(ElementRecords, ZoneTotalsFollowTheAccumulatorOrder)
     EXPECT_EQ(ZoneTotalIndex(Region::Work), -1);
     EXPECT_EQ(ZoneTotalIndex(Region::CoilUA), -1);
     gCoil_Circuit c;
-    c.Zone(Region::VapourLength) = 1.0;
-    c.Zone(Region::LiquidHeat) = 13.0;
-    c.Zone(Region::DryLength) = 16.0;
-    c.Zone(Region::AirConductance) = 18.0;
+    c.Zone<Region::VapourLength>() = 1.0;
+    c.Zone<Region::LiquidHeat>() = 13.0;
+    c.Zone<Region::DryLength>() = 16.0;
+    c.Zone<Region::AirConductance>() = 18.0;
+    EXPECT_EQ(std::as_const(c).Zone<Region::LiquidHeat>(), 13.0);
     EXPECT_EQ(c.zoneTotals[0], 1.0);
     EXPECT_EQ(c.zoneTotals[12], 13.0);
     EXPECT_EQ(c.zoneTotals[15], 16.0);

@@ -78,10 +78,12 @@ TEST(CoilRegistry, EraseDestroysTheEntryAndTheNextUseStartsAfresh)
 TEST(CoilRegistry, ProgramResetEmptiesTheMapAndRenewsTheFixedCoils)
 {
     GetCoilObject(1).tubeRows = 3;
-    GetCoilObject(-2555).tubeRows = 3;
+    gCoil& fixed = GetCoilObject(-2555);
+    fixed.tubeRows = 3;
     ResetProgramState();
     EXPECT_EQ(CoilRegistry.Size(), 0u);
     EXPECT_EQ(GetCoilObject(-2555).tubeRows, 1);
+    EXPECT_EQ(&GetCoilObject(-2555), &fixed);
 }
 
 }  // namespace

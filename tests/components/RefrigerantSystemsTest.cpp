@@ -11,6 +11,7 @@
 
 #include "components/refrigerant/Ejector.h"
 #include "network/ComponentFactory.h"
+#include "tests/components/CompressorSystemChecks.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -169,6 +170,17 @@ const SystemCase kCases[] = {
          Near(s, 8, (m1 * 300.0 + m2 * 40.0) / ((m1 + m2) * K), 1e-6);
          EXPECT_GT(s.Value(0, 8), 40.0);  // a lift above the suction pressure
      }},
+    // The efficiency compressors, checked by hand from the property library;
+    // the refitting ones keep what their last refit moved after the last solve.
+    {"CompressorEffic001", 40, "CompressorEffic.h", "CompressorEffic001.sys", efftest::CheckEffic001Stand},
+    {"CompressorEffic002", 41, "CompressorEffic.h", "CompressorEffic002.sys", efftest::CheckEffic002Stand, "R134a",
+     "maps", 1.0},
+    {"CompressorEffic003", 100, "CompressorEffic.h", "CompressorEffic003.sys", efftest::CheckEffic003Stand, "R134a",
+     "maps", 1.0},
+    {"CompressorOilFld001", 119, "CompressorOilFlooded.h", "CompressorOilFld001.sys", efftest::CheckOilFld001Stand},
+    {"CompressorOilFld002", 120, "CompressorOilFlooded.h", "CompressorOilFld002.sys", efftest::CheckOilFld002Stand,
+     "R134a", nullptr, 1.0},
+    {"VurelVSComp001", 44, "VurelVSComp.h", "VurelVSComp001.sys", efftest::CheckVurelStand, "R134a", nullptr, 1.0},
 };
 
 void PrintTo(const SystemCase& c, std::ostream* out)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -309,58 +310,80 @@ TEST(GeneratorRefusals, FoldersAndFluidsItCannotServe)
 
 namespace {
 
+// The sets of the build's one fluid list, tools/proptables/fluids.cmake:
+// "<folder>=<fluid>" entries, joined with commas by the build.
+std::vector<std::string> BundledSetFolders()
+{
+    std::vector<std::string> folders;
+    for (const std::string& entry : Fields(MIRA_BUNDLED_TABLE_SETS, ','))
+        if (!entry.empty()) folders.push_back(entry.substr(0, entry.find('=')));
+    return folders;
+}
+
+// The refrigerant code of a built-in fluid's name; -1 for none.
+int BuiltInCode(const std::string& name)
+{
+    for (int code : RefrPropertyDefinition::BuiltInFluidCodes()) {
+        RefrPropertyDefinition d;
+        if (d.SetRefrigerantData(code, "x") == 0 && d.GetName() == name) return code;
+    }
+    return -1;
+}
+
+::testing::AssertionResult SetIsComplete(const std::string& folder)
+{
+    const fs::path set = fs::path(MIRA_DATA_DIR) / "PropTables" / folder;
+    std::vector<std::string> files{folder + ".DEF"};
+    for (int n = 1; n <= 10; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", n);
+        files.push_back(folder + number + ".bin");
+    }
+    for (const std::string& f : files)
+        if (!fs::exists(set / f)) return ::testing::AssertionFailure() << "the bundled set has no " << (set / f);
+    return ::testing::AssertionSuccess();
+}
+
 // The sets the build writes with our own library load through the
 // refrigerant definition and give the handbook saturation pressures at 0 C.
 TEST(BundledTableSets, LoadAndGiveHandbookPressures)
 {
     struct Case {
-        int code;
         const char* folder;
         double bubble, dew;  // [kPa] at 0 C
     };
     // Saturation pressures at 0 C from published reference tables.
-    const Case cases[] = {{134, "R134a", 292.8, 292.8},  {22, "R22", 497.6, 497.6},
-                          {32, "R32", 813.1, 813.1},     {410, "R410A", 799.0, 796.0},
-                          {123, "R123", 32.6, 32.6},     {152, "R152A", 264.4, 264.4},
-                          {290, "R290", 474.5, 474.5},   {600, "R600a", 156.9, 156.9},
-                          {744, "CO2", 3485.0, 3485.0},  {1234, "R1234yf", 316.0, 316.0},
-                          {12341, "R1234ze", 215.9, 215.9}, {8001, "AMMONIA", 429.4, 429.4}};
-    int found = 0;
+    const Case cases[] = {{"R134a", 292.8, 292.8},  {"R22", 497.6, 497.6},     {"R32", 813.1, 813.1},
+                          {"R410A", 799.0, 796.0},  {"R123", 32.6, 32.6},      {"R152A", 264.4, 264.4},
+                          {"R290", 474.5, 474.5},   {"R600a", 156.9, 156.9},   {"CO2", 3485.0, 3485.0},
+                          {"R1234yf", 316.0, 316.0}, {"R1234ze", 215.9, 215.9}, {"AMMONIA", 429.4, 429.4}};
+    const std::vector<std::string> bundled = BundledSetFolders();
     for (const Case& c : cases) {
-        if (!fs::exists(fs::path(MIRA_DATA_DIR) / "PropTables" / c.folder / (std::string(c.folder) + "001.bin")))
-            continue;
-        ++found;
-        ASSERT_EQ(RefrDefinition.LetRefrigerant(c.code, MIRA_DATA_DIR), 0) << c.folder << HXErrLog.GetText();
-        EXPECT_NEAR(PropertyTXPth(6, TXP{0.0, 0.0, 0.0}, true), c.bubble, 0.03 * c.bubble) << c.folder;
-        EXPECT_NEAR(PropertyTXPth(6, TXP{0.0, 1.0, 0.0}, true), c.dew, 0.03 * c.dew) << c.folder;
+        SCOPED_TRACE(c.folder);
+        ASSERT_NE(std::find(bundled.begin(), bundled.end(), c.folder), bundled.end()) << "not in the fluid list";
+        ASSERT_TRUE(SetIsComplete(c.folder));
+        const int code = BuiltInCode(c.folder);
+        ASSERT_EQ(RefrDefinition.LetRefrigerant(code, MIRA_DATA_DIR), 0) << HXErrLog.GetText();
+        EXPECT_NEAR(PropertyTXPth(6, TXP{0.0, 0.0, 0.0}, true), c.bubble, 0.03 * c.bubble);
+        EXPECT_NEAR(PropertyTXPth(6, TXP{0.0, 1.0, 0.0}, true), c.dew, 0.03 * c.dew);
         EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
     }
-    if (found == 0) GTEST_SKIP() << "no bundled table sets in " << MIRA_DATA_DIR;
 }
 
-// Every bundled set loads, and its saturation pressures are ordered and
-// rise with temperature within the set's saturation range.
-TEST(BundledTableSets, EverySetLoadsWithAConsistentSaturationLine)
+// Every set of the fluid list is there, loads, and its saturation pressures
+// are ordered and rise with temperature within the set's saturation range.
+TEST(BundledTableSets, EverySetOfTheFluidListLoadsWithAConsistentSaturationLine)
 {
-    struct Set {
-        int code;
-        const char* folder;
-    };
-    const Set sets[] = {{22, "R22"},       {32, "R32"},       {123, "R123"},     {134, "R134a"},   {152, "R152A"},
-                        {290, "R290"},     {600, "R600a"},    {744, "CO2"},      {1234, "R1234yf"}, {12341, "R1234ze"},
-                        {12331, "R1233ZDE"}, {8001, "AMMONIA"}, {101, "Water"},  {404, "R404A"},   {4071, "R407A"},
-                        {407, "R407C"},    {410, "R410A"},    {454, "R454B"},    {455, "R455A"},   {507, "R507A"},
-                        {510, "R510A"},    {512, "R512A"},    {640, "XL40"},     {9055, "DR55"},   {9444, "R444B"},
-                        {9412, "L412"},    {9413, "L41z"}};
-    int found = 0;
-    for (const Set& c : sets) {
-        if (!fs::exists(fs::path(MIRA_DATA_DIR) / "PropTables" / c.folder / (std::string(c.folder) + "001.bin")))
-            continue;
-        ++found;
-        SCOPED_TRACE(c.folder);
-        ASSERT_EQ(RefrDefinition.LetRefrigerant(c.code, MIRA_DATA_DIR), 0) << HXErrLog.GetText();
+    const std::vector<std::string> bundled = BundledSetFolders();
+    ASSERT_FALSE(bundled.empty());
+    for (const std::string& folder : bundled) {
+        SCOPED_TRACE(folder);
+        EXPECT_TRUE(SetIsComplete(folder));
+        const int code = BuiltInCode(folder);
+        ASSERT_GE(code, 0) << "no built-in fluid of this name";
+        ASSERT_EQ(RefrDefinition.LetRefrigerant(code, MIRA_DATA_DIR), 0) << HXErrLog.GetText();
         // Water's saturation tables start above 0 C.
-        const double t1 = c.code == 101 ? 20.0 : 0.0;
+        const double t1 = folder == "Water" ? 20.0 : 0.0;
         const double t2 = t1 + 20.0;
         const double bubble1 = PropertyTXPth(6, TXP{t1, 0.0, 0.0}, true);
         const double dew1 = PropertyTXPth(6, TXP{t1, 1.0, 0.0}, true);
@@ -371,7 +394,6 @@ TEST(BundledTableSets, EverySetLoadsWithAConsistentSaturationLine)
         EXPECT_GT(bubble2, bubble1);
         HXErrLog.ClearError("test", "");
     }
-    if (found == 0) GTEST_SKIP() << "no bundled table sets in " << MIRA_DATA_DIR;
 }
 
 }  // namespace

@@ -1,14 +1,140 @@
-# Writes one table set: cmake -DMIRASYS=... -DDATA=... -DFLUID=... -DFOLDER=... -P GenerateSet.cmake
-# A set that cannot be generated is reported as a warning: the build goes on
-# without it (the program then reports the missing tables at run time).
-file(REMOVE_RECURSE "${FOLDER}")
-get_filename_component(_parent "${FOLDER}" DIRECTORY)
-file(MAKE_DIRECTORY "${_parent}")
-set(ENV{TAVOMIRA} "${DATA}")
-unset(ENV{RPPrefix})
-execute_process(COMMAND "${MIRASYS}" "${FLUID}" "${FOLDER}"
-  RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
-if(NOT _rc EQUAL 0)
-  message(WARNING "No table set for ${FLUID} in ${FOLDER}: ${_err}")
-  file(REMOVE_RECURSE "${FOLDER}")
+# Makes one table set in the data tree:
+#   cmake -DSET=... -DFLUID=... -DKEYFILE=... -DSTAMP=... -DTABLE_CACHE=... -DMIRASYS=... -DGENDATA=...
+#         -DDATA=... -P GenerateSet.cmake
+#
+# The set comes from the cache when the cache holds it under the set's
+# current key (KEYFILE); otherwise MiraSys of the generator's build writes
+# it, with TAVOMIRA at that build's data tree (GENDATA) and RPPrefix unset,
+# and it goes into the cache for every later build. A set that cannot be
+# generated fails the build. STAMP records the key the data tree's copy was
+# made from.
+#
+# The ".DEF" line names the fluid files the set was generated with; in the
+# cache they stand below a placeholder, in the data tree below the data
+# tree's own folder, whose fluid files are the same.
+cmake_minimum_required(VERSION 3.25)
+
+set(_placeholder "@MIRA_DATA_DIR@")
+set(_keep 4)  # sets of other keys kept in the cache, the most recently used ones
+
+file(READ "${KEYFILE}" _key)
+set(_folder "${DATA}/PropTables/${SET}")
+set(_files "${SET}.DEF")
+foreach(_n 001 002 003 004 005 006 007 008 009 010)
+  list(APPEND _files "${SET}${_n}.bin")
+endforeach()
+
+# Writes the set into the new folder `into`, whose last component is the
+# set's name; a failure removes `scratch` (the folder it was written in).
+function(_generate into scratch)
+  file(REMOVE_RECURSE "${into}")
+  get_filename_component(_parent "${into}" DIRECTORY)
+  file(MAKE_DIRECTORY "${_parent}")
+  if(NOT EXISTS "${MIRASYS}")
+    message(FATAL_ERROR "No table generator at ${MIRASYS} to write the table set ${SET}")
+  endif()
+  set(ENV{TAVOMIRA} "${GENDATA}")
+  unset(ENV{RPPrefix})
+  execute_process(COMMAND "${MIRASYS}" "${FLUID}" "${into}"
+    RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+  set(_missing "")
+  foreach(_f IN LISTS _files)
+    if(NOT EXISTS "${into}/${_f}")
+      list(APPEND _missing "${_f}")
+    endif()
+  endforeach()
+  if(NOT _rc EQUAL 0 OR _missing)
+    file(REMOVE_RECURSE "${scratch}")
+    set(_why "MiraSys exited with ${_rc}")
+    if(_missing)
+      list(JOIN _missing " " _missing)
+      string(APPEND _why "; not written: ${_missing}")
+    endif()
+    message(FATAL_ERROR "The table set ${SET} (fluid ${FLUID}) could not be generated: ${_why}\n${_err}${_out}")
+  endif()
+endfunction()
+
+# Rewrites the folder in front of the fluid files of the ".DEF" line.
+function(_rename_data def from to)
+  file(READ "${def}" _line)
+  string(REPLACE "${from}/" "${to}/" _line "${_line}")
+  file(WRITE "${def}" "${_line}")
+endfunction()
+
+# Copies the set from the folder `from` into the data tree.
+function(_install from from_data)
+  file(REMOVE_RECURSE "${_folder}")
+  file(MAKE_DIRECTORY "${_folder}")
+  foreach(_f IN LISTS _files)
+    file(COPY_FILE "${from}/${_f}" "${_folder}/${_f}")
+  endforeach()
+  _rename_data("${_folder}/${SET}.DEF" "${from_data}" "${DATA}")
+  # Newer than the key they were made from, whatever the copies' times.
+  foreach(_f IN LISTS _files)
+    file(TOUCH "${_folder}/${_f}")
+  endforeach()
+endfunction()
+
+# Keeps the most recently used sets of the cache's folder of this set, and
+# drops the half-written ones of builds that were stopped a day ago.
+function(_prune)
+  string(TIMESTAMP _now "%s" UTC)
+  file(GLOB _entries LIST_DIRECTORIES true "${TABLE_CACHE}/${SET}/*")
+  set(_dated "")
+  foreach(_e IN LISTS _entries)
+    if(NOT IS_DIRECTORY "${_e}")
+      continue()
+    endif()
+    get_filename_component(_name "${_e}" NAME)
+    if(_name MATCHES "^tmp-")
+      file(TIMESTAMP "${_e}" _t "%s" UTC)
+      math(EXPR _age "${_now} - ${_t}")
+      if(_age GREATER 86400)
+        file(REMOVE_RECURSE "${_e}")
+      endif()
+    else()
+      file(TIMESTAMP "${_e}/used" _t "%s" UTC)
+      if(NOT _t)
+        set(_t 0000000000)
+      endif()
+      list(APPEND _dated "${_t} ${_e}")
+    endif()
+  endforeach()
+  list(SORT _dated ORDER DESCENDING)
+  list(LENGTH _dated _count)
+  if(_count GREATER _keep)
+    list(SUBLIST _dated ${_keep} -1 _old)
+    foreach(_d IN LISTS _old)
+      string(REGEX REPLACE "^[0-9]+ " "" _e "${_d}")
+      file(REMOVE_RECURSE "${_e}")
+    endforeach()
+  endif()
+endfunction()
+
+if(TABLE_CACHE)
+  set(_entry "${TABLE_CACHE}/${SET}/${_key}")
+  if(NOT IS_DIRECTORY "${_entry}")
+    string(RANDOM LENGTH 12 _tag)
+    set(_tmp "${TABLE_CACHE}/${SET}/tmp-${_tag}")
+    _generate("${_tmp}/${SET}" "${_tmp}")
+    _rename_data("${_tmp}/${SET}/${SET}.DEF" "${GENDATA}" "${_placeholder}")
+    # Complete or not at all: another build may store the same set at the
+    # same time, and the first one stays (a folder is never renamed onto a
+    # folder that holds files).
+    file(RENAME "${_tmp}/${SET}" "${_entry}" RESULT _rc)
+    file(REMOVE_RECURSE "${_tmp}")
+    if(NOT IS_DIRECTORY "${_entry}")
+      message(FATAL_ERROR "The table set ${SET} could not be stored in the cache ${TABLE_CACHE}: ${_rc}")
+    endif()
+  endif()
+  _install("${_entry}" "${_placeholder}")
+  file(TOUCH "${_entry}/used")
+  _prune()
+else()
+  get_filename_component(_stamps "${STAMP}" DIRECTORY)
+  set(_new "${_stamps}/new/${SET}")
+  _generate("${_new}" "${_new}")
+  _install("${_new}" "${GENDATA}")
+  file(REMOVE_RECURSE "${_new}")
 endif()
+file(WRITE "${STAMP}" "${_key}")

@@ -1,0 +1,264 @@
+#include "coil/WetSegments.h"
+
+#include <cmath>
+
+#include "base/ErrLog.h"
+#include "correlations/AirHeatTransfer.h"
+#include "correlations/BendAndHeader.h"
+#include "correlations/Condensing.h"
+#include "correlations/Effectiveness.h"
+#include "correlations/FinEfficiency.h"
+#include "correlations/InTubeFriction.h"
+#include "properties/PropertyFrontEnd.h"
+#include "properties/aircoolant/WairPropertyFunctions.h"
+
+using namespace CondSegment;
+
+namespace {
+
+constexpr const char* kWetLocation = "Evap_SegL_Eeffectiveness";
+
+double Fail(const char* message, double value)
+{
+    HXErrLog.RaiseError(kWetLocation, message);
+    return value;
+}
+
+}  // namespace
+
+double CondTubeL_Wet(double x, void* context)
+{
+    SegLContext& c = *static_cast<SegLContext*>(context);
+    CoilDimension& cd = c.cd;
+    const TXP in = HPtoTXP(MakeHP(c.hIn, c.PIn));
+    if (HXErrLog.ErrFlag) return Fail("TXPi", -1.0);
+    const double xIn = in.X;
+    const double L = cd.segmentLength;
+    const double mr = c.Gr * cd.channelAreaCopy;
+    const double ma = c.outsideFlux * cd.minFlowAreaPerSegment * x / L;
+    const bool twoPhase = xIn > 0.0 && xIn < 1.0;
+    const double Afin = cd.finSurfacePerSegment, Ab = cd.primarySurfacePerSegment;
+    const double Rd = 1.0 / ((Afin * c.etaDry + Ab) * c.hDry);
+    const double Rwet = 1.0 / ((Afin * c.etaWet + Ab) * c.hWet);
+    const double pi = std::acos(-1.0);
+    const double Do = cd.outsideDiameter;
+    const double Rw = std::log(Do / (Do - 2.0 * cd.wallThickness)) / (2.0 * pi * cd.wallConductivity * L);
+    // The segment's resistances belong to its whole length; a sub-region of
+    // length x sees them L/x times larger, as its air flow is x/L of the
+    // segment's.
+    const bool wetModel = c.wetModel == 1 && c.hWet > 0.0;
+    const double insideFactor = xIn < 0.001 ? cd.F6 : cd.F2;
+    const double frictionFactor = xIn > 0.999 ? cd.F7 : cd.F3;
+    const double Ta = c.outsideT;
+    const double cpa = c.outsideCp;
+    const double hain = c.airInH;
+
+    double hOut = c.hIn, POut = c.PIn, haout = hain;
+    double Ri = 0.0, Ts = 0.0, TaOut = Ta, Tdew = 0.0;
+    bool wetPass = false;
+    TXP current = in;
+    if (x != 0.0) {
+        const double scale = L / x;
+        if (wetModel) {
+            Tdew = WPtoTP(c.airInW, 1.0).T;
+            if (HXErrLog.ErrFlag) return Fail("TP_dew", 0.0);
+        }
+        double dPa = 0.0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const double hi = ConvCoeffInside(current, c.Gr, cd.innerDiameter, cd) * insideFactor;
+            if (HXErrLog.ErrFlag || !(hi > 0.0)) return Fail("hi", 0.0);
+            cd.workCoeff[WorkCoeff::LastInsideCoeff] = hi;
+            Ri = 1.0 / (hi * cd.insideSurfacePerSegment);
+            const double R = (Rw + Rd + Ri) * scale;
+
+            double Qw = 0.0, haoutW = hain;
+            if (wetModel) {
+                const double T = current.T;
+                const double hs = SatWairH(T);
+                if (HXErrLog.ErrFlag) return Fail("H_SAT", 0.0);
+                const double cs = (hs - SatWairH(T - 0.1)) / 0.1;
+                if (HXErrLog.ErrFlag || !(cs > 0.0)) return Fail("get C_S", 0.0);
+                const double etaf = FinEffect_Schmidt(c.hWet / cpa, cd, cd.finConductivity / cs);
+                const double etao = 1.0 - Afin / (Afin + Ab) * (1.0 - etaf);
+                const double Row = 1.0 / (etao * c.hWet * (Afin + Ab)) * scale;
+                const double d = std::exp(-1.0 / (ma * (cs * Rw * scale + cs * Ri * scale + cpa * Row)));
+                Qw = (1.0 - d) * ma * (hain - hs);
+                haoutW = hain - Qw / ma;
+                const double hse = hain - (hain - haoutW) / (1.0 - std::exp(-1.0 / (Row * ma * cpa)));
+                Ts = HPtoTP(hse, 1.0).T;
+                if (HXErrLog.ErrFlag) {
+                    HXErrLog.RaiseError("Get_Q_EVA", "TP_S_O");
+                    return 0.0;
+                }
+                const double b = std::exp(-1.0 / (Rwet * scale * ma * cpa));
+                TaOut = b * (Ta - Ts) + Ts;
+            }
+            double Q;
+            wetPass = wetModel && Ts > Tdew;
+            if (wetPass) {
+                Q = Qw;
+                haout = haoutW;
+            } else {
+                const double cmine = CmineCrossFlow(R, mr, ma, current, Ta, cpa);
+                if (HXErrLog.ErrFlag) return Fail("q_dry", 0.0);
+                const double dhd = cmine * (Ta - (twoPhase ? current.T : in.T)) / mr;
+                double dh = dhd;
+                if (wetModel && Ts > Tdew - 0.2 && Ts <= Tdew) {
+                    const double dhw = Qw / mr;
+                    dh = dhw + (dhd - dhw) * (Tdew - Ts) / 0.2;
+                }
+                Q = mr * dh;
+                haout = hain - Q / ma;
+            }
+            hOut = c.hIn + Q / mr;
+            const double dPf = FricDP(current, mr / cd.channelFlowArea, Q / mr, cd) * frictionFactor * x / L;
+            if (HXErrLog.ErrFlag) return Fail("DP_FR", -1.0);
+            if (xIn > 0.05 && xIn < 0.99) {
+                PreAccRecord r;
+                r.dPf = dPf, r.Pin = in.P, r.hout = hOut, r.G = c.Gr, r.xin = xIn;
+                dPa = PreAcc(pass == 0 ? 0.1 * dPf : dPa, r) * cd.F3;
+                if (HXErrLog.ErrFlag) return Fail("(Preacc)", -1.0);
+            } else {
+                dPa = 0.0;
+            }
+            POut = c.PIn - dPf - dPa;
+            current = HPtoTXP(MakeHP(0.5 * (c.hIn + hOut), 0.5 * (c.PIn + POut)));
+            if (HXErrLog.ErrFlag) return Fail("TXPref", -1.0);
+        }
+    }
+
+    // The air's humidity after a wet pass, from its outlet temperature and
+    // enthalpy; a state the tables cannot place keeps the safe ends.
+    double Wout = c.airInW;
+    if (wetPass) {
+        const double hmin = WairH(TaOut, 0.05);
+        const double hmax = SatWairH(TaOut);
+        if (HXErrLog.ErrFlag) return Fail("HH_min&HH_max", 0.0);
+        double RHout;
+        if (haout >= hmax) {
+            RHout = 0.999;
+        } else if (haout <= hmin) {
+            RHout = 0.05;
+        } else {
+            RHout = THtoTP(TaOut, haout).RH;
+            if (HXErrLog.ErrFlag) {
+                HXErrLog.ClearError(kWetLocation, "TP_O");
+                RHout = 0.999;
+            }
+        }
+        Wout = WairHumidityRatio(TaOut, RHout);
+        if (HXErrLog.ErrFlag) {
+            HXErrLog.ClearError(kWetLocation, "W_O");
+            Wout = c.airInW;
+        }
+    }
+
+    double res, latent;
+    if (!SaturationResidual(hOut, POut, xIn, 0.0, kWetLocation, "Hsatg", "Hsatf", res, latent)) return -1.0;
+    const double moved = SettleOnLine(x, c.tolerance, latent, res, hOut);
+    // The enthalpy the refrigerant gives up past the line goes to the air.
+    if (ma > 0.0) haout += moved * mr / ma;
+
+    c.airOutW = Wout;
+    c.airOutH = haout - (4.1877 * Ts + 0.0594) * 1000.0 * (c.airInW - Wout);
+    c.surfaceT = Ts;
+    c.hOut = hOut;
+    c.POut = POut;
+    c.length = x;
+    c.UA = x > 0.0 ? 1.0 / ((Rw + Rd + Ri) * L / x) : 0.0;
+    c.twoPhaseHeat = twoPhase ? (c.hIn - hOut) * mr : 0.0;
+    if (!SubRegionCharge(c, current, x * cd.channelFlowArea)) return -1.0;
+    return res;
+}
+
+void CondTubeWholeSegWet(double Gr, double ref[2], double Ga, const double airIn[2], const double airInWH[2],
+                         double airOutWH[2], double cv[2], int chargeSwitch, CoilDimension& cd)
+{
+    const TXP in = HPtoTXP(MakeHP(ref[0], ref[1]));
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError("CondTubeL_new", "TXPi");
+        return;
+    }
+    const double xIn = in.X;
+    const double Ta = airIn[0], RH = airIn[1];
+    const double mr = Gr * cd.channelAreaCopy;
+    if (!(mr > 0.0) || !(cd.segmentLength > 0.0)) {
+        HXErrLog.RaiseError("CondTubeWholeSeg", "no refrigerant flow");
+        return;
+    }
+
+    double hd = 0.0, hw = 0.0, etad = 1.0, etaw = 1.0, Rd = 1e10;
+    if (Ga >= kNoFlowFlux) {
+        hd = WithLowFluxLine(Ga, [&](double G) { return ConvCoeffAir(Ta, RH, G, cd) * cd.F1; });
+        if (HXErrLog.ErrFlag || !(hd > 0.0 || Ga <= kNoFlowFlux)) {
+            HXErrLog.RaiseError("CondTubeWholeSeg", "ha");
+            return;
+        }
+        if (hd > 0.0) {
+            etad = FinEffect_Schmidt(hd, cd, -999.0);
+            Rd = 1.0 / ((etad * cd.finSurfacePerSegment + cd.primarySurfacePerSegment) * hd);
+            hw = (xIn < 0.001 ? cd.F5 : cd.F4) * cd.wetCoefficientRatio * hd / cd.F1;
+            etaw = FinEffect_Schmidt(hw, cd, -999.0);
+        }
+    }
+    cd.airSideResistance = Rd;
+    cd.workCoeff[WorkCoeff::LastAirCoeff] = hd;
+    if (xIn <= 1e-4) cd.workCoeff[WorkCoeff::SinglePhaseAirCoeff] = hd > 0.0 ? cd.F5 / cd.F1 * hd : 0.0;
+    const double cpa = CPwairTW(Ta, airInWH[0]);
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError("CondTubeL_new", "Cpa");
+        return;
+    }
+
+    if (Ga <= kNoFlowFlux) {
+        if (!AdiabaticSegment(Gr, ref, in, cv, chargeSwitch, cd, 1.0)) return;
+        airOutWH[0] = airInWH[0];
+        airOutWH[1] = airInWH[1];
+        cd.Acc(Region::AirConductance) += (etad * cd.finSurfacePerSegment + cd.primarySurfacePerSegment) * hd;
+        return;
+    }
+
+    SegLContext ctx[3];
+    SegLContext& c0 = ctx[0];
+    c0.Gr = Gr;
+    c0.hIn = c0.hOut = ref[0];
+    c0.PIn = c0.POut = ref[1];
+    c0.outsideFlux = Ga;
+    c0.outsideT = Ta;
+    c0.outsideSecond = RH;
+    c0.cd = cd;
+    c0.outsideCp = cpa;
+    c0.airInW = airInWH[0];
+    c0.airInH = airInWH[1];
+    c0.hWet = hw;
+    c0.etaWet = etaw;
+    c0.hDry = hd;
+    c0.etaDry = etad;
+    c0.wetModel = cd.wetModel;
+    c0.liquidOutsideResistance = Rd;
+    c0.tolerance = 1e-6;
+    const int n = SplitSegment(ctx, xIn, cd.segmentLength, chargeSwitch, CondTubeL_Wet, false, nullptr, nullptr);
+    if (n == 0) return;
+    const SegLContext& last = ctx[n - 1];
+    ref[0] = last.hOut;
+    ref[1] = last.POut;
+    HPtoTXP(MakeHP(ref[0], ref[1]));
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError("CondTubeL_new", "TXPo");
+        return;
+    }
+    AddRegionTotals(cd, ctx, n, xIn, mr, 1.0);
+    double W = 0.0, h = 0.0, length = 0.0;
+    cv[0] = cv[1] = 0.0;
+    for (int i = 0; i < n; ++i) {
+        W += ctx[i].length * ctx[i].airOutW;
+        h += ctx[i].length * ctx[i].airOutH;
+        length += ctx[i].length;
+        cv[0] += ctx[i].charge;
+        cv[1] += ctx[i].volume;
+    }
+    airOutWH[0] = length > 0.0 ? W / length : airInWH[0];
+    airOutWH[1] = length > 0.0 ? h / length : airInWH[1];
+    cd.Acc(Region::AirConductance) += (etad * cd.finSurfacePerSegment + cd.primarySurfacePerSegment) * hd;
+    cd.workCoeff[WorkCoeff::LastInsideCoeff] = ctx[0].cd.workCoeff[WorkCoeff::LastInsideCoeff];
+}
