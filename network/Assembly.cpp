@@ -167,6 +167,7 @@ int NRSys001::AssembleReducedResiduals()
 
 int NRSys001::AssemblePartials()
 {
+    ++partialAssemblies_;
     partials_.Zero();
     partials_.ResetRow();
     int sum = 0;

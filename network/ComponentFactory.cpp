@@ -12,13 +12,16 @@
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
 #include "components/hx/UAATD.h"
+#include "components/refrigerant/Accumulator.h"
 #include "components/refrigerant/CompInjection.h"
 #include "components/refrigerant/Compressor.h"
 #include "components/refrigerant/CompressorEffic.h"
 #include "components/refrigerant/CompressorOilFlooded.h"
 #include "components/refrigerant/ConcMixer.h"
 #include "components/refrigerant/Ejector.h"
+#include "components/refrigerant/ExpansionDevice.h"
 #include "components/refrigerant/FlashTank.h"
+#include "components/refrigerant/HeatLines.h"
 #include "components/refrigerant/LineLoss.h"
 #include "components/refrigerant/Merger.h"
 #include "components/refrigerant/Splitter.h"
@@ -70,20 +73,20 @@ constexpr ComponentTypeEntry kTypes[] = {
     {30, "Poly1D001", nullptr},
     {31, "LineLoss002", &Make<LineLoss002>},
     {32, "SubmergedHX001", nullptr},
-    {33, "ShortTube001", nullptr},
+    {33, "ShortTube001", &Make<ShortTube001>},
     {34, "FanPumpSingleSpeed001", nullptr},
     {35, "FanPumpVarSpeed001", nullptr},
-    {36, "LineLoss003", nullptr},
+    {36, "LineLoss003", &Make<LineLoss003>},
     {37, "Velk7HX001", nullptr},
-    {38, "LineLoss004", nullptr},
+    {38, "LineLoss004", &Make<LineLoss004>},
     {39, "CompInjection003", &Make<CompInjection003>},
     {40, "CompressorEffic001", &Make<CompressorEffic001>},
     {41, "CompressorEffic002", &Make<CompressorEffic002>},
     {42, "MHXCoil004", nullptr},
     {43, "PHtoTX001", nullptr},
     {44, "VurelVSComp001", &Make<VurelVSComp001>},
-    {45, "Accumulator001", nullptr},
-    {46, "Accumulator002", nullptr},
+    {45, "Accumulator001", &Make<Accumulator001>},
+    {46, "Accumulator002", &Make<Accumulator002>},
     {47, "FTCoil004", nullptr},
     {48, "Splitter002", &Make<Splitter002>},
     {49, "TubInTub001", nullptr},
@@ -108,8 +111,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {68, "WrapTankCoil001", nullptr},
     {69, "WrapTankCoil002", nullptr},
     {70, "TwoRegionTank001", nullptr},
-    {71, "AdjExpV001", nullptr},
-    {72, "Accumulator003", nullptr},
+    {71, "AdjExpV001", &Make<AdjExpV001>},
+    {72, "Accumulator003", &Make<Accumulator003>},
     {73, "StratTank001", nullptr},
     {74, "WrapTankCoil003", nullptr},
     {75, "MixedTank001", nullptr},
@@ -121,8 +124,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {81, "Fan004", nullptr},
     {82, "Cabinet001", nullptr},
     {83, "Map10Coeff001", nullptr},
-    {84, "LineLoss005", nullptr},
-    {85, "Accumulator004", nullptr},
+    {84, "LineLoss005", &Make<LineLoss005>},
+    {85, "Accumulator004", &Make<Accumulator004>},
     {86, "EffectivenessHX004", &Make<EffectivenessHX004>},
     {87, "CapacityCal001", nullptr},
     {88, "FTCoil006", nullptr},

@@ -357,6 +357,9 @@ public:
     int AssembleReducedResiduals();
     // Derivatives with respect to the scaled unknowns.
     int AssemblePartials();
+    // Jacobians assembled since the network was made (Newton and
+    // least-squares iterations alike).
+    long GetPartialAssemblyCount() const { return partialAssemblies_; }
     // Forward differences at the previous reduced vector.
     int AssembleReducedPartials();
     int AddResiduals(ResidualVector& v);
@@ -417,6 +420,7 @@ private:
     std::vector<double> keptUnknowns_;
     std::vector<double> previousReduced_;
     int unknownCount_ = 0;
+    long partialAssemblies_ = 0;
     int equationCount_ = 0;
     int reducedUnknownCount_ = 0;
     int reducedEquationCount_ = 0;

@@ -6,7 +6,7 @@
 #   scripts/run-example.sh [example-name]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-example=${1:-basic}
+example=${1:-chiller}
 build="$root/build"
 source="$root/examples/$example"
 if [ ! -f "$source/SystemConfig.dat" ]; then

@@ -182,9 +182,9 @@ int LineLoss002::SelfGuess()
     V(MR).SetGuess(P(Mf_Refe).Value * FlowScale);
     const double kf = FlowCoef.Value * FlowFactor();
     // A coefficient still to be fitted (0, or a short tube's -100) gives no
-    // multiplier.
+    // multiplier, and a negative one no drop.
     if (Known(V(DP)) && kf > 0.0 && std::isfinite(kf)) V(DP_Adj).SetGuess(V(DP).Value / kf);
-    if (Known(V(DP_Adj))) V(DP).SetGuess(kf * V(DP_Adj).Value);
+    if (Known(V(DP_Adj)) && kf >= 0.0 && std::isfinite(kf)) V(DP).SetGuess(kf * V(DP_Adj).Value);
     LineLoss001::SelfGuess();
     V(DQ).SetGuess(V(DH).Value * V(MR).Value);
     return 0;

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "components/refrigerant/Ejector.h"
+#include "components/refrigerant/LineLoss.h"
 #include "network/ComponentFactory.h"
 #include "tests/components/CompressorSystemChecks.h"
+#include "tests/components/R410AStates.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -55,6 +58,132 @@ void CompressorBalance(SystemRunner& s)
 {
     const double hDis = s.Value(0, 2) + 3.412 * s.Value(0, 5) * s.Value(0, 8) / s.Value(0, 4);
     EXPECT_NEAR(s.Value(0, 3) / hDis, 1.0, 1e-5);
+}
+
+// States of the refrigerant of the R410A files, read at test time.
+reftest::Properties& R410A()
+{
+    static reftest::Properties p;
+    return p;
+}
+
+// The water line: its drop law and energy, and the water temperatures at the
+// line's pressures scaled to feet of water.
+void WaterLine(SystemRunner& s)
+{
+    Near(s, 5, 2.0 * 0.64, 1e-9);
+    Near(s, 4, 50.0 - 1.28, 1e-9);
+    Near(s, 2, 60.0 - 4000.0 / 800.0, 1e-9);
+    reftest::Properties& p = R410A();
+    ASSERT_TRUE(p.Ok());
+    // The water tables' enthalpy is nearly cp T with cp about 1.
+    Near(s, 9, 60.0, 0.5);
+    Near(s, 10, 55.0, 0.5);
+    EXPECT_NEAR(p.Hwater(50.0 * 0.43356, s.Value(0, 9)), 60.0, 1e-3);
+    EXPECT_NEAR(p.Hwater(48.72 * 0.43356, s.Value(0, 10)), 55.0, 1e-3);
+    const auto* line = dynamic_cast<LineLoss002*>(s.Network().GetComponent(0));
+    ASSERT_NE(line, nullptr);
+    // DT was solved with the cp before the last refit, which the line keeps
+    // for the next solve; water's cp moves little over 5 F.
+    EXPECT_NEAR(line->GetCpEff() * s.Value(0, 11), 5.0, 0.01) << "DH = cp DT";
+    EXPECT_NEAR(line->GetCpEff(), 1.0, 0.01) << "the refit takes water's cp";
+}
+
+// The suction line with a drop of 2 F of dew temperature at 45 F.
+void DewDropLine(SystemRunner& s)
+{
+    reftest::Properties& p = R410A();
+    ASSERT_TRUE(p.Ok());
+    const double dp = p.Pdew(45.0) - p.Pdew(43.0);
+    Near(s, 5, dp, 0.01);
+    Near(s, 4, 140.0 - s.Value(0, 5), 1e-9);
+    Near(s, 8, s.Value(0, 5) / 3.0, 1e-6);
+    // Volume flows and velocities of the inlet and outlet states.
+    const double vIn = p.Volume(140.0, 185.0), vOut = p.Volume(s.Value(0, 4), 185.0) ;
+    Near(s, 11, 500.0 * vIn * reftest::kFt3PerLbPerM3PerKg, 1e-3 * 500.0 * vIn * reftest::kFt3PerLbPerM3PerKg);
+    Near(s, 12, 500.0 * vOut * reftest::kFt3PerLbPerM3PerKg, 1e-3 * 500.0 * vOut * reftest::kFt3PerLbPerM3PerKg);
+    Near(s, 13, s.Value(0, 11) / (M_PI * 0.035 * 0.035) / 3600.0, 1e-4);
+    EXPECT_GT(s.Value(0, 10), 0.0) << "the charge of the line";
+}
+
+// The hot-gas line's heat to 80 F surroundings.
+void SurfaceLine(SystemRunner& s)
+{
+    reftest::Properties& p = R410A();
+    ASSERT_TRUE(p.Ok());
+    const double ua = 2.0 * 10.0 * 0.05 * M_PI;
+    const double tIn = p.T(350.0, 200.0), tOut = p.T(349.0, s.Value(0, 2));
+    Near(s, 5, 1.0, 1e-9);
+    Near(s, 7, ua * (0.5 * (tIn + tOut) - 80.0), 1e-3);
+    Near(s, 7, 300.0 * (200.0 - s.Value(0, 2)), 1e-6);
+    Near(s, 15, s.Value(0, 12) - 2.0, 1e-9);
+    EXPECT_GT(s.Value(0, 7), 0.0) << "the hot gas loses heat";
+}
+
+// The orifice's flow from the pi-group correlation, and the law through it.
+void Orifice(SystemRunner& s)
+{
+    reftest::Properties& p = R410A();
+    ASSERT_TRUE(p.Ok());
+    const double flow = p.ShortTubeFlow(350.0, 105.0, 0.0417, 0.0058);
+    Near(s, 0, flow, 2e-3 * flow);
+    const auto* tube = dynamic_cast<LineLoss002*>(s.Network().GetComponent(0));
+    ASSERT_NE(tube, nullptr);
+    EXPECT_NEAR(tube->GetFlowCoef() * s.Value(0, 0) * s.Value(0, 0), 220.0, 1e-6);
+}
+
+void OpenValve(SystemRunner& s)
+{
+    Orifice(s);
+    Near(s, 9, 8.0, 0.0);
+}
+
+// The receiver: the vapour ratio that holds 5 lb at the outlet's saturated volumes.
+void Receiver(SystemRunner& s)
+{
+    reftest::Properties& p = R410A();
+    ASSERT_TRUE(p.Ok());
+    const double vl = p.Vsat(349.0, 0.0), vv = p.Vsat(349.0, 1.0);
+    const double vr = (5.0 - 0.1 / vl) / (0.1 / vv - 0.1 / vl);
+    Near(s, 9, vr, 1e-3);
+    Near(s, 11, -0.8, 0.0);
+}
+
+// The J pipe: the holes' liquid against the flow.
+void JPipe(SystemRunner& s)
+{
+    reftest::Properties& p = R410A();
+    ASSERT_TRUE(p.Ok());
+    const double P = 131.0, x = p.X(P, 178.0);
+    const double vl = p.Vsat(P, 0.0), vv = p.Vsat(P, 1.0), rho = 1.0 / vl;
+    const double m = 500.0 / 3600.0, level = 0.6;
+    const double G = m * x / (M_PI * 0.05 * 0.05 / 4.0);
+    const double q = 0.5 * G * G * vv;
+    const double f0 = std::sqrt(2.0 * rho * (rho * level * 32.2 + q)) * M_PI * 0.004 * 0.004 / 4.0 * 0.585;
+    const double f1 = std::sqrt(2.0 * rho * (rho * (level - 0.3) * 32.2 + q)) * M_PI * 0.003 * 0.003 / 4.0 * 0.585;
+    const double exit = std::clamp(1.0 - (f0 + f1) / m, 0.95, 0.999);
+    // The saturated volumes of the vessel's fluid object and of the front
+    // end differ by the tables' interpolation (some tenths of a percent).
+    Near(s, 11, -exit, 3e-4);
+    Near(s, 10, (0.4 * 0.2 / vl + 0.6 * 0.2 / vv), 5e-3 * (0.4 * 0.2 / vl));
+}
+
+void DrivenJPipe(SystemRunner& s)
+{
+    JPipe(s);
+    Near(s, 12, 10.0, 0.0);
+}
+
+// The vessel full of vapour exchanging heat with 70 F surroundings.
+void HeatedVessel(SystemRunner& s)
+{
+    reftest::Properties& p = R410A();
+    ASSERT_TRUE(p.Ok());
+    Near(s, 9, 1.0, 1e-9);
+    Near(s, 11, 10.0, 0.0);
+    const double tIn = p.T(131.0, 186.0), tOut = p.T(130.36, s.Value(0, 2));
+    Near(s, 7, 6.0 * (0.5 * (tIn + tOut) - 70.0), 1e-3);
+    Near(s, 7, 400.0 * (186.0 - s.Value(0, 2)), 1e-6);
 }
 
 const SystemCase kCases[] = {
@@ -181,6 +310,17 @@ const SystemCase kCases[] = {
     {"CompressorOilFld002", 120, "CompressorOilFlooded.h", "CompressorOilFld002.sys", efftest::CheckOilFld002Stand,
      "R134a", nullptr, 1.0},
     {"VurelVSComp001", 44, "VurelVSComp.h", "VurelVSComp001.sys", efftest::CheckVurelStand, "R134a", nullptr, 1.0},
+    // The refit after the last solve moves cp, and with it row 6, by the
+    // change of water's cp: the line asks for no further solve.
+    {"LineLoss003", 36, "HeatLines.h", "LineLoss003.sys", WaterLine, "R410A", nullptr, 0.01},
+    {"LineLoss004", 38, "HeatLines.h", "LineLoss004.sys", DewDropLine, "R410A"},
+    {"LineLoss005", 84, "HeatLines.h", "LineLoss005.sys", SurfaceLine, "R410A"},
+    {"ShortTube001", 33, "ExpansionDevice.h", "ShortTube001.sys", Orifice, "R410A"},
+    {"AdjExpV001", 71, "ExpansionDevice.h", "AdjExpV001.sys", OpenValve, "R410A"},
+    {"Accumulator001", 45, "Accumulator.h", "Accumulator001.sys", Receiver, "R410A"},
+    {"Accumulator002", 46, "Accumulator.h", "Accumulator002.sys", JPipe, "R410A"},
+    {"Accumulator003", 72, "Accumulator.h", "Accumulator003.sys", DrivenJPipe, "R410A"},
+    {"Accumulator004", 85, "Accumulator.h", "Accumulator004.sys", HeatedVessel, "R410A"},
 };
 
 void PrintTo(const SystemCase& c, std::ostream* out)
