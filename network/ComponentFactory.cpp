@@ -13,14 +13,16 @@
 #include "components/hx/EffectivenessHX.h"
 #include "components/hx/SubmergedHX.h"
 #include "components/hx/UAATD.h"
-#include "components/refrigerant/Accumulator.h"
 #include "components/hx/VelkHX.h"
+#include "components/refrigerant/Accumulator.h"
+#include "components/refrigerant/CompInjection.h"
 #include "components/refrigerant/Compressor.h"
 #include "components/refrigerant/CompressorEffic.h"
 #include "components/refrigerant/CompressorOilFlooded.h"
 #include "components/refrigerant/ConcMixer.h"
 #include "components/refrigerant/Ejector.h"
 #include "components/refrigerant/ExpansionDevice.h"
+#include "components/refrigerant/FlashTank.h"
 #include "components/refrigerant/HeatLines.h"
 #include "components/refrigerant/LineLoss.h"
 #include "components/refrigerant/Merger.h"
@@ -53,8 +55,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {6, "Splitter001", &Make<Splitter001>},
     {7, "Merger001", &Make<Merger001>},
     {8, "PtoTdew001", nullptr},
-    {9, "CompInjection002", nullptr},
-    {10, "FlashTank001", nullptr},
+    {9, "CompInjection002", &Make<CompInjection002>},
+    {10, "FlashTank001", &Make<FlashTank001>},
     {11, "EffectivenessHX001", &Make<EffectivenessHX001>},
     {12, "ENTU001", &Make<ENTU001>},
     {13, "EffectivenessHX002", &Make<EffectivenessHX002>},
@@ -79,7 +81,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {36, "LineLoss003", &Make<LineLoss003>},
     {37, "Velk7HX001", &Make<Velk7HX001>},
     {38, "LineLoss004", &Make<LineLoss004>},
-    {39, "CompInjection003", nullptr},
+    {39, "CompInjection003", &Make<CompInjection003>},
     {40, "CompressorEffic001", &Make<CompressorEffic001>},
     {41, "CompressorEffic002", &Make<CompressorEffic002>},
     {42, "MHXCoil004", nullptr},
@@ -135,8 +137,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {92, "PTCH001", nullptr},
     {93, "FanEff001", nullptr},
     {94, "FanEffMap001", nullptr},
-    {95, "CompInjection004", nullptr},
-    {96, "CompInjection005", nullptr},
+    {95, "CompInjection004", &Make<CompInjection004>},
+    {96, "CompInjection005", &Make<CompInjection005>},
     {97, "PTSup001", nullptr},
     {98, "Fan005", nullptr},
     {99, "CapacityCal002", nullptr},
@@ -164,7 +166,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {121, "PCMTank001", nullptr},
     {122, "LDMixer001", nullptr},
     {123, "CannisterHX001", nullptr},
-    {124, "CompInjection006", nullptr},
+    {124, "CompInjection006", &Make<CompInjection006>},
 };
 
 std::map<int, TestComponentMaker>& TestTypes()

@@ -98,20 +98,23 @@ public:
     double Psat(double T) { return fluid_.TXtoP(name_, T, 1.0, kEnglish, kNoConcentration, 0); }
     double Tph(double P, double h) { return fluid_.PHtoT(name_, P, h, kEnglish, kNoConcentration, 0); }
 
+    // The superheat at (P, h), minus the quality when wet; x and the dew
+    // point on the way.
+    double Superheat(double P, double h, double& x, double& dew)
+    {
+        x = fluid_.PHtoX(name_, P, h, kEnglish, kNoConcentration, 0);
+        dew = Tdew(P);
+        return x >= 1.0 ? Tph(P, h) - dew : -x;
+    }
+
     double Correction(double P, double h, double& superheat)
     {
-        const double x = fluid_.PHtoX(name_, P, h, kEnglish, kNoConcentration, 0);
-        const double dew = Tdew(P);
+        double x = 0.0, dew = 0.0;
+        superheat = Superheat(P, h, x, dew);
         double rated = standSup_ > 0.0 ? dew + standSup_ : -standSup_;
         rated = std::max(dew + 0.1, rated);
-        double v = 0.0;
-        if (x >= 1.0) {
-            v = fluid_.PHtoV(name_, P, h, kEnglish, kNoConcentration, 0);
-            superheat = Tph(P, h) - dew;
-        } else {
-            v = fluid_.PXtoV(name_, P, x, kEnglish, kNoConcentration, 0);
-            superheat = -x;
-        }
+        const double v = x >= 1.0 ? fluid_.PHtoV(name_, P, h, kEnglish, kNoConcentration, 0)
+                                  : fluid_.PXtoV(name_, P, x, kEnglish, kNoConcentration, 0);
         const double vMap = fluid_.PTtoV(name_, P, rated, kEnglish, kNoConcentration, 0);
         return (vMap / v - 1.0) * 0.75 + 1.0;
     }
@@ -425,6 +428,13 @@ double Compressor001::DensityCorrection(double P, double h, double& superheat)
     return core.Correction(P, h, superheat);
 }
 
+double Compressor001::SuctionSuperheat(double P, double h)
+{
+    MapCore core(SolvVar, FluidObject0, SubstanceName0, params_[Stand_Sup].Value);
+    double x = 0.0, dew = 0.0;
+    return core.Superheat(P, h, x, dew);
+}
+
 int Compressor001::Calculate()
 {
     MapCore core(SolvVar, FluidObject0, SubstanceName0, P(Stand_Sup).Value);
@@ -472,7 +482,8 @@ int Compressor001::UpdateModel(int)
     MapCore core(SolvVar, FluidObject0, SubstanceName0, P(Stand_Sup).Value);
     bool transferred = false;
     const bool changed = core.FollowTransferredSuction(transferred);
-    if (transferred) {
+    // Without a map, Calculate gives no flow and power: the solved ones stay.
+    if (transferred && HasMap) {
         Calculate();
         core.ReguessFlowAndPower(Calc);
     }

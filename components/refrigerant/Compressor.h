@@ -158,6 +158,8 @@ public:
 
     // F and the superheat at suction pressure P [psia] and enthalpy h [Btu/lb].
     double DensityCorrection(double P, double h, double& superheat);
+    // The superheat alone (minus the quality when wet): no rating state.
+    double SuctionSuperheat(double P, double h);
     // Ten coefficients of one record into `coefficients`; 0 or -1.
     int ReadCoeffRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens);
 
@@ -193,6 +195,9 @@ protected:
     std::array<double, kMaxSets> SetValue6{};
     CompressorMapResults Calc;
     bool EnergyBalanceOn = true;
+    // False for a class whose rows hold no map: the outer update then has
+    // no map flow and power to re-guess from.
+    bool HasMap = true;
     int SetCount = 0;
 };
 

@@ -86,8 +86,8 @@ void TakeNumber(const std::string& token, double& value, const std::string& what
 
 class FileReader {
 public:
-    FileReader(const MapReaderSpec& spec, MapRecordTarget& target, ErrLog& log)
-        : spec_(spec), target_(target), log_(log)
+    FileReader(const MapReaderSpec& spec, const MapReaderOptions& options, MapRecordTarget& target, ErrLog& log)
+        : spec_(spec), options_(options), target_(target), log_(log)
     {
     }
 
@@ -114,7 +114,7 @@ private:
             log_.RaiseError(spec_.FileWhere, "record too long");
             return -1;
         }
-        const std::string keys = "S" + spec_.CoefficientKeys;
+        const std::string keys = "S" + spec_.CoefficientKeys + options_.OwnKeys;
         char own = 0, swallowed = 0;
         if (FindSwallowedRecord(record, keys, own, swallowed)) {
             log_.RaiseError(spec_.FileWhere, "the record of key " + Quoted(own) + " runs on into the record of key " +
@@ -126,19 +126,39 @@ private:
         std::string first, second;
         if (!tokens.Next(first, kLeadSeparators) || !tokens.Next(second, kLeadSeparators)) return 0;
         const char key = first[0];
+        if (key == 'S' && options_.TargetReadsSets) return OwnSetRecord(second, tokens, sets);
         if (key == 'S') return SetRecord(second, tokens, sets);
-        if (spec_.CoefficientKeys.find(key) == std::string::npos) return 0;
+        if (options_.OwnKeys.find(key) != std::string::npos)
+            return target_.ReadOwnRecord(key, sets - 1, second, tokens, log_);
+        if (spec_.CoefficientKeys.find(key) == std::string::npos) {
+            if (!options_.UnknownKeyFails) return 0;
+            log_.RaiseError(spec_.FileWhere, "a record of key " + Quoted(key) + ": " + spec_.Owner +
+                                                 " reads no such records");
+            return -1;
+        }
         return CoefficientRecord(key, second, tokens, sets);
+    }
+
+    bool TooManySets(int sets)
+    {
+        if (sets < spec_.MaxSets) return false;
+        log_.RaiseError(spec_.FileWhere, "S record number " + std::to_string(sets + 1) + ": " + spec_.Owner +
+                                             " reads at most " + std::to_string(spec_.MaxSets) + " map set" +
+                                             (spec_.MaxSets == 1 ? "" : "s"));
+        return true;
+    }
+
+    int OwnSetRecord(const std::string& second, TokenReader& tokens, int& sets)
+    {
+        if (TooManySets(sets)) return -1;
+        const int r = target_.ReadOwnRecord('S', sets, second, tokens, log_);
+        if (r == 0) ++sets;
+        return r;
     }
 
     int SetRecord(const std::string& second, TokenReader& tokens, int& sets)
     {
-        if (sets >= spec_.MaxSets) {
-            log_.RaiseError(spec_.FileWhere, "S record number " + std::to_string(sets + 1) + ": " + spec_.Owner +
-                                                 " reads at most " + std::to_string(spec_.MaxSets) + " map set" +
-                                                 (spec_.MaxSets == 1 ? "" : "s"));
-            return -1;
-        }
+        if (TooManySets(sets)) return -1;
         std::array<double, kSetValues> values{};
         int count = 0;
         std::string token = second;
@@ -166,11 +186,14 @@ private:
             log_.RaiseError(spec_.FileWhere, "the " + Quoted(key) + " record is refused: " + why);
             return -1;
         }
-        return ReadCoefficientRecord(std::span<double>(array, static_cast<std::size_t>(spec_.Coefficients)), second,
-                                     tokens, spec_, key, log_);
+        const int own = target_.CoefficientCount(key, set);
+        const int count = own > 0 ? own : spec_.Coefficients;
+        return ReadCoefficientRecord(std::span<double>(array, static_cast<std::size_t>(count)), second, tokens, spec_,
+                                     key, log_);
     }
 
     const MapReaderSpec& spec_;
+    const MapReaderOptions& options_;
     MapRecordTarget& target_;
     ErrLog& log_;
     double lastSetValue_ = 0.0;  // the S-value memory of the file
@@ -197,7 +220,7 @@ int ReadCoefficientRecord(std::span<double> coefficients, const std::string& fir
 }
 
 int ReadMapFile(const std::string& path, const MapReaderSpec& spec, MapRecordTarget& target, ErrLog& log,
-                int& setCount)
+                int& setCount, const MapReaderOptions& options)
 {
     setCount = 0;
     std::string name = path;
@@ -209,7 +232,7 @@ int ReadMapFile(const std::string& path, const MapReaderSpec& spec, MapRecordTar
     }
     try {
         const std::string text = ReadText(in);
-        FileReader reader(spec, target, log);
+        FileReader reader(spec, options, target, log);
         return reader.Read(text, setCount);
     } catch (const std::exception&) {
         log.RaiseError(spec.FileWhere + "()", "try-catch");

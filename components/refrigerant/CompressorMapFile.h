@@ -30,7 +30,9 @@
 // record is missing, and the second would be lost); more S records than
 // the reader's sets; a coefficient record before any S record, for a set or
 // a key the target refuses; a coefficient record of too few numbers
-// ("incomplete record", at the record location).
+// ("incomplete record", at the record location). A reader may also hand
+// the S records and records of keys of its own to the target, give each key
+// and set its own count of numbers, and refuse records of other keys.
 
 #include <array>
 #include <span>
@@ -61,6 +63,17 @@ struct MapReaderSpec {
     int MaxSets = 20;         // S records accepted
 };
 
+// What a reader of a map form of its own adds.
+struct MapReaderOptions {
+    // Keys of records the target reads itself (MapRecordTarget::ReadOwnRecord).
+    std::string OwnKeys;
+    // The target reads the S records itself (a set of its own layout).
+    bool TargetReadsSets = false;
+    // A record of a key the reader does not take ends the reading with a row
+    // and -1 instead of being ignored.
+    bool UnknownKeyFails = false;
+};
+
 // What a map compressor hands the reader.
 class MapRecordTarget {
 public:
@@ -71,12 +84,20 @@ public:
     // An S record opened set `set` with `values`; only the first `count`
     // were given.
     virtual void StoreSetValues(int set, const std::array<double, kSetValues>& values, int count) = 0;
+    // Numbers of a coefficient record of `key` for `set`; 0: the spec's count.
+    // The array CoefficientArray hands out must hold that many.
+    virtual int CoefficientCount(char, int) const { return 0; }
+    // A record of one of the spec's OwnKeys, or an S record when the target
+    // reads the sets (`set` is then the set it opens, else the current one):
+    // `second` is its second token, `tokens` stands after it. 0, or -1 after
+    // an error row; an accepted S record opens the set.
+    virtual int ReadOwnRecord(char, int, const std::string&, TokenReader&, ErrLog&) { return 0; }
 };
 
 // Reads the file at `path` ('\\' and '/' both separate folders). Returns 0
 // or -1; `setCount` is the number of S records accepted.
 int ReadMapFile(const std::string& path, const MapReaderSpec& spec, MapRecordTarget& target, ErrLog& log,
-                int& setCount);
+                int& setCount, const MapReaderOptions& options = {});
 
 // One coefficient record: `first` is the first-number token, `tokens` stands
 // after it; `key` names the record in warnings (0: none). Fills

@@ -80,15 +80,10 @@ struct CycleState {
 
 double LineDrop(double reference, double m) { return reference * std::pow(m / kLineFlow, kLineN); }
 
-// Heat the water gives a refrigerant side at tSat [F] (negative when it
-// takes heat): Cp Mw eps (Tw,in - Tsat), Cp the water's mean specific heat
-// between its inlet and its outlet Tw,in - eps (Tw,in - Tsat), held
-// within 0.1 .. 1.0.
+// The water's heat of an exchanger of this example's water side.
 double WaterHeat(Properties& p, double tIn, double tSat, double effect, double flow)
 {
-    const double tOut = tIn - effect * (tIn - tSat);
-    const double cp = (p.Hwater(kWaterPressure, tIn) - p.Hwater(kWaterPressure - kWaterDrop, tOut)) / (tIn - tOut);
-    return std::clamp(cp, 0.1, 1.0) * flow * effect * (tIn - tSat);
+    return reftest::WaterHeat(p, tIn, tSat, effect, flow, kWaterPressure, kWaterDrop);
 }
 
 class Cycle {

@@ -91,4 +91,16 @@ private:
     bool ok_ = false;
 };
 
+// Heat the water gives a refrigerant side at tSat [F] (negative when it
+// takes heat), as the effectiveness exchanger computes it: Cp Mw eps
+// (Tw,in - Tsat), Cp the water's mean specific heat between its inlet (at
+// pIn [psia]) and its outlet Tw,in - eps (Tw,in - Tsat) (at pIn - drop),
+// held within 0.1 .. 1.0.
+inline double WaterHeat(Properties& p, double tIn, double tSat, double effect, double flow, double pIn, double drop)
+{
+    const double tOut = tIn - effect * (tIn - tSat);
+    const double cp = (p.Hwater(pIn, tIn) - p.Hwater(pIn - drop, tOut)) / (tIn - tOut);
+    return std::clamp(cp, 0.1, 1.0) * flow * effect * (tIn - tSat);
+}
+
 }  // namespace reftest

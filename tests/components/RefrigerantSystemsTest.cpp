@@ -41,6 +41,18 @@ void Near(SystemRunner& s, int index, double expected, double tol)
     EXPECT_NEAR(s.Value(0, index), expected, tol) << "variable " << index;
 }
 
+// An injection compressor closes its mass and energy balances over both
+// inlets: the closed forms of the injection compressors' own test check
+// the rest.
+void InjectionBalance(SystemRunner& s)
+{
+    const double m = s.Value(0, 4), mi = s.Value(0, 16), mt = s.Value(0, 18);
+    EXPECT_NEAR(mt, m + mi, 1e-6 * mt);
+    const double in = m * s.Value(0, 2) + mi * s.Value(0, 15) + 3.412 * s.Value(0, 5) * s.Value(0, 8);
+    EXPECT_NEAR(mt * s.Value(0, 3) / in, 1.0, 1e-6);
+    EXPECT_GT(mi, 0.0);
+}
+
 // A compressor's discharge enthalpy closes its energy balance.
 void CompressorBalance(SystemRunner& s)
 {
@@ -251,6 +263,24 @@ const SystemCase kCases[] = {
     {"Accumulator002", 46, "Accumulator.h", "Accumulator002.sys", JPipe, "R410A"},
     {"Accumulator003", 72, "Accumulator.h", "Accumulator003.sys", DrivenJPipe, "R410A"},
     {"Accumulator004", 85, "Accumulator.h", "Accumulator004.sys", HeatedVessel, "R410A"},
+    {"CompInjection002", 9, "CompInjection.h", "CompInjection002.sys", InjectionBalance, "R410A", "maps", 1.0},
+    {"CompInjection003", 39, "CompInjection.h", "CompInjection003.sys", InjectionBalance, "R410A", "maps", 1.0},
+    {"CompInjection004", 95, "CompInjection.h", "CompInjection004.sys", InjectionBalance, "R410A", nullptr, 1.0},
+    {"CompInjection005", 96, "CompInjection.h", "CompInjection005.sys", InjectionBalance, "R410A", "maps", 1.0},
+    {"CompInjection006", 124, "CompInjection.h", "CompInjection006.sys", InjectionBalance, "R410A", "maps", 1.0},
+    // The flash tank: the flows split by the quality of the heat-balanced
+    // inlet (its own test checks the states against the property library).
+    {"FlashTank001", 10, "FlashTank.h", "FlashTank001.sys",
+     [](SystemRunner& s) {
+         Near(s, 4 + 1, 600.0 * s.Value(0, 3), 1e-6);
+         Near(s, 4, 600.0 - s.Value(0, 5), 1e-6);
+         const double out = s.Value(0, 4) * s.Value(0, 6) + s.Value(0, 5) * s.Value(0, 7) + 200.0;
+         // The tables' two-phase enthalpy is not exactly the flow-weighted
+         // mean of the saturated ends (0.005 Btu/lb here).
+         EXPECT_NEAR(out / (600.0 * 117.0427), 1.0, 1e-4);
+         EXPECT_GT(s.Value(0, 9), 0.0);
+     },
+     "R410A"},
     // The ejectors: a merger whose outlet pressure follows the refitted
     // pressure ratio K of the flow-weighted mean inlet pressure.
     {"Ejector001", 24, "Ejector.h", "Ejector001.sys",
