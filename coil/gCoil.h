@@ -55,6 +55,10 @@ struct gCoil_FlowRestriction {
     double length = kUnsetValue;           // m
     double fixedDrop = kUnsetValue;        // kPa
     double dropCoefficient = kUnsetValue;
+
+    // The restriction's pressure drop in kPa for a refrigerant mass flow in
+    // kg/s entering at `state`; at most 300 kPa. 0 after an error row.
+    double DP(double massFlow, HP state) const;
 };
 
 // One refrigerant channel of a microchannel segment. Air crosses the ports
@@ -426,6 +430,65 @@ public:
     // Frost of every segment and port over a time step dt [s]. 0, or -1
     // after an error row.
     int AccumulatFrost(double dt);
+
+    // ---- Circuit march (CircuitMarch.cpp) ----
+    // Marches every circuit whose flow-set flag is 1 through its inlet
+    // restriction, its tubes segment by segment, the return bends and its
+    // outlet restriction, and stores the results in the circuit, tube and
+    // segment records. position: 0 after the coil-inlet headers, 1 after a
+    // pass over the middle junctions; state: the working state; finalPass:
+    // the charge switch of the segment models. On return the geometry holds
+    // its entry values with the totals of the circuits marched added to its
+    // accumulators, on success and on failure alike. 0, or -1 after a row.
+    int Cal_HP(CoilDimension& geometry, int position, HP& state, int finalPass);
+    // The segment step for the outside fluid, the orientation, the port
+    // count and fin code 205 (1..8).
+    static int ChooseSegmentModel(bool coolant, bool evaporator, int ports, bool finCode205);
+    // Segment steps: the segment `segment` of tube `tube` of circuit
+    // `circuit` from the working state; pair: its {charge, volume}. 0, or -1
+    // after a row.
+    int StepCoolantEvap(int circuit, int tube, int segment, int finalPass, HP& state, CoilDimension& g, double pair[2]);
+    int StepCoolantCond(int circuit, int tube, int segment, int finalPass, HP& state, CoilDimension& g, double pair[2]);
+    int StepAirEvap(int circuit, int tube, int segment, int finalPass, HP& state, CoilDimension& g, double pair[2]);
+    int StepAirCond(int circuit, int tube, int segment, int finalPass, HP& state, CoilDimension& g, double pair[2]);
+    int StepAirCondWet(int circuit, int tube, int segment, int finalPass, HP& state, CoilDimension& g, double pair[2]);
+    // Port steps: the ports of a microchannel segment one behind the other in
+    // the air; `next` the segment that follows in flow order, -1 at the end
+    // of the tube.
+    int StepPortsEvap(int circuit, int tube, int segment, int finalPass, HP& state, CoilDimension& g, double pair[2],
+                      int ports, double G, int position, int next);
+    int StepPortsCond(int circuit, int tube, int segment, int finalPass, HP& state, CoilDimension& g, double pair[2],
+                      int ports, double G, int position, int next);
+    int StepPortsCoolantCond(int circuit, int tube, int segment, int finalPass, HP& state, CoilDimension& g,
+                             double pair[2], int ports, double G, int position, int next);
+    // The air inlets of every tube of a circuit whose row is above 0, from
+    // the air leaving the tubes before them. 0, or -1 after a row.
+    int UpdateCircuitAirInlets(int circuit);
+
+    // ---- Pressure balance of a section's circuits (PressureBalance.cpp) ----
+    // Both move the junction pressures until the flows that the circuits'
+    // flow resistances allow add up at every junction, then reset the flow
+    // fractions. 0, or -1 after an error row. A circuit switched off, or one
+    // whose flow resistance is not positive and finite (it has had no
+    // flow), stays out of the balance and keeps its mass flux and fraction.
+    // At most three junctions: bisection on the middle, then the outlet
+    // junction pressure. inletPressure: the section's inlet pressure;
+    // sectionDrop: its pressure drop of the last march.
+    int BalanceDPs(CoilDimension& geometry, double inletPressure, double sectionDrop, int section);
+    // Four or more junctions: Newton-Raphson on the junction pressures.
+    int BalanceMultiDPs(int section);
+    // The balance's residual rows at the present junction pressures; the
+    // circuit mass fluxes are stored on the way.
+    void BalanceResiduals(int section, double* residuals);
+    // The balance's Jacobian (n x n, column-major) at the present pressures.
+    void BalanceJacobian(int section, int n, double* jacobian);
+    // Flow fractions from the balanced circuit mass fluxes.
+    void FractionsFromBalance(int section);
+    // Whether circuit c takes part in a pressure balance.
+    bool InBalance(int c) const;
+    // NRSolve callback of BalanceMultiDPs; `user` points to the coil id.
+    static void BalanceCallback(int* n, const double* x, double* F, double* J, int* ldJ, int* mode, void* user,
+                                int* status);
 
     // ---- Build entry and description strings (defined with the string readers) ----
     void BuildObject();
