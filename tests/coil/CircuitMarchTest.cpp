@@ -248,7 +248,7 @@ TEST_F(CircuitMarch, StepFollowsTheOrientation)
                 air += s.airMassFlux * g.minFlowAreaPerSegment * (s.airOutH - coil.tubes[t - 1].segments[0].airInH);
         }
         if (evap) {
-            EXPECT_GT(coil.circuits[0].Zone(Region::WetLength) + coil.circuits[0].Zone(Region::DryLength), 0.0);
+            EXPECT_GT(coil.circuits[0].Zone<Region::WetLength>() + coil.circuits[0].Zone<Region::DryLength>(), 0.0);
         } else {
             EXPECT_NEAR(air, Q, 1e-6 * std::fabs(Q));
         }

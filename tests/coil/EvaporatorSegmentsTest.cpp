@@ -15,6 +15,7 @@
 #include "coil/EvaporatorSegments.h"
 #include "coil/FrostGeometry.h"
 #include "correlations/Evaporating.h"
+#include "correlations/FinEfficiency.h"
 #include "tests/coil/SegmentSupport.h"
 #include "tests/support/CoilSections.h"
 
@@ -206,6 +207,114 @@ TEST_F(EvaporatorEdges, InsideCoefficientIsContinuousAtTheBlendEdges)
         const double h05 = ConvCoeffEvapInside(MakeTXP(T, 0.05, P), 200.0, cd);
         EXPECT_NEAR(h05, 0.5 * (h0 + h1), 1e-3 * h05);
     }
+}
+
+// One segment of the louvered section at 7 C with air at 26.7 C.
+struct OneSegment {
+    CoilDimension cd = miratest::LouveredSection38();
+    double hIn = 0.0, P = 0.0, W = 0.0, hai = 0.0, Ta = 26.7, RH = 0.5;
+    double ref[2] = {0.0, 0.0};
+    double airOut[2] = {0.0, 0.0};
+    double frost[8] = {};
+    double Gr = 200.0, Ga = 3.0;
+    void Run(double h, double pressure, int wetModel)
+    {
+        cd.wetModel = static_cast<std::uint8_t>(wetModel);
+        hIn = h, P = pressure;
+        ref[0] = h, ref[1] = pressure;
+        W = WairHumidityRatio(Ta, RH);
+        hai = WairHTW(Ta, W);
+        const double airIn[2] = {Ta, RH}, airInWH[2] = {W, hai};
+        double cv[2];
+        std::uint8_t flag = 0;
+        EvapTubeWholeSeg(Gr, ref, Ga, airIn, airInWH, airOut, cv, 0, cd, frost, flag);
+    }
+    double Q() const { return Gr * cd.channelAreaCopy * (ref[0] - hIn); }
+    double ma() const { return Ga * cd.minFlowAreaPerSegment; }
+};
+
+// Superheated vapour against dry air: cross flow with the refrigerant
+// mixed, Q = C_min eps (Ta - T_in), eps of the segment's own UA.
+TEST_F(EvaporatorEdges, SuperheatedSegmentFollowsCrossFlowEffectiveness)
+{
+    OneSegment s;
+    const double P = Psat(7.0);
+    s.Run(H(P, 2.0, 4.0), P, 0);
+    ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    const double UA = s.cd.Acc(Region::VapourUA);
+    const TXP in = HPtoTXP(MakeHP(s.hIn, P));
+    const TXP mean = HPtoTXP(MakeHP(0.5 * (s.hIn + s.ref[0]), 0.5 * (P + s.ref[1])));
+    const double cr = s.Gr * s.cd.channelAreaCopy * PropertyTXPtr(2, mean, false);
+    const double co = s.ma() * CPwairTW(s.Ta, s.W);
+    const double cmin = std::min(cr, co), ratio = cmin / std::max(cr, co), ntu = UA / cmin;
+    // The mixed stream is the refrigerant.
+    const double eps = cr < co ? 1.0 - std::exp(-(1.0 - std::exp(-ratio * ntu)) / ratio)
+                               : (1.0 - std::exp(-ratio * (1.0 - std::exp(-ntu)))) / ratio;
+    EXPECT_NEAR(s.Q(), cmin * eps * (s.Ta - in.T), 5e-3 * s.Q());
+    EXPECT_EQ(s.airOut[0], s.W);
+}
+
+// Two-phase refrigerant under a wholly wet surface: the enthalpy-potential
+// form Q = m_a (h_a,in - h_s(T_r)) (1 - exp(-1 / (m_a (c_s R_w + c_s R_i +
+// cp_a R_o,w)))), c_s the slope of the saturated-air enthalpy at T_r.
+TEST_F(EvaporatorEdges, WetSegmentFollowsEnthalpyPotential)
+{
+    OneSegment s;
+    s.RH = 0.7;
+    const double P = Psat(7.0);
+    s.Run(H(P, 0.3), P, 1);
+    ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    ASSERT_EQ(s.cd.Acc(Region::WetLength), s.cd.segmentLength);
+    const CoilDimension& cd = s.cd;
+    const double Tr = PropertyTXPth(0, MakeTXP(0.0, 0.5, 0.5 * (P + s.ref[1])), false);
+    const double hs = SatWairH(Tr), cs = (hs - SatWairH(Tr - 0.1)) / 0.1;
+    const double cpa = CPwairTW(s.Ta, s.W);
+    const double hw = cd.workCoeff[WorkCoeff::SinglePhaseAirCoeff];
+    const double hi = cd.workCoeff[WorkCoeff::LastInsideCoeff];
+    const double Afin = cd.finSurfacePerSegment, Ab = cd.primarySurfacePerSegment;
+    const double etaf = FinEffect_Schmidt(hw / cpa, cd, cd.finConductivity / cs);
+    const double Row = 1.0 / ((1.0 - Afin / (Afin + Ab) * (1.0 - etaf)) * hw * (Afin + Ab));
+    const double Ri = 1.0 / (hi * cd.insideSurfacePerSegment);
+    const double ma = s.ma();
+    const double Q = ma * (s.hai - hs) * (1.0 - std::exp(-1.0 / (ma * (cs * cd.wallResistance + cs * Ri + cpa * Row))));
+    EXPECT_NEAR(s.Q(), Q, 5e-3 * Q);
+    EXPECT_LT(s.airOut[0], s.W);
+}
+
+// A surface just above the dew point: the heat is blended between the wet
+// and the dry value, and the air keeps its humidity.
+TEST_F(EvaporatorEdges, SurfaceJustAboveDewPointIsPartlyWet)
+{
+    const double P = Psat(7.0);
+    // Air whose dew point lies 0.1 K below the surface it meets.
+    auto margin = [&](double RH) {
+        OneSegment t;
+        t.RH = RH;
+        t.Run(H(P, 0.3), P, 1);
+        return t.frost[FrostField::SurfaceT] - WPtoTP(t.W, 1.0).T - 0.1;
+    };
+    double lo = 0.05, hi = 0.99;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (margin(mid) > 0.0 ? lo : hi) = mid;
+    }
+    ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    OneSegment partly;
+    partly.RH = 0.5 * (lo + hi);
+    partly.Run(H(P, 0.3), P, 1);
+    ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    const double Tdew = WPtoTP(partly.W, 1.0).T;
+    const double T = partly.frost[FrostField::SurfaceT];
+    ASSERT_GE(T, Tdew);
+    ASSERT_LT(T, Tdew + 0.2);
+    EXPECT_EQ(partly.airOut[0], partly.W);
+    EXPECT_EQ(partly.cd.Acc(Region::WetLength), 0.0);
+    EXPECT_NEAR(partly.ma() * (partly.hai - partly.airOut[1]), partly.Q(), 1e-9 * partly.Q());
+    // Without the wet switch the same air gives the dry heat alone.
+    OneSegment off;
+    off.RH = partly.RH;
+    off.Run(H(P, 0.3), P, 0);
+    EXPECT_GT(std::fabs(partly.Q() - off.Q()), 1e-6 * off.Q());
 }
 
 // Frost properties against their fits at a few points, and the frosted
