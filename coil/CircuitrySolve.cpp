@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "coil/CircuitMarch.h"
 #include "coil/gCoil.h"
+#include "correlations/BendAndHeader.h"
 #include "correlations/Condensing.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/aircoolant/CoolantPropertyDefinition.h"
@@ -356,4 +359,461 @@ int gCoil::Postprocess(double T, double W, double h, double dhAir, double& Wout,
     airInitialization = 1;
     balancePressure = 0;
     return 0;
+}
+
+// ---- The circuitry solves ----
+
+namespace {
+
+// The location texts that tell a condenser solve from an evaporator solve.
+struct SolveTexts {
+    const char* solve;     // march failures, construction, tolerance
+    const char* midLoc;    // a middle header
+    const char* midMsg;
+    const char* extLoc;    // the coil-outlet header
+    const char* reversed;  // a circuit that cannot flow backwards here
+    const char* loop;      // closed loop
+    const char* balance;
+};
+
+constexpr SolveTexts kCondTexts{"StructCond::_CondCircuit", "StructCond::_CondCircuit", "Header mid",
+                                "StructCond::_CondCircuit", "Condenser Circuitry", "Circuit::CodenserPerformance",
+                                "gCoil::CondCircuitry"};
+constexpr SolveTexts kEvapTexts{"StructEvap::_EvapCircuit", "StructEvap::_CondCircuit", "Header ext",
+                                "StructEvap::_CondCircuit", "evaporator Circuitry", "Circuit::EvapPerformance",
+                                "gCoil::EvapCircuitry"};
+
+bool IsCoilInlet(const gCoil_Junction& j) { return !j.inflow.empty() && j.inflow[0] < 0; }
+bool IsCoilOutlet(const gCoil_Junction& j) { return !j.outflow.empty() && j.outflow[0] < 0; }
+
+void Header(const gCoil_Junction& j, double in, double out, double At, double& G, HP& state, double pair[2])
+{
+    CondMan(j.fixedHeaderDrop, j.headerDropCoefficient, j.headerDiameter, j.headerLength, in, out, At, G, state, pair);
+}
+
+void ClearFlags(gCoil& coil)
+{
+    for (gCoil_Circuit& c : coil.circuits) c.flowSet = 0, c.solved = 0;
+    for (gCoil_Junction& j : coil.junctions) j.stateSet = 0, j.distributed = 0;
+}
+
+void ClearFlowSet(gCoil& coil)
+{
+    for (gCoil_Circuit& c : coil.circuits) c.flowSet = 0;
+}
+
+// Hands the flow on at every ready middle junction of the section.
+int MiddleJunctions(gCoil& coil, int section, const SolveTexts& texts)
+{
+    const double At = coil.sections[section].geometry.tubeFlowArea;
+    for (int id : coil.sections[section].junctions) {
+        gCoil_Junction& j = coil.junctions[id];
+        if (!IsMiddle(j) || !coil.JunctionReady(id)) continue;
+        double m = 0.0, mh = 0.0, mP = 0.0;
+        int nf = 0;
+        auto feed = [&](int c) {
+            const gCoil_Circuit& k = coil.circuits[c];
+            m += k.massFlux, mh += k.massFlux * k.outlet.H, mP += k.massFlux * k.outlet.P, ++nf;
+        };
+        for (int c : j.inflow)
+            if (c >= 0 && coil.circuits[c].flowFraction >= 0.0) feed(c);
+        for (int c : j.outflow)
+            if (c >= 0 && coil.circuits[c].flowFraction < 0.0) feed(c);
+        if (!Positive(m) || nf == 0) return Fail(texts.midLoc, texts.midMsg);
+        j.upstream = MakeHP(mh / m, mP / m);
+        j.massFlux = m;
+        double G = m / nf;
+        HP state = j.upstream;
+        double pair[2] = {0.0, 0.0};
+        Header(j, nf, j.inflowCount + j.outflowCount - nf, At, G, state, pair);
+        if (HXErrLog.ErrFlag != 0) return Fail(texts.midLoc, texts.midMsg);
+        j.headerCharge = pair[0], j.headerVolume = pair[1];
+        j.downstream = state;
+        j.headerPressureDrop = j.upstream.P - j.downstream.P;
+        j.distributed = 1;
+        for (int c : j.outflow) {
+            if (c < 0) continue;
+            gCoil_Circuit& k = coil.circuits[c];
+            if (k.flowFraction < 0.0) continue;
+            k.inlet = state, k.massFlux = G * k.flowFraction, k.flowSet = 1;
+            if (k.outletJunction >= 0) coil.junctions[k.outletJunction].stateSet = 1;
+        }
+        for (int c : j.inflow) {
+            if (c < 0) continue;
+            gCoil_Circuit& k = coil.circuits[c];
+            if (k.flowFraction >= 0.0) continue;
+            k.inlet = state, k.massFlux = -G * k.flowFraction, k.flowSet = 1;
+            if (k.inletJunction >= 0) coil.junctions[k.inletJunction].stateSet = 1;
+        }
+    }
+    return 0;
+}
+
+// The junction passes of a section after its first march.
+int JunctionPasses(gCoil& coil, int section, HP& state, int finalPass, const SolveTexts& texts)
+{
+    int count = 0;
+    do {
+        ++count;
+        if (MiddleJunctions(coil, section, texts) != 0) return -1;
+        if (coil.Cal_HP(coil.sections[section].geometry, 1, state, finalPass) != 0)
+            return Fail(texts.solve, "Cal_HP(P,1)");
+        ClearFlowSet(coil);
+    } while (count < 100 && !coil.SectionDistributed(section));
+    if (count > 98) return Fail(texts.loop, "closed loop identified");
+    return 0;
+}
+
+// Mixes the circuits at every coil-outlet header of the section; the last
+// header's outlet state goes to `out`, its enthalpy into `exitSum`.
+int OutletHeaders(gCoil& coil, int section, const SolveTexts& texts, HP& out, double& exitSum)
+{
+    const double At = coil.sections[section].geometry.tubeFlowArea;
+    for (int id : coil.sections[section].junctions) {
+        gCoil_Junction& j = coil.junctions[id];
+        if (!IsCoilOutlet(j) || IsCoilInlet(j)) continue;
+        double m = 0.0, mh = 0.0, mP = 0.0;
+        for (int c : j.inflow) {
+            if (c < 0) continue;
+            const gCoil_Circuit& k = coil.circuits[c];
+            if (k.flowFraction < 0.0) return Fail(texts.reversed, "can not be reversed here");
+            m += k.massFlux, mh += k.massFlux * k.outlet.H, mP += k.massFlux * k.outlet.P;
+        }
+        if (!Positive(m) || j.inflowCount < 1) return Fail(texts.extLoc, "Header ext");
+        j.upstream = MakeHP(mh / m, mP / m);
+        double G = m / j.inflowCount;
+        j.massFlux = j.inflowCount * G;
+        HP state = j.upstream;
+        double pair[2] = {0.0, 0.0};
+        Header(j, j.inflowCount, j.outflowCount, At, G, state, pair);
+        if (HXErrLog.ErrFlag != 0) return Fail(texts.extLoc, "Header ext");
+        j.headerCharge = pair[0], j.headerVolume = pair[1];
+        j.downstream = state;
+        j.headerPressureDrop = j.upstream.P - j.downstream.P;
+        j.stateSet = j.distributed = 1;
+        out = state;
+        exitSum += state.H;
+    }
+    return 0;
+}
+
+int Balance(gCoil& coil, int section, double inletP, double outletP, const SolveTexts& texts)
+{
+    if (coil.balancePressure != 1) return 0;
+    gCoil_Section& s = coil.sections[section];
+    const int rc = s.junctions.size() <= 3 ? coil.BalanceDPs(s.geometry, inletP, inletP - outletP, section)
+                                           : coil.BalanceMultiDPs(section);
+    if (rc != 0 || HXErrLog.ErrFlag != 0) return Fail(texts.balance, "balance DPs");
+    return 0;
+}
+
+// The convergence test after a pass; true when the loop ends.
+struct Convergence {
+    bool evaporator;
+    int passLimit;
+    double resTol = 0.0, uTol = 0.0;
+    bool Leave(int& k, double& res, double u, int& finalPass, std::uint8_t& relaxation)
+    {
+        resTol = evaporator ? 5e-5 : 1e-6;
+        uTol = 1e-4;
+        if (k > passLimit / 2) {
+            resTol = evaporator ? 5e-4 : 1e-6;
+            uTol = 1e-3;
+            relaxation = 1;
+        }
+        const bool converged = std::fabs(res) < resTol && std::fabs(u) < uTol;
+        if (finalPass == 0 && (converged || k == passLimit)) {
+            // One more pass, the final one, which also computes the charge.
+            finalPass = 1;
+            res = 1.0;
+            --k;
+        }
+        return (std::fabs(res) <= resTol && std::fabs(u) <= uTol) || k >= passLimit;
+    }
+};
+
+int Tolerance(const char* where, double res, double errorAbove)
+{
+    if (std::fabs(res) > 0.01) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Iter Res =(%lf)", res);
+        HXErrLog.RaiseWarning(where, text);
+    }
+    if (!(std::fabs(res) <= errorAbove)) return Fail(where, "can't reach the required tolerance");
+    return 0;
+}
+
+}  // namespace
+
+int gCoil::DummyCircuits()
+{
+    for (gCoil_Circuit& c : circuits) {
+        if (c.equalNumber != -2) continue;
+        c.flowSet = 0;
+        for (int id : c.tubes) {
+            gCoil_Tube& t = tubes[id];
+            t.inlet.P = kUnsetValue;
+            t.outlet.P = kUnsetValue;
+            if (t.row <= 0) continue;
+            if (StructEvap::Cal_HP(*this, id) != 0 || HXErrLog.ErrFlag != 0)
+                return Fail("StructEvap::_dummycircuit", "TubAirInUpdate");
+            for (gCoil_Segment& g : t.segments) g.airOutW = g.airInW, g.airOutH = g.airInH;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// What both solves do after the sections of a pass: the outside outlet and
+// the two residuals.
+struct PassResult {
+    double H = 0.0, res = 0.0, u = 0.0, Wout = 0.0, hout = 0.0;
+};
+
+int ClosePass(gCoil& coil, int solved, double exitSum, double prevH, double prevHout, double T, double W, double h,
+              double airMassFlow, double latentHeat, int finalPass, double& Tout, double& RHout, PassResult& r)
+{
+    double dhAir = 0.0;
+    for (const gCoil_Section& s : coil.sections)
+        if (s.refrigerantFlow > 0.0) dhAir += (s.inlet.H - s.outlet.H) * s.refrigerantFlow;
+    const bool noFlow = solved == 0 || !Positive(airMassFlow);
+    dhAir = noFlow ? 0.0 : dhAir / airMassFlow;
+    r.H = solved > 0 ? exitSum / solved : 0.0;
+    r.res = solved > 0 && Positive(latentHeat) ? (r.H - prevH) / latentHeat : 0.0;
+    if (coil.Postprocess(T, W, h, dhAir, r.Wout, r.hout, Tout, RHout, finalPass) != 0)
+        return Fail("StructCond::_Performance", "Postprocess");
+    const double span = h - r.hout;
+    r.u = span != 0.0 && std::isfinite(span) ? (r.hout - prevHout) / span : 0.0;
+    const int fin = coil.sections[0].geometry.finType;
+    if (coil.tubeRows == 1 || fin == 203 || fin == 204) r.res = r.u = 0.0;
+    if (noFlow) {
+        // Nothing to exchange: the outside passes unchanged.
+        HXErrLog.RaiseWarning("gCoil::Circuitry", solved == 0 ? "no section with refrigerant flow: adiabatic"
+                                                              : "no outside flow: adiabatic");
+        r.res = r.u = 0.0;
+        r.Wout = W, r.hout = h;
+        const TPPair in = WHtoTP(WHPair{W, h}, TPPair{T, 0.5});
+        if (HXErrLog.ErrFlag != 0) return Fail("StructCond::_Performance", "WHtoTP");
+        Tout = in.T;
+        RHout = std::min(in.RH, 0.99);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int gCoil::CondCircuitry(double T, double RH, double V, double& Tout, double& RHout)
+{
+    const SolveTexts& texts = kCondTexts;
+    if (buildStatus != 0) return Fail(texts.solve, "Class fails to be constructed");
+    const int passLimit = std::max(50, 10 * tubeRows);
+    airRelaxation = 0;
+    double G = 0.0, m = 0.0, h = 0.0, W = 0.0, L = 0.0;
+    if (Preprocess(T, RH, V, G, m, h, W, L) != 0) return Fail("StructCond::_Performance", "Preprocess");
+    int finalPass = tubeRows == 1 ? 1 : 0;
+    double prevH = 1e10, prevHout = 1e10;
+    Convergence conv{false, passLimit};
+    for (int k = 1;; ++k) {
+        if (DummyCircuits() != 0) return Fail("StructEvap::_Performance", "DummyCircuits");
+        double exitSum = 0.0;
+        int solved = 0;
+        for (std::size_t j = 0; j < sections.size(); ++j) {
+            gCoil_Section& s = sections[j];
+            for (Region r : kCondenserRegions) s.geometry.Acc(r) = 0.0;
+            s.geometry.boilingForm = 0;
+            HP state = s.inlet;
+            if (!(s.refrigerantFlow > 0.0)) continue;
+            if (!MakeCurrent(s.refrigerantCode, tableFolder)) return Fail(texts.solve, "LetRefrigerant");
+            ClearFlags(*this);
+            const double At = s.geometry.tubeFlowArea;
+            for (int id : s.junctions) {
+                gCoil_Junction& jn = junctions[id];
+                if (!IsCoilInlet(jn)) continue;
+                if (jn.refrigerantCode > 0 && !MakeCurrent(jn.refrigerantCode, tableFolder))
+                    return Fail(texts.solve, "LetRefrigerant");
+                jn.upstream = s.inlet;
+                double Gb = s.refrigerantFlow / At;
+                jn.massFlux = Gb;
+                HP hs = s.inlet;
+                double pair[2] = {0.0, 0.0};
+                Header(jn, jn.inflowCount, jn.outflowCount, At, Gb, hs, pair);
+                if (HXErrLog.ErrFlag != 0) return Fail("StructCond::_CondCircuit", "Header in");
+                jn.headerCharge = pair[0], jn.headerVolume = pair[1];
+                jn.downstream = hs;
+                jn.headerPressureDrop = jn.upstream.P - jn.downstream.P;
+                jn.stateSet = jn.distributed = 1;
+                for (int c : jn.outflow) {
+                    if (c < 0) continue;
+                    gCoil_Circuit& cc = circuits[c];
+                    cc.inlet = hs;
+                    cc.massFlux = Gb * cc.flowFraction;
+                    if (cc.massFlux < 0.0) return Fail(texts.reversed, "can not be reversed here");
+                    cc.flowSet = 1;
+                    if (cc.outletJunction >= 0) junctions[cc.outletJunction].stateSet = 1;
+                }
+            }
+            if (Cal_HP(s.geometry, 0, state, finalPass) != 0) return Fail(texts.solve, "Cal_HP(P,0)");
+            ClearFlowSet(*this);
+            if (JunctionPasses(*this, static_cast<int>(j), state, finalPass, texts) != 0) return -1;
+            if (OutletHeaders(*this, static_cast<int>(j), texts, s.outlet, exitSum) != 0) return -1;
+            ++solved;
+            if (Balance(*this, static_cast<int>(j), s.inlet.P, s.outlet.P, texts) != 0) return -1;
+        }
+        PassResult r;
+        if (ClosePass(*this, solved, exitSum, prevH, prevHout, T, W, h, m, L, finalPass, Tout, RHout, r) != 0)
+            return -1;
+        double res = r.res;
+        if (conv.Leave(k, res, r.u, finalPass, airRelaxation)) {
+            airRelaxation = 0;
+            return Tolerance(texts.solve, res, 0.01);
+        }
+        prevH = r.H;
+        prevHout = r.hout;
+    }
+}
+
+int gCoil::EvapCircuitry(double V, const double in[2], double out[2])
+{
+    const SolveTexts& texts = kEvapTexts;
+    out[0] = in[0], out[1] = in[1];
+    if (buildStatus != 0) return Fail(texts.solve, "Class fails to be constructed");
+    const int passLimit = std::max(50, 10 * tubeRows);
+    airRelaxation = 0;
+    const std::size_t ns = sections.size();
+    sectionInletPressure.resize(ns, 0.0);
+    sectionOutletPressure.resize(ns, 0.0);
+    sectionInletEnthalpy.resize(ns, 0.0);
+    double G = 0.0, m = 0.0, h = 0.0, W = 0.0, L = 0.0;
+    if (Preprocess(in[0], in[1], V, G, m, h, W, L) != 0) return Fail("StructCond::_Performance", "Preprocess");
+    for (std::size_t j = 0; j < ns; ++j) {
+        gCoil_Section& s = sections[j];
+        if (outletPressureMode == 1) s.inlet.P = s.outlet.P + 30.0;
+        sectionInletEnthalpy[j] = s.inlet.H;
+        sectionInletPressure[j] = outletPressureMode == 1 ? s.outlet.P + 30.0 : s.inlet.P;
+        sectionOutletPressure[j] = s.outlet.P;
+        s.geometry.boilingForm = 1;
+        if (!(s.refrigerantFlow > 0.0)) continue;
+        const double At = s.geometry.tubeFlowArea;
+        for (int id : s.junctions) {
+            gCoil_Junction& jn = junctions[id];
+            if (!IsCoilInlet(jn)) continue;
+            jn.upstream = jn.downstream = s.inlet;
+            jn.massFlux = s.refrigerantFlow / At;
+            for (int c : jn.outflow) {
+                if (c < 0) continue;
+                gCoil_Circuit& cc = circuits[c];
+                cc.inlet = s.inlet, cc.outlet = s.outlet;
+                cc.massFlux = jn.outflowCount > 0 ? s.refrigerantFlow / (jn.outflowCount * At) * cc.flowFraction : 0.0;
+                cc.flowSet = 1;
+            }
+        }
+    }
+    int finalPass = 0;
+    double prevH = 1e10, prevHout = 1e10;
+    Convergence conv{true, passLimit};
+    for (int k = 1, pass = 1;; ++k, ++pass) {
+        if (DummyCircuits() != 0) return Fail("StructEvap::_Performance", "DummyCircuits");
+        double exitSum = 0.0;
+        int solved = 0;
+        for (std::size_t j = 0; j < ns; ++j) {
+            gCoil_Section& s = sections[j];
+            for (Region r : kZoneTotalOrder) s.geometry.Acc(r) = 0.0;
+            HP state = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
+            if (!(s.refrigerantFlow > 0.0)) continue;
+            if (!MakeCurrent(s.refrigerantCode, tableFolder)) return Fail(texts.solve, "LetRefrigerant");
+            ClearFlags(*this);
+            const double At = s.geometry.tubeFlowArea;
+            for (int id : s.junctions) {
+                gCoil_Junction& jn = junctions[id];
+                if (!IsCoilInlet(jn)) continue;
+                if (jn.refrigerantCode > 0 && !MakeCurrent(jn.refrigerantCode, tableFolder))
+                    return Fail(texts.solve, "LetRefrigerant");
+                if (jn.inflowCount < 1) return Fail("EvapCircuit", "Manifold");
+                jn.massFlux = s.refrigerantFlow / At;
+                const double Gin = s.refrigerantFlow / (jn.inflowCount * At);
+                jn.upstream = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
+                double Gb = Gin;
+                HP hs = jn.upstream;
+                double pair[2] = {0.0, 0.0};
+                Header(jn, jn.inflowCount, jn.outflowCount, At, Gb, hs, pair);
+                if (HXErrLog.ErrFlag != 0) return Fail("EvapCircuit", "Manifold");
+                double D = jn.upstream.P - hs.P;
+                if (pass == 1) {
+                    // The inlet restrictions move the section inlet pressure
+                    // that the header has to deliver.
+                    double P = hs.P + 150.0;
+                    for (int trial = 0; trial < 4; ++trial) {
+                        double sum = 0.0;
+                        int n = 0;
+                        for (int c : jn.outflow) {
+                            if (c < 0) continue;
+                            circuits[c].inlet.P = P;
+                            sum += circuits[c].inletRestriction.DP(Gb * At, MakeHP(hs.H, P));
+                            ++n;
+                        }
+                        if (HXErrLog.ErrFlag != 0) return Fail("EvapCircuit", "Manifold");
+                        const double mean = n > 0 ? sum / n : 0.0;
+                        if (trial == 0 && std::fabs(mean) < 0.5) {
+                            P -= 150.0;
+                            for (int c : jn.outflow)
+                                if (c >= 0) circuits[c].inlet.P = P;
+                            break;
+                        }
+                        sectionInletPressure[j] = s.outlet.P + 30.0 + mean + D;
+                        hs = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
+                        Gb = Gin;
+                        Header(jn, jn.inflowCount, jn.outflowCount, At, Gb, hs, pair);
+                        if (HXErrLog.ErrFlag != 0) return Fail("EvapCircuit", "Manifold");
+                        P = hs.P;
+                        D = sectionInletPressure[j] - P;
+                    }
+                    jn.upstream = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
+                }
+                jn.downstream = hs;
+                jn.headerPressureDrop = jn.upstream.P - jn.downstream.P;
+                jn.headerCharge = jn.headerVolume = 0.0;
+                jn.stateSet = jn.distributed = 1;
+                for (int c : jn.outflow) {
+                    if (c < 0) continue;
+                    gCoil_Circuit& cc = circuits[c];
+                    cc.inlet.H = hs.H;
+                    if (outletPressureMode == 1) cc.inlet.P = cc.inlet.P - sectionOutletPressure[j] + s.outlet.P;
+                    cc.massFlux = Gb * cc.flowFraction;
+                    if (!(cc.massFlux > 0.0)) return Fail(texts.reversed, "can not be reversed here");
+                    cc.flowSet = 1;
+                    if (cc.outletJunction >= 0) junctions[cc.outletJunction].stateSet = 1;
+                }
+            }
+            if (Cal_HP(s.geometry, 0, state, finalPass) != 0) return Fail(texts.solve, "Cal_HP(P,0)");
+            ClearFlowSet(*this);
+            if (JunctionPasses(*this, static_cast<int>(j), state, finalPass, texts) != 0) return -1;
+            HP exit = s.outlet;
+            if (OutletHeaders(*this, static_cast<int>(j), texts, exit, exitSum) != 0) return -1;
+            sectionOutletPressure[j] =
+                airRelaxation == 1 ? 0.5 * (exit.P + sectionOutletPressure[j]) : exit.P;
+            if (outletPressureMode == 1)
+                sectionInletPressure[j] = sectionInletPressure[j] - sectionOutletPressure[j] + s.outlet.P;
+            else
+                s.outlet.P = sectionOutletPressure[j];
+            s.outlet.H = exit.H;
+            ++solved;
+            if (Balance(*this, static_cast<int>(j), sectionInletPressure[j], sectionOutletPressure[j], texts) != 0)
+                return -1;
+        }
+        for (std::size_t j = 0; j < ns; ++j) {
+            sections[j].inlet = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
+            if (outletPressureMode != 1) sections[j].outlet.P = sectionOutletPressure[j];
+        }
+        PassResult r;
+        if (ClosePass(*this, solved, exitSum, prevH, prevHout, in[0], W, h, m, L, finalPass, out[0], out[1], r) != 0)
+            return -1;
+        double res = r.res;
+        if (conv.Leave(k, res, r.u, finalPass, airRelaxation)) {
+            airRelaxation = 0;
+            return Tolerance(texts.solve, res, 0.02);
+        }
+        prevH = r.H;
+        prevHout = r.hout;
+    }
 }

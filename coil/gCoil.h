@@ -410,6 +410,14 @@ public:
     // balancing off. 0, or -1 after an error row.
     int Postprocess(double T, double W, double h, double dhAir, double& Wout, double& hout, double& Tout,
                     double& RHout, int finalPass);
+    // Condenser solve: outside inlet T [C], RH, volume flow V [m3/s]; the
+    // outside outlet state out. 0, or -1 after an error row.
+    int CondCircuitry(double T, double RH, double V, double& Tout, double& RHout);
+    // Evaporator solve; the outlet pair starts as a copy of the inlet pair.
+    int EvapCircuitry(double V, const double in[2], double out[2]);
+    // At the start of every pass: switched-off circuits (equal number -2)
+    // pass their air unchanged. 0, or -1 after an error row.
+    int DummyCircuits();
     // Whether every middle junction of the section has handed on its flow.
     bool SectionDistributed(int section) const;
     // Whether the junction has its state, is not yet distributed and every
