@@ -322,3 +322,158 @@ TEST_F(AirStates, PostprocessSumsChargesAndCapsTheOutletHumidity)
 }
 
 }  // namespace
+
+#include "coil/CoilHandles.h"
+#include "coil/CoilRegistry.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int kRatedId = 3202;
+
+// RH of air at T with wet bulb Twb, by bisection on WairWetB.
+double WairWetBRH(double T, double Twb)
+{
+    double lo = 0.05, hi = 1.0;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (WairWetB(T, mid) < Twb ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// The rated coil (two rows of 15 tubes, three circuits of ten) as a
+// condenser or an evaporator of R410A, rated by the circuitry solve alone.
+class RatedCoilSolve : public segtest::R410ATables {
+protected:
+    void SetUp() override
+    {
+        segtest::R410ATables::SetUp();
+        ASSERT_EQ(LetCoilFileName(miratest::Fixture("coil/condenser_keyed.txt").string(), kRatedId), 0);
+        ASSERT_EQ(BuildCoil(kRatedId), 0) << HXErrLog.GetText();
+        ASSERT_EQ(LetCoilTubFinFile(miratest::Fixture("coil/rated_coil_geometry.txt").string(), kRatedId, 0), 0)
+            << HXErrLog.GetText();
+        coil = &GetCoilObject(kRatedId);
+        coil->tableFolder = MIRA_DATA_DIR;
+        coil->airInitialization = 1;
+        gCoil_Section& s = coil->sections[0];
+        s.refrigerantCode = 410;
+        coil->geometry = s.geometry;
+    }
+    void TearDown() override
+    {
+        DeleteCoil(kRatedId);
+        HXErrLog.ClearError("test", "");
+        segtest::R410ATables::TearDown();
+    }
+    // The flux-weighted mean air enthalpy leaving the last row, from the
+    // segments themselves.
+    double LastRowAirH() const
+    {
+        double G = 0.0, Gh = 0.0;
+        for (const gCoil_Tube& t : coil->tubes) {
+            if (t.row != coil->tubeRows - 1) continue;
+            for (const gCoil_Segment& g : t.segments) G += g.airMassFlux, Gh += g.airMassFlux * g.airOutH;
+        }
+        return Gh / G;
+    }
+    gCoil* coil = nullptr;
+};
+
+TEST_F(RatedCoilSolve, CondenserBalancesRefrigerantAndAirHeat)
+{
+    gCoil_Section& s = coil->sections[0];
+    const double P = Psat(45.0), m = 0.025, V = 0.3;
+    s.refrigerantFlow = m;
+    s.inlet = MakeHP(H(P, 2.0, 20.0), P);
+    double Tout = 0.0, RHout = 0.0;
+    ASSERT_EQ(coil->CondCircuitry(35.0, 0.4, V, Tout, RHout), 0) << HXErrLog.GetText();
+    const double Qr = m * (s.inlet.H - s.outlet.H);
+    const double hin = WairH(35.0, 0.4);
+    const double Qa = 1.201 * V * (LastRowAirH() - hin);
+    EXPECT_GT(Qr, 1000.0);
+    EXPECT_NEAR(Qa, Qr, 0.005 * Qr);
+    // The air leaves between its inlet and the condensing temperature, and
+    // as much warmer as its capacity rate says.
+    const double cp = CPwair(35.0, 0.4);
+    EXPECT_GT(Tout, 35.0);
+    EXPECT_LT(Tout, 45.0);
+    EXPECT_NEAR(Tout - 35.0, Qr / (1.201 * V * cp), 0.1);
+    EXPECT_LE(RHout, 0.99);
+    // The outlet lies below the inlet pressure and is no longer superheated.
+    EXPECT_LT(s.outlet.P, P);
+    EXPECT_LT(s.outlet.H, Hg(s.outlet.P));
+    EXPECT_GT(s.charge, 0.0);
+}
+
+TEST_F(RatedCoilSolve, EvaporatorBalancesRefrigerantAndAirHeat)
+{
+    coil->ReverseFlowDirection();
+    coil->orientation = 1;
+    gCoil_Section& s = coil->sections[0];
+    s.geometry.wetModel = 1;
+    coil->geometry = s.geometry;
+    const double P = Psat(7.0), m = 0.015, V = 0.3;
+    s.refrigerantFlow = m;
+    s.inlet = MakeHP(H(P, 0.2), P);
+    s.outlet = MakeHP(0.0, P - 50.0);
+    // 26.7 C dry bulb, 19.4 C wet bulb.
+    const double T = 26.7, RH = WairWetBRH(T, 19.4);
+    const double in[2] = {T, RH};
+    double out[2] = {0.0, 0.0};
+    ASSERT_EQ(coil->EvapCircuitry(V, in, out), 0) << HXErrLog.GetText();
+    const double Qr = m * (s.outlet.H - s.inlet.H);
+    const double Qa = 1.201 * V * (WairH(T, RH) - LastRowAirH());
+    double segAir = 0, segRef = 0;
+    for (const gCoil_Circuit& c : coil->circuits)
+        for (int id : c.tubes)
+            for (const gCoil_Segment& g : coil->tubes[id].segments) {
+                segAir += g.airMassFlux * coil->geometry.minFlowAreaPerSegment * (g.airInH - g.airOutH);
+                segRef += c.massFlux * s.geometry.tubeFlowArea * (g.refOut.H - g.refIn.H);
+            }
+    // Each row-0 tube feeds two staggered tubes of row 1, the edge tubes
+    // one: the last-row mean carries the face's unevenness, so the balance is
+    // checked over the segments, where every bit of air is counted once.
+    EXPECT_GT(Qr, 1000.0);
+    EXPECT_NEAR(segAir, Qr, 0.005 * Qr);
+    EXPECT_NEAR(segRef, Qr, 1e-6 * Qr);
+    EXPECT_NEAR(Qa, Qr, 0.06 * Qr);
+    EXPECT_LT(out[0], T);
+    EXPECT_LE(out[1], 0.99);
+}
+
+TEST_F(RatedCoilSolve, WithoutRefrigerantFlowTheAirPassesUnchanged)
+{
+    gCoil_Section& s = coil->sections[0];
+    const double P = Psat(45.0);
+    s.refrigerantFlow = 0.0;
+    s.inlet = MakeHP(H(P, 2.0, 20.0), P);
+    double Tout = 0.0, RHout = 0.0;
+    ASSERT_EQ(coil->CondCircuitry(35.0, 0.4, 0.3, Tout, RHout), 0) << HXErrLog.GetText();
+    EXPECT_NEAR(Tout, 35.0, 1e-3);
+    EXPECT_NEAR(RHout, 0.4, 1e-3);
+    for (const gCoil_Circuit& c : coil->circuits) EXPECT_EQ(c.equalNumber, -2);
+}
+
+TEST_F(RatedCoilSolve, WithoutOutsideFlowTheCoilIsAdiabatic)
+{
+    gCoil_Section& s = coil->sections[0];
+    const double P = Psat(45.0);
+    s.refrigerantFlow = 0.02;
+    s.inlet = MakeHP(H(P, 2.0, 20.0), P);
+    double Tout = 0.0, RHout = 0.0;
+    ASSERT_EQ(coil->CondCircuitry(35.0, 0.4, 0.0, Tout, RHout), 0) << HXErrLog.GetText();
+    EXPECT_NEAR(Tout, 35.0, 1e-3);
+    EXPECT_TRUE(std::isfinite(s.outlet.H));
+    EXPECT_NEAR(s.outlet.H, s.inlet.H, 1e-6 * s.inlet.H);
+}
+
+TEST_F(RatedCoilSolve, AnUnbuiltCoilIsRefused)
+{
+    coil->buildStatus = 1;
+    double Tout = 0.0, RHout = 0.0;
+    EXPECT_EQ(coil->CondCircuitry(35.0, 0.4, 0.3, Tout, RHout), -1);
+    EXPECT_NE(HXErrLog.GetText().find("Class fails to be constructed"), std::string::npos);
+}
+
+}  // namespace
