@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int kCoilRunSections = 20;
 constexpr int kCoilRunInputArrays = 17;
@@ -97,3 +98,27 @@ struct CoilMainOutput {
     double values[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
     double extra[kCoilRunOutputExtraArrays][kCoilRunSections] = {};
 };
+
+// Rates the built coil of input.coilId once (or, for a coil of one section
+// with iteration mode 1 to 6, iterates one inlet value of section 0 to the
+// target) and fills the output. folder: the install folder of the property
+// tables. 0, or -1 after an error row; a failed run leaves the output as far
+// as it got.
+int CondMain(const std::string& folder, const CoilMainInput& input, CoilMainOutput& output);
+
+// The iteration's context: what the residual needs between solves.
+struct CoilIterContext {
+    int coilId = 0;
+    int mode = 0;
+    double target = 0.0;
+    double Tin = 0.0, RHin = 0.0;    // outside inlet, C and 0..1
+    double Tout = 0.0, RHout = 0.0;  // outside outlet of the last solve
+    double V = 0.0;                  // outside volume flow through the coil, m3/s
+    std::uint8_t evaporator = 0;
+    int selector = 0;                // 0 mass flow, 1 inlet saturation temperature, 2 inlet pressure
+    double scale = 0.0;
+};
+
+// Residual of the iteration: x into section 0's iterated inlet value, one
+// circuitry solve, the scaled deviation from the target.
+double IterWholeCoil(double x, void* context);
