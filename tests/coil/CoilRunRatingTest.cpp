@@ -11,6 +11,7 @@
 #include "coil/CoilHandles.h"
 #include "coil/CoilRegistry.h"
 #include "coil/CoilRun.h"
+#include "coil/CoilRunHandles.h"
 #include "properties/EnglishSIConversions.h"
 #include "tests/coil/SegmentSupport.h"
 #include "tests/support/TestSupport.h"
@@ -126,6 +127,45 @@ TEST_F(CoilRun, CondenserIteratesTheMassFlowToASubcooling)
     // The bisection stops at a residual of 0.001: 0.1 x |target|.
     EXPECT_NEAR(dh, -10000.0, 1000.0);
     EXPECT_LT(o.X, 1e-9);
+}
+
+TEST_F(CoilRun, TwentySegmentsPerTubeChangeTheCapacityByLessThanOnePercent)
+{
+    Condenser(0.025);
+    ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+    const double Q10 = out.arrays[6][0];
+    miratest::ScopedWorkDir dir;
+    std::string text = miratest::ReadFile(miratest::Fixture("coil/condenser_keyed.txt"));
+    const std::size_t at = text.find("G,0,2,0,10,");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 11, "G,0,2,0,20,");
+    miratest::WriteFile(dir.Path() / "fine.txt", text);
+    const int fine = kId + 10;
+    ASSERT_EQ(LetCoilFileName((dir.Path() / "fine.txt").string(), fine), 0);
+    ASSERT_EQ(BuildCoil(fine), 0) << HXErrLog.GetText();
+    ASSERT_EQ(GetCoilObject(fine).segmentsPerTube, 20);
+    ASSERT_EQ(LetCoilTubFinFile(miratest::Fixture("coil/rated_coil_geometry.txt").string(), fine, 0), 0);
+    in.coilId = fine;
+    CoilMainOutput out20;
+    ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out20), 0) << HXErrLog.GetText();
+    EXPECT_NEAR(out20.arrays[6][0], Q10, 0.01 * Q10);
+    DeleteCoil(fine);
+}
+
+TEST_F(CoilRun, CondMainArraysIsTheRunInOneCall)
+{
+    Condenser(0.025);
+    ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+    double arrays[kCondMainArraysValues] = {};
+    for (int a = 0; a < 16; ++a)
+        for (int j = 0; j < kCoilRunSections; ++j) arrays[a * kCoilRunSections + j] = in.arrays[a][j];
+    arrays[320] = in.outsidePressure, arrays[321] = in.outsideInletT;
+    arrays[322] = in.outsideHumidity, arrays[323] = in.outsideVolumeFlow;
+    CoilMainOutput again;
+    ASSERT_EQ(CondMainArrays(MIRA_DATA_DIR, 410, kId, arrays, again, 1, 1, 0, 0, 1, 0, 0, 1, 0), 0)
+        << HXErrLog.GetText();
+    EXPECT_NEAR(again.arrays[6][0], out.arrays[6][0], 1e-9 * std::fabs(out.arrays[6][0]));
+    EXPECT_EQ(again.values[3], out.values[3]);
 }
 
 struct RefusedCase {
