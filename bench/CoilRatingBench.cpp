@@ -13,6 +13,7 @@
 #include "properties/aircoolant/WairPropertyDefinition.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
 #include "properties/tables/RefrPropertyDefinition.h"
+#include "tests/coil/RatedCoilRuns.h"
 
 namespace {
 
@@ -27,40 +28,13 @@ bool BuildRatedCoil()
            LetCoilTubFinFile(folder + "/rated_coil_geometry.txt", kBenchCoil, 0) == 0;
 }
 
-CoilMainInput RatingInput(bool evaporator)
-{
-    CoilMainInput in;
-    in.coilId = kBenchCoil;
-    in.airInitialization = 1;
-    in.refrigerantCode[0] = 410;
-    in.outsidePressure = 101.3 / 6.895;
-    in.outsideVolumeFlow = 0.3 / 0.0004719;
-    in.evaporator = evaporator ? 1 : 0;
-    if (evaporator) {
-        in.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(0.015);
-        in.arrays[CoilRunIn::InletTsat][0] = CtoF(7.0);
-        in.arrays[CoilRunIn::OutletTsat][0] = CtoF(5.0);
-        in.arrays[CoilRunIn::InletX][0] = 0.2;
-        in.outsideInletT = CtoF(26.7);
-        in.outsideHumidity = 0.0113;
-    } else {
-        in.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(0.025);
-        in.arrays[CoilRunIn::InletTsat][0] = CtoF(45.0);
-        in.arrays[CoilRunIn::InletX][0] = 1.0;
-        in.arrays[CoilRunIn::InletT][0] = CtoF(65.0);
-        in.outsideInletT = CtoF(35.0);
-        in.outsideHumidity = WairHumidityRatio(35.0, 0.4);
-    }
-    return in;
-}
-
 void Rating(benchmark::State& state, bool evaporator)
 {
     if (!BuildRatedCoil()) {
         state.SkipWithError("rated coil not built");
         return;
     }
-    const CoilMainInput in = RatingInput(evaporator);
+    const CoilMainInput in = coiltest::RatedRunInput(kBenchCoil, evaporator, evaporator ? 0.015 : 0.025);
     CoilMainOutput out;
     for (auto _ : state) {
         if (CondMain(MIRA_DATA_DIR, in, out) != 0) {

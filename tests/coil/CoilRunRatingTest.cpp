@@ -13,6 +13,7 @@
 #include "coil/CoilRun.h"
 #include "coil/CoilRunHandles.h"
 #include "properties/EnglishSIConversions.h"
+#include "tests/coil/RatedCoilRuns.h"
 #include "tests/coil/SegmentSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,11 +30,7 @@ protected:
         ASSERT_EQ(BuildCoil(kId), 0) << HXErrLog.GetText();
         ASSERT_EQ(LetCoilTubFinFile(miratest::Fixture("coil/rated_coil_geometry.txt").string(), kId, 0), 0)
             << HXErrLog.GetText();
-        in.coilId = kId;
-        in.airInitialization = 1;
-        in.refrigerantCode[0] = 410;
-        in.outsidePressure = 101.3 / 6.895;
-        in.outsideVolumeFlow = 0.3 / 0.0004719;
+        in = coiltest::RatedRunInput(kId, false, 0.02);
     }
     void TearDown() override
     {
@@ -41,16 +38,8 @@ protected:
         HXErrLog.ClearError("test", "");
         segtest::R410ATables::TearDown();
     }
-    void Condenser(double m)
-    {
-        in.evaporator = 0;
-        in.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(m);
-        in.arrays[CoilRunIn::InletTsat][0] = CtoF(45.0);
-        in.arrays[CoilRunIn::InletX][0] = 1.0;
-        in.arrays[CoilRunIn::InletT][0] = CtoF(65.0);
-        in.outsideInletT = CtoF(35.0);
-        in.outsideHumidity = WairHumidityRatio(35.0, 0.4);
-    }
+    void Condenser(double m) { in = coiltest::RatedRunInput(kId, false, m); }
+    void Evaporator(double m) { in = coiltest::RatedRunInput(kId, true, m); }
     CoilMainInput in;
     CoilMainOutput out;
 };
@@ -89,13 +78,7 @@ TEST_F(CoilRun, CondenserHeatAgreesWithTheStatesAndTheAir)
 TEST_F(CoilRun, EvaporatorHeatAgreesWithTheStates)
 {
     const double m = 0.015;
-    in.evaporator = 1;
-    in.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(m);
-    in.arrays[CoilRunIn::InletTsat][0] = CtoF(7.0);
-    in.arrays[CoilRunIn::OutletTsat][0] = CtoF(5.0);
-    in.arrays[CoilRunIn::InletX][0] = 0.2;
-    in.outsideInletT = CtoF(26.7);
-    in.outsideHumidity = 0.0113;  // 19.4 C wet bulb at 26.7 C
+    Evaporator(m);
     ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
     const TXP o = Outlet(out);
     const double hout = TXPtoHP(o).H;
@@ -167,6 +150,96 @@ TEST_F(CoilRun, CondMainArraysIsTheRunInOneCall)
     EXPECT_NEAR(again.arrays[6][0], out.arrays[6][0], 1e-9 * std::fabs(out.arrays[6][0]));
     EXPECT_EQ(again.values[3], out.values[3]);
 }
+
+// One-section iterations to a target, each checked from the outlet state by
+// the property tables.
+struct IterCase {
+    const char* name;
+    bool evaporator;
+    int mode;
+    int selector;
+};
+
+void PrintTo(const IterCase& c, std::ostream* os) { *os << c.name; }
+
+class Iteration : public CoilRun, public ::testing::WithParamInterface<IterCase> {};
+
+TEST_P(Iteration, ReachesItsTarget)
+{
+    const IterCase& k = GetParam();
+    if (k.evaporator) Evaporator(0.012);
+    else Condenser(0.02);
+    in.iterationMode = k.mode;
+    in.targetSelector = k.selector;
+    // The caller's datum is the tables' own.
+    const double P0 = Psat(k.evaporator ? 7.0 : 45.0);
+    const double hin = k.evaporator ? H(P0, 0.2) : TXPtoHP(MakeTXP(65.0, 1.0, P0)).H;
+    in.arrays[CoilRunIn::InletH][0] = JKGtoBTULBM(hin);
+    // The quantity the mode aims at, from the outlet state by the tables.
+    auto quantity = [&](const CoilMainOutput& o) {
+        const TXP t = Outlet(o);
+        const double h = TXPtoHP(t).H;
+        switch (k.mode) {
+        case 1:
+        case 4: return h;
+        case 2: return o.arrays[3][0] / KGtoLBM(1.0);
+        case 3: return k.evaporator ? o.arrays[7][0] : o.arrays[8][0];
+        default: return h - (k.evaporator ? Hg(t.P) : Hf(t.P));
+        }
+    };
+    // A reachable target: the quantity of a single solve at a nearby inlet
+    // value (15 % more flow, or a saturation temperature 4 K away).
+    CoilMainInput probe = in;
+    probe.iterationMode = 0;
+    if (k.selector == 0) probe.arrays[CoilRunIn::MassFlow][0] *= 1.15;
+    else probe.arrays[CoilRunIn::InletTsat][0] += DCtoDF(k.evaporator ? -2.0 : 4.0);
+    ASSERT_EQ(CondMain(MIRA_DATA_DIR, probe, out), 0) << HXErrLog.GetText();
+    const double target = quantity(out);
+    in.target = target;
+    ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+    const double q = quantity(out);
+    // The bisection stops once its bracket is 0.001 wide (kg/s or K): the
+    // target lies between the single solves a little beyond either side of
+    // the accepted value.
+    const double x = k.selector == 0 ? LBMHtoKGS(out.values[2]) : FtoC(out.values[1]);
+    const double dx = 0.0012;
+    CoilMainInput once = in;
+    once.iterationMode = 0;
+    double ends[2];
+    for (int e = 0; e < 2; ++e) {
+        const double xe = x + (e == 0 ? -dx : dx);
+        if (k.selector == 0) once.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(xe);
+        else once.arrays[CoilRunIn::InletTsat][0] = CtoF(xe);
+        CoilMainOutput o;
+        ASSERT_EQ(CondMain(MIRA_DATA_DIR, once, o), 0) << HXErrLog.GetText();
+        ends[e] = quantity(o);
+    }
+    const double lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
+    const double slack = 1e-3 * std::max(1.0, std::fabs(target));
+    const bool bracketed = target >= lo - slack && target <= hi + slack && q >= lo - slack && q <= hi + slack;
+    // Or the first solve (or the bisection) already met the residual
+    // tolerance of 0.001, read back in the mode's own units.
+    double stop = 0.0;
+    switch (k.mode) {
+    case 1: stop = 0.001 * (Hg(P0) - Hf(P0)); break;
+    case 4: stop = 0.01 * (Hg(P0) - Hf(P0)); break;
+    case 2: stop = 0.05 * target; break;
+    case 3: stop = 0.01; break;
+    default: stop = 0.1 * std::max(1.0, std::fabs(target)); break;
+    }
+    EXPECT_TRUE(bracketed || std::fabs(q - target) <= stop * 1.05)
+        << "accepted " << x << " gives " << q << " for " << target << " between " << lo << " and " << hi;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Iteration,
+                         ::testing::Values(IterCase{"CondenserEnthalpyByFlow", false, 1, 0},
+                                           IterCase{"CondenserChargeByFlow", false, 2, 0},
+                                           IterCase{"CondenserLiquidFractionByFlow", false, 3, 0},
+                                           IterCase{"CondenserSubcoolingByFlow", false, 6, 0},
+                                           IterCase{"EvaporatorSuperheatByFlow", true, 5, 0},
+                                           IterCase{"EvaporatorVapourFractionByFlow", true, 3, 0},
+                                           IterCase{"EvaporatorEnthalpyBySaturation", true, 4, 1}),
+                         [](const ::testing::TestParamInfo<IterCase>& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
     const char* name;
