@@ -370,12 +370,11 @@ bool ApplyFrost(const CoilDimension& cd, double Tin, double frost[8], std::uint8
         FrostedDimensions(cd, m, rho, frost[WetFinEfficiency], frost[OutsideDiameter], frost[FinThickness]);
         flag = 1;
     }
-    const double Do = std::max(frost[OutsideDiameter], cd.outsideDiameter);
-    const double tf = std::max(frost[FinThickness], cd.finThickness);
     if (cd.tubeType <= TubeType::Microchannel)
-        FrostGeometryMicrochannel(cd, Do, tf, work);
+        FrostGeometryMicrochannel(cd, frost, work);
     else
-        FrostGeometryRound(cd, Do, tf, work);
+        FrostGeometryRound(cd, frost, work);
+    const double Do = work.outsideDiameter, tf = work.finThickness;
     if (tf > 0.0) work.finConductivity = ((tf - cd.finThickness) * kf + cd.finThickness * cd.finConductivity) / tf;
     if (cd.outsideDiameter > 0.0 && cd.segmentLength > 0.0)
         work.wallResistance = cd.wallResistance + std::log(Do / cd.outsideDiameter) / (kf * 6.2831852 * cd.segmentLength);
@@ -415,7 +414,10 @@ void EvapTubeWholeSeg(double Gr, double ref[2], double Ga, const double airIn[2]
     if (!open) HXErrLog.RaiseWarning("EvapTubeWholeSeg", "frost blocks the air passage");
     // A blocked segment passes no air over its surface.
     const double GaRated = open ? Ga : 0.0;
-    const double GaFrost = GaRated * cd.minFlowAreaPerSegment / work.minFlowAreaPerSegment;
+    // The same air mass flow through the frosted passage.
+    const double GaFrost = work.minFlowAreaPerSegment > 0.0
+                               ? GaRated * cd.minFlowAreaPerSegment / work.minFlowAreaPerSegment
+                               : GaRated;
 
     double hd = 0.0, hw = 0.0, etad = 1.0, etaw = 1.0;
     const bool vapourSide = xIn > 0.995;

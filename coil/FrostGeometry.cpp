@@ -79,3 +79,15 @@ void FrostGeometryMicrochannel(const CoilDimension& cd, double Do, double tf, Co
     const double surface = work.finSurfacePerSegment + work.primarySurfacePerSegment;
     if (surface > 0.0) work.airHydraulicDiameter = 4.0 * work.minFlowAreaPerSegment * D * R / surface;
 }
+
+double FrostGeometryRound(const CoilDimension& cd, const double frost[8], CoilDimension& work)
+{
+    return FrostGeometryRound(cd, std::max(frost[FrostField::OutsideDiameter], cd.outsideDiameter),
+                              std::max(frost[FrostField::FinThickness], cd.finThickness), work);
+}
+
+void FrostGeometryMicrochannel(const CoilDimension& cd, const double frost[8], CoilDimension& work)
+{
+    FrostGeometryMicrochannel(cd, std::max(frost[FrostField::OutsideDiameter], cd.outsideDiameter),
+                              std::max(frost[FrostField::FinThickness], cd.finThickness), work);
+}

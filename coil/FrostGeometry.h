@@ -52,3 +52,7 @@ double FrostGeometryRound(const CoilDimension& cd, double Do, double tf, CoilDim
 // The same for a flat microchannel tube, whose thickness grows by Do - the
 // bare outside diameter; also the equivalent fin diameter.
 void FrostGeometryMicrochannel(const CoilDimension& cd, double Do, double tf, CoilDimension& work);
+// The same with the frosted outside diameter and fin thickness of a frost
+// record, neither taken below the bare value.
+double FrostGeometryRound(const CoilDimension& cd, const double frost[8], CoilDimension& work);
+void FrostGeometryMicrochannel(const CoilDimension& cd, const double frost[8], CoilDimension& work);

@@ -255,6 +255,213 @@ TEST_F(CircuitMarch, StepFollowsTheOrientation)
     }
 }
 
+// Vapour under air at 90 C or more is passed over port by port: it leaves
+// as it came, and the port counts its own volume filled at its inlet state.
+TEST_F(CircuitMarch, PassedOverPortsHoldTheirOwnVolume)
+{
+    gCoil coil;
+    coil.sections.resize(1);
+    CoilDimension g = miratest::MicrochannelSection();
+    g.returnBendRadius = 0.0;
+    coil.sections[0].geometry = g;
+    const double Ta = 95.0, RH = 0.05;
+    const double W = WairHumidityRatio(Ta, RH), h = WairHTW(Ta, W);
+    gCoil_Circuit k;
+    k.flowSet = 1;
+    k.flowFraction = 1.0;
+    k.massFlux = 150.0;
+    gCoil_Tube tube;
+    tube.segments.resize(2);
+    for (gCoil_Segment& s : tube.segments) {
+        s.MakePorts(2);
+        s.airMassFlux = 3.0;
+        s.airInT = Ta, s.airInRH = RH, s.airInW = W, s.airInH = h;
+    }
+    coil.tubes.push_back(tube);
+    k.tubes.push_back(0);
+    const double P = Psat(45.0);
+    k.inlet = MakeHP(H(P, 2.0, 10.0), P);
+    coil.circuits.push_back(k);
+    HP state;
+    ASSERT_EQ(coil.Cal_HP(coil.sections[0].geometry, 0, state, 1), 0) << HXErrLog.GetText();
+    EXPECT_EQ(coil.segmentModel, 6);
+    const double v = PropertyTXPth(2, HPtoTXP(k.inlet), false);
+    const double volume = g.segmentLength * g.channelFlowArea;
+    for (const gCoil_Segment& s : coil.tubes[0].segments) {
+        EXPECT_EQ(s.refOut.H, k.inlet.H);
+        EXPECT_EQ(s.airOutH, h);
+        EXPECT_NEAR(s.innerVolume, 2.0 * volume, 1e-15);
+        EXPECT_NEAR(s.charge, 2.0 * volume / v, 1e-12);
+    }
+}
+
+// A back-row tube takes the mean of the air leaving the two tubes before
+// it, weighted by their air mass fluxes; the front row is left alone.
+TEST_F(CircuitMarch, BackRowTakesTheWeightedMeanOfItsUpstreamTubes)
+{
+    gCoil coil = MakeCoil(1, 3, false);
+    coil.circuits[0].tubes = {0, 1, 2};
+    coil.tubes[2].row = 1;
+    coil.tubes[2].upstream[0] = coil.tubes[2].alternateUpstream[0] = 0;
+    coil.tubes[2].upstream[1] = coil.tubes[2].alternateUpstream[1] = 1;
+    coil.tubes[1].row = 0;
+    const double T1 = 30.0, T2 = 40.0;
+    const double W1 = WairHumidityRatio(T1, 0.4), W2 = WairHumidityRatio(T2, 0.3);
+    for (gCoil_Segment& s : coil.tubes[0].segments) s.airOutW = W1, s.airOutH = WairHTW(T1, W1), s.airMassFlux = 1.0;
+    for (gCoil_Segment& s : coil.tubes[1].segments) s.airOutW = W2, s.airOutH = WairHTW(T2, W2), s.airMassFlux = 3.0;
+    const gCoil_Segment front = coil.tubes[1].segments[0];
+    ASSERT_EQ(coil.UpdateCircuitAirInlets(0), 0) << HXErrLog.GetText();
+    const gCoil_Segment& s = coil.tubes[2].segments[1];
+    const double W = 0.25 * W1 + 0.75 * W2, h = 0.25 * WairHTW(T1, W1) + 0.75 * WairHTW(T2, W2);
+    EXPECT_NEAR(s.airInW, W, 1e-15);
+    EXPECT_NEAR(s.airInH, h, 1e-9);
+    EXPECT_NEAR(WairHTW(s.airInT, W), h, 1e-3 * std::fabs(h));
+    EXPECT_EQ(coil.tubes[1].segments[0].airInH, front.airInH);
+}
+
+// A segment never starts more than 200 kPa below the circuit inlet; the
+// march keeps the circuit's two-phase length and heat for the heat flux of
+// its next march.
+TEST_F(CircuitMarch, PressureFloorAndTwoPhaseWorkSums)
+{
+    gCoil coil = MakeCoil(1, 2, false);
+    gCoil_Circuit& k = coil.circuits[0];
+    k.inlet = MakeHP(H(k.inlet.P, 0.6), k.inlet.P);
+    k.inletRestriction.fixedDrop = 250.0;
+    HP state;
+    ASSERT_EQ(coil.Cal_HP(coil.sections[0].geometry, 0, state, 0), 0) << HXErrLog.GetText();
+    EXPECT_NEAR(coil.tubes[k.tubes[0]].segments[0].refIn.P, k.inlet.P - 200.0, 1e-9);
+    EXPECT_GT(k.twoPhaseLength, 0.0);
+    EXPECT_NEAR(k.twoPhaseLength, k.Zone<Region::TwoPhaseLength>(), 1e-12);
+    EXPECT_GT(k.twoPhaseHeat, 0.0);
+    EXPECT_EQ(coil.sections[0].geometry.heatFlux, 0.0);
+}
+
+// Two circuits of one section behind unequal inlet restrictions, marched
+// and balanced in turn as the circuitry iteration does: the balanced fluxes
+// give both circuits the same pressure drop, carry the section's flow and
+// average a fraction of 1.
+TEST_F(CircuitMarch, MarchAndBalanceEqualiseCircuitDrops)
+{
+    gCoil coil = MakeCoil(2, 2, false);
+    const double Pin = coil.circuits[0].inlet.P, hin = coil.circuits[0].inlet.H;
+    const double M = 500.0;
+    coil.junctions.resize(2);
+    coil.sections[0].junctions = {0, 1};
+    coil.sections[0].junctionCount = 2;
+    gCoil_Junction& in = coil.junctions[0];
+    in.inflow = {-1}, in.outflow = {0, 1}, in.inflowCount = 1, in.outflowCount = 2;
+    in.upstream = in.downstream = MakeHP(hin, Pin);
+    in.massFlux = M;
+    gCoil_Junction& out = coil.junctions[1];
+    out.index = 1;
+    out.inflow = {0, 1}, out.outflow = {-1}, out.inflowCount = 2, out.outflowCount = 1;
+    out.fixedHeaderDrop = in.fixedHeaderDrop = 0.0;
+    for (gCoil_Circuit& k : coil.circuits) k.inletJunction = 0, k.outletJunction = 1;
+    coil.circuits[0].inletRestriction.dropCoefficient = 1e4;
+    coil.circuits[1].inletRestriction.dropCoefficient = 2e5;
+    HP state;
+    CoilDimension& g = coil.sections[0].geometry;
+    const CoilDimension bare = g;
+    for (int pass = 0; pass < 8; ++pass) {
+        g = bare;
+        ASSERT_EQ(coil.Cal_HP(g, 0, state, 0), 0) << HXErrLog.GetText();
+        out.upstream.H = 0.5 * (coil.circuits[0].outlet.H + coil.circuits[1].outlet.H);
+        const double drop = Pin - 0.5 * (coil.circuits[0].outlet.P + coil.circuits[1].outlet.P);
+        ASSERT_EQ(coil.BalanceDPs(g, Pin, drop, 0), 0) << HXErrLog.GetText();
+    }
+    g = bare;
+    ASSERT_EQ(coil.Cal_HP(g, 0, state, 0), 0) << HXErrLog.GetText();
+    const gCoil_Circuit& a = coil.circuits[0];
+    const gCoil_Circuit& b = coil.circuits[1];
+    EXPECT_NEAR(a.inlet.P - a.outlet.P, b.inlet.P - b.outlet.P, 0.1);
+    EXPECT_NEAR(a.massFlux + b.massFlux, M, 1e-3 * M);
+    EXPECT_GT(a.massFlux, b.massFlux);
+    EXPECT_NEAR(0.5 * (a.flowFraction + b.flowFraction), 1.0, 1e-9);
+}
+
+// The step by outside fluid, orientation, port count and fin code 205.
+TEST(CircuitMarchEdges, SegmentModelTable)
+{
+    struct Row {
+        bool coolant, evaporator;
+        int ports;
+        bool fin205;
+        int model;
+    };
+    const Row rows[] = {
+        {true, true, 1, false, 1},   {true, false, 1, false, 2},  {false, true, 1, false, 3},
+        {false, false, 1, false, 4}, {false, true, 3, false, 5},  {true, true, 3, false, 5},
+        {false, false, 3, false, 6}, {true, false, 3, false, 7},  {false, false, 1, true, 8},
+        {false, true, 1, true, 3},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(gCoil::ChooseSegmentModel(r.coolant, r.evaporator, r.ports, r.fin205), r.model)
+            << r.coolant << r.evaporator << r.ports << r.fin205;
+}
+
+// A microchannel circuit of two tubes whose segments have three ports one
+// behind the other in the air: the refrigerant's heat over all ports is the
+// air's over all segments, and each port hands its refrigerant to the same
+// port of the next segment.
+TEST_F(CircuitMarch, PortsInSeriesInTheAir)
+{
+    for (const bool evaporator : {true, false}) {
+        SCOPED_TRACE(evaporator ? "evaporator" : "condenser");
+        gCoil coil;
+        coil.orientation = evaporator ? 1 : 0;
+        coil.sections.resize(1);
+        CoilDimension g = miratest::MicrochannelSection();
+        g.segmentsPerTube = 3;
+        g.returnBendRadius = 0.0;
+        coil.sections[0].geometry = coil.geometry = g;
+        const double Ta = evaporator ? 26.7 : 35.0, RH = 0.2;
+        const double W = WairHumidityRatio(Ta, RH), h = WairHTW(Ta, W);
+        gCoil_Circuit k;
+        k.flowSet = 1;
+        k.flowFraction = 1.0;
+        k.massFlux = 150.0;
+        for (int t = 0; t < 2; ++t) {
+            gCoil_Tube tube;
+            tube.index = t;
+            tube.segments.resize(3);
+            for (gCoil_Segment& s : tube.segments) {
+                s.MakePorts(3);
+                s.airMassFlux = 3.0;
+                s.airInT = Ta, s.airInRH = RH, s.airInW = W, s.airInH = h;
+            }
+            coil.tubes.push_back(tube);
+            k.tubes.push_back(t);
+        }
+        const double P = evaporator ? Psat(7.0) : Psat(45.0);
+        k.inlet = MakeHP(evaporator ? H(P, 0.3) : H(P, 0.9), P);
+        coil.circuits.push_back(k);
+        HP state;
+        ASSERT_EQ(coil.Cal_HP(coil.sections[0].geometry, 0, state, 1), 0) << HXErrLog.GetText();
+        EXPECT_EQ(coil.segmentModel, evaporator ? 5 : 6);
+        const gCoil_Circuit& c = coil.circuits[0];
+        const double mr = c.massFlux * g.channelAreaCopy;
+        const double Qref = 3.0 * mr * (c.outlet.H - c.inlet.H);
+        double Qair = 0.0;
+        for (const gCoil_Tube& t : coil.tubes)
+            for (const gCoil_Segment& s : t.segments) Qair += s.airMassFlux * g.minFlowAreaPerSegment * (s.airInH - s.airOutH);
+        EXPECT_TRUE(evaporator ? Qref > 0.0 : Qref < 0.0) << Qref;
+        // The air state between ports goes through WHtoTP and back.
+        EXPECT_NEAR(Qair, Qref, 1e-5 * std::fabs(Qref));
+        for (const gCoil_Tube& t : coil.tubes)
+            for (int j = 0; j + 1 < 3; ++j)
+                for (int p = 0; p < 3; ++p) {
+                    EXPECT_EQ(t.segments[j + 1].ports[p].refIn.H, t.segments[j].ports[p].refOut.H);
+                    EXPECT_EQ(t.segments[j].ports[p].airOutW, t.segments[j].ports[p].airInW);
+                }
+        // The air meets the ports in turn: the second port's air is the
+        // first port's outlet.
+        const gCoil_Segment& s0 = coil.tubes[0].segments[0];
+        EXPECT_EQ(s0.ports[1].airInH, s0.ports[0].airOutH);
+        EXPECT_EQ(s0.airOutH, s0.ports[2].airOutH);
+    }
+}
+
 TEST(CircuitMarchEdges, PositionAboveOneIsRefused)
 {
     gCoil coil;

@@ -18,6 +18,7 @@
 #include "correlations/FinEfficiency.h"
 #include "tests/coil/SegmentSupport.h"
 #include "tests/support/CoilSections.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -173,8 +174,16 @@ TEST_F(EvaporatorEdges, BlockedPassageIsAdiabaticWithAWarning)
     frost[FrostField::Mass] = 0.05;  // far more than the fin gaps hold
     frost[FrostField::WetFinEfficiency] = 0.8;
     std::uint8_t flag = 0;
+    miratest::ScopedWorkDir dir;
+    HXErrLog.SetFile("HXErrLog.htm");
+    HXErrLog.PrintOn();
     EvapTubeWholeSeg(200.0, ref, 3.0, airIn, airInWH, airOut, cv, 0, cd, frost, flag);
     ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    HXErrLog.Close();
+    const std::string log = miratest::ReadFile("HXErrLog.htm");
+    EXPECT_NE(log.find("<TD>Warning!</TD>"), std::string::npos) << log;
+    EXPECT_NE(log.find("frost blocks the air passage"), std::string::npos) << log;
+    EXPECT_EQ(log.find("<TD>Error!</TD>"), std::string::npos) << log;
     EXPECT_EQ(ref[0], hIn);
     EXPECT_LT(ref[1], P);
     EXPECT_EQ(airOut[0], airInWH[0]);
@@ -352,6 +361,15 @@ TEST(FrostGeometry, PropertiesAndFrostedRoundTube)
         EXPECT_LT(work.minFlowAreaPerSegment, lastArea);
         lastArea = work.minFlowAreaPerSegment;
     }
+
+    // From a frost record, a thinner value than the bare one counts as bare.
+    double record[8] = {};
+    record[FrostField::OutsideDiameter] = cd.outsideDiameter + 4e-4;
+    record[FrostField::FinThickness] = 0.5 * cd.finThickness;
+    CoilDimension fromRecord = cd;
+    FrostGeometryRound(cd, record, fromRecord);
+    EXPECT_EQ(fromRecord.outsideDiameter, cd.outsideDiameter + 4e-4);
+    EXPECT_EQ(fromRecord.finThickness, cd.finThickness);
 
     const CoilDimension mc = miratest::MicrochannelSection();
     CoilDimension mw = mc;
