@@ -241,6 +241,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, Iteration,
                                            IterCase{"EvaporatorEnthalpyBySaturation", true, 4, 1}),
                          [](const ::testing::TestParamInfo<IterCase>& info) { return std::string(info.param.name); });
 
+TEST_F(CoilRun, APendingErrorIsKeptWhenTheRunMayNotClearIt)
+{
+    Condenser(0.02);
+    in.clearPendingError = 0;
+    HXErrLog.RaiseError("test", "pending");
+    EXPECT_EQ(CondMain(MIRA_DATA_DIR, in, out), -1);
+    EXPECT_NE(HXErrLog.GetText().find("wrong air folder"), std::string::npos) << HXErrLog.GetText();
+    in.clearPendingError = 1;
+    EXPECT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+}
+
+TEST_F(CoilRun, SectionCountsOutsideOneToTwentyAreRefused)
+{
+    Condenser(0.02);
+    for (int count : {0, 21}) {
+        GetCoilObject(kId).sectionCount = count;
+        HXErrLog.ClearError("test", "");
+        EXPECT_EQ(CondMain(MIRA_DATA_DIR, in, out), -1) << count;
+        EXPECT_NE(HXErrLog.GetText().find("SystemNum out of range"), std::string::npos) << HXErrLog.GetText();
+    }
+    GetCoilObject(kId).sectionCount = 1;
+}
+
+TEST_F(CoilRun, BypassMixesTheCoilExitWithTheInletAir)
+{
+    Condenser(0.02);
+    ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+    const double T1 = FtoC(out.values[3]), W1 = out.values[4];
+    // Twice the air with half of it around the coil: the coil sees the same
+    // flow, and the exit is the even mix of its outlet and the inlet.
+    in.outsideVolumeFlow *= 2.0;
+    in.bypassRatio = 0.5;
+    CoilMainOutput mixed;
+    ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, mixed), 0) << HXErrLog.GetText();
+    const double Win = WairHumidityRatio(35.0, 0.4);
+    const double hmix = 0.5 * WairHTW(T1, W1) + 0.5 * WairHTW(35.0, Win);
+    const double Wmix = 0.5 * W1 + 0.5 * Win;
+    // The coil exit W comes back through (T, RH): a round trip of the tables.
+    EXPECT_NEAR(mixed.values[4], Wmix, 1e-6);
+    // Dry air of nearly one specific heat: the mixed enthalpy's temperature.
+    const double cp = CPwairTW(0.5 * (T1 + 35.0), Wmix);
+    EXPECT_NEAR(FtoC(mixed.values[3]), 35.0 + (hmix - WairHTW(35.0, Wmix)) / cp, 0.05);
+    EXPECT_NEAR(mixed.arrays[6][0], out.arrays[6][0], 1e-6 * std::fabs(out.arrays[6][0]));
+}
+
 struct RefusedCase {
     const char* name;
     void (*edit)(CoilMainInput&);
