@@ -468,6 +468,25 @@ TEST_F(RatedCoilSolve, WithoutOutsideFlowTheCoilIsAdiabatic)
     EXPECT_NEAR(s.outlet.H, s.inlet.H, 1e-6 * s.inlet.H);
 }
 
+TEST_F(RatedCoilSolve, AClosedLoopEndsWithItsRow)
+{
+    // Circuit 2 leaves and re-enters junction 1, so junction 1 never has all
+    // the circuits that feed it marched.
+    coiltest::SetLists(coil->junctions[0], {-1}, {0, 1});
+    coiltest::SetLists(coil->junctions[1], {0, 1, 2}, {2});
+    coil->junctions[0].SaveLists();
+    coil->junctions[1].SaveLists();
+    coil->circuits[2].inletJunction = coil->circuits[2].storedInletJunction = 1;
+    gCoil_Section& s = coil->sections[0];
+    const double P = Psat(45.0);
+    s.refrigerantFlow = 0.02;
+    s.inlet = MakeHP(H(P, 2.0, 20.0), P);
+    double Tout = 0.0, RHout = 0.0;
+    EXPECT_EQ(coil->CondCircuitry(35.0, 0.4, 0.3, Tout, RHout), -1);
+    EXPECT_NE(HXErrLog.GetText().find("Circuit::CodenserPerformance.closed loop identified"), std::string::npos)
+        << HXErrLog.GetText();
+}
+
 TEST_F(RatedCoilSolve, AnUnbuiltCoilIsRefused)
 {
     coil->buildStatus = 1;
