@@ -367,3 +367,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The microchannel fixture coil (20 tubes of 12 ports, five segments) as a
+// condenser beside the rated coil: its heat from the refrigerant states and
+// from the air rise agree.
+TEST_F(CoilRun, MicrochannelCondenserBalancesItsHeat)
+{
+    const int id = kId + 20;
+    std::string circuit = miratest::ReadFile(miratest::Fixture("coil/microchannel.circ"));
+    std::string geometry = miratest::ReadFile(miratest::Fixture("coil/microchannel.geo"));
+    for (std::string* s : {&circuit, &geometry})
+        while (!s->empty() && (s->back() == '\n' || s->back() == '\r')) s->pop_back();
+    LetCoilString(circuit, id);
+    ASSERT_EQ(BuildCoil(id), 0) << HXErrLog.GetText();
+    ASSERT_EQ(LetCoilTubFinString(geometry, id, 0), 0) << HXErrLog.GetText();
+    const double m = 0.01;
+    in = coiltest::RatedRunInput(id, false, m);
+    in.outsideVolumeFlow = 0.2 / 0.0004719;
+    ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+    const double P = Psat(45.0);
+    const double hin = TXPtoHP(MakeTXP(65.0, 1.0, P)).H;
+    const double Q = m * (hin - TXPtoHP(Outlet(out)).H);
+    EXPECT_GT(Q, 100.0);
+    EXPECT_NEAR(BTUHtoW(out.arrays[6][0]), Q, 0.005 * Q);
+    const double Qair = 1.201 * 0.2 * CPwair(35.0, 0.4) * (FtoC(out.values[3]) - 35.0);
+    EXPECT_NEAR(Qair, Q, 0.01 * Q);
+    DeleteCoil(id);
+}
+
+}  // namespace
