@@ -376,6 +376,69 @@ public:
     // 0 done, 1 failed. Needs CheckCircuitry.
     int CompleteBuild(const std::string& location);
 
+    // ---- Air side of the circuitry solve (CircuitrySolve.cpp) ----
+    // Coil air mass flux through the minimum flow area of the front face;
+    // with the uniform inlet flow switch 0 the row-0 segments get their
+    // weighted shares. -1 (no flux set) when the front has no segment or no
+    // flow area.
+    double AirMassFlux(double airMassFlow);
+    // Row by row each segment takes the air of its upstream tubes; then
+    // every row is scaled to carry the mean flux G_air.
+    void DistributeAirFlux(double airFlux);
+    // Mean front-face enthalpy and humidity ratio: from the coil inlet state
+    // (uniform inlet state) or flux-weighted over the row-0 segments'
+    // boundary values. 0, or -1 after an error row.
+    int InletAverageWH(double T, double RH, double airFlux, double& h, double& W);
+    // Air inlet and outlet of every segment from the coil inlet (only with
+    // the air initialisation switch on). 0, or -1 after an error row.
+    int AirParaInitialization(double T, double RH, double W, double h);
+    // Outside outlet: the energy balance, or the flux-weighted mean over the
+    // last-row tubes. Without outside flow the outlet is the inlet and a
+    // warning row says so. 0, or -1 after an error row.
+    int OutletAverageWH(double Win, double hin, double dhAir, double& Wout, double& hout, int finalPass);
+    // Once per solve: coil air mass flow and flux, flow fractions, the mean
+    // face state, segment air, latent heat (the refrigerant residual's
+    // scale), circuit start values and a trial of each section's in-tube
+    // correlation. 0, or -1 after an error row.
+    int Preprocess(double T, double RH, double V, double& airFlux, double& airMassFlow, double& h, double& W,
+                   double& latentHeat);
+    // A trial call of the in-tube coefficient that catches a failing
+    // correlation before the march; 0, or -1 with the flag set.
+    int InitializeHeatTransfer(CoilDimension& geometry, double P);
+    // After every pass: section charges and volumes, the outside outlet
+    // state (RH at most 0.99), then air initialisation on and pressure
+    // balancing off. 0, or -1 after an error row.
+    int Postprocess(double T, double W, double h, double dhAir, double& Wout, double& hout, double& Tout,
+                    double& RHout, int finalPass);
+    // Condenser solve: outside inlet T [C], RH, volume flow V [m3/s]; the
+    // outside outlet state out. 0, or -1 after an error row.
+    int CondCircuitry(double T, double RH, double V, double& Tout, double& RHout);
+    // Evaporator solve; the outlet pair starts as a copy of the inlet pair.
+    int EvapCircuitry(double V, const double in[2], double out[2]);
+    // At the start of every pass: switched-off circuits (equal number -2)
+    // pass their air unchanged. 0, or -1 after an error row.
+    int DummyCircuits();
+    // Whether every middle junction of the section has handed on its flow.
+    bool SectionDistributed(int section) const;
+    // Whether the junction has its state, is not yet distributed and every
+    // circuit feeding it has been marched.
+    bool JunctionReady(int junction) const;
+    // Latent heat at P of the current refrigerant (120 kJ/kg near the
+    // critical point); -1 after an error row.
+    double LatentHeat(double P) const;
+
+    // ---- Outside boundary sets and frost (BoundaryFile.cpp) ----
+    // Reads an outside boundary file into the first (set 1) or the second
+    // stored boundary set. 0, or -1 after an error row.
+    int InitializeBoundarywFile(const std::string& fileName, int set);
+    // Boundary T, second value and air-flow weight from the two stored sets,
+    // c placed between a (first set) and b (second set).
+    int InterpolateBoundarySets(double a, double b, double c);
+    void ClearFrost();
+    // Frost of every segment and port over a time step dt [s]. 0, or -1
+    // after an error row.
+    int AccumulatFrost(double dt);
+
     // ---- Circuit march (CircuitMarch.cpp) ----
     // Marches every circuit whose flow-set flag is 1 through its inlet
     // restriction, its tubes segment by segment, the return bends and its
