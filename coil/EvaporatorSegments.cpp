@@ -5,6 +5,7 @@
 
 #include "base/ErrLog.h"
 #include "coil/FrostGeometry.h"
+#include "coil/WetSegments.h"
 #include "correlations/AirHeatTransfer.h"
 #include "correlations/BendAndHeader.h"
 #include "correlations/CorrelationHelpers.h"
@@ -102,25 +103,10 @@ double Evap_SegL_Eeffectiveness(double x, void* context)
 
             double Qw = 0.0, haoutW = hain;
             if (wetModel) {
-                const double T = current.T;
-                const double hs = SatWairH(T);
-                if (HXErrLog.ErrFlag) return Fail("H_SAT", 0.0);
-                const double cs = (hs - SatWairH(T - 0.1)) / 0.1;
-                if (HXErrLog.ErrFlag || !(cs > 0.0)) return Fail("get C_S", 0.0);
-                const double etaf = FinEffect_Schmidt(c.hWet / cpa, cd, cd.finConductivity / cs);
-                const double etao = 1.0 - Afin / (Afin + Ab) * (1.0 - etaf);
-                const double Row = 1.0 / (etao * c.hWet * (Afin + Ab)) * scale;
-                const double d = std::exp(-1.0 / (ma * (cs * Rw * scale + cs * Ri * scale + cpa * Row)));
-                Qw = (1.0 - d) * ma * (hain - hs);
-                haoutW = hain - Qw / ma;
-                const double hse = hain - (hain - haoutW) / (1.0 - std::exp(-1.0 / (Row * ma * cpa)));
-                Ts = HPtoTP(hse, 1.0).T;
-                if (HXErrLog.ErrFlag) {
-                    HXErrLog.RaiseError("Get_Q_EVA", "TP_S_O");
+                WetSurface::PassResult p;
+                if (!WetSurface::EnthalpyPotentialPass(current.T, ma, Ta, hain, cpa, c.hWet, Rwet, Rw, Ri, scale, cd, p))
                     return 0.0;
-                }
-                const double b = std::exp(-1.0 / (Rwet * scale * ma * cpa));
-                TaOut = b * (Ta - Ts) + Ts;
+                Qw = p.Q, haoutW = p.hAirOut, Ts = p.Ts, TaOut = p.TAirOut;
             }
             double Q;
             wetPass = wetModel && Ts < Tdew;
@@ -157,29 +143,9 @@ double Evap_SegL_Eeffectiveness(double x, void* context)
         }
     }
 
+    // The air never leaves an evaporating surface wetter than it came.
     double Wout = c.airInW;
-    if (wetPass) {
-        const double hmin = WairH(TaOut, 0.05);
-        const double hmax = SatWairH(TaOut);
-        if (HXErrLog.ErrFlag) return Fail("HH_min&HH_max", 0.0);
-        double RHout;
-        if (haout >= hmax) {
-            RHout = 0.999;
-        } else if (haout <= hmin) {
-            RHout = 0.05;
-        } else {
-            RHout = THtoTP(TaOut, haout).RH;
-            if (HXErrLog.ErrFlag) {
-                HXErrLog.ClearError(kLengthLocation, "TP_O");
-                RHout = 0.999;
-            }
-        }
-        Wout = std::min(c.airInW, WairHumidityRatio(TaOut, RHout));
-        if (HXErrLog.ErrFlag) {
-            HXErrLog.ClearError(kLengthLocation, "W_O");
-            Wout = c.airInW;
-        }
-    }
+    if (wetPass && !WetSurface::OutletHumidity(TaOut, haout, c.airInW, true, Wout)) return 0.0;
 
     double res, moved;
     if (!EvapSegment::LineResidual(hOut, POut, xIn, c.tolerance, kLengthLocation, res, moved)) return -1.0;

@@ -1,5 +1,6 @@
 #include "coil/WetSegments.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/ErrLog.h"
@@ -24,7 +25,70 @@ double Fail(const char* message, double value)
     return value;
 }
 
+bool Refuse(const char* message)
+{
+    HXErrLog.RaiseError(kWetLocation, message);
+    return false;
+}
+
 }  // namespace
+
+namespace WetSurface {
+
+bool EnthalpyPotentialPass(double T, double ma, double Ta, double hAirIn, double cpa, double hWet, double Rwet,
+                           double Rw, double Ri, double scale, const CoilDimension& cd, PassResult& out)
+{
+    const double Afin = cd.finSurfacePerSegment, Ab = cd.primarySurfacePerSegment;
+    const double hs = SatWairH(T);
+    if (HXErrLog.ErrFlag) return Refuse("H_SAT");
+    // The slope of the saturated-air enthalpy at the refrigerant temperature.
+    const double cs = (hs - SatWairH(T - 0.1)) / 0.1;
+    if (HXErrLog.ErrFlag || !(cs > 0.0)) return Refuse("get C_S");
+    const double etaf = FinEffect_Schmidt(hWet / cpa, cd, cd.finConductivity / cs);
+    const double etao = 1.0 - Afin / (Afin + Ab) * (1.0 - etaf);
+    const double Row = 1.0 / (etao * hWet * (Afin + Ab)) * scale;
+    const double d = std::exp(-1.0 / (ma * (cs * Rw * scale + cs * Ri * scale + cpa * Row)));
+    out.Q = (1.0 - d) * ma * (hAirIn - hs);
+    out.hAirOut = hAirIn - out.Q / ma;
+    const double hse = hAirIn - (hAirIn - out.hAirOut) / (1.0 - std::exp(-1.0 / (Row * ma * cpa)));
+    out.Ts = HPtoTP(hse, 1.0).T;
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.RaiseError("Get_Q_EVA", "TP_S_O");
+        return false;
+    }
+    const double b = std::exp(-1.0 / (Rwet * scale * ma * cpa));
+    out.TAirOut = b * (Ta - out.Ts) + out.Ts;
+    return true;
+}
+
+bool OutletHumidity(double TAirOut, double hAirOut, double Win, bool neverAbove, double& Wout)
+{
+    Wout = Win;
+    const double hmin = WairH(TAirOut, 0.05);
+    const double hmax = SatWairH(TAirOut);
+    if (HXErrLog.ErrFlag) return Refuse("HH_min&HH_max");
+    double RHout;
+    if (hAirOut >= hmax) {
+        RHout = 0.999;
+    } else if (hAirOut <= hmin) {
+        RHout = 0.05;
+    } else {
+        RHout = THtoTP(TAirOut, hAirOut).RH;
+        if (HXErrLog.ErrFlag) {
+            HXErrLog.ClearError(kWetLocation, "TP_O");
+            RHout = 0.999;
+        }
+    }
+    const double W = WairHumidityRatio(TAirOut, RHout);
+    Wout = neverAbove ? std::min(Win, W) : W;
+    if (HXErrLog.ErrFlag) {
+        HXErrLog.ClearError(kWetLocation, "W_O");
+        Wout = Win;
+    }
+    return true;
+}
+
+}  // namespace WetSurface
 
 double CondTubeL_Wet(double x, void* context)
 {
@@ -73,25 +137,10 @@ double CondTubeL_Wet(double x, void* context)
 
             double Qw = 0.0, haoutW = hain;
             if (wetModel) {
-                const double T = current.T;
-                const double hs = SatWairH(T);
-                if (HXErrLog.ErrFlag) return Fail("H_SAT", 0.0);
-                const double cs = (hs - SatWairH(T - 0.1)) / 0.1;
-                if (HXErrLog.ErrFlag || !(cs > 0.0)) return Fail("get C_S", 0.0);
-                const double etaf = FinEffect_Schmidt(c.hWet / cpa, cd, cd.finConductivity / cs);
-                const double etao = 1.0 - Afin / (Afin + Ab) * (1.0 - etaf);
-                const double Row = 1.0 / (etao * c.hWet * (Afin + Ab)) * scale;
-                const double d = std::exp(-1.0 / (ma * (cs * Rw * scale + cs * Ri * scale + cpa * Row)));
-                Qw = (1.0 - d) * ma * (hain - hs);
-                haoutW = hain - Qw / ma;
-                const double hse = hain - (hain - haoutW) / (1.0 - std::exp(-1.0 / (Row * ma * cpa)));
-                Ts = HPtoTP(hse, 1.0).T;
-                if (HXErrLog.ErrFlag) {
-                    HXErrLog.RaiseError("Get_Q_EVA", "TP_S_O");
+                WetSurface::PassResult p;
+                if (!WetSurface::EnthalpyPotentialPass(current.T, ma, Ta, hain, cpa, c.hWet, Rwet, Rw, Ri, scale, cd, p))
                     return 0.0;
-                }
-                const double b = std::exp(-1.0 / (Rwet * scale * ma * cpa));
-                TaOut = b * (Ta - Ts) + Ts;
+                Qw = p.Q, haoutW = p.hAirOut, Ts = p.Ts, TaOut = p.TAirOut;
             }
             double Q;
             wetPass = wetModel && Ts > Tdew;
@@ -127,31 +176,9 @@ double CondTubeL_Wet(double x, void* context)
         }
     }
 
-    // The air's humidity after a wet pass, from its outlet temperature and
-    // enthalpy; a state the tables cannot place keeps the safe ends.
+    // The air's humidity after a wet pass.
     double Wout = c.airInW;
-    if (wetPass) {
-        const double hmin = WairH(TaOut, 0.05);
-        const double hmax = SatWairH(TaOut);
-        if (HXErrLog.ErrFlag) return Fail("HH_min&HH_max", 0.0);
-        double RHout;
-        if (haout >= hmax) {
-            RHout = 0.999;
-        } else if (haout <= hmin) {
-            RHout = 0.05;
-        } else {
-            RHout = THtoTP(TaOut, haout).RH;
-            if (HXErrLog.ErrFlag) {
-                HXErrLog.ClearError(kWetLocation, "TP_O");
-                RHout = 0.999;
-            }
-        }
-        Wout = WairHumidityRatio(TaOut, RHout);
-        if (HXErrLog.ErrFlag) {
-            HXErrLog.ClearError(kWetLocation, "W_O");
-            Wout = c.airInW;
-        }
-    }
+    if (wetPass && !WetSurface::OutletHumidity(TaOut, haout, c.airInW, false, Wout)) return 0.0;
 
     double res, latent;
     if (!SaturationResidual(hOut, POut, xIn, 0.0, kWetLocation, "Hsatg", "Hsatf", res, latent)) return -1.0;

@@ -23,3 +23,32 @@ void CondTubeWholeSegWet(double Gr, double ref[2], double Ga, const double airIn
 // Length function: the residual of CondTubeL_new; -1.0 or 0.0 with the
 // error flag set on failure (the caller tests the flag).
 double CondTubeL_Wet(double x, void* context);
+
+// The wet-surface pieces both length functions share (the condensing one
+// above and Evap_SegL_Eeffectiveness of the evaporating models); their
+// error rows are written under "Evap_SegL_Eeffectiveness".
+namespace WetSurface {
+
+struct PassResult {
+    double Q = 0.0;      // heat the air gives, W
+    double hAirOut = 0.0;
+    double Ts = 0.0;     // surface temperature at the air outlet
+    double TAirOut = 0.0;
+};
+
+// One enthalpy-potential pass of a sub-region: air of mass flow ma (inlet
+// Ta, h, cp) against saturated air at the refrigerant temperature T, the
+// wall, inside and wet outside resistances taken over the whole segment and
+// scaled by `scale` (L/x). Rwet is the wet surface's resistance with the
+// fin efficiency of the dry calculation, which sets the outlet temperature.
+// False with the error flag set on failure.
+bool EnthalpyPotentialPass(double T, double ma, double Ta, double hAirIn, double cpa, double hWet, double Rwet,
+                           double Rw, double Ri, double scale, const CoilDimension& cd, PassResult& out);
+
+// The humidity ratio of air leaving a wet pass, from its temperature and
+// enthalpy; a state the tables cannot place keeps the safe ends. With
+// neverAbove the result is held at or below the inlet's. False with the
+// error flag set when the saturation bounds fail.
+bool OutletHumidity(double TAirOut, double hAirOut, double Win, bool neverAbove, double& Wout);
+
+}  // namespace WetSurface
