@@ -15,6 +15,7 @@
 #include "base/ErrLog.h"
 #include "base/ProgramState.h"
 #include "coil/CoilHandles.h"
+#include "coil/CoilRunHandles.h"
 #include "coil/CoilWrapper.h"
 #include "properties/EnglishSIConversions.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
@@ -176,6 +177,17 @@ TEST_F(CoilWrapperRun, WithoutAFluidObjectTheRunFailsWithARow)
     EXPECT_NE(HXErrLog.GetText().find("gCoil_Wrapper::RunCoil"), std::string::npos);
 }
 
+TEST_F(CoilWrapperRun, ThreeFailedAttemptsLeaveTheCoefficientsAsTheyWere)
+{
+    const ThreePhaseCoefficients before = w.Sections[0].Coefficients;
+    ASSERT_EQ(w.ResetSectionFlow(0), 0);
+    EXPECT_EQ(w.RunCoil(), -1);
+    EXPECT_NE(HXErrLog.GetText().find("the detailed run failed three times"), std::string::npos);
+    for (int k = 0; k < ThreePhaseCoefficients::kCount; ++k)
+        EXPECT_EQ(w.Sections[0].Coefficients[k], before[k]) << "coefficient " << k;
+    EXPECT_EQ(w.SavedInput.arrays[CoilRunIn::MassFlow][0], 0.0) << "a failed run saves nothing";
+}
+
 TEST_F(CoilWrapperRun, SectionUAIsTheRunsConductancesInEnglishUnits)
 {
     ASSERT_GE(w.RunCoil(), 0) << HXErrLog.GetText();
@@ -186,6 +198,16 @@ TEST_F(CoilWrapperRun, SectionUAIsTheRunsConductancesInEnglishUnits)
     EXPECT_NEAR(g, w.Output.extra[5][0] * 1.8956, 1e-4 * std::fabs(g));
     EXPECT_GT(tp, 0.0);
     EXPECT_EQ(w.GetSectionUA(a, b, v, tp, l, g, 20), -1);
+}
+
+TEST_F(CoilWrapperRun, OutsideFluidAndBoundaryGoToTheOwnCoil)
+{
+    EXPECT_EQ(w.Input.outsideFluid, -1);
+    EXPECT_EQ(w.LetFluidType(3), 0);
+    EXPECT_EQ(w.Input.outsideFluid, 3);
+    EXPECT_EQ(w.InitBoundarywFile("no_such_boundary.txt", 1), -1);
+    HXErrLog.ClearError("test", "");
+    EXPECT_EQ(w.InterpolateBoundary(0.0, 1.0, 0.5), InterpolateCoilBoundary(0.0, 1.0, 0.5, w.GetCoilID()));
 }
 
 // Tab-separated numeric fields of a line.
