@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 
+#include "base/DebugFlag.h"
 #include "base/ErrLog.h"
 #include "base/ProgramState.h"
 #include "base/ResidualVector.h"
 #include "coil/CoilHandles.h"
+#include "coil/CoilRunHandles.h"
 #include "properties/fluids/RefrPropBase001.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
@@ -54,6 +57,29 @@ double RelativeChange(double x, double previous)
     const double change = x - previous;
     if (change == 0.0) return 0.0;
     return std::fabs(2.0 * change / (previous + x));
+}
+
+// Run constants: the English-unit conversions of the run input and of the
+// section conductances, and the limits of the inlet state.
+constexpr double kCfmPerLbmH = 1.0 / 4.4987058;          // moist air
+constexpr double kGpmPerLbmH = 7.481 / 3745.8;           // coolant
+constexpr double kKPaPerPsi = 6.895;
+constexpr double kBtuHPerW = 0.0009478171203133172;
+constexpr double kPerM2K = 0.005381955208354863;         // W/m2 K -> Btu/h ft2 F with kBtuHPerW
+constexpr double kPerK = 0.0005;                         // W/K -> Btu/h F with kBtuHPerW
+constexpr double kMaxInletT = 356.0;                     // F, cap of a vapour inlet
+constexpr double kEvaporatorOutletDefault = 50.0;        // F, outlet saturation of a condenser run
+constexpr int kAttempts = 3;
+constexpr int kBlendedArrays = 16;                       // arrays 0 .. 15; 16 is the inlet pressure
+constexpr int kEnglish = 2;
+constexpr double kNoConcentration = -1.0;
+constexpr int kPassOn = 0;
+
+// A property answer a run can use: finite and neither a failure sentinel
+// nor a no-answer value.
+bool Answered(double v)
+{
+    return std::isfinite(v) && v != RefrPropBase001::kFailed && v < RefrPropBase001::NoAnswer::Saturation;
 }
 
 }  // namespace
@@ -514,3 +540,278 @@ int gCoil_Wrapper::FreeArrays()
 void gCoil_Wrapper::InitCoefficients(ThreePhaseCoefficients& c) { c = ThreePhaseCoefficients{}; }
 
 void gCoil_Wrapper::CopyCoefficients(const ThreePhaseCoefficients& from, ThreePhaseCoefficients& to) { to = from; }
+
+// ---- Run ------------------------------------------------------------------------------------
+
+int gCoil_Wrapper::FillCoilInput()
+{
+    static constexpr const char* kWhere = "gCoil_Wrapper::RunCoil";
+    CoilMainInput& in = Input;
+    in.coilId = CoilId;
+    in.printLog = DebugFlag != 0 ? 1 : 0;
+    in.clearPendingError = 1;
+    in.evaporator = Evaporator;
+    in.outsideInletT = FluidInletT.Value;
+    in.outsideHumidity = OutsideHumidity;
+    in.outsidePressure = OutsidePressure;
+    in.bypassRatio = BypassRatio > 0.0 && BypassRatio < 1.0 ? BypassRatio : 0.0;
+
+    const double N = CircuitScale;
+    if (in.outsideFluid < 0) {
+        OutsideVolumeFlow = FluidFlow.Value * kCfmPerLbmH;
+        in.outsideVolumeFlow = OutsideVolumeFlow / N;
+    } else {
+        in.outsideVolumeFlow = FluidFlow.Value * kGpmPerLbmH / N;
+    }
+
+    if (TubeFluid == nullptr) {
+        HXErrLog.RaiseError(kWhere, "no tube-side fluid object");
+        return -1;
+    }
+    const std::string& name = GetSubstance();
+    RefrPropBase001& f = *TubeFluid;
+    bool answered = true;
+    const auto check = [&answered](double v) {
+        if (!Answered(v)) answered = false;
+        return v;
+    };
+    const bool supercritical = SupercriticalPressure > 0.1;
+    // The saturation quality of TSIN, as the model part takes it with its states.
+    const double xs = Evaporator == 0 ? 1.0 : 0.0;
+    for (int i = 0; i < SectionCount && i < kCoilRunSections; ++i) {
+        Section& s = Sections[i];
+        const double tsin = s.Values[kTSIN].Value;
+        const double hin = s.Values[kHIN].Value;
+        in.refrigerantCode[i] = TubeFluidCode;
+        for (int a = CoilRunIn::F1; a <= CoilRunIn::F4; ++a) in.arrays[a][i] = 1.0;
+        in.arrays[CoilRunIn::Spare][i] = 0.0;
+        in.arrays[CoilRunIn::InletPressure][i] = SupercriticalPressure * kKPaPerPsi;
+
+        double P = 0.0;
+        double x = 1.0;
+        if (supercritical) {
+            P = SupercriticalPressure;
+            if (CoolantTubes != 0) {
+                s.ZoneMode = -1;
+                x = check(f.PHtoX(name, P, hin, kEnglish, kNoConcentration, kPassOn));
+            } else {
+                s.ZoneMode = 1;
+            }
+        } else {
+            P = check(f.TXtoP(name, tsin, xs, kEnglish, kNoConcentration, kPassOn));
+            x = check(f.PHtoX(name, P, hin, kEnglish, kNoConcentration, kPassOn));
+        }
+        x = std::clamp(x, 0.0, 1.0);
+        in.arrays[CoilRunIn::InletX][i] = x;
+        double tin = tsin;
+        if (x > 0.99999999)
+            tin = std::min(check(f.PHtoT(name, P, hin, kEnglish, kNoConcentration, kPassOn)), kMaxInletT);
+        else if (x < 1e-8)
+            tin = check(f.PHtoTliq(name, P, hin, kEnglish, kNoConcentration, kPassOn));
+        in.arrays[CoilRunIn::InletT][i] = tin;
+        in.arrays[CoilRunIn::InletTsat][i] = tsin;
+        in.arrays[CoilRunIn::MassFlow][i] = s.Values[kMR].Value / N;
+        double outletTsat = kEvaporatorOutletDefault;
+        if (CoolantTubes != 0) {
+            outletTsat = tsin;
+        } else if (Evaporator != 0) {
+            const double Pin = check(f.TXtoP(name, tsin, 0.0, kEnglish, kNoConcentration, kPassOn));
+            outletTsat = check(f.PXtoT(name, Pin - s.Values[kDP_R].Value, 1.0, kEnglish, kNoConcentration, kPassOn));
+        }
+        in.arrays[CoilRunIn::OutletTsat][i] = outletTsat;
+        in.arrays[CoilRunIn::InletH][i] = hin;
+        in.arrays[CoilRunIn::VapourH][i] = check(f.PXtoH(name, P, 1.0, kEnglish, kNoConcentration, kPassOn));
+        in.arrays[CoilRunIn::LiquidH][i] = check(f.PXtoH(name, P, 0.0, kEnglish, kNoConcentration, kPassOn));
+        if (!answered) {
+            HXErrLog.RaiseError(kWhere, "inlet state of section " + std::to_string(i) + " from the fluid object");
+            return -1;
+        }
+    }
+    return 0;
+}
+
+gCoil_Wrapper::SectionResults gCoil_Wrapper::ResultsOf(const CoilMainOutput& o, int i)
+{
+    SectionResults r;
+    r.Heat = o.arrays[6][i];
+    r.VapourFraction = o.arrays[7][i];
+    r.LiquidFraction = o.arrays[8][i];
+    r.PressureDrop = o.arrays[9][i];
+    r.DropPerFlowSquared = o.arrays[11][i];
+    for (int z = 0; z < 3; ++z) {
+        r.ZoneEffectiveness[z] = o.arrays[12 + z][i];
+        r.ZoneUA[z] = o.arrays[16 + z][i];
+        r.ZoneCharge[z] = o.arrays[22 + z][i];
+    }
+    r.Effectiveness = o.arrays[15][i];
+    r.UA = o.arrays[19][i];
+    r.VapourShift = o.arrays[20][i];
+    r.LiquidShift = o.arrays[21][i];
+    r.RemainingCharge = o.arrays[25][i];
+    r.LengthShare = o.arrays[26][i];
+    r.FluidDropPerFlowSquared = o.values[7];
+    r.FluidSpecificHeat = o.values[8];
+    return r;
+}
+
+int gCoil_Wrapper::RunCoil()
+{
+    static constexpr const char* kWhere = "gCoil_Wrapper::RunCoil";
+    if (!HasSections(kWhere)) return -1;
+    if (SectionCount > kCoilRunSections) {
+        HXErrLog.RaiseError(kWhere, "more sections than a run takes");
+        return -1;
+    }
+    if (!(CircuitScale > 0.0) || !std::isfinite(CircuitScale)) {
+        HXErrLog.RaiseError(kWhere, "circuit scale not positive");
+        return -1;
+    }
+    if (FillCoilInput() != 0) return -1;
+    LetCoilRefrObject(UseFluidObject, TubeFluidCode, TubeFluid);
+    if (OuterIteration > 35) RelaxCoilInput(0.5);
+
+    int attempts = 0;
+    bool ran = false;
+    while (!ran && attempts < kAttempts) {
+        ++attempts;
+        ran = CondMain(GetPropPath(), Input, Output) == 0;
+        if (!ran) {
+            if (DebugFlag != 0) std::cout << HXErrLog.GetText() << std::endl;
+            RelaxCoilInput(0.5);
+        }
+    }
+    if (!ran) {
+        HXErrLog.RaiseError(kWhere, "the detailed run failed three times");
+        return -1;
+    }
+
+    SensibleHeatRatio = Output.values[6];
+    FluidExitTemperature = Output.values[3];
+    std::vector<SectionResults> results;
+    results.reserve(Sections.size());
+    for (int i = 0; i < SectionCount; ++i) results.push_back(ResultsOf(Output, i));
+    const int refit = RefitSections(results);
+    if (refit < 0) return -1;
+
+    SaveCoilInput(Input, SavedInput);
+    HasSavedInput = true;
+    if (DebugFlag != 0) AppendDebugLine();
+    return attempts > 1 ? 1 : refit;
+}
+
+int gCoil_Wrapper::RelaxCoilInput(double x)
+{
+    if (!HasSavedInput) return 0;
+    const double keep = 1.0 - x;
+    for (int i = 0; i < kCoilRunSections; ++i)
+        for (int a = 0; a < kBlendedArrays; ++a)
+            Input.arrays[a][i] = keep * SavedInput.arrays[a][i] + x * Input.arrays[a][i];
+    Input.outsidePressure = keep * SavedInput.outsidePressure + x * Input.outsidePressure;
+    Input.outsideInletT = keep * SavedInput.outsideInletT + x * Input.outsideInletT;
+    Input.outsideHumidity = keep * SavedInput.outsideHumidity + x * Input.outsideHumidity;
+    Input.outsideVolumeFlow = keep * SavedInput.outsideVolumeFlow + x * Input.outsideVolumeFlow;
+    return 0;
+}
+
+int gCoil_Wrapper::SaveCoilInput(const CoilMainInput& current, CoilMainInput& saved)
+{
+    saved.uniformInletState = current.uniformInletState;
+    saved.uniformInletFlow = current.uniformInletFlow;
+    saved.balancePressure = current.balancePressure;
+    saved.spareSwitch = current.spareSwitch;
+    saved.airInitialization = current.airInitialization;
+    saved.evaporator = current.evaporator;
+    saved.applyFactors = current.applyFactors;
+    saved.clearPendingError = current.clearPendingError;
+    saved.printLog = current.printLog;
+    for (int a = 0; a < kCoilRunInputArrays; ++a)
+        for (int i = 0; i < kCoilRunSections; ++i) saved.arrays[a][i] = current.arrays[a][i];
+    saved.outsidePressure = current.outsidePressure;
+    saved.outsideInletT = current.outsideInletT;
+    saved.outsideHumidity = current.outsideHumidity;
+    saved.outsideVolumeFlow = current.outsideVolumeFlow;
+    saved.outsideFluid = current.outsideFluid;
+    return 0;
+}
+
+void gCoil_Wrapper::AppendDebugLine() const
+{
+    std::ofstream out("HXDebug.xls", std::ios::app);
+    if (!out) {
+        HXErrLog.RaiseWarning("gCoil_Wrapper::RunCoil", "HXDebug.xls cannot be opened");
+        return;
+    }
+    out << "---" << '\t' << Input.arrays[CoilRunIn::MassFlow][0] << '\t' << Input.outsideInletT << '\t'
+        << Input.arrays[CoilRunIn::InletTsat][0] << '\t' << Input.arrays[CoilRunIn::InletT][0] << '\t'
+        << Input.arrays[CoilRunIn::InletPressure][0] << '\t' << Input.outsideVolumeFlow << "---" << '\n'
+        << '\n';
+}
+
+int gCoil_Wrapper::WriteCoilResults() const
+{
+    const std::string name = "CoilResults_" + std::to_string(CoilId) + ".dat";
+    std::ofstream out(name, std::ios::trunc);
+    if (!out) {
+        HXErrLog.RaiseError("gCoil_Wrapper::WriteCoilResults", name + " cannot be written");
+        return -1;
+    }
+    const int id = CoilId;
+    const int segments = GetCoilSegNum(id);
+    out << "! Detailed Heat Exchanger Outputs\n";
+    out << "CircID\tTubeID\tSegID\tTr\tXr\tPr\tHi\n";
+    const int circuits = GetCoilCircNum(id);
+    for (int c = 0; c < circuits; ++c) {
+        int tube = 0;
+        int direction = 0;
+        for (int p = 0; GetCoilCircTub(id, c, p, tube, direction) == 0; ++p) {
+            for (int k = 0; k < segments; ++k) {
+                const int s = direction == 0 ? k : segments - 1 - k;
+                TXP state{};
+                double Hi = 0.0;
+                GetCoilSegRef(tube, s, state, Hi, id);
+                out << c << '\t' << tube << '\t' << k << '\t' << state.T << '\t' << state.X << '\t' << state.P
+                    << '\t' << Hi << '\n';
+            }
+        }
+    }
+    out << "TubeID\tSegID\tTa\tRHa\tGa\tWet\tHo\n";
+    const int tubes = GetCoilTubNum(-1, id);
+    for (int t = 0; t < tubes; ++t) {
+        for (int k = 0; k < segments; ++k) {
+            double Ta = 0.0, RHa = 0.0, Ga = 0.0, Ho = 0.0;
+            int wet = 0;
+            GetCoilSegAir(t, k, 0, Ta, RHa, Ga, wet, Ho, id);
+            out << t << '\t' << k << '\t' << Ta << '\t' << RHa << '\t' << Ga << '\t' << wet << '\t' << Ho << '\n';
+        }
+    }
+    return out.good() ? 0 : -1;
+}
+
+int gCoil_Wrapper::LetFluidType(int index)
+{
+    Input.outsideFluid = index;
+    return 0;
+}
+
+int gCoil_Wrapper::InitBoundarywFile(const std::string& file, int setFlag)
+{
+    return InitCoilBoundarywFile(file, setFlag, CoilId);
+}
+
+int gCoil_Wrapper::InterpolateBoundary(double a, double b, double c) { return InterpolateCoilBoundary(a, b, c, CoilId); }
+
+int gCoil_Wrapper::GetSectionUA(double& airCoeff, double& singlePhaseAirCoeff, double& vapourUA, double& twoPhaseUA,
+                                double& liquidUA, double& airConductance, int i) const
+{
+    if (i < 0 || i >= kCoilRunSections) {
+        HXErrLog.RaiseError("gCoil_Wrapper::GetSectionUA", "no section " + std::to_string(i));
+        return -1;
+    }
+    airCoeff = Output.extra[0][i] * kBtuHPerW / kPerM2K;
+    singlePhaseAirCoeff = Output.extra[1][i] * kBtuHPerW / kPerM2K;
+    vapourUA = Output.extra[2][i] * kBtuHPerW / kPerK;
+    twoPhaseUA = Output.extra[3][i] * kBtuHPerW / kPerK;
+    liquidUA = Output.extra[4][i] * kBtuHPerW / kPerK;
+    airConductance = Output.extra[5][i] * kBtuHPerW / kPerK;
+    return 0;
+}

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "coil/CoilRun.h"
 #include "coil/ThreePhaseModel.h"
 
 class PartialMatrix;
@@ -113,6 +114,28 @@ public:
     int PushSectionResiduals(ResidualVector& residuals, int i);
     int PushSectionPartials(PartialMatrix& partials, int i);
 
+    // ---- Run ----
+    // The detailed run at the section values and the refit of every
+    // section from its output: 1 changed (or the run needed a second
+    // attempt), 0 unchanged, -1 when three attempts failed or a deviation is
+    // not finite (with an error row). Up to three attempts; after a failed
+    // one and from the 36th outer iteration on, the input is blended
+    // halfway towards the input of the last successful run.
+    int RunCoil();
+    // new = (1 - x) saved + x current for the 16 blended arrays of every
+    // section and the four outside values. Without a successful run there is
+    // nothing to blend towards and the input stays as it is.
+    int RelaxCoilInput(double x);
+    // The switches, the per-section arrays, the outside values and the
+    // outside fluid of `current` into `saved`.
+    int SaveCoilInput(const CoilMainInput& current, CoilMainInput& saved);
+    // The refit's view of section i of a run output.
+    static SectionResults ResultsOf(const CoilMainOutput& output, int i);
+    // Writes "CoilResults_<id>.dat" in the working folder: the refrigerant
+    // leaving every segment, circuit by circuit along the flow, then the air
+    // leaving every segment. 0, or -1 when the file cannot be written.
+    int WriteCoilResults() const;
+
     // ---- Refit ----
     // max(|2 (Q - Qp) / (Qp + Q)|, |2 (DP - DPp) / (DPp + DP)| / 10); a value
     // that did not move counts as no change, also when it stays 0 (a section
@@ -137,6 +160,16 @@ public:
     // otherwise. The object is kept either way.
     int LetCoolantType(int index, RefrPropBase001* object);
     int LetCircuitryMode(std::uint8_t mode);
+    // Outside fluid of the run: -1 moist air, 0 .. 6 a coolant.
+    int LetFluidType(int index);
+    // The coil's outside boundary file and the blend of its two sets.
+    int InitBoundarywFile(const std::string& file, int setFlag);
+    int InterpolateBoundary(double a, double b, double c);
+    // Section i's two air-side coefficients (Btu/h ft2 F), its vapour,
+    // two-phase and liquid UA and its air-side conductance sum (Btu/h F)
+    // from the last run; -1 for i outside 0 .. 19.
+    int GetSectionUA(double& airCoeff, double& singlePhaseAirCoeff, double& vapourUA, double& twoPhaseUA,
+                     double& liquidUA, double& airConductance, int i) const;
     // Every section's geometry from the string into the coil `id`; minus the
     // number of sections that failed.
     int LetTubFinStrings(const std::string& geometry, int id);
@@ -187,8 +220,16 @@ public:
     std::uint8_t SpecifiedStateSwitch = 0;
     int SpecifiedState = 0;
     double BypassRatio = 0.0;
+    CoilMainInput Input;            // of the next or last run
+    CoilMainOutput Output;          // of the last run
+    CoilMainInput SavedInput;       // of the last successful run
 
 private:
+    // The run input from the section and coil-level values; -1 when a
+    // property call failed.
+    int FillCoilInput();
+    void AppendDebugLine() const;
+    bool HasSavedInput = false;
     // The state record of section i with the coil-level fluid values.
     ThreePhaseState SectionState(int i) const;
     // Section i into the model part as the rows take it: coolant tubes
