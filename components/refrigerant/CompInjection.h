@@ -283,7 +283,7 @@ private:
     // The speed interpolation of a per-set value.
     template <class F>
     double AtSpeed(F&& value);
-    static const compmap::MapReaderSpec& TypedReaderSpec();
+    static const compmap::MapReaderSetup& TypedReaderSetup();
     // The S record of set `set`; 0, or -1 after a row.
     int ReadSetRecord(int set, const std::string& second, TokenReader& tokens, ErrLog& log);
     // Where the speed RPM stands among the sets: set k and the share t of

@@ -119,11 +119,11 @@ CompInjection005::CompInjection005()
 
 std::string CompInjection005::GetTitle() const { return "COMP\tTWO-STAGE VAPOR INJECTION WITH MAP"; }
 
-const compmap::MapReaderSpec& CompInjection005::TypedReaderSpec()
+const compmap::MapReaderSetup& CompInjection005::TypedReaderSetup()
 {
-    static const compmap::MapReaderSpec spec{"CompInjection005::LetCoefficients", "CompInjection005::ReadCoeffRecord",
+    static const compmap::MapReaderSetup setup{"CompInjection005::LetCoefficients", "CompInjection005::ReadCoeffRecord",
                                              "CompInjection005", "PMT", 10, kMaxSets};
-    return spec;
+    return setup;
 }
 
 double* CompInjection005::GetPowerCoeffs(int set, bool* ok)
@@ -246,7 +246,7 @@ int CompInjection005::LetCoefficients()
     SubstanceCode1 = -2;
     int count = 0;
     const compmap::MapReaderOptions options{"R", true, true};
-    int result = compmap::ReadMapFile(P(Map_File).Description, TypedReaderSpec(), *this, GetLog(), count, options);
+    int result = compmap::ReadMapFile(P(Map_File).Description, TypedReaderSetup(), *this, GetLog(), count, options);
     MapSetCount = count;
     if (result == 0 && MapSetCount == 0) {
         GetLog().RaiseError(kWhere, "the map file holds no map set (S record)");

@@ -345,11 +345,11 @@ Compressor001::Compressor001()
     DefineMapRecords(vars_, params_);
 }
 
-const compmap::MapReaderSpec& Compressor001::ReaderSpec()
+const compmap::MapReaderSetup& Compressor001::ReaderSetup()
 {
-    static const compmap::MapReaderSpec spec{"Compressor001::LetCoefficients", "Compressor001::ReadCoeffRecord",
+    static const compmap::MapReaderSetup setup{"Compressor001::LetCoefficients", "Compressor001::ReadCoeffRecord",
                                              "Compressor001", "PMTIC", kCoefficients, kMaxSets};
-    return spec;
+    return setup;
 }
 
 double* Compressor001::GetPowerCoeffs(int set, bool* ok)
@@ -393,7 +393,7 @@ void Compressor001::StoreSetValues(int set, const std::array<double, compmap::kS
 
 int Compressor001::ReadCoeffRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens)
 {
-    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 0, GetLog());
+    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSetup(), 0, GetLog());
 }
 
 int Compressor001::LetCoefficients()
@@ -407,7 +407,7 @@ int Compressor001::LetCoefficients()
         GetLog().RaiseError("Compressor001::LetCoefficients", "Fluid object is not ready!");
         return -1;
     }
-    return compmap::ReadMapFile(P(Map_File).Description, ReaderSpec(), *this, GetLog(), SetCount);
+    return compmap::ReadMapFile(P(Map_File).Description, ReaderSetup(), *this, GetLog(), SetCount);
 }
 
 double Compressor001::MapValue(const Coeffs& c, double S, double D) { return Dot(c, TenTerms(S, D)); }
@@ -779,11 +779,11 @@ Comp20Map001::Comp20Map001()
     DefineDischargeTemperature(V(DISCTEMP));
 }
 
-const compmap::MapReaderSpec& Comp20Map001::ReaderSpec()
+const compmap::MapReaderSetup& Comp20Map001::ReaderSetup()
 {
-    static const compmap::MapReaderSpec spec{"Comp20Map001::LetCoefficients", "Comp20Map001::ReadCoeffRecord",
+    static const compmap::MapReaderSetup setup{"Comp20Map001::LetCoefficients", "Comp20Map001::ReadCoeffRecord",
                                              "Comp20Map001", "PM", kCoefficients, 1};
-    return spec;
+    return setup;
 }
 
 double* Comp20Map001::GetPowerCoeffs(int set, bool* ok)
@@ -814,7 +814,7 @@ void Comp20Map001::StoreSetValues(int, const std::array<double, compmap::kSetVal
 
 int Comp20Map001::ReadCoeffRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens)
 {
-    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSpec(), 0, GetLog());
+    return compmap::ReadCoefficientRecord(coefficients, first, tokens, ReaderSetup(), 0, GetLog());
 }
 
 int Comp20Map001::LetCoefficients()
@@ -827,7 +827,7 @@ int Comp20Map001::LetCoefficients()
         GetLog().RaiseError("Comp20Map001::LetCoefficients", "Fluid object is not ready!");
         return -1;
     }
-    return compmap::ReadMapFile(params_[Map_File].Description, ReaderSpec(), *this, GetLog(), SetCount);
+    return compmap::ReadMapFile(params_[Map_File].Description, ReaderSetup(), *this, GetLog(), SetCount);
 }
 
 double Comp20Map001::MapValue(const Coeffs& c, double S, double D, double N) { return Dot(c, TwentyTerms(S, D, N)); }

@@ -176,7 +176,7 @@ public:
 
 protected:
     // The map reader's keys, counts and locations of this family.
-    static const compmap::MapReaderSpec& ReaderSpec();
+    static const compmap::MapReaderSetup& ReaderSetup();
 
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
     const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
@@ -296,7 +296,7 @@ public:
     const CompressorMapResults& GetResults() const { return Calc; }
 
 private:
-    static const compmap::MapReaderSpec& ReaderSpec();
+    static const compmap::MapReaderSetup& ReaderSetup();
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
 
     std::array<SolvVariable, 16> vars_;

@@ -458,12 +458,12 @@ int CompressorEffic001::ProcessOutputs()
 
 namespace {
 
-const compmap::MapReaderSpec& TypedReaderSpec()
+const compmap::MapReaderSetup& TypedReaderSetup()
 {
-    static const compmap::MapReaderSpec spec{"CompressorEffic002::LetCoefficients",
+    static const compmap::MapReaderSetup setup{"CompressorEffic002::LetCoefficients",
                                              "CompressorEffic002::ReadCoeffRecord", "CompressorEffic002", "MP", 10,
                                              CompressorEffic002::kMaxSets};
-    return spec;
+    return setup;
 }
 
 std::string MapText(std::ifstream& in)
@@ -720,7 +720,7 @@ int CompressorEffic002::MapRecord(const std::string& record, int& sets)
 
 int CompressorEffic002::ReadCoeffRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens)
 {
-    return compmap::ReadCoefficientRecord(coefficients, first, tokens, TypedReaderSpec(), ReadingKey, GetLog());
+    return compmap::ReadCoefficientRecord(coefficients, first, tokens, TypedReaderSetup(), ReadingKey, GetLog());
 }
 
 const double* CompressorEffic002::PowerCoeffsOfSet(int set, bool& ok) const

@@ -86,8 +86,8 @@ void TakeNumber(const std::string& token, double& value, const std::string& what
 
 class FileReader {
 public:
-    FileReader(const MapReaderSpec& spec, const MapReaderOptions& options, MapRecordTarget& target, ErrLog& log)
-        : spec_(spec), options_(options), target_(target), log_(log)
+    FileReader(const MapReaderSetup& setup, const MapReaderOptions& options, MapRecordTarget& target, ErrLog& log)
+        : setup_(setup), options_(options), target_(target), log_(log)
     {
     }
 
@@ -111,13 +111,13 @@ private:
     int Record(const std::string& record, int& sets)
     {
         if (record.size() > kMaxRecordLength) {
-            log_.RaiseError(spec_.FileWhere, "record too long");
+            log_.RaiseError(setup_.FileWhere, "record too long");
             return -1;
         }
-        const std::string keys = "S" + spec_.CoefficientKeys + options_.OwnKeys;
+        const std::string keys = "S" + setup_.CoefficientKeys + options_.OwnKeys;
         char own = 0, swallowed = 0;
         if (FindSwallowedRecord(record, keys, own, swallowed)) {
-            log_.RaiseError(spec_.FileWhere, "the record of key " + Quoted(own) + " runs on into the record of key " +
+            log_.RaiseError(setup_.FileWhere, "the record of key " + Quoted(own) + " runs on into the record of key " +
                                                  Quoted(swallowed) + " on a later line: the " + Quoted(own) +
                                                  " line lacks its '!'");
             return -1;
@@ -130,9 +130,9 @@ private:
         if (key == 'S') return SetRecord(second, tokens, sets);
         if (options_.OwnKeys.find(key) != std::string::npos)
             return target_.ReadOwnRecord(key, sets - 1, second, tokens, log_);
-        if (spec_.CoefficientKeys.find(key) == std::string::npos) {
+        if (setup_.CoefficientKeys.find(key) == std::string::npos) {
             if (!options_.UnknownKeyFails) return 0;
-            log_.RaiseError(spec_.FileWhere, "a record of key " + Quoted(key) + ": " + spec_.Owner +
+            log_.RaiseError(setup_.FileWhere, "a record of key " + Quoted(key) + ": " + setup_.Owner +
                                                  " reads no such records");
             return -1;
         }
@@ -141,10 +141,10 @@ private:
 
     bool TooManySets(int sets)
     {
-        if (sets < spec_.MaxSets) return false;
-        log_.RaiseError(spec_.FileWhere, "S record number " + std::to_string(sets + 1) + ": " + spec_.Owner +
-                                             " reads at most " + std::to_string(spec_.MaxSets) + " map set" +
-                                             (spec_.MaxSets == 1 ? "" : "s"));
+        if (sets < setup_.MaxSets) return false;
+        log_.RaiseError(setup_.FileWhere, "S record number " + std::to_string(sets + 1) + ": " + setup_.Owner +
+                                             " reads at most " + std::to_string(setup_.MaxSets) + " map set" +
+                                             (setup_.MaxSets == 1 ? "" : "s"));
         return true;
     }
 
@@ -163,7 +163,7 @@ private:
         int count = 0;
         std::string token = second;
         do {
-            TakeNumber(token, lastSetValue_, "S record " + std::to_string(sets + 1), spec_.FileWhere, log_);
+            TakeNumber(token, lastSetValue_, "S record " + std::to_string(sets + 1), setup_.FileWhere, log_);
             values[static_cast<std::size_t>(count++)] = lastSetValue_;
         } while (count < kSetValues && tokens.Next(token, kLeadSeparators));
         target_.StoreSetValues(sets, values, count);
@@ -180,19 +180,19 @@ private:
             bool keyOk = false;
             target_.CoefficientArray(key, 0, keyOk);
             std::string why;
-            if (!keyOk) why = spec_.Owner + " reads no " + Quoted(key) + " coefficients";
+            if (!keyOk) why = setup_.Owner + " reads no " + Quoted(key) + " coefficients";
             else if (set < 0) why = "it stands before any S record";
-            else why = spec_.Owner + " has no map set " + std::to_string(set + 1);
-            log_.RaiseError(spec_.FileWhere, "the " + Quoted(key) + " record is refused: " + why);
+            else why = setup_.Owner + " has no map set " + std::to_string(set + 1);
+            log_.RaiseError(setup_.FileWhere, "the " + Quoted(key) + " record is refused: " + why);
             return -1;
         }
         const int own = target_.CoefficientCount(key, set);
-        const int count = own > 0 ? own : spec_.Coefficients;
-        return ReadCoefficientRecord(std::span<double>(array, static_cast<std::size_t>(count)), second, tokens, spec_,
+        const int count = own > 0 ? own : setup_.Coefficients;
+        return ReadCoefficientRecord(std::span<double>(array, static_cast<std::size_t>(count)), second, tokens, setup_,
                                      key, log_);
     }
 
-    const MapReaderSpec& spec_;
+    const MapReaderSetup& setup_;
     const MapReaderOptions& options_;
     MapRecordTarget& target_;
     ErrLog& log_;
@@ -202,24 +202,24 @@ private:
 }  // namespace
 
 int ReadCoefficientRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens,
-                          const MapReaderSpec& spec, char key, ErrLog& log)
+                          const MapReaderSetup& setup, char key, ErrLog& log)
 {
     const std::string what = key != 0 ? "the " + Quoted(key) + " record" : std::string("a coefficient record");
     double value = 0.0;
     std::size_t found = 0;
     std::string token = first;
     do {
-        TakeNumber(token, value, what, spec.RecordWhere, log);
+        TakeNumber(token, value, what, setup.RecordWhere, log);
         coefficients[found++] = value;
     } while (found < coefficients.size() && tokens.Next(token, kNumberSeparators));
     if (found < coefficients.size()) {
-        log.RaiseError(spec.RecordWhere, "incomplete record");
+        log.RaiseError(setup.RecordWhere, "incomplete record");
         return -1;
     }
     return 0;
 }
 
-int ReadMapFile(const std::string& path, const MapReaderSpec& spec, MapRecordTarget& target, ErrLog& log,
+int ReadMapFile(const std::string& path, const MapReaderSetup& setup, MapRecordTarget& target, ErrLog& log,
                 int& setCount, const MapReaderOptions& options)
 {
     setCount = 0;
@@ -227,15 +227,15 @@ int ReadMapFile(const std::string& path, const MapReaderSpec& spec, MapRecordTar
     std::replace(name.begin(), name.end(), '\\', '/');
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        log.RaiseError(spec.FileWhere, "unable to open the map file");
+        log.RaiseError(setup.FileWhere, "unable to open the map file");
         return -1;
     }
     try {
         const std::string text = ReadText(in);
-        FileReader reader(spec, options, target, log);
+        FileReader reader(setup, options, target, log);
         return reader.Read(text, setCount);
     } catch (const std::exception&) {
-        log.RaiseError(spec.FileWhere + "()", "try-catch");
+        log.RaiseError(setup.FileWhere + "()", "try-catch");
         return -1;
     }
 }

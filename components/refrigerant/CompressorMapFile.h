@@ -54,7 +54,7 @@ inline constexpr std::size_t kMaxRecordLength = 999;
 inline constexpr std::string_view kLeadSeparators = ",;\t!\n:";
 inline constexpr std::string_view kNumberSeparators = ",;\t";
 
-struct MapReaderSpec {
+struct MapReaderSetup {
     std::string FileWhere;    // location of the file-level rows
     std::string RecordWhere;  // location of "incomplete record"
     std::string Owner;        // class name in the messages
@@ -84,10 +84,10 @@ public:
     // An S record opened set `set` with `values`; only the first `count`
     // were given.
     virtual void StoreSetValues(int set, const std::array<double, kSetValues>& values, int count) = 0;
-    // Numbers of a coefficient record of `key` for `set`; 0: the spec's count.
+    // Numbers of a coefficient record of `key` for `set`; 0: the setup's count.
     // The array CoefficientArray hands out must hold that many.
     virtual int CoefficientCount(char, int) const { return 0; }
-    // A record of one of the spec's OwnKeys, or an S record when the target
+    // A record of one of the setup's OwnKeys, or an S record when the target
     // reads the sets (`set` is then the set it opens, else the current one):
     // `second` is its second token, `tokens` stands after it. 0, or -1 after
     // an error row; an accepted S record opens the set.
@@ -96,7 +96,7 @@ public:
 
 // Reads the file at `path` ('\\' and '/' both separate folders). Returns 0
 // or -1; `setCount` is the number of S records accepted.
-int ReadMapFile(const std::string& path, const MapReaderSpec& spec, MapRecordTarget& target, ErrLog& log,
+int ReadMapFile(const std::string& path, const MapReaderSetup& setup, MapRecordTarget& target, ErrLog& log,
                 int& setCount, const MapReaderOptions& options = {});
 
 // One coefficient record: `first` is the first-number token, `tokens` stands
@@ -104,6 +104,6 @@ int ReadMapFile(const std::string& path, const MapReaderSpec& spec, MapRecordTar
 // `coefficients` (all of it) and returns 0, or -1 after an "incomplete
 // record" row (the numbers found are stored all the same).
 int ReadCoefficientRecord(std::span<double> coefficients, const std::string& first, TokenReader& tokens,
-                          const MapReaderSpec& spec, char key, ErrLog& log);
+                          const MapReaderSetup& setup, char key, ErrLog& log);
 
 }  // namespace compmap

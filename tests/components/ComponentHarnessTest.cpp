@@ -205,18 +205,18 @@ TEST(Harness, SolveMeetsTheRowsAndClosureWeighsThePorts)
 
     // One stream through flow a, from enthalpy b to c.
 
-    comptest::ClosureSpec spec;
-    spec.In = {comptest::Stream{0, 1, -1}};
-    spec.Out = {comptest::Stream{0, 2, -1}};
+    comptest::ClosureStreams streams;
+    streams.In = {comptest::Stream{0, 1, -1}};
+    streams.Out = {comptest::Stream{0, 2, -1}};
     bool ok = false;
     probe.GetSolvVariable(0, ok).Value = 2.0;
     probe.GetSolvVariable(1, ok).Value = 3.0;
     probe.GetSolvVariable(2, ok).Value = 3.0;
-    const comptest::ClosureReport even = h.Closure(spec);
+    const comptest::ClosureReport even = h.Closure(streams);
     EXPECT_TRUE(even.Closes(1e-12));
     EXPECT_DOUBLE_EQ(even.EnergyScale, 12.0);
     probe.GetSolvVariable(2, ok).Value = 3.5;
-    const comptest::ClosureReport uneven = h.Closure(spec);
+    const comptest::ClosureReport uneven = h.Closure(streams);
     EXPECT_FALSE(uneven.Closes(1e-3));
     EXPECT_DOUBLE_EQ(uneven.Energy, -1.0);
 }

@@ -124,7 +124,7 @@ TEST_F(FlashTankOnR410A, HeatLossLowersTheFlashedEnthalpyAndTheBalancesClose)
     EXPECT_NEAR(H(P, Get(F::Qual)), hIn - 600.0 / 600.0, 1e-8);
     EXPECT_NEAR(Get(F::Qual), (hIn - 1.0 - hl) / (hv - hl), 2e-4);
     const comptest::ClosureReport c =
-        h.Closure(comptest::ClosureSpec{{{F::Mr_in, F::H_in}}, {{F::Mr_liq, F::H_liq}, {F::Mr_vap, F::H_vap}}, {}, {F::HEATLOSS}});
+        h.Closure(comptest::ClosureStreams{{{F::Mr_in, F::H_in}}, {{F::Mr_liq, F::H_liq}, {F::Mr_vap, F::H_vap}}, {}, {F::HEATLOSS}});
     EXPECT_NEAR(c.Mass, 0.0, 1e-9 * c.MassScale);
     // The tables' two-phase enthalpy is linear in the quality to about 1e-5.
     EXPECT_TRUE(c.Closes(1e-4)) << c.Energy << " of " << c.EnergyScale;

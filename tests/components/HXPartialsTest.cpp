@@ -212,10 +212,10 @@ TEST_P(HXClosure, SolvedRowsCloseTheEnergyBalanceOverThePorts)
     }
     ComponentHarness h(*b->Component);
     ASSERT_TRUE(h.Free(c.Unknowns)) << h.Message();
-    const comptest::ClosureSpec spec = h.PortStreams({0, 1}, {0, 1});
-    EXPECT_FALSE(h.Closure(spec).Closes(1e-6)) << "the state starts off the balance";
+    const comptest::ClosureStreams streams = h.PortStreams({0, 1}, {0, 1});
+    EXPECT_FALSE(h.Closure(streams).Closes(1e-6)) << "the state starts off the balance";
     ASSERT_TRUE(h.Solve(1e-9));
-    const comptest::ClosureReport r = h.Closure(spec);
+    const comptest::ClosureReport r = h.Closure(streams);
     EXPECT_TRUE(r.Closes(1e-10)) << "mass " << r.Mass << ", energy " << r.Energy;
 }
 

@@ -247,9 +247,9 @@ TEST_P(LinesDevicesPartials, SolvedRowsCloseMassAndEnergy)
     ComponentHarness h(*component);
     ASSERT_TRUE(h.Free(c.Unknowns)) << h.Message();
     ASSERT_TRUE(h.Solve(1e-8, 200));
-    comptest::ClosureSpec spec = h.PortStreams({0}, {0});
-    spec.HeatOut = c.HeatOut;
-    const comptest::ClosureReport b = h.Closure(spec);
+    comptest::ClosureStreams streams = h.PortStreams({0}, {0});
+    streams.HeatOut = c.HeatOut;
+    const comptest::ClosureReport b = h.Closure(streams);
     EXPECT_TRUE(b.Closes(1e-9)) << "mass " << b.Mass << " energy " << b.Energy;
 }
 

@@ -197,17 +197,17 @@ TEST_P(RefrigerantClosure, SolvedRowsCloseTheBalancesOverThePorts)
     ComponentHarness h(*component);
     ASSERT_TRUE(h.Free(c.Unknowns)) << h.Message();
     // Away from a solution the balances do not close ...
-    comptest::ClosureSpec spec = h.PortStreams(c.InPorts, c.OutPorts);
-    spec.HeatIn = c.HeatIn;
-    spec.HeatOut = c.HeatOut;
-    for (std::size_t i = 0; i < c.InSpecies.size(); ++i) spec.In[i].Species = c.InSpecies[i];
-    for (std::size_t i = 0; i < c.OutSpecies.size(); ++i) spec.Out[i].Species = c.OutSpecies[i];
-    for (int f : c.InFlows) spec.In.push_back(comptest::Stream{f, -1, -1});
-    for (int f : c.OutFlows) spec.Out.push_back(comptest::Stream{f, -1, -1});
-    EXPECT_FALSE(h.Closure(spec).Closes(1e-6));
+    comptest::ClosureStreams streams = h.PortStreams(c.InPorts, c.OutPorts);
+    streams.HeatIn = c.HeatIn;
+    streams.HeatOut = c.HeatOut;
+    for (std::size_t i = 0; i < c.InSpecies.size(); ++i) streams.In[i].Species = c.InSpecies[i];
+    for (std::size_t i = 0; i < c.OutSpecies.size(); ++i) streams.Out[i].Species = c.OutSpecies[i];
+    for (int f : c.InFlows) streams.In.push_back(comptest::Stream{f, -1, -1});
+    for (int f : c.OutFlows) streams.Out.push_back(comptest::Stream{f, -1, -1});
+    EXPECT_FALSE(h.Closure(streams).Closes(1e-6));
     // ... and once the class's own rows hold, they do.
     ASSERT_TRUE(h.Solve(1e-9));
-    const comptest::ClosureReport r = h.Closure(spec);
+    const comptest::ClosureReport r = h.Closure(streams);
     EXPECT_TRUE(r.Closes(1e-10)) << "mass " << r.Mass << ", energy " << r.Energy << ", species " << r.Species;
 }
 

@@ -379,15 +379,15 @@ bool ComponentHarness::Solve(double tolerance, int maxIterations)
     return MaxAbs(r) <= tolerance;
 }
 
-ClosureSpec ComponentHarness::PortStreams(const std::vector<int>& inPorts, const std::vector<int>& outPorts)
+ClosureStreams ComponentHarness::PortStreams(const std::vector<int>& inPorts, const std::vector<int>& outPorts)
 {
-    ClosureSpec spec;
-    for (int p : inPorts) spec.In.push_back(Stream{c_.GetMrinID(p), c_.GetHinID(p), -1});
-    for (int p : outPorts) spec.Out.push_back(Stream{c_.GetMroutID(p), c_.GetHoutID(p), -1});
-    return spec;
+    ClosureStreams streams;
+    for (int p : inPorts) streams.In.push_back(Stream{c_.GetMrinID(p), c_.GetHinID(p), -1});
+    for (int p : outPorts) streams.Out.push_back(Stream{c_.GetMroutID(p), c_.GetHoutID(p), -1});
+    return streams;
 }
 
-ClosureReport ComponentHarness::Closure(const ClosureSpec& spec)
+ClosureReport ComponentHarness::Closure(const ClosureStreams& streams)
 {
     ClosureReport r;
     auto add = [&](const Stream& s, double sign) {
@@ -403,13 +403,13 @@ ClosureReport ComponentHarness::Closure(const ClosureSpec& spec)
             r.SpeciesScale += std::fabs(m * Value(s.Species));
         }
     };
-    for (const Stream& s : spec.In) add(s, 1.0);
-    for (const Stream& s : spec.Out) add(s, -1.0);
-    for (int q : spec.HeatIn) {
+    for (const Stream& s : streams.In) add(s, 1.0);
+    for (const Stream& s : streams.Out) add(s, -1.0);
+    for (int q : streams.HeatIn) {
         r.Energy += Value(q);
         r.EnergyScale += std::fabs(Value(q));
     }
-    for (int q : spec.HeatOut) {
+    for (int q : streams.HeatOut) {
         r.Energy -= Value(q);
         r.EnergyScale += std::fabs(Value(q));
     }

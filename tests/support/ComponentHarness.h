@@ -99,7 +99,7 @@ struct Stream {
     int Species = -1;
 };
 
-struct ClosureSpec {
+struct ClosureStreams {
     std::vector<Stream> In;
     std::vector<Stream> Out;
     std::vector<int> HeatIn;   // variables of heat added [Btu/h]
@@ -146,8 +146,8 @@ public:
     bool Solve(double tolerance = 1e-10, int maxIterations = 60);
 
     // Streams of the given inlet and outlet ports by the port mapping.
-    ClosureSpec PortStreams(const std::vector<int>& inPorts, const std::vector<int>& outPorts);
-    ClosureReport Closure(const ClosureSpec& spec);
+    ClosureStreams PortStreams(const std::vector<int>& inPorts, const std::vector<int>& outPorts);
+    ClosureReport Closure(const ClosureStreams& streams);
 
 private:
     int Equations(const PartialsOptions& options) const;
