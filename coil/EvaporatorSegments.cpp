@@ -126,20 +126,8 @@ double Evap_SegL_Eeffectiveness(double x, void* context)
                 Q = mr * dh;
                 haout = hain - Q / ma;
             }
-            hOut = c.hIn + Q / mr;
-            const double dPf = FricDP(current, mr / cd.channelFlowArea, Q / mr, cd) * frictionFactor * x / L;
-            if (HXErrLog.ErrFlag) return Fail("DP_FR", -1.0);
-            if (xIn > 0.05 && xIn < 0.99) {
-                PreAccRecord r;
-                r.dPf = dPf, r.Pin = in.P, r.hout = hOut, r.G = c.Gr, r.xin = xIn;
-                dPa = PreAcc(pass == 0 ? 0.1 * dPf : dPa, r) * cd.F3;
-                if (HXErrLog.ErrFlag) return Fail("(Preacc)", -1.0);
-            } else {
-                dPa = 0.0;
-            }
-            POut = c.PIn - dPf - dPa;
-            current = HPtoTXP(MakeHP(0.5 * (c.hIn + hOut), 0.5 * (c.PIn + POut)));
-            if (HXErrLog.ErrFlag) return Fail("TXPref", -1.0);
+            if (!WetSurface::RefrigerantPass(c, cd, in, Q, mr, x, frictionFactor, pass, dPa, hOut, POut, current))
+                return -1.0;
         }
     }
 

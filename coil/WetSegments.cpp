@@ -88,6 +88,27 @@ bool OutletHumidity(double TAirOut, double hAirOut, double Win, bool neverAbove,
     return true;
 }
 
+bool RefrigerantPass(const SegLContext& c, const CoilDimension& cd, const TXP& in, double Q, double mr, double x,
+                     double frictionFactor, int pass, double& dPa, double& hOut, double& POut, TXP& current)
+{
+    const double xIn = in.X;
+    hOut = c.hIn + Q / mr;
+    const double dPf = FricDP(current, mr / cd.channelFlowArea, Q / mr, cd) * frictionFactor * x / cd.segmentLength;
+    if (HXErrLog.ErrFlag) return Refuse("DP_FR");
+    if (xIn > 0.05 && xIn < 0.99) {
+        PreAccRecord r;
+        r.dPf = dPf, r.Pin = in.P, r.hout = hOut, r.G = c.Gr, r.xin = xIn;
+        dPa = PreAcc(pass == 0 ? 0.1 * dPf : dPa, r) * cd.F3;
+        if (HXErrLog.ErrFlag) return Refuse("(Preacc)");
+    } else {
+        dPa = 0.0;
+    }
+    POut = c.PIn - dPf - dPa;
+    current = HPtoTXP(MakeHP(0.5 * (c.hIn + hOut), 0.5 * (c.PIn + POut)));
+    if (HXErrLog.ErrFlag) return Refuse("TXPref");
+    return true;
+}
+
 }  // namespace WetSurface
 
 double CondTubeL_Wet(double x, void* context)
@@ -159,20 +180,8 @@ double CondTubeL_Wet(double x, void* context)
                 Q = mr * dh;
                 haout = hain - Q / ma;
             }
-            hOut = c.hIn + Q / mr;
-            const double dPf = FricDP(current, mr / cd.channelFlowArea, Q / mr, cd) * frictionFactor * x / L;
-            if (HXErrLog.ErrFlag) return Fail("DP_FR", -1.0);
-            if (xIn > 0.05 && xIn < 0.99) {
-                PreAccRecord r;
-                r.dPf = dPf, r.Pin = in.P, r.hout = hOut, r.G = c.Gr, r.xin = xIn;
-                dPa = PreAcc(pass == 0 ? 0.1 * dPf : dPa, r) * cd.F3;
-                if (HXErrLog.ErrFlag) return Fail("(Preacc)", -1.0);
-            } else {
-                dPa = 0.0;
-            }
-            POut = c.PIn - dPf - dPa;
-            current = HPtoTXP(MakeHP(0.5 * (c.hIn + hOut), 0.5 * (c.PIn + POut)));
-            if (HXErrLog.ErrFlag) return Fail("TXPref", -1.0);
+            if (!WetSurface::RefrigerantPass(c, cd, in, Q, mr, x, frictionFactor, pass, dPa, hOut, POut, current))
+                return -1.0;
         }
     }
 

@@ -51,4 +51,13 @@ bool EnthalpyPotentialPass(double T, double ma, double Ta, double hAirIn, double
 // error flag set when the saturation bounds fail.
 bool OutletHumidity(double TAirOut, double hAirOut, double Win, bool neverAbove, double& Wout);
 
+// The refrigerant side of one pass of a sub-region of length x: the outlet
+// enthalpy from the heat Q, the friction drop (the whole segment's scaled by
+// x/L and by frictionFactor), the acceleration drop while 0.05 < xIn < 0.99
+// (dPa carries the previous pass's value in and the new one out), the
+// outlet pressure and the mean state of the next pass. False with a row on
+// failure.
+bool RefrigerantPass(const SegLContext& c, const CoilDimension& cd, const TXP& in, double Q, double mr, double x,
+                     double frictionFactor, int pass, double& dPa, double& hOut, double& POut, TXP& current);
+
 }  // namespace WetSurface
