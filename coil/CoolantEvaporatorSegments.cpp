@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "coil/SegmentCommon.h"
 #include "coil/EvaporatorSegments.h"
 #include "correlations/BendAndHeader.h"
 #include "correlations/Coolant.h"
@@ -293,13 +294,7 @@ double CoolantEvapTubeWholeSeg(double Gr, double ref[2], double Gc, const double
     }
 
     const SegLContext& last = ctx[n - 1];
-    ref[0] = last.hOut;
-    ref[1] = last.POut;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("EvapTubeWholeSeg", "TXPo");
-        return 0.0;
-    }
+    if (!SegmentCommon::TakeOutlet(last, ref, "EvapTubeWholeSeg")) return 0.0;
     EvapSegment::AddRegionTotals(cd, ctx, n, xIn, mr);
     coolantOutCH[0] = coolantInCH[0];
     coolantOutCH[1] = Gc > kNoFlowFlux && stream.mc > 0.0 ? stream.hIn + (ctx[0].hIn - last.hOut) * mr / stream.mc

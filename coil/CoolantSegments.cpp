@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "coil/SegmentCommon.h"
 #include "coil/CondenserSegments.h"
 #include "correlations/Coolant.h"
 #include "correlations/Effectiveness.h"
@@ -267,13 +268,7 @@ double CoolantCondTubeWholeSeg(double Gr, double ref[2], double Gc, double Tc, d
     }
 
     const SegLContext& last = ctx[n - 1];
-    ref[0] = last.hOut;
-    ref[1] = last.POut;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("CondTubeL_new", "TXPo");
-        return -1.0;
-    }
+    if (!SegmentCommon::TakeOutlet(last, ref, "CondTubeL_new")) return -1.0;
     AddRegionTotals(cd, ctx, n, xIn, mr, K);
     *coolantOutH = Gc > kNoFlowFlux && stream.mc > 0.0 ? stream.hIn + (ctx[0].hIn - last.hOut) * mr / stream.mc
                                                        : stream.hIn;
