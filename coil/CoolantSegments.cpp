@@ -203,17 +203,8 @@ double CoolantCondTubeWholeSeg(double Gr, double ref[2], double Gc, double Tc, d
 
     SegLContext ctx[3];
     SegLContext& c0 = ctx[0];
-    c0.Gr = Gr;
-    c0.hIn = c0.hOut = ref[0];
-    c0.PIn = c0.POut = ref[1];
-    c0.outsideFlux = Gc;
-    c0.outsideT = Tc;
-    c0.outsideSecond = concCoeff;
-    c0.cd = cd;
-    c0.outsideCp = cpc;
+    SegmentCommon::SeedCoolantContext(c0, Gr, ref, Gc, Tc, concCoeff, cpc, cd);
     c0.liquidOutsideResistance = Rliq;
-    c0.tolerance = 1e-6;
-    c0.flowArrangement = cd.flowArrangement;
     const double L = cd.segmentLength;
     int n;
     // A tank has no coolant stream to run along the tube: it is rated as
