@@ -53,6 +53,19 @@ void CoolantInlet(const gCoil_Segment& s, int finType, double& T, double& second
     }
 }
 
+// What every one-port step records once its segment is rated: the
+// refrigerant state leaving it, the air leaving it, its wet state and the
+// two coefficients of the rating.
+void RecordSegment(gCoil_Segment& s, HP& state, const double ref[2], double airOutW, double airOutH, int wetState,
+                   const CoilDimension& g)
+{
+    state = MakeHP(ref[0], ref[1]);
+    s.airOutW = airOutW, s.airOutH = airOutH;
+    s.wetState = wetState;
+    s.Ho = g.workCoeff[WorkCoeff::EvapAirCoeff];
+    s.Hi = g.workCoeff[WorkCoeff::LastInsideCoeff];
+}
+
 }  // namespace
 
 int gCoil::ChooseSegmentModel(bool coolant, bool evaporator, int ports, bool finCode205)
@@ -78,11 +91,7 @@ int gCoil::StepCoolantEvap(int c, int t, int i, int finalPass, HP& state, CoilDi
     double out[2] = {s.airInW, s.airInH};
     CoolantEvapTubeWholeSeg(circuits[c].massFlux, ref, s.airMassFlux, in, inCH, out, pair, finalPass, g, extra);
     if (HXErrLog.ErrFlag) return Fail(kMarch, "EvapTubeWholeSeg");
-    state = MakeHP(ref[0], ref[1]);
-    s.airOutW = out[0], s.airOutH = out[1];
-    s.wetState = -1;
-    s.Ho = g.workCoeff[WorkCoeff::EvapAirCoeff];
-    s.Hi = g.workCoeff[WorkCoeff::LastInsideCoeff];
+    RecordSegment(s, state, ref, out[0], out[1], -1, g);
     return 0;
 }
 
@@ -96,12 +105,7 @@ int gCoil::StepCoolantCond(int c, int t, int i, int finalPass, HP& state, CoilDi
     CoolantCondTubeWholeSeg(circuits[c].massFlux, ref, s.airMassFlux, T, second, s.airInW, &hOut, pair, finalPass, g,
                             1, extra);
     if (HXErrLog.ErrFlag) return Fail(kMarch, "CondTubeWholeSeg");
-    state = MakeHP(ref[0], ref[1]);
-    s.airOutH = hOut;
-    s.airOutW = s.airInW;
-    s.wetState = -1;
-    s.Ho = g.workCoeff[WorkCoeff::EvapAirCoeff];
-    s.Hi = g.workCoeff[WorkCoeff::LastInsideCoeff];
+    RecordSegment(s, state, ref, s.airInW, hOut, -1, g);
     return 0;
 }
 
@@ -115,11 +119,8 @@ int gCoil::StepAirEvap(int c, int t, int i, int finalPass, HP& state, CoilDimens
     EvapTubeWholeSeg(circuits[c].massFlux, ref, s.airMassFlux, in, inWH, out, pair, finalPass, g, s.frost,
                      s.frostFlag);
     if (HXErrLog.ErrFlag) return Fail(kMarch, "EvapTubeWholeSeg");
-    state = MakeHP(ref[0], ref[1]);
-    s.airOutW = out[0], s.airOutH = out[1];
-    s.wetState = WetStateFromGrowth(wetBefore, g.Acc(Region::WetLength), g.segmentLength);
-    s.Ho = g.workCoeff[WorkCoeff::EvapAirCoeff];
-    s.Hi = g.workCoeff[WorkCoeff::LastInsideCoeff];
+    RecordSegment(s, state, ref, out[0], out[1],
+                  WetStateFromGrowth(wetBefore, g.Acc(Region::WetLength), g.segmentLength), g);
     return 0;
 }
 
@@ -131,12 +132,7 @@ int gCoil::StepAirCond(int c, int t, int i, int finalPass, HP& state, CoilDimens
     CondTubeWholeSeg(circuits[c].massFlux, ref, s.airMassFlux, s.airInT, s.airInRH, s.airInW, &hOut, pair, finalPass,
                      g);
     if (HXErrLog.ErrFlag) return Fail(kMarch, "CondTubeWholeSeg");
-    state = MakeHP(ref[0], ref[1]);
-    s.airOutH = hOut;
-    s.airOutW = s.airInW;
-    s.wetState = -1;
-    s.Ho = g.workCoeff[WorkCoeff::EvapAirCoeff];
-    s.Hi = g.workCoeff[WorkCoeff::LastInsideCoeff];
+    RecordSegment(s, state, ref, s.airInW, hOut, -1, g);
     return 0;
 }
 
@@ -149,11 +145,8 @@ int gCoil::StepAirCondWet(int c, int t, int i, int finalPass, HP& state, CoilDim
     const double wetBefore = g.Acc(Region::WetLength);
     CondTubeWholeSegWet(circuits[c].massFlux, ref, s.airMassFlux, in, inWH, out, pair, finalPass, g);
     if (HXErrLog.ErrFlag) return Fail(kMarch, "CondTubeWholeSeg");
-    state = MakeHP(ref[0], ref[1]);
-    s.airOutW = out[0], s.airOutH = out[1];
-    s.wetState = WetStateFromGrowth(wetBefore, g.Acc(Region::WetLength), g.segmentLength);
-    s.Ho = g.workCoeff[WorkCoeff::EvapAirCoeff];
-    s.Hi = g.workCoeff[WorkCoeff::LastInsideCoeff];
+    RecordSegment(s, state, ref, out[0], out[1],
+                  WetStateFromGrowth(wetBefore, g.Acc(Region::WetLength), g.segmentLength), g);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "coil/SegmentCommon.h"
 #include "coil/EvaporatorSegments.h"
 #include "correlations/BendAndHeader.h"
 #include "correlations/Coolant.h"
@@ -225,20 +226,11 @@ double CoolantEvapTubeWholeSeg(double Gr, double ref[2], double Gc, const double
 
     SegLContext ctx[3];
     SegLContext& c0 = ctx[0];
-    c0.Gr = Gr;
-    c0.hIn = c0.hOut = ref[0];
-    c0.PIn = c0.POut = ref[1];
-    c0.outsideFlux = Gc;
-    c0.outsideT = Tc;
-    c0.outsideSecond = concCoeff;
-    c0.outsideCp = cpc;
+    SegmentCommon::SeedCoolantContext(c0, Gr, ref, Gc, Tc, concCoeff, cpc, cd);
     c0.airInW = coolantInCH[0];
     c0.airInH = coolantInCH[1];
     c0.hDry = ho;
     c0.wetModel = cd.wetModel;
-    c0.flowArrangement = cd.flowArrangement;
-    c0.tolerance = 1e-6;
-    c0.cd = cd;
     const double L = cd.segmentLength;
     const ScalarFunction f = CoolantEvap_SegL_Eeffectiveness;
     int n;
@@ -293,13 +285,7 @@ double CoolantEvapTubeWholeSeg(double Gr, double ref[2], double Gc, const double
     }
 
     const SegLContext& last = ctx[n - 1];
-    ref[0] = last.hOut;
-    ref[1] = last.POut;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("EvapTubeWholeSeg", "TXPo");
-        return 0.0;
-    }
+    if (!SegmentCommon::TakeOutlet(last, ref, "EvapTubeWholeSeg")) return 0.0;
     EvapSegment::AddRegionTotals(cd, ctx, n, xIn, mr);
     coolantOutCH[0] = coolantInCH[0];
     coolantOutCH[1] = Gc > kNoFlowFlux && stream.mc > 0.0 ? stream.hIn + (ctx[0].hIn - last.hOut) * mr / stream.mc

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "coil/SegmentCommon.h"
 #include "coil/CondenserSegments.h"
 #include "correlations/Coolant.h"
 #include "correlations/Effectiveness.h"
@@ -202,17 +203,8 @@ double CoolantCondTubeWholeSeg(double Gr, double ref[2], double Gc, double Tc, d
 
     SegLContext ctx[3];
     SegLContext& c0 = ctx[0];
-    c0.Gr = Gr;
-    c0.hIn = c0.hOut = ref[0];
-    c0.PIn = c0.POut = ref[1];
-    c0.outsideFlux = Gc;
-    c0.outsideT = Tc;
-    c0.outsideSecond = concCoeff;
-    c0.cd = cd;
-    c0.outsideCp = cpc;
+    SegmentCommon::SeedCoolantContext(c0, Gr, ref, Gc, Tc, concCoeff, cpc, cd);
     c0.liquidOutsideResistance = Rliq;
-    c0.tolerance = 1e-6;
-    c0.flowArrangement = cd.flowArrangement;
     const double L = cd.segmentLength;
     int n;
     // A tank has no coolant stream to run along the tube: it is rated as
@@ -267,13 +259,7 @@ double CoolantCondTubeWholeSeg(double Gr, double ref[2], double Gc, double Tc, d
     }
 
     const SegLContext& last = ctx[n - 1];
-    ref[0] = last.hOut;
-    ref[1] = last.POut;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("CondTubeL_new", "TXPo");
-        return -1.0;
-    }
+    if (!SegmentCommon::TakeOutlet(last, ref, "CondTubeL_new")) return -1.0;
     AddRegionTotals(cd, ctx, n, xIn, mr, K);
     *coolantOutH = Gc > kNoFlowFlux && stream.mc > 0.0 ? stream.hIn + (ctx[0].hIn - last.hOut) * mr / stream.mc
                                                        : stream.hIn;
