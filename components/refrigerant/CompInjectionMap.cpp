@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "components/refrigerant/CompInjection.h"
+#include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -31,7 +32,7 @@ constexpr double kEtaFloor = 0.3;
 constexpr double kDischargeTop = 150.0;
 constexpr double kSuctionBottom = -30.0;
 
-bool IsUnset(double x) { return std::fabs(x - Parameter::kUnsetDouble) <= 0.1; }
+using comprecords::IsUnset;
 
 // Map-refrigerant property calls (English units).
 class MapProps {

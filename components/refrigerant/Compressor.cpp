@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -23,7 +24,7 @@ constexpr double kReguessLimit = 200.0;
 
 using V = Compressor001::Var;
 
-bool IsUnset(double x) { return std::fabs(x - Parameter::kUnsetDouble) <= 0.1; }
+using comprecords::IsUnset;
 
 // Records 0 to 12 and the two parameters every map compressor shares.
 void DefineMapRecords(std::span<SolvVariable> v, std::span<Parameter> p)
@@ -32,16 +33,8 @@ void DefineMapRecords(std::span<SolvVariable> v, std::span<Parameter> p)
     p[0].Define('s', kNoUnit, "Map_File", mapText);
     p[1].Define('d', kNoUnit, "Stand_Sup",
                 "positive-standard suction superheat; negative-absolulate return gas temperature [F]");
-    struct Row {
-        char kind;
-        UnitType unit;
-        const char* key;
-        double lower, upper;
-        bool out;
-        const char* description;
-    };
     // Descriptions keep their historical slips: templates carry them.
-    const Row rows[] = {
+    const comprecords::RecordRow rows[] = {
         {'g', kFahrenheit, "T_Suc_Sat", -400, 2000, false, "Compressor suction saturation T [F]"},
         {'g', kFahrenheit, "T_Dis_Sat", -400, 3000, false, "Compressor discharge saturation T [F]"},
         {'r', kBtuPerLb, "H_Suc", -1e20, 1e20, false, "Compressor suction H [Btu/lbm]"},
@@ -57,11 +50,7 @@ void DefineMapRecords(std::span<SolvVariable> v, std::span<Parameter> p)
          "Compressor flow rate multiplier [-], considering differed suction state"},
         {'r', kRankine, "Superheat", -1, 1000, true, "superheat dgree, positive-superheat, negative-quality"},
     };
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const Row& r = rows[i];
-        v[i].Define(r.kind, r.unit, r.key, r.description);
-        v[i].SetBounds(r.out, r.lower, r.upper, kStep);
-    }
+    comprecords::DefineRecordRows(v, rows, kStep);
 }
 
 void DefineSpeedRecord(SolvVariable& v)

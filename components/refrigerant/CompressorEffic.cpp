@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "components/refrigerant/CompressorMapFile.h"
+#include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrObj003.h"
 #include "properties/fluids/RefrPropBase001.h"
@@ -28,21 +29,13 @@ constexpr double kLbPerKg = 2.2046226218487757;
 
 using E1 = CompressorEffic001;
 
-bool IsUnset(double x) { return std::fabs(x - Parameter::kUnsetDouble) <= 0.1; }
+using comprecords::IsUnset;
 
 // Records 0 to 24 of the family.
 void DefineRecords(std::span<SolvVariable> v)
 {
-    struct Row {
-        char kind;
-        UnitType unit;
-        const char* key;
-        double lower, upper;
-        bool out;
-        const char* description;
-    };
     // Descriptions keep their historical slips: templates carry them.
-    const Row rows[] = {
+    const comprecords::RecordRow rows[] = {
         {'g', kFahrenheit, "T_Suc_Sat", -400, 2000, false, "Compressor suction saturation T [F]"},
         {'g', kFahrenheit, "T_Dis_Sat", -400, 3000, false, "Compressor discharge saturation T [F]"},
         {'r', kBtuPerLb, "H_Suc", -1e20, 1e20, false, "Compressor suction H [Btu/lbm]"},
@@ -70,11 +63,7 @@ void DefineRecords(std::span<SolvVariable> v)
         {'o', kDimensionless, "POLYN", 1, 10, false, "Polytropic compression number [-]"},
         {'o', kDimensionless, "ISENTROPICN", 1, 10, false, "Isentropic compression number [-]"},
     };
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        const Row& r = rows[i];
-        v[i].Define(r.kind, r.unit, r.key, r.description);
-        v[i].SetBounds(r.out, r.lower, r.upper, SolvVariable::kDefaultStep);
-    }
+    comprecords::DefineRecordRows(v, rows, SolvVariable::kDefaultStep);
 }
 
 void SetFixedValue(SolvVariable& v, double x)
