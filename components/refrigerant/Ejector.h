@@ -36,8 +36,9 @@
 //     17th update of a run K moves half way and the tolerance is 0.005;
 //     writes "Update Dev: " and the relative change of K; 0 once the motive
 //     flow is within capacity and K has settled, 1 while not, -1 (with a
-//     row) when the model fails: no fluid, no total flow, a non-finite
-//     value, or a bisection that fails.
+//     row) when the model fails: no fluid, no total flow, an inlet state
+//     outside the property tables, a non-finite value, or a bisection that
+//     fails.
 //   System file: tests/fixtures/components/Ejector001.sys
 //
 // Ejector002 (type 107), "EJECTOR\tTWO-TO-ONE; SIDE 1 IS THE THROTTLING

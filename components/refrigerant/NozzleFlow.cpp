@@ -13,6 +13,7 @@ constexpr double kNoConcentration = -1.0;
 // Molar gas constant of the vapour sound speed [J/(mol K)].
 constexpr double kMolarGasConstant = 8.31432;
 constexpr const char* kNonFinite = "non-finite value";
+constexpr const char* kOutsideTables = "inlet state outside the property tables";
 }  // namespace
 
 // ---- FluidSide -------------------------------------------------------------------
@@ -55,6 +56,12 @@ bool FluidSide::Bad(std::initializer_list<double> values) const
     return !AllFinite(values);
 }
 
+bool FluidSide::Unanswered(std::initializer_list<double> values) const
+{
+    return std::any_of(values.begin(), values.end(),
+                       [](double v) { return !std::isfinite(v) || v == RefrPropBase001::kFailed; });
+}
+
 // ---- Nozzle --------------------------------------------------------------------------
 
 int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double hin, double m, double eta,
@@ -64,6 +71,7 @@ int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double 
     if (!(A > 0.0)) return f.Fail(where, "no flow area");
     out.sIn = f.Entropy(hin, Pin);
     if (f.Bad({out.sIn})) return f.Fail(where, "inlet entropy is not finite");
+    if (Pin >= 0.001 && f.Unanswered({out.sIn})) return f.Fail(where, kOutsideTables);
     double lo = 0.0;
     double hi = Pin;
     while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
@@ -91,6 +99,7 @@ int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double h
 {
     out = ThroatState{0.0, 0.0, 0.0, hin, 0};
     if (f.Bad({hin, sin})) return f.Fail(where, "inlet state is not finite");
+    if (Pin >= 0.001 && f.Unanswered({hin, sin})) return f.Fail(where, kOutsideTables);
     double lo = 0.0;
     double hi = Pin;
     while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
@@ -123,7 +132,12 @@ int LocalSoundSpeed(const FluidSide& f, const char* where, double h, double P, S
         out.k = cp > 0.0 ? cp / (cp - R) : 1.4;
         if (rho <= 0.0) rho = 1e-6;
         out.c = std::sqrt(out.k * P * 1000.0 / rho);
-    } else if (state.X < 0.05) {
+    } else if (!(state.X > 0.0)) {
+        // Single-phase liquid: the density change over 1 kPa at its
+        // temperature. A two-phase state cannot take this route: at a fixed
+        // temperature and quality its pressure cannot change, and the
+        // difference comes out zero, negative or noise (a NaN or a speed
+        // several times the mixture's).
         const double rho1 = f.Thermo(5, state);
         const double rho2 = f.Thermo(5, TXP{state.T, state.X, state.P + 1.0});
         out.c = std::sqrt(1000.0 / (rho2 - rho1));

@@ -10,7 +10,9 @@
 // location into the log of the fluid side and returns -1 with its outputs
 // unchanged beyond what it had computed. The fluid object's failed value
 // (a finite sentinel) is used as a value, so that a bisection probing
-// beyond the property tables is steered back by it. A step whose bracket is closed
+// beyond the property tables is steered back by it; an inlet state outside
+// the tables fails a step that has a midpoint to evaluate with a row. A step
+// whose bracket is closed
 // before its first midpoint says how it ends in its own comment.
 
 #include <functional>
@@ -56,6 +58,11 @@ struct FluidSide {
     int Fail(const std::string& where, const std::string& message) const;
     // True when a value of the list is not finite.
     bool Bad(std::initializer_list<double> values) const;
+    // True when a value is not finite or is the fluid object's failed value.
+    // The inlet state of a step must be a real one: the sentinel steers a
+    // bisection's probes, but an inlet built on it would make every probe
+    // fail and the step return a number of no state at all.
+    bool Unanswered(std::initializer_list<double> values) const;
 };
 
 // True when every value is finite.
@@ -109,8 +116,9 @@ struct SoundSpeed {
 };
 
 // Vapour (quality above 0.95): ideal gas, k from cp and the molar mass
-// (1.4 for cp <= 0); liquid (below 0.05): from the density change over
-// 1 kPa; between: the homogeneous two-phase speed.
+// (1.4 for cp <= 0); single-phase liquid (quality 0): from the density
+// change over 1 kPa; every two-phase state up to 0.95, the wet end
+// included: the homogeneous two-phase speed.
 int LocalSoundSpeed(const FluidSide& f, const char* where, double h, double P, SoundSpeed& out);
 
 // Homogeneous equilibrium speed of sound at quality x, from the saturated

@@ -3,7 +3,9 @@
 // choking ratio, the ideal-gas normal-shock relations, the diffuser rise of
 // a saturated vapour, the homogeneous-equilibrium sound speed of the
 // synthetic fluid; then the faults: a bisection that cannot close its match,
-// a non-finite property answer, unset parameters.
+// a non-finite property answer, an inlet outside the tables, unset
+// parameters; and the sound speed of wet R410A mixtures on the installed
+// tables against its definition.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,11 @@
 #include <memory>
 #include <string>
 
+#include "base/InstallFolder.h"
 #include "components/refrigerant/Ejector.h"
 #include "components/refrigerant/Expansion.h"
 #include "components/refrigerant/MomentumMixer.h"
+#include "properties/fluids/RefrObj003.h"
 #include "tests/support/IdealGasVapour.h"
 
 namespace {
@@ -218,6 +222,154 @@ TEST(TwoPhaseSoundSpeed, MeetsTheHomogeneousEquilibriumClosedForm)
             EXPECT_NEAR(c, expected, 0.01 * expected) << P << " kPa, x " << q;
             EXPECT_EQ(c, c2);
         }
+    }
+}
+
+// ---- Sound speed of a wet mixture --------------------------------------------------------
+
+// A mixture just off the liquid line is two-phase: at its temperature and
+// quality the pressure cannot change, so the liquid's density change over
+// 1 kPa says nothing about it (zero, negative or noise). Its speed is the
+// homogeneous one at every quality the tables call two-phase.
+struct WetCase {
+    const char* Name;
+    double P;  // [kPa]
+    double x;
+};
+
+void PrintTo(const WetCase& c, std::ostream* out)
+{
+    *out << c.Name << ": " << c.P << " kPa, x " << c.x;
+}
+
+const WetCase kWetCases[] = {
+    {"JustOffTheLiquidLine", 300.0, 0.01},
+    {"WetLowPressure", 300.0, 0.03},
+    {"WetHighPressure", 900.0, 0.045},
+    {"Mixture", 900.0, 0.3},
+};
+
+class WetSoundSpeed : public ::testing::TestWithParam<WetCase> {
+protected:
+    static SyntheticRefrigerant& Fluid()
+    {
+        static SyntheticRefrigerant fluid(comptest::IdealGasVapour());
+        return fluid;
+    }
+};
+
+TEST_P(WetSoundSpeed, IsTheHomogeneousSpeedOfTheSyntheticMixture)
+{
+    const WetCase& w = GetParam();
+    ASSERT_TRUE(Fluid().Ready());
+    OnFluid<> e(Fluid().Object(), Fluid().Name());
+    const double h = Fluid().Fluid().TwoPhaseEnthalpy(w.P, w.x);
+    refrigerant::SoundSpeed s;
+    ASSERT_EQ(e.c.LocalSoundSpeed(h, w.P, s), 0) << e.log.GetText();
+    EXPECT_NEAR(s.X, w.x, 1e-3);
+    EXPECT_EQ(s.k, 1.0);
+    const double expected = HomogeneousSoundSpeed(Fluid().Fluid(), w.P, w.x);
+    EXPECT_NEAR(s.c, expected, 0.01 * expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoPhase, WetSoundSpeed, ::testing::ValuesIn(kWetCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// R410A on the installed tables, against the sound speed of its definition,
+// c^2 = -v^2 (dP/dv)_s: the volumes of the isentrope through the state at
+// P +- 10 kPa.
+struct R410A {
+    R410A()
+    {
+        object.LetPath(ReadInstallFolder());
+        ok = object.Initialize("R410A", 0) == 0;
+    }
+    double IsentropicSoundSpeed(double h, double P)
+    {
+        const std::string n = "R410A";
+        const double s = object.PropTXPth(3, object.HPtoTXP(HP{h, P}, n, 1, -1.0), n, 1, false, -1.0, 0);
+        const double d = 10.0;
+        const double va = object.PHtoV(n, P + d, object.PStoH(n, P + d, s, 1, -1.0, 0), 1, -1.0, 0);
+        const double vb = object.PHtoV(n, P - d, object.PStoH(n, P - d, s, 1, -1.0, 0), 1, -1.0, 0);
+        const double v = object.PHtoV(n, P, h, 1, -1.0, 0);
+        return std::sqrt(-v * v * 2.0 * d * 1000.0 / (va - vb));
+    }
+    double Saturated(double P, double x) { return object.PXtoH("R410A", P, x, 1, -1.0, 0); }
+    RefrObj003 object;
+    bool ok = false;
+};
+
+TEST(R410ASoundSpeed, WetMixturesMeetTheIsentropicDerivative)
+{
+    R410A r;
+    ASSERT_TRUE(r.ok) << "no R410A tables below TAVOMIRA";
+    OnFluid<> e(r.object, "R410A");
+    for (const double P : {500.0, 2000.0}) {
+        for (const double x : {0.01, 0.03, 0.049, 0.3}) {
+            const double h = (1.0 - x) * r.Saturated(P, 0.0) + x * r.Saturated(P, 1.0);
+            refrigerant::SoundSpeed s;
+            ASSERT_EQ(e.c.LocalSoundSpeed(h, P, s), 0) << P << " kPa, x " << x << ": " << e.log.GetText();
+            const double expected = r.IsentropicSoundSpeed(h, P);
+            EXPECT_NEAR(s.c, expected, 0.01 * expected) << P << " kPa, x " << x;
+        }
+    }
+}
+
+// Saturated R410A liquid at 2620 kPa, the motive stream of a two-phase
+// ejector: its isentrope enters the two-phase region at once and chokes
+// where the velocity of the enthalpy drop meets the mixture's sound speed.
+TEST(ChokedNozzle, SaturatedR410ALiquidChokesAtTheMixturesSoundSpeed)
+{
+    R410A r;
+    ASSERT_TRUE(r.ok) << "no R410A tables below TAVOMIRA";
+    OnFluid<> e(r.object, "R410A");
+    const double P0 = 2620.0;
+    const TXP inlet = r.object.HPtoTXP(HP{r.Saturated(P0, 0.0), P0}, "R410A", 1, -1.0);
+    ThroatState t;
+    ASSERT_EQ(e.c.ChokedNozzle(P0, inlet.T, 0.0, 1.0, t), 0) << e.log.GetText();
+    EXPECT_GT(t.P, 0.0);
+    EXPECT_LT(t.P, P0);
+    const TXP throat = r.object.HPtoTXP(HP{t.h, t.P}, "R410A", 1, -1.0);
+    EXPECT_GT(throat.X, 0.0);
+    EXPECT_LT(throat.X, 1.0);
+    // The nozzle starts from the enthalpy of its inlet temperature.
+    const double h0 = r.object.PropTXPth(1, TXP{inlet.T, 0.0, P0}, "R410A", 1, false, -1.0, 0);
+    EXPECT_NEAR(t.V, std::sqrt(2.0 * (h0 - t.h)), 1e-6 * t.V);
+    const double c = r.IsentropicSoundSpeed(t.h, t.P);
+    EXPECT_NEAR(t.V, c, 0.01 * c);
+    EXPECT_NEAR(t.G, t.V / r.object.PHtoV("R410A", t.P, t.h, 1, -1.0, 0), 1e-9 * t.G);
+}
+
+// ---- Inlet states outside the tables --------------------------------------------------------
+
+// An inlet the tables cannot place (here far above their highest pressure)
+// has no entropy to expand along: the steps fail with a row instead of
+// expanding the fluid object's failed value.
+TEST(NozzleInlet, OutsideThePropertyTablesFailsWithARow)
+{
+    SyntheticRefrigerant r(comptest::IdealGasVapour(3.5));
+    ASSERT_TRUE(r.Ready());
+    const double P = 10.0 * r.Fluid().MaxPressure();
+    const double h = r.Fluid().VapourEnthalpy(150.0);
+    ASSERT_EQ(r.Object().HPtoTXP(HP{h, P}, r.Name(), 1, -1.0).T, RefrPropBase001::kFailed);
+    const std::string row = "inlet state outside the property tables";
+    {
+        OnFluid<> e(r.Object(), r.Name());
+        NozzleExit o;
+        EXPECT_EQ(e.c.NozzleExpansion(P, h, 0.01, 1.0, 1e-5, 0.0, o), -1);
+        EXPECT_NE(e.log.GetText().find(row), std::string::npos) << e.log.GetText();
+    }
+    {
+        OnFluid<> e(r.Object(), r.Name());
+        ThroatState o;
+        EXPECT_EQ(e.c.ChokedNozzle(P, RefrPropBase001::kFailed, RefrPropBase001::kFailed, 1.0, o), -1);
+        EXPECT_NE(e.log.GetText().find(row), std::string::npos) << e.log.GetText();
+    }
+    {
+        OnFluid<CriticalExpansion002> x(r.Object(), r.Name());
+        ThroatState o;
+        EXPECT_EQ(x.c.CriticalFlow(P, RefrPropBase001::kFailed, RefrPropBase001::kFailed, 1.0, o), -1);
+        EXPECT_NE(x.log.GetText().find(row), std::string::npos) << x.log.GetText();
     }
 }
 

@@ -338,6 +338,23 @@ TEST(Ejector001Refit, NoFlowOrNoFluidFailsTheUpdateWithARow)
     EXPECT_NE(other.GetText().find("Fluid object is not ready!"), std::string::npos);
 }
 
+// The state of an unconverged solve may leave the tables: a motive inlet far
+// above their highest pressure fails the update with a row, and K keeps its
+// value instead of a ratio computed from the fluid object's failed values.
+TEST(Ejector001Refit, MotiveInletOutsideTheTablesFailsTheUpdateWithARow)
+{
+    ASSERT_TRUE(Vapour().Ready());
+    ErrLog log;
+    Ejector001 e;
+    Bench(e, log, 0.025, 0.03);
+    Set(e, Ejector001::P1, 10.0 * Vapour().Fluid().MaxPressure() / 6.895);
+    ASSERT_EQ(e.LetCoefficients(), 0);
+    EXPECT_EQ(e.UpdateModel(0), -1);
+    EXPECT_EQ(log.ErrFlag, 1);
+    EXPECT_NE(log.GetText().find("inlet state outside the property tables"), std::string::npos) << log.GetText();
+    EXPECT_EQ(e.GetPressureRatio(), 0.5);
+}
+
 // ---- CriticalExpansion002 --------------------------------------------------------------
 
 void CriticalAt(CriticalExpansion002& x, double PoutKPa)
