@@ -55,6 +55,13 @@ public:
         const double t = PropertyTXPth(0, TXP{0.0, x, P * kKPaPerPsi}, false);
         return PropertyTXPth(2, TXP{t, x, P * kKPaPerPsi}, false) * kFt3PerLbPerM3PerKg;
     }
+    // Saturated enthalpy [Btu/lb] of quality x (0 liquid, 1 vapour) at P [psia].
+    double Hsat(double P, double x)
+    {
+        Select();
+        const double t = PropertyTXPth(0, TXP{0.0, x, P * kKPaPerPsi}, false);
+        return PropertyTXPth(1, TXP{t, x, P * kKPaPerPsi}, false) / kJPerKgPerBtuLb;
+    }
     // Water enthalpy [Btu/lb] at T [F] and P [psia], as the exchangers read it.
     double Hwater(double P, double T) { return water_.PTtoHliq("water", P, T, 2, 0.0, 1); }
 
