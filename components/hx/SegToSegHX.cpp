@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kBig = 1e20;
-
 constexpr const char* kCoolants =
     "coolant id, 1: water; 2: propylene glycol-water; 3: ethylene glycol-water; 4: sodium  chloride-water; 5: "
     "calcium chloride-water; 6: methyl alcohol-water; 7: ethyl alcohol-water mixture ";
