@@ -142,7 +142,9 @@ TEST(SegToSegExample, PlateCondenserFixedCoolantAndWaterHeater)
     EXPECT_DOUBLE_EQ(V(r, 1, X::TO_FLD), V(r, 1, X::TI_FLD));
     EXPECT_NEAR(V(r, 1, X::DP_FLD), 1.0, 1e-9);
     ExpectExitState(r, 1);
+    EXPECT_GT(V(r, 1, X::TREFOUT), V(r, 1, X::TI_FLD)) << "no colder than the water it gives its heat to";
     const double q = V(r, 1, X::MR) * (V(r, 1, X::HIN) - V(r, 1, X::HOUT));
+    EXPECT_NEAR(V(r, 1, X::Q_TOT), q, 0.01 * q) << "the rated heat is the refrigerant's";
     EXPECT_GT(q, V(r, 0, X::MR) * (V(r, 0, X::HIN) - V(r, 0, X::HOUT)))
         << "water that does not warm takes more heat than the loop's";
 }
