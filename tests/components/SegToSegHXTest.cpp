@@ -531,6 +531,42 @@ TEST(SegToSegBuild, AMissingConfigurationFileFailsWithARowNamingIt)
     EXPECT_NE(b.Log().find("circuitry file \"none\""), std::string::npos) << b.Log();
 }
 
+// The tail records sit at 21 in the plate and the can and at 23 in the
+// tube-in-tube exchanger; each reaches the coil link from its own place.
+struct TailCase {
+    const char* Name;
+    int Type;
+    int First;  // SegNum's index
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.Name; }
+
+class SegToSegTails : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(SegToSegTails, ScaleTablesAndExitStateComeFromTheirRecords)
+{
+    const TailCase& c = GetParam();
+    Built b = Build(c.Type, {{c.First + 6, 'd', "CIRCSCALE", "3"},
+                             {c.First + 7, 'i', "LKTBLE", "0"},
+                             {c.First + 8, 'i', "EXTSPECSTATE", "1"},
+                             {1, 'i', "HX_ID", "-7"}});
+    ASSERT_EQ(b.B->Status, 0) << b.Log();
+    const gCoil_Wrapper& link = b.X().Coil();
+    EXPECT_DOUBLE_EQ(link.CircuitScale, 3.0);
+    EXPECT_EQ(link.UseFluidObject, 1) << "LKTBLE 0: the fluid object instead of tables";
+    EXPECT_EQ(link.SpecifiedStateSwitch, 1);
+    EXPECT_EQ(link.SpecifiedState, 1) << "pure vapour at the exit";
+    // A negative requested id is the one the coil gets.
+    EXPECT_EQ(link.GetCoilID(), -7);
+    EXPECT_EQ(b.P(SegToSegHX::HX_ID).IntValue, -7);
+    EXPECT_EQ(b.B->Component->GetSubstanceCode(0), -1) << "the system's first refrigerant";
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SegToSegTails,
+                         ::testing::Values(TailCase{"plate", kP, 21}, TailCase{"can", kC, 21},
+                                           TailCase{"tube in tube", kT, 23}),
+                         miratest::NameFrom<&TailCase::Name>{});
+
 // ---- The plate coefficient file -----------------------------------------------------------------
 
 // Records of seven doubles: a set code and six coefficients. The values are
