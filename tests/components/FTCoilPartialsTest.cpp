@@ -51,7 +51,8 @@ Prepared Prepare(const PartialsCase& c)
     if (c.HumoFixed) rows["V\t23"] = "V\t23\ti\tHUMO\t0\ty\t0.0141";
     Prepared p;
     // HUMI given itself rather than through TWB, so that it can be freed.
-    p.Built = Build(FixtureText(rows, "V\t16\ti\tHUMI\t0\ty\t0.0141\t!\n"));
+    rows["V\t16"] = "V\t16\ti\tHUMI\t0\ty\t0.0141";
+    p.Built = Build(FixtureText(rows));
     EXPECT_EQ(p.Built->Status, 0) << p.Built->Log();
     C& coil = *p.Built->Coil;
     coil.SelfGuess();
