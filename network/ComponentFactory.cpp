@@ -11,6 +11,8 @@
 #include "components/hx/ENTU.h"
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
+#include "components/hx/FTCoil.h"
+#include "components/hx/SegToSegHX.h"
 #include "components/hx/SubmergedHX.h"
 #include "components/hx/UAATD.h"
 #include "components/hx/VelkHX.h"
@@ -49,7 +51,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {0, "DummyComponent001", &Make<DummyComponent001>},
     {1, "Compressor001", &Make<Compressor001>},
     {2, "Fan001", nullptr},
-    {3, "FTCoil003", nullptr},
+    {3, "FTCoil003", &Make<FTCoil003>},
     {4, "PHtoSUBCOOLING001", nullptr},
     {5, "PHtoSuperheat001", nullptr},
     {6, "Splitter001", &Make<Splitter001>},
@@ -71,7 +73,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {26, "FullBiQuardratic001", nullptr},
     {27, "TorqueToPow001", &Make<TorqueToPow001>},
     {28, "SprayEnhanceHa001", nullptr},
-    {29, "BPHE001", nullptr},
+    {29, "BPHE001", &Make<BPHE001>},
     {30, "Poly1D001", nullptr},
     {31, "LineLoss002", &Make<LineLoss002>},
     {32, "SubmergedHX001", &Make<SubmergedHX001>},
@@ -91,7 +93,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {46, "Accumulator002", &Make<Accumulator002>},
     {47, "FTCoil004", nullptr},
     {48, "Splitter002", &Make<Splitter002>},
-    {49, "TubInTub001", nullptr},
+    {49, "TubInTub001", &Make<TubInTub001>},
     {50, "EvapCooling001", nullptr},
     {51, "EffectHXSimple001", &Make<EffectHXSimple001>},
     {52, "EvapCooling002", nullptr},
@@ -165,7 +167,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {120, "CompressorOilFld002", &Make<CompressorOilFld002>},
     {121, "PCMTank001", nullptr},
     {122, "LDMixer001", nullptr},
-    {123, "CannisterHX001", nullptr},
+    {123, "CannisterHX001", &Make<CannisterHX001>},
     {124, "CompInjection006", &Make<CompInjection006>},
 };
 

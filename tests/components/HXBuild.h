@@ -3,6 +3,7 @@
 // a temporary working folder, so that its sides carry the network's R134a
 // and water objects; it lives as long as the object.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,10 +20,13 @@ struct BuiltComponent {
 };
 
 // Component 0 of type `type` with the P and V rows `rows` (tab-separated,
-// one per line).
-inline std::unique_ptr<BuiltComponent> BuildOne(int type, const std::string& rows)
+// one per line). `prepare` runs first in the working folder (files the
+// component reads by a relative name).
+inline std::unique_ptr<BuiltComponent> BuildOne(int type, const std::string& rows,
+                                                const std::function<void()>& prepare = {})
 {
     auto b = std::make_unique<BuiltComponent>();
+    if (prepare) prepare();
     miratest::WriteFile("probe.sys", "! one exchanger of a test\nC\t0\t" + std::to_string(type) +
                                          "\tn\t10001\tY\t! probe\n" + rows);
     comptest::WriteControlFile("probe.sys", "R134a");

@@ -1,0 +1,152 @@
+// The plate, can and tube-in-tube exchangers solved by MiraSys's control-file
+// mode, each rated segment by segment and refitted until the refits settle:
+// the heat the water takes, worked from the coolant tables at its solved
+// temperatures, equals the heat the refrigerant gives up, worked from the
+// refrigerant tables; the refrigerant leaves at the table temperature of its
+// exit state, between the water inlet and its saturation temperature.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "components/hx/SegToSegHX.h"
+#include "network/ComponentFactory.h"
+#include "properties/aircoolant/OutsideLibProperties.h"
+#include "properties/fluids/RefrPropBase001.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/SystemRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using comptest::SystemRunner;
+using X = FTCoil003;
+
+constexpr int kEnglish = 2;
+constexpr int kWater = 1;
+
+std::filesystem::path SourceRoot()
+{
+    return miratest::Fixture("x").parent_path().parent_path().parent_path();
+}
+
+double V(SystemRunner& s, int c, int i) { return s.Value(c, i); }
+
+RefrPropBase001& Refrigerant(SystemRunner& s, int c)
+{
+    RefrPropBase001* f = s.Network().GetComponent(c)->GetFluidObject(0);
+    EXPECT_NE(f, nullptr);
+    return *f;
+}
+
+// Water-side heat [Btu/h] from the coolant tables at the solved inlet and
+// exit temperatures.
+double WaterHeat(SystemRunner& s, int c)
+{
+    const double p = V(s, c, X::P_FLD);
+    const double hIn = FluidEnthalpy(V(s, c, X::TI_FLD), 0.0, p, kWater, 0);
+    const double hOut = FluidEnthalpy(V(s, c, X::TO_FLD), 0.0, p, kWater, 0);
+    return V(s, c, X::FLD_FLOW_RATE) * (hOut - hIn);
+}
+
+// The refrigerant's exit temperature from the tables at (POUT, HOUT), and
+// its saturation temperature at the inlet pressure.
+void ExpectExitState(SystemRunner& s, int c)
+{
+    RefrPropBase001& r = Refrigerant(s, c);
+    const double tOut = r.PHtoT("R134a", V(s, c, X::POUT), V(s, c, X::HOUT), kEnglish, -1.0, -1);
+    EXPECT_NEAR(V(s, c, X::TREFOUT), tOut, 1e-3);
+    const double tSat = r.PXtoT("R134a", V(s, c, X::PIN), 1.0, kEnglish, -1.0, -1);
+    EXPECT_NEAR(V(s, c, X::TSIN), tSat, 1e-3);
+    EXPECT_LT(V(s, c, X::TREFOUT), tSat) << "a condenser that subcools";
+}
+
+// A refrigerant that condenses into water: both sides' heat agree within
+// 1 %, and the water leaves between its inlet and the saturation point.
+void ExpectCondensingIntoWater(SystemRunner& s, int c)
+{
+    const double q = V(s, c, X::MR) * (V(s, c, X::HIN) - V(s, c, X::HOUT));
+    ASSERT_GT(q, 0.0);
+    EXPECT_NEAR(WaterHeat(s, c), q, 0.01 * q);
+    EXPECT_NEAR(V(s, c, X::Q_TOT), q, 0.01 * q);
+    EXPECT_GT(V(s, c, X::TO_FLD), V(s, c, X::TI_FLD));
+    EXPECT_LT(V(s, c, X::TO_FLD), V(s, c, X::TSIN));
+    EXPECT_GT(V(s, c, X::TREFOUT), V(s, c, X::TI_FLD)) << "counter flow: no colder than the entering water";
+    EXPECT_NEAR(V(s, c, X::A_V) + V(s, c, X::A_TP) + V(s, c, X::A_L), 1.0, 1e-6);
+    EXPECT_DOUBLE_EQ(V(s, c, X::HUMO), V(s, c, X::HUMI)) << "water stays water";
+    ExpectExitState(s, c);
+}
+
+struct FixtureCase {
+    const char* Class;
+    int Type;
+    const char* File;  // below tests/fixtures/components/
+};
+
+void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.Class << " on " << c.File; }
+
+const FixtureCase kFixtures[] = {
+    {"BPHE001", BPHE001::kTypeNumber, "BPHE001.sys"},
+    {"CannisterHX001", CannisterHX001::kTypeNumber, "CannisterHX001.sys"},
+    {"TubInTub001", TubInTub001::kTypeNumber, "TubInTub001.sys"},
+};
+
+class SegToSegSystems : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(SegToSegSystems, TheHeaderNamesTheFileAndBothSidesAgree)
+{
+    const FixtureCase& c = GetParam();
+    const std::string header = miratest::ReadFile(SourceRoot() / "components" / "hx" / "SegToSegHX.h");
+    EXPECT_NE(header.find(std::string("tests/fixtures/components/") + c.File), std::string::npos);
+    EXPECT_NE(header.find(std::string(c.Class) + " (type " + std::to_string(c.Type) + ")"), std::string::npos);
+    ASSERT_NE(FindComponentType(c.Type), nullptr);
+    EXPECT_STREQ(FindComponentType(c.Type)->ClassName, c.Class);
+
+    miratest::ScopedWorkDir dir;
+    std::filesystem::copy_file(miratest::Fixture(std::string("components/") + c.File), dir.Path() / "system.sys");
+    comptest::WriteControlFile("system.sys", "R134a");
+    SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    ExpectCondensingIntoWater(runner, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SegToSegSystems, ::testing::ValuesIn(kFixtures),
+                         miratest::NameFrom<&FixtureCase::Class>{});
+
+// The example folder as a user runs it: the plate condenser on its water
+// loop, the same exchanger on a water temperature that does not move, and
+// the coaxial water heater.
+TEST(SegToSegExample, PlateCondenserFixedCoolantAndWaterHeater)
+{
+    miratest::ScopedWorkDir dir;
+    comptest::CopyFolder(SourceRoot() / "examples" / "plate-exchangers", dir.Path());
+    SystemRunner r;
+    const comptest::SystemRun run = r.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+
+    ExpectCondensingIntoWater(r, 0);
+    ExpectCondensingIntoWater(r, 2);
+    EXPECT_GT(V(r, 2, X::TO_FLD), 60.0 + 20.0) << "the heater lifts the water by more than 20 F";
+
+    // Fixed coolant: the water keeps its inlet temperature and the coolant
+    // drop row holds DP_FLD at 1.
+    auto* fixed = dynamic_cast<SegToSegHX*>(r.Network().GetComponent(1));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->Coil().FixedFluid2, 1);
+    EXPECT_EQ(fixed->GetGeometryText().substr(0, 4), "203,");
+    EXPECT_DOUBLE_EQ(V(r, 1, X::TO_FLD), V(r, 1, X::TI_FLD));
+    EXPECT_NEAR(V(r, 1, X::DP_FLD), 1.0, 1e-9);
+    ExpectExitState(r, 1);
+    EXPECT_GT(V(r, 1, X::TREFOUT), V(r, 1, X::TI_FLD)) << "no colder than the water it gives its heat to";
+    const double q = V(r, 1, X::MR) * (V(r, 1, X::HIN) - V(r, 1, X::HOUT));
+    EXPECT_NEAR(V(r, 1, X::Q_TOT), q, 0.01 * q) << "the rated heat is the refrigerant's";
+    EXPECT_GT(q, V(r, 0, X::MR) * (V(r, 0, X::HIN) - V(r, 0, X::HOUT)))
+        << "water that does not warm takes more heat than the loop's";
+}
+
+}  // namespace
