@@ -3,8 +3,11 @@
 #include "platform/refprop/CoefficientLines.h"
 #include "platform/refprop/HelmholtzFluid.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -233,6 +236,23 @@ bool readModels(Reader& r, ReferenceTransport& m) {
             m.tcx.hasCritical = true;
             m.tcx.R0 = v[0], m.tcx.gamma = v[1], m.tcx.GAMMA = v[2], m.tcx.zeta0 = v[3];
             m.tcx.qD = v[4], m.tcx.nu = v[5], m.tcx.Tref = v[6];
+        } else if (key == "BLEND") {
+            std::size_t n = 0;
+            if (!r.args(1, v) || !r.count(v[0], 2, "blend components", n)) return false;
+            double sum = 0;
+            std::set<std::string> names;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!r.lines.next(r.w)) return r.fail("file ends inside BLEND");
+                BlendShare b;
+                if (r.w.size() != 2 || !parseFiniteNumber(r.w[1], b.x))
+                    return r.fail("BLEND rows take a component name and a mole fraction");
+                b.component = r.w[0];
+                if (!(b.x > 0 && b.x <= 1)) return r.fail("BLEND mole fractions must lie in (0, 1]");
+                if (!names.insert(b.component).second) return r.fail("BLEND names " + b.component + " twice");
+                sum += b.x;
+                m.blend.push_back(b);
+            }
+            if (std::fabs(sum - 1.0) > 1e-6) return r.fail("BLEND mole fractions do not sum to 1");
         } else if (key == "SIGMA") {
             std::size_t n = 0;
             if (!r.args(2, v)) return false;
@@ -357,7 +377,9 @@ double referenceBackgroundConductivity(const ConductivityModel& m, double M, dou
 double referenceCriticalEnhancement(const ConductivityModel& m, const HelmholtzEquation& eos, double T,
                                     double rho, double eta) {
     if (!m.hasCritical || !(eta > 0)) return 0.0;
-    const double pc = eos.pc, rhoc = eos.rhoc;
+    // The susceptibility is reduced with the critical pressure and the
+    // equation's reducing density, as the correlations were fitted.
+    const double pc = eos.pc, rhoc = eos.rhor;
     // (dp/drho)_T vanishes at the critical point; a floor far inside the
     // region where the crossover form saturates keeps the susceptibility,
     // the correlation length and cp finite there.
@@ -569,6 +591,155 @@ std::shared_ptr<const ReferenceFluid> findReferenceFluid(const std::filesystem::
     }
     error = it->second.error;
     return it->second.fluid;
+}
+
+}  // namespace rplib
+
+namespace rplib {
+
+namespace {
+
+std::filesystem::path locateReferenceTransportFolder() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&locateReferenceTransportFolder), &info) != 0 && info.dli_fname != nullptr) {
+        const fs::path beside = fs::path(info.dli_fname).parent_path() / "fluids" / "helmholtz";
+        if (fs::is_directory(beside, ec)) return beside;
+    }
+    if (const char* install = std::getenv("TAVOMIRA"); install != nullptr && *install != '\0') {
+        const fs::path tree = fs::path(install) / "bin" / "fluids" / "helmholtz";
+        if (fs::is_directory(tree, ec)) return tree;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path referenceTransportFolder() {
+    // The library's place does not change while it is loaded.
+    static const std::filesystem::path folder = locateReferenceTransportFolder();
+    return folder;
+}
+
+std::shared_ptr<const ReferenceFluid> findPseudoPureBlend(const std::filesystem::path& folder,
+                                                          const std::vector<std::string>& components,
+                                                          std::string& error) {
+    // The folder's blend files, listed once.
+    static std::mutex guard;
+    static std::map<std::string, std::vector<std::string>> blendsOf;
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        auto it = blendsOf.find(folder.string());
+        if (it == blendsOf.end()) {
+            std::vector<std::string> found;
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+                if (e.path().extension() == ".htr") found.push_back(e.path().stem().string());
+            std::sort(found.begin(), found.end());
+            it = blendsOf.emplace(folder.string(), std::move(found)).first;
+        }
+        names = it->second;
+    }
+    std::vector<std::string> want = components;
+    std::sort(want.begin(), want.end());
+    for (const auto& name : names) {
+        std::string err;
+        auto f = findReferenceFluid(folder, name, err);
+        if (!err.empty()) {
+            error = err;
+            return nullptr;
+        }
+        if (!f || f->model.blend.size() != want.size()) continue;
+        std::vector<std::string> have;
+        for (const auto& b : f->model.blend) have.push_back(b.component);
+        std::sort(have.begin(), have.end());
+        if (have == want) return f;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Tiny density at which a fitted model gives its dilute-gas viscosity.
+constexpr double kDiluteDensity = 1e-6;  // mol/m3
+
+bool positive(double v) { return std::isfinite(v) && v > 0; }
+
+}  // namespace
+
+FittedTransport referenceComponentTransport(const ReferenceFluid& fluid, std::size_t i, double T, double rho,
+                                            const FittedComponentTransport& fitted) {
+    const ReferenceTransport& m = fluid.model;
+    FittedTransport out;
+    FittedTransport fit;
+    if (!m.eta.present || !m.tcx.present) {
+        fit = fitted(i, T, rho);
+        if (!fit.ok) return out;
+    }
+    out.eta = m.eta.present ? fluid.viscosity(T, rho) : fit.eta;
+    if (m.tcx.present) {
+        double etaDilute = 0;
+        if (!m.eta.present) {
+            const FittedTransport dilute = fitted(i, T, kDiluteDensity);
+            if (!dilute.ok) return out;
+            etaDilute = dilute.eta;
+        }
+        out.tcx = fluid.conductivity(T, rho, out.eta, etaDilute);
+    } else {
+        out.tcx = fit.tcx;
+    }
+    out.ok = positive(out.eta) && positive(out.tcx);
+    return out;
+}
+
+namespace {
+
+// The mixture's pseudo-critical temperature and the molar volume factor of
+// the corresponding states of its components.
+void pseudoCritical(const std::vector<BlendComponent>& comps, const std::vector<double>& x, double& Tcm,
+                    double& vcm) {
+    Tcm = vcm = 0;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        Tcm += x[i] * comps[i].Tc;
+        vcm += x[i] / comps[i].rhoc;
+    }
+}
+
+}  // namespace
+
+BlendCorrection blendCorrection(const std::vector<BlendComponent>& comps, const std::vector<double>& x, double T,
+                                double rho, const FittedComponentTransport& fitted) {
+    BlendCorrection c;
+    double Tcm, vcm;
+    pseudoCritical(comps, x, Tcm, vcm);
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const ReferenceFluid* f = comps[i].fluid;
+        if (f == nullptr || !(x[i] > 0) || !(f->model.eta.present || f->model.tcx.present)) continue;
+        const double Ti = T * comps[i].Tc / Tcm, rhoi = rho * comps[i].rhoc * vcm;
+        const FittedTransport fit = fitted(i, Ti, rhoi);
+        if (!fit.ok) continue;
+        const FittedTransport ref = referenceComponentTransport(*f, i, Ti, rhoi, fitted);
+        if (!ref.ok) continue;
+        if (f->model.eta.present) c.lnEta += x[i] * std::log(ref.eta / fit.eta);
+        if (f->model.tcx.present) c.lnTcx += x[i] * std::log(ref.tcx / fit.tcx);
+    }
+    return c;
+}
+
+double blendSurfaceTensionCorrection(const std::vector<BlendComponent>& comps, const std::vector<double>& x,
+                                     double T, const FittedComponentSurfaceTension& fitted) {
+    double Tcm, vcm, ln = 0;
+    pseudoCritical(comps, x, Tcm, vcm);
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        const ReferenceFluid* f = comps[i].fluid;
+        if (f == nullptr || !(x[i] > 0) || !f->model.sigma.present) continue;
+        const double Ti = T * comps[i].Tc / Tcm;
+        const double fit = fitted(i, Ti), ref = referenceSurfaceTension(f->model.sigma, Ti);
+        if (positive(fit) && positive(ref)) ln += x[i] * std::log(ref / fit);
+    }
+    return ln;
 }
 
 }  // namespace rplib

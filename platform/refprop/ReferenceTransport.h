@@ -44,6 +44,7 @@
 #include "platform/refprop/Helmholtz.h"
 
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
@@ -112,12 +113,21 @@ struct SurfaceTensionModel {
     std::vector<CoefExp> terms;  // sigma = sum c (1 - T/Tc)^e
 };
 
+struct BlendShare {
+    std::string component;  // the component's library name
+    double x = 0;           // mole fraction
+};
+
 struct ReferenceTransport {
     std::string name;
     double molarMass = 0;  // kg/mol
     ViscosityModel eta;
     ConductivityModel tcx;
     SurfaceTensionModel sigma;
+    // A pseudo-pure blend's standard composition (empty for a pure fluid):
+    // its correlations describe the blend of these components at exactly
+    // these mole fractions.
+    std::vector<BlendShare> blend;
 };
 
 // Parse one reference transport file. On failure returns false and says why
@@ -195,10 +205,59 @@ struct ReferenceFluid {
 bool loadReferenceFluid(const std::filesystem::path& folder, const std::string& name, ReferenceFluid& fluid,
                         std::string& error);
 
+// Where the library keeps its reference transport files: the folder
+// fluids/helmholtz beside the shared library itself, or, when the library is
+// linked into a program, below the data tree named by TAVOMIRA
+// (bin/fluids/helmholtz). Empty when neither exists.
+std::filesystem::path referenceTransportFolder();
+
 // The reference fluid of that name in folder, loaded once; null when the
 // folder has no reference transport file for it (the fitted models apply),
 // and null with error set when its files cannot be read.
 std::shared_ptr<const ReferenceFluid> findReferenceFluid(const std::filesystem::path& folder,
                                                          const std::string& name, std::string& error);
+
+// The pseudo-pure blend in folder whose components are exactly these (in any
+// order), or null. Found once per folder and set of names.
+std::shared_ptr<const ReferenceFluid> findPseudoPureBlend(const std::filesystem::path& folder,
+                                                          const std::vector<std::string>& components,
+                                                          std::string& error);
+
+// Blends: the library's fitted corresponding-states model of the mixture,
+// corrected by each component's reference-to-fitted ratio,
+//   ln eta = ln eta_fit(T, rho, x) + sum x_i ln(eta_ref,i / eta_fit,i)(T_i, rho_i),
+// the ratio taken at the component's state corresponding to the mixture's:
+// T_i = T Tc_i / sum x_j Tc_j, rho_i = rho rhoc_i sum x_j / rhoc_j (likewise
+// for conductivity, and for surface tension at T_i). A component without a
+// reference model of a property contributes no correction to it, and a pure
+// fluid (x_i = 1) gets exactly its reference value.
+struct BlendComponent {
+    const ReferenceFluid* fluid = nullptr;  // null: no reference models
+    double Tc = 0, rhoc = 0;                // K, mol/m3
+};
+
+// Component i's fitted model alone at (T [K], rho [mol/m3]): viscosity
+// [Pa s] and conductivity [W/(m K)]; ok false when it cannot be evaluated.
+struct FittedTransport {
+    double eta = 0, tcx = 0;
+    bool ok = false;
+};
+using FittedComponentTransport = std::function<FittedTransport(std::size_t i, double T, double rho)>;
+// Component i's fitted surface tension [N/m] at T; negative when unavailable.
+using FittedComponentSurfaceTension = std::function<double(std::size_t i, double T)>;
+
+struct BlendCorrection {
+    double lnEta = 0, lnTcx = 0;
+};
+BlendCorrection blendCorrection(const std::vector<BlendComponent>& comps, const std::vector<double>& x, double T,
+                                double rho, const FittedComponentTransport& fitted);
+double blendSurfaceTensionCorrection(const std::vector<BlendComponent>& comps, const std::vector<double>& x,
+                                     double T, const FittedComponentSurfaceTension& fitted);
+
+// Component i's reference viscosity and conductivity at (T, rho) where it
+// has them, the fitted model filling in what it lacks (and giving the dilute
+// gas of a corresponding-states conductivity over a fitted viscosity).
+FittedTransport referenceComponentTransport(const ReferenceFluid& fluid, std::size_t i, double T, double rho,
+                                            const FittedComponentTransport& fitted);
 
 }  // namespace rplib

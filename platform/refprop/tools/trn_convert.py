@@ -46,9 +46,12 @@ rows; the reader checks every count and row width):
   TCX_CRITICAL_OS <R0> <gamma> <GAMMA> <zeta0 m> <qD 1/m> <nu> <Tref K>  (Tref 0: 1.5 Tc)
   SURFACE_TENSION <publication key>
   SIGMA <Tc> <n>                   rows: a n
+  BLEND <n>                        rows: component mole-fraction (a pseudo-pure
+                                   blend: its standard composition)
   END
 """
 import json
+import os
 import sys
 
 KINETIC_NEUFELD = "kinetic_theory"
@@ -197,6 +200,18 @@ def conductivity_lines(k, v, name):
     return out
 
 
+def blend_lines(name, mixtures):
+    """Standard composition of a pseudo-pure blend from the predefined
+    mixtures next to the fluid files."""
+    with open(mixtures) as f:
+        for m in json.load(f):
+            if m.get("name", "").upper() == name.upper():
+                out = ["BLEND %d" % len(m["fluids"])]
+                out += ["%s %s" % (c.upper(), fmt(x)) for c, x in zip(m["fluids"], m["mole_fractions"])]
+                return out
+    raise ValueError("%s: pseudo-pure blend without a standard composition" % name)
+
+
 def convert(path, name):
     with open(path) as f:
         d = json.load(f)
@@ -229,6 +244,9 @@ def convert(path, name):
         warn(name, "no surface-tension correlation; the fitted model stays")
     if len(lines) == 5:
         return None
+    if d["EOS"][0].get("pseudo_pure"):
+        mixtures = os.path.join(os.path.dirname(os.path.abspath(path)), "..", "mixtures", "predefined_mixtures.json")
+        lines += blend_lines(name, mixtures)
     lines.append("END")
     return "\n".join(lines) + "\n"
 
