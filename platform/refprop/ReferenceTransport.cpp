@@ -323,8 +323,10 @@ double kineticDiluteViscosity(double epsK, double sigma, double M, double T) {
     const double omega = 1.16145 * std::pow(Ts, -0.14874) + 0.52487 * std::exp(-0.77320 * Ts) +
                          2.16178 * std::exp(-2.43787 * Ts);
     const double sigmaA = sigma * 1e10;
-    // Chapman-Enskog: 26.69 sqrt(M T) / (sigma^2 Omega) uP with M in g/mol, sigma in Angstrom.
-    return 2.669e-6 * std::sqrt(1000.0 * M * T) / (sigmaA * sigmaA * omega);
+    // Chapman-Enskog: 26.692 sqrt(M T) / (sigma^2 Omega) uP with M in g/mol,
+    // sigma in Angstrom, the constant of the corresponding-states
+    // correlations built on it.
+    return 2.6692e-6 * std::sqrt(1000.0 * M * T) / (sigmaA * sigmaA * omega);
 }
 
 double referenceDiluteViscosity(const ViscosityModel& m, double T) {

@@ -8,7 +8,7 @@
 //     - collision-integral fit: eta0 = C sqrt(1000 M T) / (sigma_nm^2 Omega),
 //       ln Omega = sum a_i (ln T*)^t_i, T* = T / (epsilon/k);
 //     - kinetic theory with the Neufeld-Janzen-Aziz collision integral:
-//       eta0 = 2.669e-6 sqrt(1000 M T) / (sigma_A^2 Omega) [Pa s];
+//       eta0 = 2.6692e-6 sqrt(1000 M T) / (sigma_A^2 Omega) [Pa s];
 //     - a power series eta0 = sum a_i T^t_i;
 //   B_eta: initial density dependence (Rainwater-Friend),
 //     B_eta = N_A sigma^3 sum b_i T*^t_i;
