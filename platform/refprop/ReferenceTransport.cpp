@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kAvogadro = 6.02214076e23;   // 1/mol
 constexpr double kBoltzmann = 1.380649e-23;   // J/K
+constexpr double kGasConstantSI = kAvogadro * kBoltzmann;  // J/(mol K)
 // No published set comes near this many terms; a larger count is a damaged file.
 constexpr double kMaxRows = 64;
 
@@ -79,6 +80,37 @@ struct Reader {
         v.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             if (!parseFiniteNumber(w[i + 2], v[i])) return fail("not a number: " + w[i + 2]);
+        return true;
+    }
+
+    // "KEY Tr nA nB" and the numerator and denominator rows of a ratio of
+    // powers of T/Tr.
+    bool ratio(double& Tr, std::vector<CoefExp>& A, std::vector<CoefExp>& B, std::size_t& na, std::size_t& nb) {
+        std::vector<double> v;
+        const std::string key = w[0];
+        if (!args(3, v)) return false;
+        if (!(v[0] > 0)) return fail(key + ": reducing temperature must be positive");
+        if (!count(v[1], 1, "numerator terms", na) || !count(v[2], 1, "denominator terms", nb)) return false;
+        Tr = v[0];
+        return pairs(na, (key + " numerator").c_str(), A) && pairs(nb, (key + " denominator").c_str(), B);
+    }
+
+    // "KEY Tr rhor n" and n rows "c i j" of whole exponents.
+    bool expFactor(double& Tr, double& rhor, std::vector<ExpFactorTerm>& terms) {
+        std::vector<double> v;
+        std::size_t n = 0;
+        const std::string key = w[0];
+        if (!args(3, v)) return false;
+        if (!(v[0] > 0 && v[1] > 0)) return fail(key + ": reducing temperature and density must be positive");
+        if (!count(v[2], 1, "factor terms", n)) return false;
+        Tr = v[0], rhor = v[1];
+        std::vector<std::vector<double>> rowsOut;
+        if (!rows(n, 3, key.c_str(), rowsOut)) return false;
+        for (const auto& x : rowsOut) {
+            if (x[1] != std::floor(x[1]) || x[2] != std::floor(x[2]) || x[1] < 0 || x[2] < 0)
+                return fail(key + ": exponents must be whole numbers");
+            terms.push_back({x[0], x[1], x[2]});
+        }
         return true;
     }
 
@@ -159,6 +191,42 @@ bool readModels(Reader& r, ReferenceTransport& m) {
             m.tcx.ecsEpsK = v[0], m.tcx.ecsSigma = v[1], m.tcx.ecsRhor = v[2];
             if (!r.pairs(np, "TCX_ECS psi", m.tcx.ecsPsi) || !r.pairs(nf, "TCX_ECS f_int", m.tcx.ecsFint))
                 return false;
+        } else if (key == "ETA_DILUTE_LAESECKE") {
+            if (hasDilute) return r.fail("more than one dilute-gas viscosity model");
+            hasDilute = true;
+            if (!r.args(8, v)) return false;
+            if (!(v[0] > 0)) return r.fail("ETA_DILUTE_LAESECKE: the constant must be positive");
+            m.eta.dilute = ViscosityModel::Dilute::Laesecke;
+            std::copy(v.begin(), v.end(), m.eta.laesecke);
+        } else if (key == "ETA_DILUTE_RATIO") {
+            std::size_t na = 0, nb = 0;
+            if (hasDilute) return r.fail("more than one dilute-gas viscosity model");
+            hasDilute = true;
+            if (!r.ratio(m.eta.ratioTr, m.eta.ratioA, m.eta.ratioB, na, nb)) return false;
+            m.eta.dilute = ViscosityModel::Dilute::Ratio;
+        } else if (key == "ETA_EXP_FACTOR" || key == "TCX_EXP_FACTOR") {
+            double Tr = 0, rhor = 0;
+            std::vector<ExpFactorTerm> terms;
+            if (!r.expFactor(Tr, rhor, terms)) return false;
+            if (key == "ETA_EXP_FACTOR") {
+                m.eta.hasExpFactor = true;
+                m.eta.expTr = Tr, m.eta.expRhor = rhor, m.eta.expM = m.molarMass;
+                m.eta.expTerms = std::move(terms);
+            } else {
+                m.tcx.hasExpFactor = true;
+                m.tcx.expTr = Tr, m.tcx.expRhor = rhor;
+                m.tcx.expTerms = std::move(terms);
+                hasTcxResidual = true;
+            }
+        } else if (key == "ETA_TRIPLE") {
+            if (!r.args(5, v)) return false;
+            if (!(v[0] > 0 && v[1] > 0))
+                return r.fail("ETA_TRIPLE: triple-point temperature and liquid density must be positive");
+            if (m.eta.hasMbh) return r.fail("ETA_TRIPLE and ETA_MBH exclude each other");
+            m.eta.hasTriple = true;
+            m.eta.tripleT = v[0], m.eta.tripleRho = v[1], m.eta.tripleC1 = v[2], m.eta.tripleC2 = v[3];
+            m.eta.tripleGamma = v[4];
+            m.eta.tripleM = m.molarMass;
         } else if (key == "ETA_DILUTE_CI" || key == "ETA_DILUTE_KINETIC" || key == "ETA_DILUTE_POWERS") {
             if (hasDilute) return r.fail("more than one dilute-gas viscosity model");
             hasDilute = true;
@@ -191,6 +259,7 @@ bool readModels(Reader& r, ReferenceTransport& m) {
         } else if (key == "ETA_MBH") {
             std::size_t na = 0, nf = 0, ng = 0, np = 0;
             if (!r.args(6, v)) return false;
+            if (m.eta.hasTriple) return r.fail("ETA_TRIPLE and ETA_MBH exclude each other");
             if (!(v[0] > 0 && v[1] > 0)) return r.fail("ETA_MBH: reducing temperature and density must be positive");
             if (!r.count(v[2], 0, "ETA_MBH terms", na) || !r.count(v[3], 0, "ETA_MBH free-volume terms", nf) ||
                 !r.count(v[4], 0, "ETA_MBH delta0 numerator terms", ng) ||
@@ -209,15 +278,7 @@ bool readModels(Reader& r, ReferenceTransport& m) {
                 return false;
         } else if (key == "TCX_DILUTE_RATIO") {
             std::size_t na = 0, nb = 0;
-            if (!r.args(3, v)) return false;
-            if (!(v[0] > 0)) return r.fail("TCX_DILUTE_RATIO: reducing temperature must be positive");
-            if (!r.count(v[1], 1, "dilute-gas numerator terms", na) ||
-                !r.count(v[2], 1, "dilute-gas denominator terms", nb))
-                return false;
-            m.tcx.dilTr = v[0];
-            if (!r.pairs(na, "TCX_DILUTE_RATIO numerator", m.tcx.dilA) ||
-                !r.pairs(nb, "TCX_DILUTE_RATIO denominator", m.tcx.dilB))
-                return false;
+            if (!r.ratio(m.tcx.dilTr, m.tcx.dilA, m.tcx.dilB, na, nb)) return false;
             hasTcxDilute = true;
         } else if (key == "TCX_RESIDUAL_POLY") {
             std::size_t n = 0;
@@ -266,6 +327,9 @@ bool readModels(Reader& r, ReferenceTransport& m) {
     }
     if (!ended) return r.fail("file ends before END");
     if (m.eta.present && !hasDilute) return r.fail("VISCOSITY without a dilute-gas model");
+    if (m.eta.hasExpFactor && (m.eta.hasMbh || m.eta.hasTriple || !m.eta.rf.empty() || m.eta.ecs))
+        return r.fail("ETA_EXP_FACTOR excludes the additive higher-density terms");
+    if (m.tcx.hasExpFactor && !m.tcx.res.empty()) return r.fail("TCX_EXP_FACTOR excludes TCX_RESIDUAL_POLY");
     if (m.tcx.present && m.tcx.ecs && (hasTcxDilute || hasTcxResidual))
         return r.fail("TCX_ECS takes the place of TCX_DILUTE_RATIO and TCX_RESIDUAL_POLY");
     if (m.tcx.present && !m.tcx.ecs && !(hasTcxDilute && hasTcxResidual))
@@ -278,6 +342,13 @@ double sumPowers(const std::vector<CoefExp>& terms, double x) {
     double s = 0;
     for (const auto& k : terms) s += k.c * std::pow(x, k.e);
     return s;
+}
+
+// exp(d sum c (tau - 1)^i (d - 1)^j) of the water formulations.
+double expFactor(const std::vector<ExpFactorTerm>& terms, double tau, double d) {
+    double s = 0;
+    for (const auto& k : terms) s += k.c * std::pow(tau - 1.0, k.i) * std::pow(d - 1.0, k.j);
+    return std::exp(d * s);
 }
 
 double residualConductivity(const ConductivityModel& m, double M, double T, double rho) {
@@ -340,6 +411,17 @@ double referenceDiluteViscosity(const ViscosityModel& m, double T) {
         }
         case ViscosityModel::Dilute::KineticTheory:
             return kineticDiluteViscosity(m.epsK, m.sigma, m.ciM, T);
+        case ViscosityModel::Dilute::Laesecke: {
+            const double* a = m.laesecke;
+            const double t3 = std::cbrt(T);
+            return a[0] * std::sqrt(T) /
+                   (a[1] + a[2] * std::pow(T, 1.0 / 6.0) + a[3] * std::exp(a[4] * t3) + (a[5] + a[6] * t3) / std::exp(t3) +
+                    a[7] * std::sqrt(T));
+        }
+        case ViscosityModel::Dilute::Ratio: {
+            const double Tr = T / m.ratioTr;
+            return sumPowers(m.ratioA, Tr) / sumPowers(m.ratioB, Tr);
+        }
         case ViscosityModel::Dilute::PowersOfT:
             break;
     }
@@ -348,11 +430,18 @@ double referenceDiluteViscosity(const ViscosityModel& m, double T) {
 
 double referenceViscosity(const ViscosityModel& m, double T, double rho) {
     const double eta0 = referenceDiluteViscosity(m, T);
+    if (m.hasExpFactor) return eta0 * expFactor(m.expTerms, m.expTr / T, rho * m.expM / m.expRhor);
     double eta = eta0;
     if (!m.rf.empty()) {
         const double Bstar = sumPowers(m.rf, T / m.epsK);
         const double Beta = kAvogadro * m.sigma * m.sigma * m.sigma * Bstar;  // m3/mol
         eta += eta0 * Beta * rho;
+    }
+    if (m.hasTriple) {
+        const double etaTL = std::pow(m.tripleRho, 2.0 / 3.0) * std::sqrt(kGasConstantSI * m.tripleT) /
+                             (std::pow(m.tripleM, 1.0 / 6.0) * std::cbrt(kAvogadro));
+        const double Tr = T / m.tripleT, rr = rho * m.tripleM / m.tripleRho;
+        eta += etaTL * (m.tripleC1 * Tr * rr * rr * rr + (rr * rr + std::pow(rr, m.tripleGamma)) / (Tr - m.tripleC2));
     }
     if (m.hasMbh) {
         const double tau = m.mbhTr / T, delta = rho / m.mbhRhor;
@@ -373,7 +462,9 @@ double referenceViscosity(const ViscosityModel& m, double T, double rho) {
 
 double referenceBackgroundConductivity(const ConductivityModel& m, double M, double T, double rho) {
     const double Tr = T / m.dilTr;
-    return sumPowers(m.dilA, Tr) / sumPowers(m.dilB, Tr) + residualConductivity(m, M, T, rho);
+    const double lambda0 = sumPowers(m.dilA, Tr) / sumPowers(m.dilB, Tr);
+    if (m.hasExpFactor) return lambda0 * expFactor(m.expTerms, m.expTr / T, rho * M / m.expRhor);
+    return lambda0 + residualConductivity(m, M, T, rho);
 }
 
 double referenceCriticalEnhancement(const ConductivityModel& m, const HelmholtzEquation& eos, double T,

@@ -10,15 +10,26 @@
 //     - kinetic theory with the Neufeld-Janzen-Aziz collision integral:
 //       eta0 = 2.6692e-6 sqrt(1000 M T) / (sigma_A^2 Omega) [Pa s];
 //     - a power series eta0 = sum a_i T^t_i;
+//     - a ratio of powers, eta0 = sum A_i (T/Tr)^n_i / sum B_j (T/Tr)^m_j;
+//     - the rational form of Laesecke and Muzny (CO2),
+//       eta0 = C sqrt(T) / (a0 + a1 T^(1/6) + a2 exp(a3 T^(1/3))
+//              + (a4 + a5 T^(1/3)) exp(-T^(1/3)) + a6 sqrt(T));
 //   B_eta: initial density dependence (Rainwater-Friend),
 //     B_eta = N_A sigma^3 sum b_i T*^t_i;
 //   d_eta_h: higher-density part (modified Batschinski-Hildebrand),
 //     sum a_i tau^t1 delta^d1 exp(gamma delta^l)
 //       + F (1/(delta0 - delta) - 1/delta0),  F = sum f_i tau^t2 delta^d2,
-//     delta0 = sum g_i tau^h_i / sum p_i tau^q_i, tau = Tr/T, delta = rho/rhor.
+//     delta0 = sum g_i tau^h_i / sum p_i tau^q_i, tau = Tr/T, delta = rho/rhor;
+//     or the triple-point scaled form of Laesecke and Muzny,
+//     eta_tL [c1 Tr rhor^3 + (rhor^2 + rhor^g) / (Tr - c2)], Tr = T/Tt,
+//     rhor = rho_mass/rho_tL, eta_tL = rho_tL^(2/3) sqrt(R Tt) / (M^(1/6) N_A^(1/3));
+//   or, instead of the additive parts, a factor on the dilute gas (the
+//   water formulations): eta = eta0 exp(d sum c_k (Tr/T - 1)^i_k (d - 1)^j_k),
+//   d = rho_mass/rhor.
 // Conductivity  lambda = lambda0(T) + d_lambda_r(T, rho) + d_lambda_c(T, rho)
 //   lambda0 = sum A_i (T/Tr)^n_i / sum B_j (T/Tr)^m_j,
-//   d_lambda_r = sum B_i (Tr/T)^t_i (rho_mass/rhor)^d_i,
+//   d_lambda_r = sum B_i (Tr/T)^t_i (rho_mass/rhor)^d_i, or the water
+//     formulation's factor: lambda0 exp(d sum c_k (Tr/T - 1)^i_k (d - 1)^j_k),
 //   d_lambda_c: critical enhancement of the simplified Olchowy-Sengers
 //     crossover form; it needs the equation of state's cp, cv and
 //     (dp/drho)_T, so it is evaluated with the fluid's Helmholtz equation.
@@ -56,15 +67,23 @@ struct CoefExp {
     double c = 0, e = 0;  // coefficient and exponent
 };
 
+// One term c (tau - 1)^i (d - 1)^j of a factor form.
+struct ExpFactorTerm {
+    double c = 0, i = 0, j = 0;
+};
+
 struct ViscosityModel {
     bool present = false;
     std::string source;
     double epsK = 0, sigma = 0;  // Lennard-Jones energy [K] and size [m]
-    enum class Dilute { CollisionIntegral, KineticTheory, PowersOfT };
+    enum class Dilute { CollisionIntegral, KineticTheory, PowersOfT, Laesecke, Ratio };
     Dilute dilute = Dilute::PowersOfT;
     double ciC = 0, ciM = 0;      // collision-integral fit: constant, molar mass [kg/mol]
     std::vector<CoefExp> ci;      // ln Omega = sum c (ln T*)^e
     std::vector<CoefExp> powers;  // eta0 = sum c T^e
+    double laesecke[8] = {};      // C, a0 ... a6 of the rational form
+    double ratioTr = 0;           // K
+    std::vector<CoefExp> ratioA, ratioB;
     std::vector<CoefExp> rf;      // B* = sum c T*^e (empty: no initial-density term)
     struct MbhTerm {
         double a = 0, t = 0, d = 0, gamma = 0, l = 0;
@@ -77,6 +96,13 @@ struct ViscosityModel {
     std::vector<MbhTerm> mbh;
     std::vector<MbhFree> mbhF;
     std::vector<CoefExp> mbhG, mbhP;  // delta0 numerator and denominator in tau
+    bool hasTriple = false;           // the triple-point scaled higher-density form
+    double tripleT = 0, tripleRho = 0, tripleC1 = 0, tripleC2 = 0, tripleGamma = 0;  // K, kg/m3, -, -, -
+    double tripleM = 0;               // kg/mol
+    // The factor form on the dilute gas.
+    bool hasExpFactor = false;
+    double expTr = 0, expRhor = 0, expM = 0;  // K, kg/m3, kg/mol
+    std::vector<ExpFactorTerm> expTerms;
     // Corresponding states over a reference fluid's viscosity (the dilute
     // gas is then the kinetic-theory one).
     bool ecs = false;
@@ -95,6 +121,9 @@ struct ConductivityModel {
     };
     double resTr = 0, resRhor = 0;    // K, kg/m3
     std::vector<ResTerm> res;
+    bool hasExpFactor = false;        // the factor form instead of the residual terms
+    double expTr = 0, expRhor = 0;    // K, kg/m3
+    std::vector<ExpFactorTerm> expTerms;
     bool hasCritical = false;
     double R0 = 0, gamma = 0, GAMMA = 0, zeta0 = 0, qD = 0, nu = 0, Tref = 0;  // -, -, -, m, 1/m, -, K
     // Corresponding states over a reference fluid's residual conductivity.

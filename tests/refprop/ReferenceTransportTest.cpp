@@ -110,6 +110,25 @@ const CorrelationCase kCorrelationCases[] = {
      "McLinden-IJR-2000, R143a.saturation.tsv"},
     {"R143a vapour conductivity", "R143A", Property::Conductivity, 273.15, 27.30578, 0.01323937,
      "McLinden-IJR-2000, R143a.saturation.tsv"},
+    // Hand-coded forms of their publications: CO2's rational dilute gas and
+    // triple-point scaled residual, its dilute conductivity as a ratio of
+    // powers; water's factor forms and its crossover critical enhancement.
+    {"CO2 liquid viscosity", "CO2", Property::Viscosity, 263.15, 982.9283, 1.188026e-4,
+     "Laesecke-JPCRD-2017-CO2, R744.saturation.tsv"},
+    {"CO2 vapour viscosity", "CO2", Property::Viscosity, 263.15, 71.18479, 1.365892e-5,
+     "Laesecke-JPCRD-2017-CO2, R744.saturation.tsv"},
+    {"CO2 liquid conductivity", "CO2", Property::Conductivity, 263.15, 982.9283, 0.1209895,
+     "Huber-JPCRD-2016-CO2, R744.saturation.tsv"},
+    {"CO2 vapour conductivity", "CO2", Property::Conductivity, 263.15, 71.18479, 0.01750684,
+     "Huber-JPCRD-2016-CO2, R744.saturation.tsv"},
+    {"Water liquid viscosity", "WATER", Property::Viscosity, 373.16, 958.3419, 2.815525e-4,
+     "Huber-JPCRD-2009, R718.saturation.tsv"},
+    {"Water vapour viscosity near critical", "WATER", Property::Viscosity, 613.16, 92.77664, 2.24781e-5,
+     "Huber-JPCRD-2009, R718.saturation.tsv"},
+    {"Water liquid conductivity", "WATER", Property::Conductivity, 373.16, 958.3419, 0.6772143,
+     "Huber-JPCRD-2012, R718.saturation.tsv"},
+    {"Water vapour conductivity near critical", "WATER", Property::Conductivity, 613.16, 92.77664, 0.1145406,
+     "Huber-JPCRD-2012, R718.saturation.tsv"},
     // Surface tension, one and two terms.
     {"R134a surface tension", "R134A", Property::SurfaceTension, 273.15, 0, 0.01142746,
      "Mulero-JPCRD-2012, R134a.saturation.tsv"},
@@ -240,6 +259,12 @@ const ParserCase kParserCases[] = {
     {"corresponding states mixed with own terms",
      HTR_HEAD "CONDUCTIVITY key\nTCX_ECS R134A 300 5e-10 5000 1 1\n1 0\n1e-3 0\nTCX_RESIDUAL_POLY 1 500 0\nEND\n",
      "takes the place"},
+    {"factor with a fractional exponent", HTR_HEAD "VISCOSITY key\nETA_DILUTE_RATIO 647 1 1\n1e-4 0.5\n1 0\n"
+     "ETA_EXP_FACTOR 647 322 1\n0.5 1.5 0\nEND\n", "exponents must be whole numbers"},
+    {"factor with additive terms", HTR_HEAD HTR_ETA "ETA_EXP_FACTOR 647 322 1\n0.5 1 0\n"
+     "ETA_MBH 370 5000 1 0 0 0\n1e-6 0 1 0 1\nEND\n", "excludes the additive"},
+    {"two higher-density forms", HTR_HEAD HTR_ETA "ETA_MBH 370 5000 1 0 0 0\n1e-6 0 1 0 1\n"
+     "ETA_TRIPLE 216 1178 0.36 0.12 8\nEND\n", "exclude each other"},
     {"blend fractions not summing to one", HTR_HEAD HTR_SIGMA "BLEND 2\nR32 0.5\nR125 0.4\nEND\n", "do not sum to 1"},
     {"blend component twice", HTR_HEAD HTR_SIGMA "BLEND 2\nR32 0.5\nR32 0.5\nEND\n", "names R32 twice"},
     {"blend of one component", HTR_HEAD HTR_SIGMA "BLEND 1\nR32 1\nEND\n", "bad count"},
