@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "tests/refprop/RefpropCalls.h"
 #include "tests/support/CaseNames.h"
 
 namespace {
@@ -33,7 +34,7 @@ fs::path ReferenceFolder() {
     return fs::path(MIRA_FIXTURES_DIR) / ".." / ".." / "platform" / "refprop" / "fluids" / "helmholtz";
 }
 
-const std::string kBin = std::string(MIRA_DATA_DIR) + "/bin";
+using refpropcalls::kBin;
 
 const ReferenceFluid& Fluid(const std::string& name) {
     std::string err;
@@ -299,41 +300,9 @@ TEST(ReferenceTransportReader, ReadsAWindowsFileWithComments) {
 // ---------------------------------------------------------------------------
 // Routing through the library's entry points.
 
-struct Status {
-    int ierr = 0;
-    char herr[RP_ERROR_LENGTH] = {};
-};
-
-std::vector<char> Fixed(const std::string& s, std::size_t n) {
-    std::vector<char> v(n, ' ');
-    std::memcpy(v.data(), s.data(), std::min(s.size(), n));
-    return v;
-}
-
-int SetupPure(const std::string& file) {
-    int nc = 1;
-    auto hf = Fixed(kBin + "/fluids/" + file, RP_FILES_LENGTH);
-    auto hm = Fixed(kBin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
-    auto hr = Fixed("DEF", RP_REF_LENGTH);
-    Status st;
-    SETUPdll(&nc, hf.data(), hm.data(), hr.data(), &st.ierr, st.herr, RP_FILES_LENGTH, RP_PATH_LENGTH,
-             RP_REF_LENGTH, RP_ERROR_LENGTH);
-    return st.ierr;
-}
-
-int SetupMix(const std::string& name, std::vector<double>& z) {
-    auto hx = Fixed(kBin + "/mixtures/" + name + ".MIX", RP_PATH_LENGTH);
-    auto hm = Fixed(kBin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
-    auto hr = Fixed("DEF", RP_REF_LENGTH);
-    std::vector<char> hf(RP_FILES_LENGTH, 0);
-    double x[RP_MAX_COMPONENTS] = {};
-    int nc = 0;
-    Status st;
-    SETMIXdll(hx.data(), hm.data(), hr.data(), &nc, hf.data(), x, &st.ierr, st.herr, RP_PATH_LENGTH, RP_PATH_LENGTH,
-              RP_REF_LENGTH, RP_FILES_LENGTH, RP_ERROR_LENGTH);
-    z.assign(x, x + RP_MAX_COMPONENTS);
-    return st.ierr;
-}
+using refpropcalls::SetupMix;
+using refpropcalls::SetupPure;
+using refpropcalls::Status;
 
 struct Transport {
     double eta = 0, tcx = 0, sigma = 0;
