@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -80,13 +81,18 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1], name = argv[2], prefix = argv[3];
     ReferenceFluid fluid;
     std::string err;
-    if (!loadReferenceFluid(folder, name, fluid, err)) {
+    // A fluid without a reference transport file is measured on its fitted
+    // models alone.
+    const bool hasReference = std::filesystem::exists(folder + "/" + name + ".htr");
+    if (hasReference && !loadReferenceFluid(folder, name, fluid, err)) {
         std::fprintf(stderr, "%s\n", err.c_str());
         return 1;
     }
     const ReferenceTransport& m = fluid.model;
-    const double M = m.molarMass;
-    std::map<std::string, Worst> worst;
+    if (!hasReference && argc != 5) {
+        std::fprintf(stderr, "%s has no reference transport file; give its fluid file\n", name.c_str());
+        return 1;
+    }
     bool haveFit = false;
     PureFluid fitted;
     TransportComponent comp;
@@ -102,19 +108,21 @@ int main(int argc, char** argv) {
         comp.M = fitted.M, comp.Tc = fitted.Tc, comp.Pc = fitted.Pc, comp.omega = fitted.omega;
         comp.rhoc = fitted.rhoc > 0.0 ? fitted.rhoc : 1.0 / (CriticalCompressibility() * kGasConstant * fitted.Tc / fitted.Pc);
     }
+    const double M = hasReference ? m.molarMass : fitted.M / 1000.0;
+    std::map<std::string, Worst> worst;
     auto state = [&](const char* tag, double T, double rhoMass, double mu, double k) {
         const double rho = rhoMass / M;
+        // As the library does: a conductivity model over a fitted viscosity
+        // takes that viscosity (critical enhancement) and its dilute-gas
+        // value (corresponding states).
+        double eta = 0, etaDilute = 0, etaFit = mu;
         if (haveFit) {
             double cp0, h0, s0;
             fitted.IdealGas(T, cp0, h0, s0);
             const TransportResult f = ComputeTransport({comp}, {1.0}, T, rho / 1000.0, cp0);
             worst[std::string("fit_mu_") + tag].add(f.eta * 1e-6, mu, T, rhoMass);
             worst[std::string("fit_k_") + tag].add(f.tcx, k, T, rhoMass);
-        }
-        double eta = 0, etaDilute = 0;
-        if (haveFit && !m.eta.present) {
-            double cp0, h0, s0;
-            fitted.IdealGas(T, cp0, h0, s0);
+            etaFit = f.eta * 1e-6;
             etaDilute = 1e-6 * ComputeTransport({comp}, {1.0}, T, 1e-9, cp0).eta;
         }
         if (m.eta.present) {
@@ -122,8 +130,8 @@ int main(int argc, char** argv) {
             worst[std::string("mu_") + tag].add(eta, mu, T, rhoMass);
         }
         if (m.tcx.present) {
-            const double etaK = m.eta.present ? eta : mu;
-            const double lam = fluid.conductivity(T, rho, etaK, etaDilute);
+            const double etaK = m.eta.present ? eta : etaFit;
+            const double lam = fluid.conductivity(T, rho, etaK, m.eta.present ? 0.0 : etaDilute);
             worst[std::string("k_") + tag].add(lam, k, T, rhoMass);
         }
     };
