@@ -503,13 +503,6 @@ double referenceCriticalEnhancement(const ConductivityModel& m, const HelmholtzE
     return std::max(lambda, 0.0);
 }
 
-double referenceConductivity(const ConductivityModel& m, double M, const HelmholtzEquation* eos, double T,
-                             double rho, double eta) {
-    double lambda = referenceBackgroundConductivity(m, M, T, rho);
-    if (m.hasCritical && eos != nullptr) lambda += referenceCriticalEnhancement(m, *eos, T, rho, eta);
-    return lambda;
-}
-
 double referenceSurfaceTension(const SurfaceTensionModel& m, double T) {
     if (!(T < m.Tc)) return 0.0;
     return sumPowers(m.terms, 1.0 - T / m.Tc);

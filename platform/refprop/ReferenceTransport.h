@@ -176,11 +176,6 @@ double referenceBackgroundConductivity(const ConductivityModel& m, double M, dou
 // critical point itself, zero where the enhancement does not apply.
 double referenceCriticalEnhancement(const ConductivityModel& m, const HelmholtzEquation& eos, double T,
                                     double rho, double eta);
-// Total conductivity [W/(m K)]; eos may be null only for a model without a
-// critical enhancement.
-double referenceConductivity(const ConductivityModel& m, double M, const HelmholtzEquation* eos, double T,
-                             double rho, double eta);
-
 // Surface tension [N/m] at T [K].
 double referenceSurfaceTension(const SurfaceTensionModel& m, double T);
 
@@ -247,7 +242,7 @@ std::shared_ptr<const ReferenceFluid> findReferenceFluid(const std::filesystem::
                                                          const std::string& name, std::string& error);
 
 // The pseudo-pure blend in folder whose components are exactly these (in any
-// order), or null. Found once per folder and set of names.
+// order), or null. The folder is listed once; its files load once.
 std::shared_ptr<const ReferenceFluid> findPseudoPureBlend(const std::filesystem::path& folder,
                                                           const std::vector<std::string>& components,
                                                           std::string& error);
