@@ -107,19 +107,25 @@ TransportResult ComputeTransportWithReference(const std::filesystem::path& folde
         // over to the compositions of the phases (a continuous model that is
         // exactly the published one at the standard composition).
         const ReferenceFluid& pp = *refs.pseudoPure;
-        const TransportResult s =
-            ComputeTransport(components, refs.standard, T, rho, IdealCp(fluids, refs.standard, T));
-        if (s.ierr > 0) return s;
-        const FittedComponentTransport fittedBlend = [&](std::size_t, double, double) {
-            return FittedTransport{s.eta * 1e-6, s.tcx, true};
+        // The fitted mixture model at the standard composition.
+        const FittedComponentTransport fittedBlend = [&](std::size_t, double Ti, double rhoi) {
+            const TransportResult f =
+                ComputeTransport(components, refs.standard, Ti, rhoi / 1000.0, IdealCp(fluids, refs.standard, Ti));
+            return FittedTransport{f.eta * 1e-6, f.tcx, f.ierr <= 0};
         };
+        const FittedTransport s = fittedBlend(0, T, rho * 1000.0);
+        if (!s.ok) {
+            r.ierr = kErrRange;
+            r.herr = "[TRNPRP] the fitted model of " + pp.model.name + " fails at its standard composition";
+            return r;
+        }
         const FittedTransport ref = referenceComponentTransport(pp, 0, T, rho * 1000.0, fittedBlend);
         if (!ref.ok) {
             r.ierr = kErrRange;
             r.herr = "[TRNPRP] state outside the range of the transport correlations of " + pp.model.name;
             return r;
         }
-        r.eta *= ref.eta * 1e6 / s.eta;
+        r.eta *= ref.eta / s.eta;
         r.tcx *= ref.tcx / s.tcx;
         return r;
     }
