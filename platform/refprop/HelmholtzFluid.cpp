@@ -1,5 +1,7 @@
 #include "platform/refprop/HelmholtzFluid.h"
 
+#include "platform/refprop/CoefficientLines.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -9,41 +11,9 @@ namespace rplib {
 
 namespace {
 
-class LineReader {
-public:
-    explicit LineReader(std::istream& in) : in_(in) {}
+using LineReader = CoefficientLines;
 
-    // Next non-comment, non-blank line split into words; false at the end.
-    bool next(std::vector<std::string>& words) {
-        std::string line;
-        while (std::getline(in_, line)) {
-            ++number_;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            const auto first = line.find_first_not_of(" \t");
-            if (first == std::string::npos || line[first] == '#') continue;
-            std::istringstream ss(line);
-            words.clear();
-            for (std::string w; ss >> w;) words.push_back(w);
-            return true;
-        }
-        return false;
-    }
-    int number() const { return number_; }
-
-private:
-    std::istream& in_;
-    int number_ = 0;
-};
-
-bool toNumber(const std::string& s, double& v) {
-    std::size_t used = 0;
-    try {
-        v = std::stod(s, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == s.size() && std::isfinite(v);
-}
+bool toNumber(const std::string& s, double& v) { return parseFiniteNumber(s, v); }
 
 struct Parser {
     LineReader lines;

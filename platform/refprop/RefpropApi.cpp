@@ -7,6 +7,8 @@
 #include "platform/refprop/Equilibrium.h"
 #include "platform/refprop/FluidFiles.h"
 #include "platform/refprop/Transport.h"
+#include "platform/refprop/TransportRouting.h"
+#include "platform/refprop/ReferenceTransport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -614,7 +616,8 @@ void TRNPRPdll(double* t, double* D, double* x, double* eta, double* tcx, int* i
     if (!ReadComposition(x, z, err)) return SetError(ierr, herr, lherr, kErrInput, err);
     TransportResult r;
     try {
-        r = ComputeTransport(TransportComponents(), z, *t, *D, State().mix.IdealCp(*t, z));
+        r = ComputeTransportWithReference(referenceTransportFolder(), State().mix.components, TransportComponents(), z,
+                                          *t, *D, State().mix.IdealCp(*t, z));
     } catch (const std::exception& ex) {
         r.ierr = kErrInput;
         r.herr = ex.what();
@@ -636,7 +639,8 @@ void SURFTdll(double* t, double* Dl, double* x, double* sigma, int* ierr, char* 
     if (!ReadComposition(x, z, err)) return SetError(ierr, herr, lherr, kErrInput, err);
     SurfaceTensionResult r;
     try {
-        r = ComputeSurfaceTension(TransportComponents(), z, *t);
+        r = ComputeSurfaceTensionWithReference(referenceTransportFolder(), State().mix.components,
+                                               TransportComponents(), z, *t);
     } catch (const std::exception& ex) {
         r.ierr = kErrInput;
         r.herr = ex.what();
