@@ -150,6 +150,9 @@ public:
     // The section geometry text of the parameters with the five heat-transfer
     // multipliers times `frost`.
     virtual std::string GeometryString(double frost) const;
+    // The circuitry handed to the coil builder: the circuitry file named by
+    // record 0, or the text of a coil that generates its circuitry.
+    virtual std::string CircuitryText() const { return P(Circuitry_file).Description; }
 
     // ---- State the family and its tests read ----
     gCoil_Wrapper& Coil() { return coil_; }
