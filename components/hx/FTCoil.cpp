@@ -744,7 +744,7 @@ int FTCoil003::PushOwnRows(ResidualVector& residuals)
     const double c = HeaderDrop(dc);
     SetFluidConcentration();
     double ps = 0.0;
-    if (Supercritical()) {
+    if (PressureInTsin()) {
         ps = V(TSIN).Value;
     } else {
         ps = TXtoP(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
@@ -797,7 +797,7 @@ int FTCoil003::GetPartials(PartialMatrix& partials)
     // condenser (row 2) and the exit pressure (row 1).
     double rowOneHeader = -dc;
     double rowTwoHeader = 0.0;
-    if (!Supercritical()) {
+    if (!PressureInTsin()) {
         const double ts = V(TSIN).Value;
         s = (TXtoP(ts + kTsinStep, x) - TXtoP(ts, x)) / kTsinStep;
         if (!evaporator_) {

@@ -192,6 +192,10 @@ protected:
     // dc/dMR (0 where clamped or undefined).
     double HeaderDrop(double& dcdMR);
     bool Supercritical() const { return coil_.SupercriticalPressure > 0.1; }
+    // TSIN holds the inlet pressure instead of a saturation temperature in
+    // rows 1 and 2: a supercritical inlet here, a coolant (which has no
+    // saturation) in a coolant coil.
+    virtual bool PressureInTsin() const { return Supercritical(); }
     bool CoolantTubes() const { return coil_.CoolantTubes != 0; }
     // Row 5 in its enthalpy form.
     bool AirBalance() const;

@@ -25,7 +25,10 @@
 //   alcohol, 7 ethyl alcohol, each in water) is the side-0 substance; any
 //   other value (0 air, -1 and -2 refrigerants, unset 0) is refused with a
 //   row. The header drop still takes the real value of record 3 as its
-//   reference flow (1 lb/h unless a real value is given).
+//   reference flow (1 lb/h unless a real value is given). A coolant has no
+//   saturation, so TSIN holds the inlet pressure, as for a supercritical
+//   inlet: rows 1 and 2 read PIN = TSIN and POUT = TSIN - DP_R - DPheader,
+//   SPEC_EXT is the coolant's exit temperature [F].
 //
 // Parameters (54): 0 Dummy (text, not used; CoefficientFile in FTCoil005),
 // 1-35 those of FTCoil003 (3 is COOLID in FTCoil006), 36 SEGNUM segments
@@ -98,5 +101,11 @@ public:
     enum CoolantParam : int { COOLID = 3 };
     FTCoil006();
     int LetCoefficients() override;
+    // The guesses of a single-phase coolant: liquid all through the coil,
+    // TSIN at the inlet pressure.
+    int SelfGuess() override;
     std::string GetTitle() const override;
+    // A coolant has no saturation: TSIN carries the inlet pressure in rows
+    // 1 and 2 (TSIN = PIN, POUT = PIN - DP_R - DPheader).
+    bool PressureInTsin() const override { return true; }
 };
