@@ -645,13 +645,14 @@ void FTCoil003::LetNodeValues()
     coil_.LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
 }
 
+// The link takes the indices of the numbering in use at every call: the
+// network may renumber between solves, and full and reduced numbering
+// exclude each other.
 int FTCoil003::LetSolvVariables(std::span<double> x)
 {
-    if (!linkedFull_) {
-        LinkNodeIDs();
-        linkedFull_ = true;
-        linkedReduced_ = false;
-    }
+    LinkNodeIDs();
+    linkedFull_ = true;
+    linkedReduced_ = false;
     const int r = Component001::LetSolvVariables(x);
     LetNodeValues();
     return r;
@@ -659,11 +660,9 @@ int FTCoil003::LetSolvVariables(std::span<double> x)
 
 int FTCoil003::LetReducedVariables(std::span<double> x)
 {
-    if (!linkedReduced_) {
-        LinkNodeIDs();
-        linkedReduced_ = true;
-        linkedFull_ = false;
-    }
+    LinkNodeIDs();
+    linkedReduced_ = true;
+    linkedFull_ = false;
     const int r = Component001::LetReducedVariables(x);
     LetNodeValues();
     return r;

@@ -227,6 +227,7 @@ protected:
     gCoil_Wrapper coil_;
 
     bool evaporator_ = false;
+    // The numbering the coil link took last: full, or reduced.
     bool linkedFull_ = false;
     bool linkedReduced_ = false;
     // Coil-run switches 4, 5, 6, 7, 8 and 10 of the run input.
