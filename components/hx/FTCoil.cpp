@@ -743,7 +743,7 @@ int FTCoil003::PushOwnRows(ResidualVector& residuals)
     const double c = HeaderDrop(dc);
     SetFluidConcentration();
     double ps = 0.0;
-    if (PressureInTsin()) {
+    if (Supercritical()) {
         ps = V(TSIN).Value;
     } else {
         ps = TXtoP(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
@@ -796,7 +796,7 @@ int FTCoil003::GetPartials(PartialMatrix& partials)
     // condenser (row 2) and the exit pressure (row 1).
     double rowOneHeader = -dc;
     double rowTwoHeader = 0.0;
-    if (!PressureInTsin()) {
+    if (!Supercritical()) {
         const double ts = V(TSIN).Value;
         s = (TXtoP(ts + kTsinStep, x) - TXtoP(ts, x)) / kTsinStep;
         if (!evaporator_) {

@@ -192,10 +192,6 @@ protected:
     // dc/dMR (0 where clamped or undefined).
     double HeaderDrop(double& dcdMR);
     bool Supercritical() const { return coil_.SupercriticalPressure > 0.1; }
-    // TSIN holds the inlet pressure instead of a saturation temperature in
-    // rows 1 and 2: a supercritical inlet here, a coolant (which has no
-    // saturation) in a coolant coil.
-    virtual bool PressureInTsin() const { return Supercritical(); }
     bool CoolantTubes() const { return coil_.CoolantTubes != 0; }
     // Row 5 in its enthalpy form.
     bool AirBalance() const;
@@ -205,8 +201,10 @@ protected:
     static void Reguess(SolvVariable& v, double x);
     // Step 9 of the update: TSIN, PIN and POUT from the run's inlet total.
     void ReguessInletState();
-    // Critical pressure [psia]; a huge value when the fluid gives none.
-    double CriticalPressure() const;
+    // Critical pressure [psia]; a huge value when the fluid gives none. A
+    // coil whose tube fluid has no saturation at all answers 0: its inlet
+    // is then always taken by its pressure.
+    virtual double CriticalPressure() const;
 
     // Side-0 property calls in English units (concentration -1 unless given).
     double PXtoT(double p, double x) const;

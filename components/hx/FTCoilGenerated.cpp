@@ -151,6 +151,7 @@ int FTCoil006::SelfGuess()
     Reguess(V(Q_TOT), q);
     Reguess(V(DP_R), 1.0);
     Reguess(V(TSIN), p);
+    coil_.SupercriticalPressure = p;
     Reguess(V(POUT), p - 1.0);
     Reguess(V(SPEC_EXT), tout);
     Reguess(V(TO_FLD), 0.5 * (tout + ti));

@@ -26,9 +26,9 @@
 //   other value (0 air, -1 and -2 refrigerants, unset 0) is refused with a
 //   row. The header drop still takes the real value of record 3 as its
 //   reference flow (1 lb/h unless a real value is given). A coolant has no
-//   saturation, so TSIN holds the inlet pressure, as for a supercritical
-//   inlet: rows 1 and 2 read PIN = TSIN and POUT = TSIN - DP_R - DPheader,
-//   SPEC_EXT is the coolant's exit temperature [F].
+//   saturation, so its inlet counts as supercritical and TSIN holds the
+//   inlet pressure: rows 1 and 2 read PIN = TSIN and POUT = TSIN - DP_R -
+//   DPheader; SPEC_EXT is the coolant's exit temperature [F].
 //
 // Parameters (54): 0 Dummy (text, not used; CoefficientFile in FTCoil005),
 // 1-35 those of FTCoil003 (3 is COOLID in FTCoil006), 36 SEGNUM segments
@@ -105,7 +105,9 @@ public:
     // TSIN at the inlet pressure.
     int SelfGuess() override;
     std::string GetTitle() const override;
-    // A coolant has no saturation: TSIN carries the inlet pressure in rows
-    // 1 and 2 (TSIN = PIN, POUT = PIN - DP_R - DPheader).
-    bool PressureInTsin() const override { return true; }
+
+protected:
+    // A coolant has no saturation: its inlet is always taken by its
+    // pressure, as a supercritical one.
+    double CriticalPressure() const override { return 0.0; }
 };
