@@ -26,21 +26,26 @@ struct BuiltCoil {
 
 // The fixture's text with every row whose first two fields are a key of
 // `rows` ("P\t2", "V\t21") replaced by its value (an empty value drops the
-// row; rows end in "\t!" as the reader needs), and `extra` rows appended.
+// row); rows the fixture does not have are appended, then `extra`. Rows end
+// in "\t!" as the reader needs.
 inline std::string FixtureText(const std::map<std::string, std::string>& rows, const std::string& extra = "")
 {
     std::istringstream in(miratest::ReadFile(miratest::Fixture("components/FTCoil003.sys")));
     std::string out;
     std::string line;
+    std::map<std::string, std::string> left = rows;
     while (std::getline(in, line)) {
         const std::size_t second = line.find('\t', line.find('\t') + 1);
         const auto it = rows.find(line.substr(0, second));
         if (it == rows.end()) {
             out += line + "\n";
-        } else if (!it->second.empty()) {
-            out += it->second + "\t!\n";
+            continue;
         }
+        if (!it->second.empty()) out += it->second + "\t!\n";
+        left.erase(it->first);
     }
+    for (const auto& [key, row] : left)
+        if (!row.empty()) out += row + "\t!\n";
     return out + extra;
 }
 
