@@ -152,6 +152,9 @@ public:
     // The section geometry text of the parameters with the five heat-transfer
     // multipliers times `frost`.
     virtual std::string GeometryString(double frost) const;
+    // The circuitry handed to the coil builder: the circuitry file named by
+    // record 0, or the text of a coil that generates its circuitry.
+    virtual std::string CircuitryText() const { return P(Circuitry_file).Description; }
 
     // ---- State the family and its tests read ----
     gCoil_Wrapper& Coil() { return coil_; }
@@ -185,8 +188,25 @@ protected:
     // The frost factor and the exit-temperature correction from AirHTFD at
     // the current inlet air state.
     void UpdateFrost();
-    // SetCircuitScale with an error row under `location` when refused.
-    int ApplyCircuitScale(const char* location);
+    // SetCircuitScale of the record's value with an error row under
+    // `location` when refused.
+    int ApplyCircuitScale(const char* location, int record = CIRCSCALE);
+    // The records of the circuit scale, the look-up switch and the
+    // specified exit state (derived coils keep them elsewhere).
+    struct SetupRecords {
+        int Scale = CIRCSCALE;
+        int Lookup = LKTBLE;
+        int State = EXTSPECSTATE;
+    };
+    // Both sides' substance numbers from the look-up switch (2: the system's
+    // second refrigerant, else the first), unless the tubes carry a coolant.
+    void SetRefrigerantSides(int lookup);
+    // The build every LetCoefficients of the family shares: the header-drop
+    // check, the geometry text, the coil from CircuitryText() (one section
+    // only), FinishSetup, the circuit scale, the look-up tables and the
+    // specified exit state; the sum of the statuses, with a row under
+    // `location` for each failure.
+    int BuildCoilAndFinish(const char* location, bool evaporator, const SetupRecords& records);
     // The header drop DPheader stored (fixed) and its clamped value c, with
     // dc/dMR (0 where clamped or undefined).
     double HeaderDrop(double& dcdMR);
@@ -200,8 +220,10 @@ protected:
     static void Reguess(SolvVariable& v, double x);
     // Step 9 of the update: TSIN, PIN and POUT from the run's inlet total.
     void ReguessInletState();
-    // Critical pressure [psia]; a huge value when the fluid gives none.
-    double CriticalPressure() const;
+    // Critical pressure [psia]; a huge value when the fluid gives none. A
+    // coil whose tube fluid has no saturation at all answers 0: its inlet
+    // is then always taken by its pressure.
+    virtual double CriticalPressure() const;
 
     // Side-0 property calls in English units (concentration -1 unless given).
     double PXtoT(double p, double x) const;
