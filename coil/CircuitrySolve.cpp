@@ -614,7 +614,9 @@ int gCoil::CondCircuitry(double T, double RH, double V, double& Tout, double& RH
     int finalPass = tubeRows == 1 ? 1 : 0;
     double prevH = 1e10, prevHout = 1e10;
     Convergence conv{false, passLimit};
+    passesMade = 0;
     for (int k = 1;; ++k) {
+        ++passesMade;
         if (DummyCircuits() != 0) return Fail("StructEvap::_Performance", "DummyCircuits");
         double exitSum = 0.0;
         int solved = 0;
@@ -712,7 +714,9 @@ int gCoil::EvapCircuitry(double V, const double in[2], double out[2])
     int finalPass = 0;
     double prevH = 1e10, prevHout = 1e10;
     Convergence conv{true, passLimit};
+    passesMade = 0;
     for (int k = 1, pass = 1;; ++k, ++pass) {
+        passesMade = pass;
         if (DummyCircuits() != 0) return Fail("StructEvap::_Performance", "DummyCircuits");
         double exitSum = 0.0;
         int solved = 0;
