@@ -625,7 +625,12 @@ int gCoil::CondCircuitry(double T, double RH, double V, double& Tout, double& RH
             for (Region r : kCondenserRegions) s.geometry.Acc(r) = 0.0;
             s.geometry.boilingForm = 0;
             HP state = s.inlet;
-            if (!(s.refrigerantFlow > 0.0)) continue;
+            if (!(s.refrigerantFlow > 0.0)) {
+                // A section that is not fed exchanges nothing: its refrigerant
+                // leaves as it came, not in the state of an earlier solve.
+                s.outlet = s.inlet;
+                continue;
+            }
             if (!MakeCurrent(s.refrigerantCode, tableFolder)) return Fail(texts.solve, "LetRefrigerant");
             ClearFlags(*this);
             const double At = s.geometry.tubeFlowArea;
@@ -724,7 +729,12 @@ int gCoil::EvapCircuitry(double V, const double in[2], double out[2])
             gCoil_Section& s = sections[j];
             for (Region r : kZoneTotalOrder) s.geometry.Acc(r) = 0.0;
             HP state = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
-            if (!(s.refrigerantFlow > 0.0)) continue;
+            if (!(s.refrigerantFlow > 0.0)) {
+                // Not fed: the refrigerant leaves with its inlet enthalpy
+                // (the outlet pressure stays the run's).
+                s.outlet.H = sectionInletEnthalpy[j];
+                continue;
+            }
             if (!MakeCurrent(s.refrigerantCode, tableFolder)) return Fail(texts.solve, "LetRefrigerant");
             ClearFlags(*this);
             const double At = s.geometry.tubeFlowArea;

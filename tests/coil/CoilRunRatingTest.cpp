@@ -306,6 +306,32 @@ TEST_F(CoilRun, SectionCountsOutsideOneToTwentyAreRefused)
     GetCoilObject(kId).sectionCount = 1;
 }
 
+// A section that is not fed (the coil link marks it with a flow of
+// -10 lb/h) after a rated run: its refrigerant leaves as it entered, so it
+// reports no heat and, as a condenser, no pressure drop, rather than the
+// earlier run's outlet state times its negative flow.
+TEST_F(CoilRun, ASectionThatIsNotFedExchangesNothingAfterARatedRun)
+{
+    for (const bool evaporator : {false, true}) {
+        SCOPED_TRACE(evaporator ? "evaporator" : "condenser");
+        if (evaporator) Evaporator(0.015);
+        else Condenser(0.025);
+        ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+        ASSERT_GT(std::fabs(out.arrays[6][0]), 1000.0);
+        in.arrays[CoilRunIn::MassFlow][0] = -10.0;
+        ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+        EXPECT_EQ(out.arrays[6][0], 0.0);
+        if (!evaporator) {
+            EXPECT_EQ(out.arrays[9][0], 0.0);
+            // Still the superheated inlet.
+            EXPECT_NEAR(out.arrays[0][0], CtoF(65.0), 0.05);
+            EXPECT_EQ(out.arrays[1][0], 1.0);
+        }
+        EXPECT_NEAR(out.values[3], in.outsideInletT, 1e-3) << "the air passes unchanged";
+        HXErrLog.ClearError("test", "");
+    }
+}
+
 TEST_F(CoilRun, BypassMixesTheCoilExitWithTheInletAir)
 {
     Condenser(0.02);
