@@ -331,11 +331,13 @@ bool Spline1d::LoadData()
     for (int p = 0; p < nProp_; ++p)
         TableFile::NaturalSplineSetup(columns_[0].data(), columns_[static_cast<std::size_t>(p) + 1].data(), rows,
                                       second_[static_cast<std::size_t>(p)].data(), work.data());
+    last_.assign(static_cast<std::size_t>(nProp_), TableFile::LastLookup{});
     return HXErrLog.ErrFlag == 0;
 }
 
 void Spline1d::Free()
 {
+    last_.clear();
     columns_.clear();
     columns_.shrink_to_fit();
     second_.clear();
@@ -362,8 +364,15 @@ bool Spline1d::Evaluate(int property, double x, double& value, double& derivativ
         return false;
     }
     const auto p = static_cast<std::size_t>(property);
+    TableFile::LastLookup& last = last_[p];
+    if (last.Matches(x, 0.0) && !HXErrLog.ErrFlag) {
+        value = last.value;
+        derivative = last.slope;
+        return true;
+    }
     TableFile::SplineEvaluate(columns_[0].data(), columns_[p + 1].data(), second_[p].data(), rowCapacity_ - 1, x,
                               value, derivative);
+    last.Keep(x, 0.0, value, derivative);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(kWhere, TableFile::Format("splint: prop=%d x=%lf a=%lf da=%lf", property, x, value,
                                                       derivative));

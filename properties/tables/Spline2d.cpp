@@ -225,11 +225,13 @@ bool Spline2d::LoadData()
                                           second_[static_cast<std::size_t>(p)].data() + s, work.data());
         }
     }
+    last_.assign(static_cast<std::size_t>(nProp_), TableFile::LastLookup{});
     return HXErrLog.ErrFlag == 0;
 }
 
 void Spline2d::Free()
 {
+    last_.clear();
     columns_.clear();
     columns_.shrink_to_fit();
     second_.clear();
@@ -270,6 +272,13 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
     if (x1 < first || x1 > last)
         HXErrLog.RaiseWarning(kWhere, Format("Extrapolating x1 within allowed %lf%% of table full width (%le<%le<%le).",
                                              extrapolationFraction_ * 100.0, first, x1, last));
+
+    TableFile::LastLookup& kept = last_[static_cast<std::size_t>(property)];
+    if (kept.Matches(x1, x2) && !HXErrLog.ErrFlag) {
+        value = kept.value;
+        dx1 = kept.slope;
+        return true;
+    }
 
     int klo = 0;
     int khi = blocks - 1;
@@ -320,6 +329,7 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
     }
     value = v;
     dx1 = dv;
+    kept.Keep(x1, x2, v, dv);
     return true;
 }
 

@@ -346,6 +346,35 @@ TEST(Spline1d, MissingFileAndLifecycle)
     EXPECT_NEAR(table.Value(0, 1.0), 3.0, 1e-12);
 }
 
+// A lookup that repeats the last one of its property takes the kept result:
+// interleaved properties and points each give their own data, and a table
+// reloaded from other data forgets what it kept.
+TEST(Spline1d, RepeatedLookupsAndReloads)
+{
+    ScopedWorkDir dir;
+    miratest::WriteTextTable("lin.tbl", LinearRows());
+    Spline1d table("lin.tbl", 0, true);
+    ASSERT_TRUE(table.IsLoaded());
+    for (int round = 0; round < 2; ++round) {
+        for (const double x : {1.0, 1.0, 4.0, 1.0}) {
+            double v0 = 0.0, d0 = 0.0, v1 = 0.0, d1 = 0.0;
+            ASSERT_TRUE(table.Evaluate(0, x, v0, d0));
+            ASSERT_TRUE(table.Evaluate(1, x, v1, d1));
+            EXPECT_NEAR(v0, 2.0 * x + 1.0, 1e-12) << x;
+            EXPECT_NEAR(d0, 2.0, 1e-12);
+            EXPECT_NEAR(v1, -3.0 * x + 0.25, 1e-12) << x;
+            EXPECT_NEAR(d1, -3.0, 1e-12);
+        }
+    }
+    miratest::WriteTextTable("lin.tbl", miratest::Tabulate1d({0.0, 2.0, 5.0, 10.0},
+                                                             {[](double x) { return 5.0 + x; },
+                                                              [](double x) { return 7.0 - 0.5 * x; }}));
+    table.Load("lin.tbl");
+    ASSERT_TRUE(table.IsLoaded());
+    EXPECT_NEAR(table.Value(0, 1.0), 6.0, 1e-12);
+    EXPECT_NEAR(table.Value(1, 4.0), 5.0, 1e-12);
+}
+
 TEST(Spline1DObjDefinition, LoadsReusesAndFrees)
 {
     ScopedWorkDir dir;
