@@ -85,6 +85,13 @@ struct LastLookup {
     double slope = 0.0;
 };
 
+// SplineEvaluate starting from the interval of the previous lookup on the
+// same abscissas (`hint`, updated): successive lookups of a march mostly
+// fall in the same interval and then need no halving. The same interval,
+// value and slope, bit for bit.
+void SplineEvaluateNear(const double* xa, const double* ya, const double* y2a, int n, double x, int& hint,
+                        double& y, double& dy);
+
 // Same on a table taken as evenly spaced: the interval index comes from the
 // first step, clamped to the table.
 void SplineEvaluateUniform(const double* xa, const double* ya, const double* y2a, int n, double x,
@@ -146,6 +153,7 @@ private:
     int xcol_ = 0;
     int binaryColumns_ = -1;
     std::vector<TableFile::LastLookup> last_;  // per property
+    int intervalHint_ = 0;                       // interval of the last lookup
 
     // Rows read by ScanFile, consumed by LoadData.
     std::vector<double> raw_;

@@ -226,12 +226,14 @@ bool Spline2d::LoadData()
         }
     }
     last_.assign(static_cast<std::size_t>(nProp_), TableFile::LastLookup{});
+    blockHint_.assign(static_cast<std::size_t>(blockCount_), 0);
     return HXErrLog.ErrFlag == 0;
 }
 
 void Spline2d::Free()
 {
     last_.clear();
+    blockHint_.clear();
     columns_.clear();
     columns_.shrink_to_fit();
     second_.clear();
@@ -308,7 +310,8 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
         const auto s = static_cast<std::size_t>(blockStart_[static_cast<std::size_t>(b)]);
         double v = 0.0;
         double dv = 0.0;
-        TableFile::SplineEvaluate(x2col + s, ycol + s, y2 + s, blockLength_[static_cast<std::size_t>(b)], x2, v, dv);
+        TableFile::SplineEvaluateNear(x2col + s, ycol + s, y2 + s, blockLength_[static_cast<std::size_t>(b)], x2,
+                                      blockHint_[static_cast<std::size_t>(b)], v, dv);
         if (HXErrLog.ErrFlag) {
             HXErrLog.RaiseError(kWhere, "splint");
             return false;

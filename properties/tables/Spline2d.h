@@ -96,6 +96,7 @@ private:
     std::vector<int> blockStart_;
     std::vector<int> blockLength_;
     std::vector<TableFile::LastLookup> last_;  // per property, of EvaluateAt
+    std::vector<int> blockHint_;                // interval of the last lookup in each block
     int blockCount_ = 0;
     double x2min_ = 1e20;
     double x2max_ = -1e20;
