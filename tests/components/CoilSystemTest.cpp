@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/ErrLog.h"
 #include "coil/CoilHandles.h"
@@ -32,14 +33,17 @@ using W = gCoil_Wrapper;
 constexpr int kEnglish = 2;
 constexpr const char* kR410A = "R410A";
 
-// The fixtures the control file needs, in the working folder.
-void CopyCoilFixtures(const std::filesystem::path& to)
-{
-    for (const char* f : {"rated_coil_control.dat", "rated_coil_system.sys", "rated_coil_circuitry.txt",
-                          "rated_coil.geo"})
-        std::filesystem::copy_file(miratest::Fixture(std::string("coil/") + f), to / f);
-    std::filesystem::rename(to / "rated_coil_control.dat", to / "SystemConfig.dat");
-}
+// A control file of tests/fixtures/coil/ with the files it names, copied
+// into the working folder; the control file becomes SystemConfig.dat.
+struct CoilFixture {
+    const char* Control;
+    std::vector<const char*> Files;
+};
+
+const CoilFixture kRatedCoil{"rated_coil_control.dat",
+                             {"rated_coil_system.sys", "rated_coil_circuitry.txt", "rated_coil.geo"}};
+const CoilFixture kThreeSections{"three_sections_control.dat",
+                                 {"three_sections_system.sys", "three_sections_parallel.txt", "three_sections.geo"}};
 
 struct Solved {
     miratest::ScopedWorkDir dir;
@@ -48,15 +52,20 @@ struct Solved {
     CoilLinkDouble* coil = nullptr;
 };
 
-std::unique_ptr<Solved> SolveRatedCoil()
+std::unique_ptr<Solved> Solve(const CoilFixture& fixture)
 {
     comptest::RegisterCoilLinkDoubles();
     auto s = std::make_unique<Solved>();
-    CopyCoilFixtures(s->dir.Path());
+    for (const char* f : fixture.Files)
+        std::filesystem::copy_file(miratest::Fixture(std::string("coil/") + f), s->dir.Path() / f);
+    std::filesystem::copy_file(miratest::Fixture(std::string("coil/") + fixture.Control),
+                               s->dir.Path() / "SystemConfig.dat");
     s->run = s->runner.Run();
     s->coil = dynamic_cast<CoilLinkDouble*>(s->runner.Network().GetComponent(0));
     return s;
 }
+
+std::unique_ptr<Solved> SolveRatedCoil() { return Solve(kRatedCoil); }
 
 // The solved value of a coil variable.
 double V(Solved& s, int index) { return s.runner.Value(0, index); }
@@ -161,24 +170,72 @@ TEST(CoilSystem, TheSolutionAgreesWithADirectRunAndTheEnergyCloses)
     EXPECT_NEAR(qAir, BTUHtoW(q), 0.01 * BTUHtoW(q));
 }
 
+// Three sections side by side, each fixed at its own inlet, under one air
+// stream: every section's solved heat is the detailed heat of its section
+// at the solved states, the refits settle, and the coil-level fluid row
+// holds the air's energy against the heat of all three sections.
+TEST(CoilSystem, ThreeSectionsSolveSectionBySection)
+{
+    auto s = Solve(kThreeSections);
+    ASSERT_EQ(s->run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_NE(s->coil, nullptr);
+    EXPECT_LT(s->run.WorstResidual, 0.1);
+    const std::vector<int>& updates = s->coil->UpdateResults();
+    ASSERT_GE(updates.size(), 3u);
+    EXPECT_EQ(updates.back(), 0);
+    const gCoil_Wrapper& link = s->coil->Link();
+    ASSERT_EQ(link.GetSectionCount(), 3);
+    double heat = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(V(*s, s->coil->SectionVar(i, W::kMR)), 39.68, 1e-6);
+        const double q = V(*s, s->coil->SectionVar(i, W::kMR)) *
+                         (V(*s, s->coil->SectionVar(i, W::kHIN)) - V(*s, s->coil->SectionVar(i, W::kHOUT)));
+        const double detailed = link.Output.arrays[6][i];
+        ASSERT_GT(detailed, 0.0);
+        EXPECT_NEAR(q, detailed, 0.005 * detailed);
+        heat += q;
+    }
+    const double flow = V(*s, s->coil->CoilVar(CoilLinkDouble::FLUID_FLOW_RATE));
+    const double ti = V(*s, s->coil->CoilVar(CoilLinkDouble::TI_FLD));
+    const double to = V(*s, s->coil->CoilVar(CoilLinkDouble::TO_FLD));
+    EXPECT_NEAR(to, link.Output.values[3], 0.005 * (link.Output.values[3] - ti)) << "the detailed air exit";
+    const double cp = link.Sections[2].Coefficients.cp_F;
+    EXPECT_NEAR(flow * cp * (to - ti), heat, 1e-6 * heat) << "the coil-level energy row";
+    const double qAir = LBMHtoKGS(flow) * CPwair(FtoC(0.5 * (ti + to)), 0.4) * (FtoC(to) - FtoC(ti));
+    EXPECT_NEAR(qAir, BTUHtoW(heat), 0.01 * BTUHtoW(heat));
+}
+
 // The coil's rows at the solution through the shared check: the partials
 // the link pushes by the variables' solving indices against central
-// differences of the rows it pushes.
+// differences of the rows it pushes, for one section (11 rows) and for
+// three (9 per section and the two coil-level rows).
 TEST(CoilSystem, TheCoilRowsPassTheSharedCheck)
 {
-    auto s = SolveRatedCoil();
-    ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
-    comptest::ComponentHarness h(*s->coil);
-    h.FreeAll();
-    ASSERT_EQ(h.Columns().size(), 16u) << h.Message();
-    comptest::PartialsOptions o;
-    // TSIN enters the zone energies through forward differences of the
-    // saturated enthalpies.
-    o.Forward.push_back({W::kTSIN, ThreePhaseModel::kTsinStep, {}});
-    const comptest::PartialsReport r = h.CheckPartials(o);
-    EXPECT_TRUE(r.Ok) << r.Message;
-    EXPECT_EQ(r.ResidualRows, 11);
-    EXPECT_EQ(r.PartialRows, 11);
+    struct Case {
+        const CoilFixture* Fixture;
+        int Sections;
+        std::size_t Columns;
+        int Rows;
+    };
+    for (const Case c : {Case{&kRatedCoil, 1, 16u, 11}, Case{&kThreeSections, 3, 40u, 29}}) {
+        SCOPED_TRACE(c.Fixture->Control);
+        auto s = Solve(*c.Fixture);
+        ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+        comptest::ComponentHarness h(*s->coil);
+        h.FreeAll();
+        ASSERT_EQ(h.Columns().size(), c.Columns) << h.Message();
+        comptest::PartialsOptions o;
+        // TSIN enters the zone energies through forward differences of the
+        // saturated enthalpies.
+        for (int i = 0; i < c.Sections; ++i)
+            o.Forward.push_back({s->coil->SectionVar(i, W::kTSIN), ThreePhaseModel::kTsinStep, {}});
+        const comptest::PartialsReport r = h.CheckPartials(o);
+        EXPECT_TRUE(r.Ok) << r.Message;
+        EXPECT_EQ(r.ResidualRows, c.Rows);
+        EXPECT_EQ(r.PartialRows, c.Rows);
+    }
 }
 
 }  // namespace

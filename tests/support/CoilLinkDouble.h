@@ -22,7 +22,8 @@
 //   [psid], TO_FLD [F], TI_FLD [F]. Keys of several sections end in _s.
 // UpdateModel runs the detailed coil at the solved states and refits every
 // section (gCoil_Wrapper::RunCoil): 1 changed, 0 unchanged, -1 failed.
-// System file: tests/fixtures/coil/rated_coil_system.sys
+// System files: tests/fixtures/coil/rated_coil_system.sys (type 901),
+//   tests/fixtures/coil/three_sections_system.sys (type 903)
 
 #include <memory>
 #include <vector>
