@@ -614,7 +614,9 @@ int gCoil::CondCircuitry(double T, double RH, double V, double& Tout, double& RH
     int finalPass = tubeRows == 1 ? 1 : 0;
     double prevH = 1e10, prevHout = 1e10;
     Convergence conv{false, passLimit};
+    passesMade = 0;
     for (int k = 1;; ++k) {
+        ++passesMade;
         if (DummyCircuits() != 0) return Fail("StructEvap::_Performance", "DummyCircuits");
         double exitSum = 0.0;
         int solved = 0;
@@ -623,7 +625,12 @@ int gCoil::CondCircuitry(double T, double RH, double V, double& Tout, double& RH
             for (Region r : kCondenserRegions) s.geometry.Acc(r) = 0.0;
             s.geometry.boilingForm = 0;
             HP state = s.inlet;
-            if (!(s.refrigerantFlow > 0.0)) continue;
+            if (!(s.refrigerantFlow > 0.0)) {
+                // A section that is not fed exchanges nothing: its refrigerant
+                // leaves as it came, not in the state of an earlier solve.
+                s.outlet = s.inlet;
+                continue;
+            }
             if (!MakeCurrent(s.refrigerantCode, tableFolder)) return Fail(texts.solve, "LetRefrigerant");
             ClearFlags(*this);
             const double At = s.geometry.tubeFlowArea;
@@ -712,7 +719,9 @@ int gCoil::EvapCircuitry(double V, const double in[2], double out[2])
     int finalPass = 0;
     double prevH = 1e10, prevHout = 1e10;
     Convergence conv{true, passLimit};
+    passesMade = 0;
     for (int k = 1, pass = 1;; ++k, ++pass) {
+        passesMade = pass;
         if (DummyCircuits() != 0) return Fail("StructEvap::_Performance", "DummyCircuits");
         double exitSum = 0.0;
         int solved = 0;
@@ -720,7 +729,12 @@ int gCoil::EvapCircuitry(double V, const double in[2], double out[2])
             gCoil_Section& s = sections[j];
             for (Region r : kZoneTotalOrder) s.geometry.Acc(r) = 0.0;
             HP state = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
-            if (!(s.refrigerantFlow > 0.0)) continue;
+            if (!(s.refrigerantFlow > 0.0)) {
+                // Not fed: the refrigerant leaves with its inlet enthalpy
+                // (the outlet pressure stays the run's).
+                s.outlet.H = sectionInletEnthalpy[j];
+                continue;
+            }
             if (!MakeCurrent(s.refrigerantCode, tableFolder)) return Fail(texts.solve, "LetRefrigerant");
             ClearFlags(*this);
             const double At = s.geometry.tubeFlowArea;

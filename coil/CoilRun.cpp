@@ -59,6 +59,23 @@ void Zone(const CoilDimension& g, double& Lv, double& Ltp, double& Ll)
 
 double SatH(double P, double X) { return PropertyTXPth(1, MakeTXP(0.0, X, P), true); }
 
+// The residual of a solve that failed (flag set or no finite residual): a
+// large value that steers the bisection back towards the side it came from,
+// with the flag cleared; modes without a known side keep the flag.
+double Steered(const CoilIterContext& c, bool evap, double r)
+{
+    if (!Flag() && std::isfinite(r)) return r;
+    const bool minus = evap ? (c.mode == 1 || c.mode == 3 || c.mode == 4 || c.mode == 6)
+                            : (c.mode == 2 || c.mode == 3);
+    const bool plus = evap ? c.mode == 2 : (c.mode == 1 || c.mode == 4 || c.mode == 5);
+    if (minus || plus) {
+        const double v = minus ? -1000.0 : 1000.0;
+        HXErrLog.ClearError("IterWholeCoil", "continue");
+        return c.selector == 0 ? v : -v;
+    }
+    return std::isfinite(r) ? r : 1000.0;
+}
+
 }  // namespace
 
 double IterWholeCoil(double x, void* user)
@@ -72,8 +89,11 @@ double IterWholeCoil(double x, void* user)
     } else if (c.selector == 1) {
         const double P = PropertyTXPth(6, MakeTXP(x, evap ? 0.0 : 1.0, 0.0), false);
         if (Flag()) {
+            // A saturation temperature the tables do not reach is no root of
+            // the iteration: it steers the bisection like a failed solve
+            // instead of reporting the target as met.
             HXErrLog.RaiseError("IterWholeCoil", "Prin");
-            return 0.0;
+            return Steered(c, evap, std::nan(""));
         }
         s.inlet.P = P;
         if (evap) s.outlet.P = P;
@@ -106,20 +126,7 @@ double IterWholeCoil(double x, void* user)
     case 6: r = (s.outlet.H - hs - c.target) / std::max(1.0, std::fabs(c.target)) / 100.0; break;
     default: break;
     }
-    if (Flag() || !std::isfinite(r)) {
-        // A failed solve steers the bisection back towards the side it came from.
-        const bool minus = evap ? (c.mode == 1 || c.mode == 3 || c.mode == 4 || c.mode == 6)
-                                : (c.mode == 2 || c.mode == 3);
-        const bool plus = evap ? c.mode == 2 : (c.mode == 1 || c.mode == 4 || c.mode == 5);
-        if (minus || plus) {
-            const double v = minus ? -1000.0 : 1000.0;
-            r = c.selector == 0 ? v : -v;
-            HXErrLog.ClearError("IterWholeCoil", "continue");
-        } else if (!std::isfinite(r)) {
-            r = 1000.0;
-        }
-    }
-    return r;
+    return Steered(c, evap, r);
 }
 
 namespace {

@@ -45,11 +45,16 @@ constexpr RefrigerantName kRefrigerantNames[] = {
 constexpr int kFallbackCode = 410;
 constexpr int kUserFluidCodes = 1000;
 
-// The model's state column of each section value.
-constexpr int kColumnOf[gCoil_Wrapper::kSectionValues] = {
-    ThreePhaseState::kTSIN, ThreePhaseState::kHIN,  ThreePhaseState::kHOUT, ThreePhaseState::kMR,
-    ThreePhaseState::kA_V,  ThreePhaseState::kA_TP, ThreePhaseState::kA_L,  ThreePhaseState::kQ_V,
-    ThreePhaseState::kQ_TP, ThreePhaseState::kQ_L,  ThreePhaseState::kDP_R, ThreePhaseState::kCHARGE};
+// Section values TSIN .. DP_R sit in the model's own columns; only CHARGE moves.
+constexpr bool SameColumn(gCoil_Wrapper::SectionValue v, ThreePhaseState::Column c)
+{
+    return static_cast<int>(v) == static_cast<int>(c);
+}
+static_assert(SameColumn(gCoil_Wrapper::kTSIN, ThreePhaseState::kTSIN) &&
+              SameColumn(gCoil_Wrapper::kMR, ThreePhaseState::kMR) &&
+              SameColumn(gCoil_Wrapper::kA_V, ThreePhaseState::kA_V) &&
+              SameColumn(gCoil_Wrapper::kQ_L, ThreePhaseState::kQ_L) &&
+              SameColumn(gCoil_Wrapper::kDP_R, ThreePhaseState::kDP_R));
 
 // |2 (x - previous) / (previous + x)|, 0 when x did not move.
 double RelativeChange(double x, double previous)
@@ -194,7 +199,7 @@ ThreePhaseState gCoil_Wrapper::SectionState(int i) const
 {
     const Section& s = Sections[i];
     ThreePhaseState state;
-    for (int k = 0; k < kSectionValues; ++k) state[kColumnOf[k]] = s.Values[k].Value;
+    for (int k = 0; k < kSectionValues; ++k) state[StateColumn(k)] = s.Values[k].Value;
     state.TI_FLD = FluidInletT.Value;
     state.m_F = FluidFlow.Value;
     state.DP_FLD = FluidDP.Value;
@@ -279,7 +284,7 @@ void gCoil_Wrapper::PushPartialRow(PartialMatrix& partials, int i, int row) cons
     const Section& s = Sections[i];
     double p = 0.0;
     for (int k = 0; k < kSectionValues; ++k) {
-        GetPartial(row, kColumnOf[k], p);
+        GetPartial(row, StateColumn(k), p);
         partials.SetPartial(s.Values[k].Index, p);
     }
     GetPartial(row, ThreePhaseState::kTI_FLD, p);

@@ -45,6 +45,8 @@ public:
     // The section values in their order; CHARGE is the model's column 15.
     enum SectionValue { kTSIN, kHIN, kHOUT, kMR, kA_V, kA_TP, kA_L, kQ_V, kQ_TP, kQ_L, kDP_R, kCHARGE,
                         kSectionValues };
+    // The model's state column of section value k.
+    static constexpr int StateColumn(int k) { return k == kCHARGE ? static_cast<int>(ThreePhaseState::kCHARGE) : k; }
 
     // A value with the system solving index of the variable that holds it.
     struct SolvingValue {

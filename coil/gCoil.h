@@ -296,6 +296,9 @@ public:
     int finCodeOverride = -250;            // above 0 replaces the fin-type code of sections set later
     double overrideFin[10] = {};           // the first five go with the override, m
     std::uint8_t airRelaxation = 0;
+    // Passes over the sections that the last circuitry solve made, its
+    // final pass included.
+    int passesMade = 0;
     std::uint8_t outletPressureMode = 0;
     double frontSegmentCount = 0.0;        // segments in tube row 0
     double frontWeightSum = 0.0;           // their air-flow weights, at least 1e-6

@@ -166,9 +166,9 @@ inline void CubicOnInterval(const double* xa, const double* ya, const double* y2
     dy = (ya[khi] - ya[klo]) / h - (3.0 * a * a - 1.0) * h * y2a[klo] / 6.0 +
          (3.0 * b * b - 1.0) * h * y2a[khi] / 6.0;
 }
-}  // namespace
 
-void SplineEvaluate(const double* xa, const double* ya, const double* y2a, int n, double x, double& y, double& dy)
+// The lower end of the interval of x by halving [0, n-1].
+inline int Bisect(const double* xa, int n, double x)
 {
     int klo = 0;
     int khi = n - 1;
@@ -181,7 +181,24 @@ void SplineEvaluate(const double* xa, const double* ya, const double* y2a, int n
         khi = above ? k : khi;
         klo = above ? klo : k;
     }
-    CubicOnInterval(xa, ya, y2a, klo, khi, x, y, dy);
+    return klo;
+}
+}  // namespace
+
+void SplineEvaluate(const double* xa, const double* ya, const double* y2a, int n, double x, double& y, double& dy)
+{
+    const int klo = Bisect(xa, n, x);
+    CubicOnInterval(xa, ya, y2a, klo, n > 1 ? klo + 1 : klo, x, y, dy);
+}
+
+void SplineEvaluateNear(const double* xa, const double* ya, const double* y2a, int n, double x, int& hint,
+                        double& y, double& dy)
+{
+    // An interior interval holding x is the one the halving finds; the end
+    // intervals, which reach beyond the table, are left to the halving.
+    int klo = hint;
+    if (!(klo > 0 && klo < n - 2 && xa[klo] <= x && x < xa[klo + 1])) klo = hint = Bisect(xa, n, x);
+    CubicOnInterval(xa, ya, y2a, klo, klo + 1, x, y, dy);
 }
 
 void SplineEvaluateUniform(const double* xa, const double* ya, const double* y2a, int n, double x, double& y,
@@ -331,11 +348,13 @@ bool Spline1d::LoadData()
     for (int p = 0; p < nProp_; ++p)
         TableFile::NaturalSplineSetup(columns_[0].data(), columns_[static_cast<std::size_t>(p) + 1].data(), rows,
                                       second_[static_cast<std::size_t>(p)].data(), work.data());
+    last_.assign(static_cast<std::size_t>(nProp_), TableFile::LastLookup{});
     return HXErrLog.ErrFlag == 0;
 }
 
 void Spline1d::Free()
 {
+    last_.clear();
     columns_.clear();
     columns_.shrink_to_fit();
     second_.clear();
@@ -362,8 +381,15 @@ bool Spline1d::Evaluate(int property, double x, double& value, double& derivativ
         return false;
     }
     const auto p = static_cast<std::size_t>(property);
-    TableFile::SplineEvaluate(columns_[0].data(), columns_[p + 1].data(), second_[p].data(), rowCapacity_ - 1, x,
-                              value, derivative);
+    TableFile::LastLookup& last = last_[p];
+    if (last.Matches(x, 0.0) && !HXErrLog.ErrFlag) {
+        value = last.value;
+        derivative = last.slope;
+        return true;
+    }
+    TableFile::SplineEvaluateNear(columns_[0].data(), columns_[p + 1].data(), second_[p].data(), rowCapacity_ - 1,
+                                  x, intervalHint_, value, derivative);
+    last.Keep(x, 0.0, value, derivative);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(kWhere, TableFile::Format("splint: prop=%d x=%lf a=%lf da=%lf", property, x, value,
                                                       derivative));

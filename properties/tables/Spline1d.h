@@ -26,6 +26,7 @@
 // Errors go to HXErrLog; every step judges success by its ErrFlag, so a flag
 // left set by an earlier uncleared failure makes the step fail as well.
 
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -58,6 +59,38 @@ void NaturalSplineSetup(const double* x, const double* y, int n, double* y2, dou
 // outside the table the first or last interval's cubic is extended.
 void SplineEvaluate(const double* xa, const double* ya, const double* y2a, int n, double x, double& y,
                     double& dy);
+
+// The last lookup of one property of a table: its arguments bit for bit and
+// its results. A coil march asks for the same state again and again (a
+// third to a half of all lookups repeat the previous one of the property),
+// and a repeat takes the kept results, which are those the evaluation would
+// give. Tables forget their lookups when they are (re)loaded or freed.
+struct LastLookup {
+    bool Matches(double a, double b) const
+    {
+        return kept && std::bit_cast<std::uint64_t>(a) == x1 && std::bit_cast<std::uint64_t>(b) == x2;
+    }
+    void Keep(double a, double b, double v, double s)
+    {
+        kept = true;
+        x1 = std::bit_cast<std::uint64_t>(a);
+        x2 = std::bit_cast<std::uint64_t>(b);
+        value = v;
+        slope = s;
+    }
+    bool kept = false;
+    std::uint64_t x1 = 0;
+    std::uint64_t x2 = 0;
+    double value = 0.0;
+    double slope = 0.0;
+};
+
+// SplineEvaluate starting from the interval of the previous lookup on the
+// same abscissas (`hint`, updated): successive lookups of a march mostly
+// fall in the same interval and then need no halving. The same interval,
+// value and slope, bit for bit.
+void SplineEvaluateNear(const double* xa, const double* ya, const double* y2a, int n, double x, int& hint,
+                        double& y, double& dy);
 
 // Same on a table taken as evenly spaced: the interval index comes from the
 // first step, clamped to the table.
@@ -119,6 +152,8 @@ private:
     double xmax_ = -1e20;
     int xcol_ = 0;
     int binaryColumns_ = -1;
+    std::vector<TableFile::LastLookup> last_;  // per property
+    int intervalHint_ = 0;                       // interval of the last lookup
 
     // Rows read by ScanFile, consumed by LoadData.
     std::vector<double> raw_;

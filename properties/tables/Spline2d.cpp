@@ -225,11 +225,15 @@ bool Spline2d::LoadData()
                                           second_[static_cast<std::size_t>(p)].data() + s, work.data());
         }
     }
+    last_.assign(static_cast<std::size_t>(nProp_), TableFile::LastLookup{});
+    blockHint_.assign(static_cast<std::size_t>(blockCount_), 0);
     return HXErrLog.ErrFlag == 0;
 }
 
 void Spline2d::Free()
 {
+    last_.clear();
+    blockHint_.clear();
     columns_.clear();
     columns_.shrink_to_fit();
     second_.clear();
@@ -271,6 +275,13 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
         HXErrLog.RaiseWarning(kWhere, Format("Extrapolating x1 within allowed %lf%% of table full width (%le<%le<%le).",
                                              extrapolationFraction_ * 100.0, first, x1, last));
 
+    TableFile::LastLookup& kept = last_[static_cast<std::size_t>(property)];
+    if (kept.Matches(x1, x2) && !HXErrLog.ErrFlag) {
+        value = kept.value;
+        dx1 = kept.slope;
+        return true;
+    }
+
     int klo = 0;
     int khi = blocks - 1;
     if (uniformX1_) {
@@ -299,7 +310,8 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
         const auto s = static_cast<std::size_t>(blockStart_[static_cast<std::size_t>(b)]);
         double v = 0.0;
         double dv = 0.0;
-        TableFile::SplineEvaluate(x2col + s, ycol + s, y2 + s, blockLength_[static_cast<std::size_t>(b)], x2, v, dv);
+        TableFile::SplineEvaluateNear(x2col + s, ycol + s, y2 + s, blockLength_[static_cast<std::size_t>(b)], x2,
+                                      blockHint_[static_cast<std::size_t>(b)], v, dv);
         if (HXErrLog.ErrFlag) {
             HXErrLog.RaiseError(kWhere, "splint");
             return false;
@@ -320,6 +332,7 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
     }
     value = v;
     dx1 = dv;
+    kept.Keep(x1, x2, v, dv);
     return true;
 }
 

@@ -21,6 +21,7 @@
 
 #include <string>
 #include <vector>
+#include "properties/tables/Spline1d.h"
 #include "properties/tables/SplineTableRegistry.h"
 
 class Spline2d {
@@ -94,6 +95,8 @@ private:
     std::vector<double> blockX1_;
     std::vector<int> blockStart_;
     std::vector<int> blockLength_;
+    std::vector<TableFile::LastLookup> last_;  // per property, of EvaluateAt
+    std::vector<int> blockHint_;                // interval of the last lookup in each block
     int blockCount_ = 0;
     double x2min_ = 1e20;
     double x2max_ = -1e20;

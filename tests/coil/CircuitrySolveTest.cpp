@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "base/ErrLog.h"
 #include "tests/coil/CircuitryWriter.h"
@@ -325,6 +327,8 @@ TEST_F(AirStates, PostprocessSumsChargesAndCapsTheOutletHumidity)
 
 #include "coil/CoilHandles.h"
 #include "coil/CoilRegistry.h"
+#include "tests/coil/RatedCoil.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -377,6 +381,39 @@ protected:
         }
         return Gh / G;
     }
+    // Heat the refrigerant gives and the air takes, summed over the
+    // segments (negative in an evaporator), and the flow of the circuits.
+    struct SegmentSums {
+        double Air = 0.0, Refrigerant = 0.0, Flow = 0.0;
+    };
+    SegmentSums Sums() const
+    {
+        SegmentSums r;
+        const double At = coil->sections[0].geometry.tubeFlowArea;
+        for (const gCoil_Circuit& c : coil->circuits) {
+            r.Flow += c.massFlux * At;
+            for (int id : c.tubes)
+                for (const gCoil_Segment& g : coil->tubes[id].segments) {
+                    r.Air += g.airMassFlux * coil->geometry.minFlowAreaPerSegment * (g.airOutH - g.airInH);
+                    r.Refrigerant += c.massFlux * At * (g.refIn.H - g.refOut.H);
+                }
+        }
+        return r;
+    }
+    // The rated evaporator's states: R410A at 7 C from 20 % quality, its
+    // outlet 50 kPa lower, against air at 26.7 C with a 19.4 C wet bulb.
+    void SetEvaporator(double m)
+    {
+        coil->ReverseFlowDirection();
+        coil->orientation = 1;
+        gCoil_Section& s = coil->sections[0];
+        s.geometry.wetModel = 1;
+        coil->geometry = s.geometry;
+        const double P = Psat(7.0);
+        s.refrigerantFlow = m;
+        s.inlet = MakeHP(H(P, 0.2), P);
+        s.outlet = MakeHP(0.0, P - 50.0);
+    }
     gCoil* coil = nullptr;
 };
 
@@ -408,15 +445,9 @@ TEST_F(RatedCoilSolve, CondenserBalancesRefrigerantAndAirHeat)
 
 TEST_F(RatedCoilSolve, EvaporatorBalancesRefrigerantAndAirHeat)
 {
-    coil->ReverseFlowDirection();
-    coil->orientation = 1;
+    const double m = 0.015, V = 0.3;
+    SetEvaporator(m);
     gCoil_Section& s = coil->sections[0];
-    s.geometry.wetModel = 1;
-    coil->geometry = s.geometry;
-    const double P = Psat(7.0), m = 0.015, V = 0.3;
-    s.refrigerantFlow = m;
-    s.inlet = MakeHP(H(P, 0.2), P);
-    s.outlet = MakeHP(0.0, P - 50.0);
     // 26.7 C dry bulb, 19.4 C wet bulb.
     const double T = 26.7, RH = WairWetBRH(T, 19.4);
     const double in[2] = {T, RH};
@@ -424,13 +455,8 @@ TEST_F(RatedCoilSolve, EvaporatorBalancesRefrigerantAndAirHeat)
     ASSERT_EQ(coil->EvapCircuitry(V, in, out), 0) << HXErrLog.GetText();
     const double Qr = m * (s.outlet.H - s.inlet.H);
     const double Qa = 1.201 * V * (WairH(T, RH) - LastRowAirH());
-    double segAir = 0, segRef = 0;
-    for (const gCoil_Circuit& c : coil->circuits)
-        for (int id : c.tubes)
-            for (const gCoil_Segment& g : coil->tubes[id].segments) {
-                segAir += g.airMassFlux * coil->geometry.minFlowAreaPerSegment * (g.airInH - g.airOutH);
-                segRef += c.massFlux * s.geometry.tubeFlowArea * (g.refOut.H - g.refIn.H);
-            }
+    const SegmentSums sums = Sums();
+    const double segAir = -sums.Air, segRef = -sums.Refrigerant;
     // Each row-0 tube feeds two staggered tubes of row 1, the edge tubes
     // one: the last-row mean carries the face's unevenness, so the balance is
     // checked over the segments, where every bit of air is counted once.
@@ -486,6 +512,144 @@ TEST_F(RatedCoilSolve, AClosedLoopEndsWithItsRow)
     EXPECT_NE(HXErrLog.GetText().find("Circuit::CodenserPerformance.closed loop identified"), std::string::npos)
         << HXErrLog.GetText();
 }
+
+// The pressure balance switched on: the first pass splits the section flow
+// by the circuits' resistances, so the circuit behind an extra restriction
+// carries less, its two like neighbours more and alike, the mean
+// share stays 1, and the heat still balances segment by segment (the uneven
+// split shows in the last row's mean air). The switch is off after the pass.
+struct BalanceCase {
+    const char* Name;
+    bool Evaporator;
+};
+
+void PrintTo(const BalanceCase& c, std::ostream* os) { *os << c.Name; }
+
+class BalancedSolve : public RatedCoilSolve, public ::testing::WithParamInterface<BalanceCase> {
+protected:
+    // One solve of the rated coil; its refrigerant heat.
+    double Solve(bool balance)
+    {
+        gCoil_Section& s = coil->sections[0];
+        coil->balancePressure = balance ? 1 : 0;
+        if (GetParam().Evaporator) {
+            s.inlet = MakeHP(H(Psat(7.0), 0.2), Psat(7.0));
+            const double in[2] = {26.7, WairWetBRH(26.7, 19.4)};
+            double out[2] = {0.0, 0.0};
+            EXPECT_EQ(coil->EvapCircuitry(0.3, in, out), 0) << HXErrLog.GetText();
+        } else {
+            const double P = Psat(45.0);
+            s.refrigerantFlow = 0.025;
+            s.inlet = MakeHP(H(P, 2.0, 20.0), P);
+            double Tout = 0.0, RHout = 0.0;
+            EXPECT_EQ(coil->CondCircuitry(35.0, 0.4, 0.3, Tout, RHout), 0) << HXErrLog.GetText();
+        }
+        return s.refrigerantFlow * (s.inlet.H - s.outlet.H);
+    }
+};
+
+TEST_P(BalancedSolve, SplitsTheFlowByResistanceAndKeepsTheHeat)
+{
+    // The evaporator's circuits are turned round first; the restriction then
+    // sits where its refrigerant enters.
+    if (GetParam().Evaporator) SetEvaporator(0.015);
+    coil->circuits[0].inletRestriction.fixedDrop = 40.0;
+    const double qEven = Solve(false);
+    for (const gCoil_Circuit& c : coil->circuits) EXPECT_EQ(c.flowFraction, 1.0) << "no balance asked for";
+
+    const double q = Solve(true);
+    EXPECT_EQ(coil->balancePressure, 0);
+    const std::vector<gCoil_Circuit>& c = coil->circuits;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_LT(c[0].flowFraction, 0.95);
+    EXPECT_GT(c[1].flowFraction, 1.0);
+    // Circuits 1 and 2 differ only by where their tubes meet the air.
+    EXPECT_NEAR(c[1].flowFraction, c[2].flowFraction, 1e-3 * c[1].flowFraction);
+    EXPECT_NEAR((c[0].flowFraction + c[1].flowFraction + c[2].flowFraction) / 3.0, 1.0, 1e-9);
+    const SegmentSums sums = Sums();
+    const double m = coil->sections[0].refrigerantFlow;
+    EXPECT_NEAR(sums.Flow, m, 1e-9 * m) << "the circuits carry the section flow";
+    EXPECT_NEAR(sums.Refrigerant, q, 1e-6 * std::fabs(q));
+    EXPECT_NEAR(sums.Air, q, 0.005 * std::fabs(q));
+    EXPECT_LT(std::fabs(q), std::fabs(qEven)) << "the starved circuit gives less";
+}
+
+INSTANTIATE_TEST_SUITE_P(Solves, BalancedSolve,
+                         ::testing::Values(BalanceCase{"Condenser", false}, BalanceCase{"Evaporator", true}),
+                         miratest::NameFrom<&BalanceCase::Name>{});
+
+// The rated coil's front row alone: a condenser with one tube row is solved
+// in one pass that is already the final one, an evaporator in two; the two
+// rows of the rated coil take more.
+struct PassCase {
+    const char* Name;
+    bool Evaporator;
+    bool OneRow;
+    int Passes;  // 0: more than two
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.Name; }
+
+class PassCount : public segtest::R410ATables, public ::testing::WithParamInterface<PassCase> {
+protected:
+    void TearDown() override
+    {
+        DeleteCoil(kRatedId);
+        HXErrLog.ClearError("test", "");
+        segtest::R410ATables::TearDown();
+    }
+};
+
+TEST_P(PassCount, FollowsTheTubeRows)
+{
+    const PassCase& pc = GetParam();
+    ASSERT_EQ(LetCoilString(pc.OneRow ? coiltest::kOneRowCircuitry : coiltest::kRatedCircuitry, kRatedId), 0);
+    ASSERT_EQ(BuildCoil(kRatedId), 0) << HXErrLog.GetText();
+    const std::string geometry = pc.OneRow ? coiltest::OneRowGeometryString() : coiltest::RatedGeometryString();
+    ASSERT_EQ(LetCoilTubFinString(geometry, kRatedId, 0), 0) << HXErrLog.GetText();
+    gCoil& coil = GetCoilObject(kRatedId);
+    ASSERT_EQ(coil.tubeRows, pc.OneRow ? 1 : 2);
+    coil.tableFolder = MIRA_DATA_DIR;
+    coil.airInitialization = 1;
+    gCoil_Section& s = coil.sections[0];
+    s.refrigerantCode = 410;
+    const double V = pc.OneRow ? 0.15 : 0.3;
+    if (pc.Evaporator) {
+        coil.ReverseFlowDirection();
+        coil.orientation = 1;
+        s.geometry.wetModel = 1;
+        const double P = Psat(7.0);
+        s.refrigerantFlow = 0.008;
+        s.inlet = MakeHP(H(P, 0.2), P);
+        s.outlet = MakeHP(0.0, P - 50.0);
+        coil.geometry = s.geometry;
+        const double in[2] = {26.7, 0.5};
+        double out[2] = {0.0, 0.0};
+        ASSERT_EQ(coil.EvapCircuitry(V, in, out), 0) << HXErrLog.GetText();
+        EXPECT_GT(s.outlet.H, s.inlet.H);
+    } else {
+        const double P = Psat(45.0);
+        s.refrigerantFlow = 0.012;
+        s.inlet = MakeHP(H(P, 2.0, 20.0), P);
+        coil.geometry = s.geometry;
+        double Tout = 0.0, RHout = 0.0;
+        ASSERT_EQ(coil.CondCircuitry(35.0, 0.4, V, Tout, RHout), 0) << HXErrLog.GetText();
+        EXPECT_LT(s.outlet.H, s.inlet.H);
+    }
+    EXPECT_GT(s.charge, 0.0) << "the final pass sums the charge";
+    if (pc.Passes > 0)
+        EXPECT_EQ(coil.passesMade, pc.Passes);
+    else
+        EXPECT_GT(coil.passesMade, 2);
+    EXPECT_LE(coil.passesMade, std::max(50, 10 * coil.tubeRows) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Coils, PassCount,
+                         ::testing::Values(PassCase{"OneRowCondenser", false, true, 1},
+                                           PassCase{"OneRowEvaporator", true, true, 2},
+                                           PassCase{"TwoRowCondenser", false, false, 0},
+                                           PassCase{"TwoRowEvaporator", true, false, 0}),
+                         miratest::NameFrom<&PassCase::Name>{});
 
 TEST_F(RatedCoilSolve, AnUnbuiltCoilIsRefused)
 {

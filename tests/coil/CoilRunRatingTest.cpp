@@ -16,6 +16,7 @@
 #include "correlations/Condensing.h"
 #include "correlations/FinEfficiency.h"
 #include "properties/EnglishSIConversions.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/coil/RatedCoilEstimate.h"
 #include "tests/coil/RatedCoilRuns.h"
 #include "tests/coil/SegmentSupport.h"
@@ -269,8 +270,72 @@ INSTANTIATE_TEST_SUITE_P(Cases, Iteration,
                                            IterCase{"CondenserSubcoolingByFlow", false, 6, 0},
                                            IterCase{"EvaporatorSuperheatByFlow", true, 5, 0},
                                            IterCase{"EvaporatorVapourFractionByFlow", true, 3, 0},
-                                           IterCase{"EvaporatorEnthalpyBySaturation", true, 4, 1}),
+                                           IterCase{"EvaporatorEnthalpyBySaturation", true, 4, 1},
+                                           IterCase{"CondenserEnthalpyBySaturation", false, 1, 1},
+                                           IterCase{"CondenserLiquidFractionBySaturation", false, 3, 1}),
                          [](const ::testing::TestParamInfo<IterCase>& info) { return std::string(info.param.name); });
+
+// The R410A tables reach 62 C of saturation while the condenser's bracket
+// of the saturation temperature runs to 22.2 K above the start: a trial
+// beyond the tables is no root. It steers the bisection back (condenser
+// modes 1 and 4 downwards, 2 and 3 upwards, in the saturation temperature)
+// and clears the flag; a mode without a known side keeps the flag, which
+// makes the run keep its start value.
+TEST_F(CoilRun, ASaturationBeyondTheTablesSteersTheIteration)
+{
+    struct Case {
+        int mode;
+        double residual;
+        bool flagKept;
+    };
+    for (const Case k : {Case{1, -1000.0, false}, Case{4, -1000.0, false}, Case{2, 1000.0, false},
+                         Case{3, 1000.0, false}, Case{6, 1000.0, true}}) {
+        SCOPED_TRACE(k.mode);
+        HXErrLog.ClearError("test", "");
+        CoilIterContext ctx;
+        ctx.coilId = kId, ctx.mode = k.mode, ctx.target = 1.0, ctx.scale = 1.0;
+        ctx.Tin = 35.0, ctx.RHin = 0.4, ctx.V = 0.3, ctx.evaporator = 0, ctx.selector = 1;
+        EXPECT_EQ(IterWholeCoil(67.2, &ctx), k.residual);
+        EXPECT_EQ(HXErrLog.ErrFlag != 0, k.flagKept);
+        if (k.flagKept) {
+            EXPECT_NE(HXErrLog.GetText().find("IterWholeCoil.Prin"), std::string::npos) << HXErrLog.GetText();
+        }
+    }
+}
+
+// An inlet pressure (array 16) exactly at the critical pressure makes the
+// run supercritical: the inlet state is taken at that pressure, and the
+// pressure iteration of a condenser is not refused. The bundled R410A
+// tables end at the saturation pressure of 62 C (4059 kPa), so the inlet
+// state at 4902 kPa is refused by the tables instead. Just below it, the
+// saturation temperature of array 11 sets the inlet pressure (coil value 1
+// with selector 2) and the pressure iteration is refused.
+TEST_F(CoilRun, AnInletExactlyAtTheCriticalPressureIsSupercritical)
+{
+    const double Pc = RefrDefinition.GetCriticalPressure();
+    ASSERT_NEAR(Pc, 4901.864, 1e-9);
+    const auto run = [this](double inletPressure) {
+        Condenser(0.02);
+        in.iterationMode = 1;
+        in.targetSelector = 2;
+        in.target = 250000.0;
+        in.arrays[CoilRunIn::InletPressure][0] = inletPressure;
+        HXErrLog.ClearError("test", "");
+        return CondMain(MIRA_DATA_DIR, in, out);
+    };
+    const std::string refusal = "can't iterate pressure if not supercritical";
+    const double dew = PropertyTXPth(6, MakeTXP(45.0, 1.0, 0.0), false);
+    ASSERT_GT(dew, 2000.0);
+
+    EXPECT_EQ(run(Pc - 0.01), -1);
+    EXPECT_NE(HXErrLog.GetText().find(refusal), std::string::npos) << HXErrLog.GetText();
+    EXPECT_NEAR(out.values[1], KPAtoPSI(dew), 1e-9 * dew);
+
+    EXPECT_EQ(run(Pc), -1);
+    EXPECT_EQ(HXErrLog.GetText().find(refusal), std::string::npos) << HXErrLog.GetText();
+    EXPECT_NE(HXErrLog.GetText().find("CondMain.HPi"), std::string::npos) << HXErrLog.GetText();
+    EXPECT_NE(HXErrLog.GetText().find("P=4901.86"), std::string::npos) << "the inlet state at the critical pressure";
+}
 
 TEST_F(CoilRun, APendingErrorIsKeptWhenTheRunMayNotClearIt)
 {
@@ -293,6 +358,32 @@ TEST_F(CoilRun, SectionCountsOutsideOneToTwentyAreRefused)
         EXPECT_NE(HXErrLog.GetText().find("SystemNum out of range"), std::string::npos) << HXErrLog.GetText();
     }
     GetCoilObject(kId).sectionCount = 1;
+}
+
+// A section that is not fed (the coil link marks it with a flow of
+// -10 lb/h) after a rated run: its refrigerant leaves as it entered, so it
+// reports no heat and, as a condenser, no pressure drop, rather than the
+// earlier run's outlet state times its negative flow.
+TEST_F(CoilRun, ASectionThatIsNotFedExchangesNothingAfterARatedRun)
+{
+    for (const bool evaporator : {false, true}) {
+        SCOPED_TRACE(evaporator ? "evaporator" : "condenser");
+        if (evaporator) Evaporator(0.015);
+        else Condenser(0.025);
+        ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+        ASSERT_GT(std::fabs(out.arrays[6][0]), 1000.0);
+        in.arrays[CoilRunIn::MassFlow][0] = -10.0;
+        ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+        EXPECT_EQ(out.arrays[6][0], 0.0);
+        if (!evaporator) {
+            EXPECT_EQ(out.arrays[9][0], 0.0);
+            // Still the superheated inlet.
+            EXPECT_NEAR(out.arrays[0][0], CtoF(65.0), 0.05);
+            EXPECT_EQ(out.arrays[1][0], 1.0);
+        }
+        EXPECT_NEAR(out.values[3], in.outsideInletT, 1e-3) << "the air passes unchanged";
+        HXErrLog.ClearError("test", "");
+    }
 }
 
 TEST_F(CoilRun, BypassMixesTheCoilExitWithTheInletAir)

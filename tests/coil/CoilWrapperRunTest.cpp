@@ -14,6 +14,7 @@
 #include "base/DebugFlag.h"
 #include "base/ErrLog.h"
 #include "base/ProgramState.h"
+#include "base/ResidualVector.h"
 #include "coil/CoilHandles.h"
 #include "coil/CoilRunHandles.h"
 #include "coil/CoilWrapper.h"
@@ -180,7 +181,9 @@ TEST_F(CoilWrapperRun, WithoutAFluidObjectTheRunFailsWithARow)
 TEST_F(CoilWrapperRun, ThreeFailedAttemptsLeaveTheCoefficientsAsTheyWere)
 {
     const ThreePhaseCoefficients before = w.Sections[0].Coefficients;
-    ASSERT_EQ(w.ResetSectionFlow(0), 0);
+    // A tube-side code without property tables fails every attempt: the
+    // blending never touches the codes.
+    w.TubeFluidCode = 12345;
     EXPECT_EQ(w.RunCoil(), -1);
     EXPECT_NE(HXErrLog.GetText().find("the detailed run failed three times"), std::string::npos);
     for (int k = 0; k < ThreePhaseCoefficients::kCount; ++k)
@@ -208,6 +211,127 @@ TEST_F(CoilWrapperRun, OutsideFluidAndBoundaryGoToTheOwnCoil)
     EXPECT_EQ(w.InitBoundarywFile("no_such_boundary.txt", 1), -1);
     HXErrLog.ClearError("test", "");
     EXPECT_EQ(w.InterpolateBoundary(0.0, 1.0, 0.5), InterpolateCoilBoundary(0.0, 1.0, 0.5, w.GetCoilID()));
+}
+
+// A failed first attempt is retried halfway towards the input of the last
+// successful run: the second attempt rates that blended input, its refit
+// and saved input follow it, and the run counts as changed.
+TEST_F(CoilWrapperRun, ASecondAttemptRatesTheBlendedInputAndCountsAsChanged)
+{
+    // The segments take the run's air, as in the coil components.
+    w.Input.airInitialization = 1;
+    ASSERT_EQ(w.RunCoil(), 1) << HXErrLog.GetText();
+    const double Q1 = w.Output.arrays[6][0];
+    const double savedT = w.SavedInput.outsideInletT;
+    ASSERT_DOUBLE_EQ(savedT, CtoF(35.0));
+    // Air at -260 F is below the moist-air tables; halfway to the last
+    // run's 95 F, at -82.5 F, it is not.
+    w.FluidInletT.Value = -260.0;
+    ASSERT_EQ(w.RunCoil(), 1) << HXErrLog.GetText();
+    const double blended = 0.5 * savedT + 0.5 * -260.0;
+    EXPECT_DOUBLE_EQ(w.Input.outsideInletT, blended);
+    EXPECT_DOUBLE_EQ(w.SavedInput.outsideInletT, blended);
+    EXPECT_DOUBLE_EQ(w.Input.arrays[CoilRunIn::MassFlow][0], KGStoLBMH(0.025)) << "an unchanged value stays";
+    // The colder air takes more heat, and the refitted section gives the
+    // detailed heat at the blended state.
+    const double Q = w.Output.arrays[6][0];
+    EXPECT_GT(Q, Q1);
+    EXPECT_NEAR(KGStoLBMH(0.025) * (hin - DetailedHout()), Q, 0.005 * Q);
+    w.FluidInletT.Value = blended;
+    ASSERT_EQ(w.LoadSection(0), 0);
+    ASSERT_EQ(w.Calculate(), 0) << HXErrLog.GetText();
+    const ThreePhaseState& st = w.GetStates();
+    EXPECT_NEAR(st.Q_V + st.Q_TP + st.Q_L, Q, 0.01 * Q);
+}
+
+// A coil of three sections side by side (one circuit of two front-row tubes
+// each, from its own inlet to its own outlet) through the link: every section is rated and refitted, the refit reproduces each
+// section's heat, and the coil-level energy row, fed from the section values
+// alone, closes on the detailed results.
+class ThreeSectionRun : public CoilWrapperRun {
+protected:
+    void SetUp() override
+    {
+        segtest::R410ATables::SetUp();
+        fluid.LetPath(MIRA_DATA_DIR);
+        ASSERT_EQ(fluid.LetFluid("R410A"), 0) << HXErrLog.GetText();
+        w.LetCircuitryMode(0);
+        // The one-row section geometry for six tubes.
+        const std::string geometry =
+            coiltest::WithField(coiltest::WithField(coiltest::OneRowGeometryString(), 7, "6"), 8, "6");
+        ASSERT_EQ(w.BuildCoil(0, 1, miratest::Fixture("coil/three_sections_parallel.txt").string(), geometry), 0)
+            << HXErrLog.GetText();
+        ASSERT_EQ(w.GetSectionCount(), 3);
+        ASSERT_EQ(w.IdentifyRefrTables("R410A", &fluid), 0);
+        w.LetSubstance("R410A", &fluid);
+        w.LetPropPath(MIRA_DATA_DIR);
+        w.LetFluidPressureHumidity(101.3 / 6.895, WairHumidityRatio(35.0, 0.4));
+        w.Input.airInitialization = 1;
+        const double tsin = CtoF(45.0);
+        const double P = fluid.TXtoP("R410A", tsin, 1.0, kEnglish, -1.0, 0);
+        hin = fluid.TXPtoHP(TXP{CtoF(65.0), 1.0, P}, "R410A", kEnglish).H;
+        for (gCoil_Wrapper::Section& s : w.Sections) {
+            s.Values[gCoil_Wrapper::kTSIN].Value = tsin;
+            s.Values[gCoil_Wrapper::kHIN].Value = hin;
+            s.Values[gCoil_Wrapper::kMR].Value = KGStoLBMH(0.005);
+        }
+        w.FluidInletT.Value = CtoF(35.0);
+        w.FluidFlow.Value = 0.1 / 0.0004719 * 4.4987058;
+    }
+};
+
+TEST_F(ThreeSectionRun, EverySectionIsRefittedAndTheCoilEnergyRowCloses)
+{
+    ASSERT_EQ(w.RunCoil(), 1) << HXErrLog.GetText();
+    double heat = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const double Qi = w.Output.arrays[6][i];
+        ASSERT_GT(Qi, 0.0);
+        heat += Qi;
+        EXPECT_NEAR(w.Sections[i].PreviousHeat, Qi, 1e-12 * Qi);
+        ASSERT_EQ(w.LoadSection(i), 0);
+        ASSERT_EQ(w.Calculate(), 0) << HXErrLog.GetText();
+        const ThreePhaseState& st = w.GetStates();
+        EXPECT_NEAR(st.Q_V + st.Q_TP + st.Q_L, Qi, 0.01 * Qi);
+        // The section's exit enthalpy for the rows.
+        w.Sections[i].Values[gCoil_Wrapper::kHOUT].Value = st.HOUT;
+    }
+    // The air takes the heat of all three sections.
+    const double dT = w.Output.values[3] - w.FluidInletT.Value;
+    ASSERT_GT(dT, 0.0);
+    const double qAir = LBMHtoKGS(w.FluidFlow.Value) * CPwair(35.0, 0.4) * DFtoDC(dT);
+    EXPECT_NEAR(qAir, BTUHtoW(heat), 0.01 * BTUHtoW(heat));
+    // Row 10 of the pushed rows, at the run's air exit temperature, holds
+    // the same balance through the fitted fluid specific heat.
+    w.FluidExitT.Value = w.Output.values[3];
+    ResidualVector rv;
+    rv.Allocate(w.GetReducedRows());
+    ASSERT_EQ(w.PushResiduals(rv), 0) << HXErrLog.GetText();
+    ASSERT_EQ(rv.GetRow(), 29);
+    EXPECT_NEAR(rv.GetResidual(28), 0.0, 0.01 * heat);
+    // A repeat at the same states changes no section.
+    ASSERT_EQ(w.RunCoil(), 0) << HXErrLog.GetText();
+}
+
+TEST_F(ThreeSectionRun, ASectionThatIsNotFedGivesNoHeatAndLeavesTheOthers)
+{
+    ASSERT_EQ(w.RunCoil(), 1) << HXErrLog.GetText();
+    const double Q0 = w.Output.arrays[6][0];
+    ASSERT_EQ(w.ResetSectionFlow(1), 0);
+    ASSERT_EQ(w.RunCoil(), 1) << HXErrLog.GetText();
+    EXPECT_EQ(w.Output.arrays[6][1], 0.0);
+    EXPECT_EQ(w.Output.arrays[9][1], 0.0);
+    EXPECT_NEAR(w.Output.arrays[6][0], Q0, 1e-3 * Q0) << "the sections take their own air";
+    EXPECT_NEAR(w.Output.arrays[6][2], Q0, 1e-3 * Q0);
+    // The air takes the heat of the two fed sections.
+    const double heat = w.Output.arrays[6][0] + w.Output.arrays[6][2];
+    const double dT = w.Output.values[3] - w.FluidInletT.Value;
+    const double qAir = LBMHtoKGS(w.FluidFlow.Value) * CPwair(35.0, 0.4) * DFtoDC(dT);
+    EXPECT_NEAR(qAir, BTUHtoW(heat), 0.01 * BTUHtoW(heat));
+    // Twice without flow: no heat and no drop either time, no change.
+    ASSERT_EQ(w.RunCoil(), 0) << HXErrLog.GetText();
+    EXPECT_EQ(w.Sections[1].Deviation, 0.0);
 }
 
 // Tab-separated numeric fields of a line.

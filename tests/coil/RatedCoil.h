@@ -21,6 +21,17 @@ inline std::string RatedGeometryString()
     return text;
 }
 
+// The rated coil's front row alone: 15 tubes in three circuits of five,
+// four segments per tube, half the fin depth (tests/fixtures/coil/one_row_coil.geo).
+inline const char* const kOneRowCircuitry = "F,0,1,4,1,1,3,5,1,0,0,0,0,0,0,0,0,0,0,0,0,-256";
+
+inline std::string OneRowGeometryString()
+{
+    std::string text = miratest::ReadFile(miratest::Fixture("coil/one_row_coil.geo"));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
 inline std::string RatedGeometryFile() { return miratest::Fixture("coil/rated_coil_geometry.txt").string(); }
 
 // Field `position` (from 1) of a comma string replaced.

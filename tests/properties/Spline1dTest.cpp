@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/ErrLog.h"
 #include "tests/support/CaseNames.h"
@@ -344,6 +345,60 @@ TEST(Spline1d, MissingFileAndLifecycle)
     HXErrLog.Reset();
     table.Load("lin.tbl");  // reload after free
     EXPECT_NEAR(table.Value(0, 1.0), 3.0, 1e-12);
+}
+
+// The lookup that starts from the previous interval gives the halving's
+// value and slope bit for bit: along a march up and down the table, at the
+// nodes, beyond both ends, and after a jump across the table.
+TEST(Spline1d, LookupFromThePreviousIntervalMatchesTheHalving)
+{
+    const std::vector<double> x = {0.0, 0.4, 1.0, 1.3, 2.2, 3.0, 3.1, 4.5, 6.0, 8.0};
+    std::vector<double> y(x.size()), y2(x.size()), work(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) y[i] = std::sin(x[i]) + 0.1 * x[i] * x[i];
+    const int n = static_cast<int>(x.size());
+    TableFile::NaturalSplineSetup(x.data(), y.data(), n, y2.data(), work.data());
+    std::vector<double> points;
+    for (double t = -0.5; t <= 8.5; t += 0.05) points.push_back(t);
+    for (double t = 8.5; t >= -0.5; t -= 0.07) points.push_back(t);
+    points.insert(points.end(), x.begin(), x.end());
+    points.insert(points.end(), {7.9, 0.1, 8.0, 0.0, 3.05, 3.1, -2.0, 12.0});
+    int hint = 0;
+    for (const double t : points) {
+        double v = 0.0, d = 0.0, vn = 0.0, dn = 0.0;
+        TableFile::SplineEvaluate(x.data(), y.data(), y2.data(), n, t, v, d);
+        TableFile::SplineEvaluateNear(x.data(), y.data(), y2.data(), n, t, hint, vn, dn);
+        EXPECT_EQ(vn, v) << t;
+        EXPECT_EQ(dn, d) << t;
+    }
+}
+
+// A lookup that repeats the last one of its property takes the kept result:
+// interleaved properties and points each give their own data, and a table
+// reloaded from other data forgets what it kept.
+TEST(Spline1d, RepeatedLookupsAndReloads)
+{
+    ScopedWorkDir dir;
+    miratest::WriteTextTable("lin.tbl", LinearRows());
+    Spline1d table("lin.tbl", 0, true);
+    ASSERT_TRUE(table.IsLoaded());
+    for (int round = 0; round < 2; ++round) {
+        for (const double x : {1.0, 1.0, 4.0, 1.0}) {
+            double v0 = 0.0, d0 = 0.0, v1 = 0.0, d1 = 0.0;
+            ASSERT_TRUE(table.Evaluate(0, x, v0, d0));
+            ASSERT_TRUE(table.Evaluate(1, x, v1, d1));
+            EXPECT_NEAR(v0, 2.0 * x + 1.0, 1e-12) << x;
+            EXPECT_NEAR(d0, 2.0, 1e-12);
+            EXPECT_NEAR(v1, -3.0 * x + 0.25, 1e-12) << x;
+            EXPECT_NEAR(d1, -3.0, 1e-12);
+        }
+    }
+    miratest::WriteTextTable("lin.tbl", miratest::Tabulate1d({0.0, 2.0, 5.0, 10.0},
+                                                             {[](double x) { return 5.0 + x; },
+                                                              [](double x) { return 7.0 - 0.5 * x; }}));
+    table.Load("lin.tbl");
+    ASSERT_TRUE(table.IsLoaded());
+    EXPECT_NEAR(table.Value(0, 1.0), 6.0, 1e-12);
+    EXPECT_NEAR(table.Value(1, 4.0), 5.0, 1e-12);
 }
 
 TEST(Spline1DObjDefinition, LoadsReusesAndFrees)

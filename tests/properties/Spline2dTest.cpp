@@ -284,6 +284,37 @@ TEST(Spline2d, BlankLineAndMissingFileFailTheScan)
     EXPECT_TRUE(LogHas("Spline.Spline"));
 }
 
+// Repeats of a point and interleaved properties give their own data, a
+// pending error flag still fails a repeat, and a reload from other data
+// forgets the kept lookups.
+TEST(Spline2d, RepeatedLookupsFlagsAndReloads)
+{
+    ScopedWorkDir dir;
+    miratest::WriteTextTable("sh.tbl", miratest::Tabulate2d(ShiftedBlocks(), {F0, F1}));
+    Spline2d table;
+    table.Load("sh.tbl");
+    ASSERT_TRUE(table.IsLoaded()) << HXErrLog.GetText();
+    const double points[][2] = {{2.7, 20.0}, {2.7, 20.0}, {5.0, 45.0}, {2.7, 20.0}};
+    for (const auto& pt : points) {
+        for (int p = 0; p < 2; ++p) {
+            double v = 0.0, d1 = 0.0, d2 = 0.0;
+            ASSERT_TRUE(table.Evaluate(p, pt[0], pt[1], 3, v, d1, d2));
+            EXPECT_NEAR(v, p == 0 ? F0(pt[0], pt[1]) : F1(pt[0], pt[1]), 1e-9);
+            EXPECT_NEAR(d1, p == 0 ? 3.0 : 0.25, 1e-9);
+            EXPECT_NEAR(d2, p == 0 ? -0.5 : 4.0, 1e-9);
+        }
+    }
+    HXErrLog.RaiseError("test", "earlier");
+    EXPECT_EQ(table.Value(0, 2.7, 20.0), 0.0) << "a kept lookup does not hide a pending error";
+    HXErrLog.Reset();
+
+    const auto g = [](double x1, double x2) { return 10.0 - x1 + 0.1 * x2; };
+    miratest::WriteTextTable("sh.tbl", miratest::Tabulate2d(ShiftedBlocks(), {g, F1}));
+    table.Load("sh.tbl");
+    ASSERT_TRUE(table.IsLoaded()) << HXErrLog.GetText();
+    EXPECT_NEAR(table.Value(0, 2.7, 20.0), g(2.7, 20.0), 1e-9);
+}
+
 TEST(Spline2d, PresetErrorFlagAndFreedTableFail)
 {
     ScopedWorkDir dir;
