@@ -7,59 +7,52 @@ namespace rplib {
 
 namespace {
 
-// Value, first and second derivative of a one-variable factor.
-struct Factor {
+// The exponent of the temperature factor tau^t exp(chi(tau)) in logarithmic
+// form, t ln tau + chi, with its first two derivatives: the factor is one exp
+// of it, and its derivatives are the factor times the log-derivatives,
+// finite for any tau > 0.
+struct LogFactor {
     double v = 0, d1 = 0, d2 = 0;
 };
 
-// x^e exp(phi(x)) from phi's first two derivatives: the log-derivative form
-// keeps every term finite for any x > 0.
-Factor powerExp(double x, double e, double phi, double phi1, double phi2) {
-    Factor f;
-    f.v = std::pow(x, e) * std::exp(phi);
-    const double g = e / x + phi1;
-    f.d1 = f.v * g;
-    f.d2 = f.v * (g * g - e / (x * x) + phi2);
-    return f;
-}
-
-Factor deltaFactor(const SeparableTerm& k, double delta) {
-    const double sign = k.kind == SeparableTerm::Kind::GaoB ? 1.0 : -1.0;
-    const double dd = delta - k.eps;
-    double phi = sign * k.eta * dd * dd;
-    double phi1 = sign * 2.0 * k.eta * dd;
-    double phi2 = sign * 2.0 * k.eta;
-    if (k.cd != 0.0) {
-        const double dl = std::pow(delta, k.l);
-        phi -= k.cd * dl;
-        phi1 -= k.cd * k.l * dl / delta;
-        phi2 -= k.cd * k.l * (k.l - 1.0) * dl / (delta * delta);
+// x^l for the small integer exponents the published sets use, without pow.
+double powerOf(double x, double l) {
+    const int n = static_cast<int>(l);
+    if (static_cast<double>(n) == l && n >= 0 && n <= 12) {
+        double r = 1.0;
+        for (int i = 0; i < n; ++i) r *= x;
+        return r;
     }
-    return powerExp(delta, k.d, phi, phi1, phi2);
+    return std::pow(x, l);
 }
 
-Factor tauFactor(const SeparableTerm& k, double tau) {
+LogFactor tauFactor(const SeparableTerm& k, double tau, double lnTau) {
+    LogFactor f;
+    f.v = k.t * lnTau;
+    f.d1 = k.t / tau;
+    f.d2 = -k.t / (tau * tau);
     const double dt = tau - k.gam;
-    double chi = 0, chi1 = 0, chi2 = 0;
     if (k.kind == SeparableTerm::Kind::GaoB) {
         const double q = k.beta * dt * dt + k.b;
         const double q1 = 2.0 * k.beta * dt;
         const double q2 = 2.0 * k.beta;
-        chi = 1.0 / q;
-        chi1 = -q1 / (q * q);
-        chi2 = -q2 / (q * q) + 2.0 * q1 * q1 / (q * q * q);
-    } else {
-        chi = -k.beta * dt * dt;
-        chi1 = -2.0 * k.beta * dt;
-        chi2 = -2.0 * k.beta;
-        if (k.ct != 0.0) {
-            const double tm = std::pow(tau, k.m);
-            chi -= k.ct * tm;
-            chi1 -= k.ct * k.m * tm / tau;
-            chi2 -= k.ct * k.m * (k.m - 1.0) * tm / (tau * tau);
-        }
+        f.v += 1.0 / q;
+        f.d1 -= q1 / (q * q);
+        f.d2 += -q2 / (q * q) + 2.0 * q1 * q1 / (q * q * q);
+        return f;
     }
-    return powerExp(tau, k.t, chi, chi1, chi2);
+    if (k.beta != 0.0) {
+        f.v -= k.beta * dt * dt;
+        f.d1 -= 2.0 * k.beta * dt;
+        f.d2 -= 2.0 * k.beta;
+    }
+    if (k.ct != 0.0) {
+        const double tm = powerOf(tau, k.m);
+        f.v -= k.ct * tm;
+        f.d1 -= k.ct * k.m * tm / tau;
+        f.d2 -= k.ct * k.m * (k.m - 1.0) * tm / (tau * tau);
+    }
+    return f;
 }
 
 // Delta of the non-analytic term is zero only at the critical point itself,
@@ -143,20 +136,65 @@ HelmholtzDerivs HelmholtzEquation::idealGas(double tau, double delta) const {
     return r;
 }
 
-HelmholtzDerivs HelmholtzEquation::residual(double tau, double delta) const {
-    HelmholtzDerivs r;
-    for (const SeparableTerm& k : terms) {
-        const Factor F = deltaFactor(k, delta);
-        const Factor G = tauFactor(k, tau);
-        r.a += k.n * F.v * G.v;
-        r.d += k.n * F.d1 * G.v;
-        r.dd += k.n * F.d2 * G.v;
-        r.t += k.n * F.v * G.d1;
-        r.tt += k.n * F.v * G.d2;
-        r.dt += k.n * F.d1 * G.d1;
+void HelmholtzEquation::prepareIsotherm(double tau, IsothermFactors& f) const {
+    f.tau = tau;
+    f.c.resize(terms.size());
+    f.g1.resize(terms.size());
+    f.g2.resize(terms.size());
+    const double lnTau = std::log(tau);
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const LogFactor G = tauFactor(terms[i], tau, lnTau);
+        f.c[i] = terms[i].n * std::exp(G.v);
+        f.g1[i] = G.d1;
+        f.g2[i] = G.d1 * G.d1 + G.d2;
     }
-    for (const NonAnalyticTerm& k : nonAnalytic) addNonAnalytic(k, tau, delta, r);
+}
+
+HelmholtzDerivs HelmholtzEquation::residual(const IsothermFactors& f, double delta) const {
+    HelmholtzDerivs r;
+    // exp(-delta^l) of the last l met: the published sets list their terms
+    // grouped by l, so each group costs one exp.
+    double lastL = -1.0, lastExp = 1.0, lastPow = 1.0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const SeparableTerm& k = terms[i];
+        // F'/F and F''/F, and F itself as a product of its factors.
+        double d1 = k.d / delta, d2 = -k.d / (delta * delta);
+        double F = powerOf(delta, k.d);
+        if (k.cd != 0.0) {
+            if (k.l != lastL) {
+                lastL = k.l;
+                lastPow = powerOf(delta, k.l);
+                lastExp = std::exp(-lastPow);
+            }
+            const double dl = k.cd * lastPow;
+            F *= k.cd == 1.0 ? lastExp : std::exp(-dl);
+            d1 -= k.l * dl / delta;
+            d2 -= k.l * (k.l - 1.0) * dl / (delta * delta);
+        }
+        if (k.eta != 0.0) {
+            const double sign = k.kind == SeparableTerm::Kind::GaoB ? 1.0 : -1.0;
+            const double dd = delta - k.eps;
+            F *= std::exp(sign * k.eta * dd * dd);
+            d1 += sign * 2.0 * k.eta * dd;
+            d2 += sign * 2.0 * k.eta;
+        }
+        const double v = f.c[i] * F;
+        const double dd2 = d1 * d1 + d2;
+        r.a += v;
+        r.d += v * d1;
+        r.dd += v * dd2;
+        r.t += v * f.g1[i];
+        r.tt += v * f.g2[i];
+        r.dt += v * d1 * f.g1[i];
+    }
+    for (const NonAnalyticTerm& k : nonAnalytic) addNonAnalytic(k, f.tau, delta, r);
     return r;
+}
+
+HelmholtzDerivs HelmholtzEquation::residual(double tau, double delta) const {
+    IsothermFactors f;
+    prepareIsotherm(tau, f);
+    return residual(f, delta);
 }
 
 double helmholtzPressure(const HelmholtzEquation& eq, double T, double rho) {
@@ -226,9 +264,9 @@ struct PressurePoint {
     bool ok = false;
 };
 
-PressurePoint pressureAt(const HelmholtzEquation& eq, double T, double rho, double P) {
+PressurePoint pressureAt(const HelmholtzEquation& eq, const IsothermFactors& iso, double T, double rho, double P) {
     const double delta = rho / eq.rhor;
-    const HelmholtzDerivs r = eq.residual(eq.Tr / T, delta);
+    const HelmholtzDerivs r = eq.residual(iso, delta);
     const double RT = eq.gasConstant * T;
     PressurePoint pt;
     pt.f = rho * RT * (1.0 + delta * r.d) - P;
@@ -241,7 +279,8 @@ PressurePoint pressureAt(const HelmholtzEquation& eq, double T, double rho, doub
 
 namespace {
 
-bool newtonDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho, double guess) {
+bool newtonDensity(const HelmholtzEquation& eq, const IsothermFactors& iso, double T, double P, DensityRoot root,
+                   double& rho, double guess) {
     const bool vapour = root == DensityRoot::Vapour;
     const double top = eq.rhoMax;
     // a: highest density known below the root on the requested branch
@@ -258,7 +297,7 @@ bool newtonDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot 
         if (!(x > 0) || !std::isfinite(x)) x = vapour ? 1e-3 * top : 0.9 * top;
     }
     for (int it = 0; it < 200; ++it) {
-        const PressurePoint pt = pressureAt(eq, T, x, P);
+        const PressurePoint pt = pressureAt(eq, iso, T, x, P);
         double next;
         if (!pt.ok || !(pt.dp > 0)) {
             // Past the branch's end (unstable part): the root, if any, lies
@@ -298,7 +337,8 @@ bool newtonDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot 
 
 // The slow, sure way, for an isotherm on which the Newton search loses its
 // footing: a scan of the whole density range for the stable crossings.
-bool scanDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho) {
+bool scanDensity(const HelmholtzEquation& eq, const IsothermFactors& iso, double T, double P, DensityRoot root,
+                 double& rho) {
     const double rhoIdeal = P / (eq.gasConstant * T);
     // Repulsion can lower the density below the ideal-gas value by a factor
     // of a few at most in the range of a reference equation.
@@ -312,10 +352,10 @@ bool scanDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot ro
     double bestLo = 0, bestHi = 0;
     bool found = false;
     double rPrev = lo;
-    double fPrev = helmholtzPressure(eq, T, lo) - P;
+    double fPrev = pressureAt(eq, iso, T, lo, P).f;
     for (int i = 1; i <= kGrid; ++i) {
         const double rCur = i == kGrid ? hi : lo * std::pow(ratio, i);
-        const double fCur = helmholtzPressure(eq, T, rCur) - P;
+        const double fCur = pressureAt(eq, iso, T, rCur, P).f;
         if (fPrev < 0 && fCur >= 0) {
             bestLo = rPrev;
             bestHi = rCur;
@@ -330,14 +370,14 @@ bool scanDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot ro
     double a = bestLo, b = bestHi;
     double x = 0.5 * (a + b);
     for (int it = 0; it < 100; ++it) {
-        const HelmholtzState s = helmholtzState(eq, T, x);
-        const double f = s.p - P;
+        const PressurePoint pt = pressureAt(eq, iso, T, x, P);
+        const double f = pt.f;
         if (f < 0) a = x; else b = x;
         if (std::fabs(f) <= 1e-13 * P || (b - a) <= 1e-15 * b) {
             rho = x;
             return true;
         }
-        double next = s.dpdrho > 0 ? x - f / s.dpdrho : 0.5 * (a + b);
+        double next = pt.dp > 0 ? x - f / pt.dp : 0.5 * (a + b);
         if (!(next > a && next < b)) next = 0.5 * (a + b);
         x = next;
     }
@@ -350,7 +390,9 @@ bool scanDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot ro
 bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho,
                       double guess) {
     if (!(T > 0) || !(P > 0) || !(eq.rhoMax > 0) || !std::isfinite(T) || !std::isfinite(P)) return false;
-    return newtonDensity(eq, T, P, root, rho, guess) || scanDensity(eq, T, P, root, rho);
+    IsothermFactors iso;
+    eq.prepareIsotherm(eq.Tr / T, iso);
+    return newtonDensity(eq, iso, T, P, root, rho, guess) || scanDensity(eq, iso, T, P, root, rho);
 }
 
 }  // namespace rplib

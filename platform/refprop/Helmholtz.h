@@ -82,6 +82,14 @@ struct Ancillary {
 // single-fluid equation cannot produce).
 enum class SaturationRule { EqualGibbs, Ancillaries };
 
+// The temperature factors of the separable terms at one tau: n G(tau) and
+// G's log-derivatives. Searches along one isotherm (densities, saturation)
+// prepare them once and evaluate every density with products alone.
+struct IsothermFactors {
+    double tau = 0;
+    std::vector<double> c, g1, g2;  // n G, G'/G, G''/G
+};
+
 struct HelmholtzEquation {
     std::string name;
     std::string source;        // publication of the residual part
@@ -100,6 +108,8 @@ struct HelmholtzEquation {
 
     HelmholtzDerivs idealGas(double tau, double delta) const;
     HelmholtzDerivs residual(double tau, double delta) const;
+    void prepareIsotherm(double tau, IsothermFactors& f) const;
+    HelmholtzDerivs residual(const IsothermFactors& f, double delta) const;
 };
 
 // The properties at one (T, rho), all from one evaluation of the derivatives.

@@ -53,12 +53,14 @@ HelmholtzModel::HelmholtzModel(HelmholtzEquation eq, const PureFluid& file) : eq
 // Equal pressure and Gibbs energy at T by Newton steps in (rhoL, rhoV). At
 // one T, dg = dp / rho, so the Jacobian needs only (dp/drho)_T of each phase.
 bool HelmholtzModel::EqualGibbsAtT(double T, double& P, double& rhoL, double& rhoV) const {
-    const double tau = eq_.Tr / T, RT = eq_.gasConstant * T;
+    const double RT = eq_.gasConstant * T;
+    IsothermFactors iso;
+    eq_.prepareIsotherm(eq_.Tr / T, iso);
     double rl = rhoL > 0 ? rhoL : eq_.rhoLiquid.value(T);
     double rv = rhoV > 0 ? rhoV : eq_.rhoVapour.value(T);
     for (int it = 0; it < 60; ++it) {
         const double dl = rl / eq_.rhor, dv = rv / eq_.rhor;
-        const HelmholtzDerivs L = eq_.residual(tau, dl), V = eq_.residual(tau, dv);
+        const HelmholtzDerivs L = eq_.residual(iso, dl), V = eq_.residual(iso, dv);
         const double zl = 1.0 + dl * L.d, zv = 1.0 + dv * V.d;
         const double pl = rl * zl, pv = rv * zv;  // p / RT
         const double dpl = 1.0 + 2.0 * dl * L.d + dl * dl * L.dd;
@@ -77,10 +79,11 @@ bool HelmholtzModel::EqualGibbsAtT(double T, double& P, double& rhoL, double& rh
         if (!(std::fabs(det) > 0)) return false;
         const double stepL = (-F1 * (-dpv / rv) + dpv * -F2) / det;
         const double stepV = (dpl * -F2 - (dpl / rl) * -F1) / det;
-        // The liquid's p/RT is a small difference of large terms: its
-        // rounding, about 1e-16 rl, bounds how closely F1 can vanish.
-        const bool small = std::fabs(F1) <= 1e-11 * pv + 1e-14 * rl && std::fabs(F2) <= 1e-11;
-        const bool still = std::fabs(stepL) <= 1e-13 * rl && std::fabs(stepV) <= 1e-13 * rv;
+        // The liquid's p/RT is a small difference of large terms (rl times
+        // 1 + dl alphar_d, the sum of terms of order one): its rounding,
+        // some 1e-14 rl, bounds how closely F1 can vanish.
+        const bool small = std::fabs(F1) <= 1e-10 * pv + 1e-13 * rl && std::fabs(F2) <= 1e-10;
+        const bool still = std::fabs(stepL) <= 1e-12 * rl && std::fabs(stepV) <= 1e-12 * rv;
         if (small || (still && std::fabs(F2) <= 1e-8)) {
             P = pv * RT;
             rhoL = rl;
@@ -168,12 +171,11 @@ bool HelmholtzModel::InvertPressureAncillary(const Ancillary& anc, double P, dou
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
         if (std::fabs(next - x) <= 1e-12 * x) {
             T = next;
-            return true;
+            return std::fabs(f) <= 1e-8;
         }
         x = next;
     }
-    T = x;
-    return true;
+    return false;
 }
 
 bool HelmholtzModel::ComputeEndsAtP(double P, SatEnds& s) const {
@@ -211,6 +213,9 @@ bool HelmholtzModel::ComputeEndsAtP(double P, SatEnds& s) const {
         double next = (slope > 0 && std::isfinite(slope)) ? T - f / slope : 0.5 * (Tlo + Thi);
         if (!(next > Tlo && next < Thi)) next = 0.5 * (Tlo + Thi);
         if (std::fabs(next - T) <= 1e-13 * T) {
+            // A bracket closed on a point that is no root (the saturation
+            // failed next to it) is a failure, not a result.
+            if (std::fabs(f) > 1e-10) return false;
             s = e;
             s.Pl = s.Pv = e.Pl;
             return true;
@@ -520,6 +525,8 @@ FlashResult HelmholtzModel::FlashPX(double P, double target, bool entropy, const
         }
         if (!StableDensity(T, Pa, region == 0 ? (T < eq_.Tc ? -1 : 1) : region, rho, rho)) return bad;
         FlashResult out = Single(T, rho, label < -1e5 ? Label(T, Pa, rho) : label, z);
+        // A bracket that closed on a jump (no root inside) is no result.
+        if (std::fabs((entropy ? out.s : out.h) - target) > 1e-8 * scale) return bad;
         CheckTemperature(T, out);
         return out;
     };
