@@ -288,13 +288,18 @@ bool newtonDensity(const HelmholtzEquation& eq, const IsothermFactors& iso, doub
     // no such point is known, a cap: a density past the branch's end.
     double a = 0.0, b = top;
     bool bracketA = vapour, bracketB = false;
-    double x = guess > 0 && guess < top ? guess : 0.0;
+    // Below Tc the critical density parts the branches: the vapour's
+    // (metastable part included) lies below it, the liquid's above.
+    if (T < eq.Tc) {
+        if (vapour) b = std::min(top, eq.rhoc); else a = eq.rhoc;
+    }
+    double x = guess > a && guess < b ? guess : 0.0;
     if (!(x > 0)) {
         if (vapour)
-            x = std::min(P / (eq.gasConstant * T), 0.5 * top);
+            x = std::min(P / (eq.gasConstant * T), 0.5 * b);
         else
             x = T < eq.Tc ? std::min(eq.rhoLiquid.value(T), 0.9 * top) : std::min(2.5 * eq.rhoc, 0.9 * top);
-        if (!(x > 0) || !std::isfinite(x)) x = vapour ? 1e-3 * top : 0.9 * top;
+        if (!(x > a && x < b) || !std::isfinite(x)) x = 0.5 * (a + b);
     }
     for (int it = 0; it < 200; ++it) {
         const PressurePoint pt = pressureAt(eq, iso, T, x, P);

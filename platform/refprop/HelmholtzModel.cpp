@@ -46,7 +46,56 @@ bool Illinois(F&& f, double a, double b, double fa, double fb, double tol, doubl
 
 }  // namespace
 
-HelmholtzModel::HelmholtzModel(HelmholtzEquation eq, const PureFluid& file) : eq_(std::move(eq)), file_(file) {}
+namespace {
+
+double PressureSlope(const HelmholtzEquation& eq, double T, double rho) {
+    const double delta = rho / eq.rhor;
+    const HelmholtzDerivs r = eq.residual(eq.Tr / T, delta);
+    return eq.gasConstant * T * (1.0 + 2.0 * delta * r.d + delta * delta * r.dd);
+}
+
+// The critical point of the equation itself, where (dp/drho)_T and
+// (d2p/drho2)_T vanish: the published constants are rounded (R32's
+// equation gives 5.7826 MPa at the published Tc and rhoc, 5.782 MPa
+// published), and saturation must end where the equation's phases merge.
+// Newton steps on both conditions, the density derivative of the slope and
+// the Jacobian by differences. The equations with non-analytic terms are
+// built to have their critical point at the published one exactly.
+void PlaceCriticalPoint(HelmholtzEquation& eq) {
+    if (!eq.nonAnalytic.empty()) return;
+    double T = eq.Tc, rho = eq.rhoc;
+    auto F = [&](double t, double r, double& f1, double& f2) {
+        const double h = 1e-4 * r;
+        f1 = PressureSlope(eq, t, r) / (eq.gasConstant * t);
+        f2 = (PressureSlope(eq, t, r + h) - PressureSlope(eq, t, r - h)) / (2.0 * h) * r / (eq.gasConstant * t);
+    };
+    for (int it = 0; it < 40; ++it) {
+        double f1, f2, a1, a2, b1, b2;
+        F(T, rho, f1, f2);
+        const double hT = 1e-6 * T, hr = 1e-5 * rho;
+        F(T + hT, rho, a1, a2);
+        F(T, rho + hr, b1, b2);
+        const double j11 = (a1 - f1) / hT, j12 = (b1 - f1) / hr, j21 = (a2 - f2) / hT, j22 = (b2 - f2) / hr;
+        const double det = j11 * j22 - j12 * j21;
+        if (!(std::fabs(det) > 0) || !std::isfinite(det)) return;
+        const double dT = (-f1 * j22 + f2 * j12) / det, dr = (-f2 * j11 + f1 * j21) / det;
+        T += dT;
+        rho += dr;
+        if (!(std::fabs(T / eq.Tc - 1.0) < 1e-3) || !(std::fabs(rho / eq.rhoc - 1.0) < 0.05)) return;
+        if (std::fabs(dT) < 1e-10 * T && std::fabs(dr) < 1e-8 * rho) {
+            eq.Tc = T;
+            eq.rhoc = rho;
+            eq.pc = helmholtzPressure(eq, T, rho);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+HelmholtzModel::HelmholtzModel(HelmholtzEquation eq, const PureFluid& file) : eq_(std::move(eq)), file_(file) {
+    PlaceCriticalPoint(eq_);
+}
 
 // ----------------------------------------------------------------- saturation
 
@@ -88,7 +137,9 @@ bool HelmholtzModel::EqualGibbsAtT(double T, double& P, double& rhoL, double& rh
             P = pv * RT;
             rhoL = rl;
             rhoV = rv;
-            return rl > rv * (1.0 + 1e-9);
+            // Close to Tc a start off the mark can end on one phase twice
+            // or a spurious pair: the true one straddles the critical density.
+            return rl > eq_.rhoc && rv < eq_.rhoc;
         }
         // Steps limited to keep both densities on their own side.
         double lam = 1.0;
@@ -150,7 +201,7 @@ bool HelmholtzModel::ComputeEndsAtT(double T, SatEnds& s) const {
         return true;
     }
     double P = 0, rl = 0, rv = 0;
-    if (!EqualGibbsAtT(T, P, rl, rv) && !(T > 0.95 * eq_.Tc && NearCriticalAtT(T, P, rl, rv))) return false;
+    if (!EqualGibbsAtT(T, P, rl, rv) && !(T > 0.98 * eq_.Tc && NearCriticalAtT(T, P, rl, rv))) return false;
     s.Pl = s.Pv = P;
     s.rhoL = rl;
     s.rhoV = rv;
@@ -694,7 +745,7 @@ std::string HelmholtzModel::SetReference(const std::string& ref, const std::vect
     }
     if (!ComputeEndsAtT(T, s)) return {};
     const HelmholtzState L = helmholtzState(eq_, T, s.rhoL);
-    const double M = eq_.molarMass * 1e3;  // g/mol: kJ/kg times g/mol is J/mol
+    const double M = MolarMass();  // g/mol: kJ/kg times g/mol is J/mol
     hOffset_ = point.h * M - L.h;
     sOffset_ = point.s * M - L.s;
     return {};

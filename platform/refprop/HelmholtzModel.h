@@ -42,6 +42,9 @@ public:
     std::string SetReference(const std::string& ref, const std::vector<double>& z) override;
 
     const HelmholtzEquation& Equation() const { return eq_; }
+    // Molar mass [g/mol] of mass units: the one of the fluid file given,
+    // which the library sets to the equation's own.
+    double MolarMass() const { return file_.M; }
 
     // The two ends of the two-phase region in SI units (K, Pa, mol/m3): the
     // saturated liquid (Tl, Pl, rhoL) and vapour (Tv, Pv, rhoV). A pure

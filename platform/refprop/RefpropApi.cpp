@@ -142,7 +142,8 @@ std::string MakeModel(LibraryState& st) {
         } catch (const std::exception& e) {
             return p.string() + ": " + e.what();
         }
-        // Mass units follow the equation's own molar mass.
+        // Mass units follow the equation's own molar mass (that of the
+        // fluid file may be rounded).
         st.mix.components[0].M = eq.molarMass * 1e3;
         st.model = std::make_unique<HelmholtzModel>(std::move(eq), st.mix.components[0]);
         return {};
