@@ -152,6 +152,51 @@ bool HelmholtzModel::EqualGibbsAtT(double T, double& P, double& rhoL, double& rh
     return false;
 }
 
+// Saturation at P: Newton steps in (T, rhoL, rhoV) on both pressures and
+// the Gibbs energies, from the inverted ancillary's T and the ancillary
+// densities. False when it does not settle (close to Tc); the caller then
+// walks along the vapour-pressure curve instead.
+bool HelmholtzModel::EqualGibbsAtP(double P, double& T, double& rhoL, double& rhoV) const {
+    if (T > 0.99 * eq_.Tc) return false;
+    double rl = eq_.rhoLiquid.value(T), rv = eq_.rhoVapour.value(T);
+    IsothermFactors iso;
+    for (int it = 0; it < 20; ++it) {
+        const double tau = eq_.Tr / T, RT = eq_.gasConstant * T;
+        eq_.prepareIsotherm(tau, iso);
+        const double dl = rl / eq_.rhor, dv = rv / eq_.rhor;
+        const HelmholtzDerivs L = eq_.residual(iso, dl), V = eq_.residual(iso, dv);
+        const double dpl = RT * (1.0 + 2.0 * dl * L.d + dl * dl * L.dd);
+        const double dpv = RT * (1.0 + 2.0 * dv * V.d + dv * dv * V.dd);
+        if (!(dpl > 0) || !(dpv > 0)) return false;
+        // Residuals scaled by P; the Gibbs difference by RT.
+        const double f1 = rl * RT * (1.0 + dl * L.d) / P - 1.0;
+        const double f2 = rv * RT * (1.0 + dv * V.d) / P - 1.0;
+        const double f3 = std::log(dl / dv) + L.a - V.a + dl * L.d - dv * V.d;
+        // dp/dT at constant rho, and d(g/RT)/dT of the difference.
+        const double tl = rl * eq_.gasConstant * (1.0 + dl * L.d - dl * tau * L.dt) / P;
+        const double tv = rv * eq_.gasConstant * (1.0 + dv * V.d - dv * tau * V.dt) / P;
+        const double t3 = -(tau / T) * ((L.t + dl * L.dt) - (V.t + dv * V.dt));
+        // J = [[tl, dpl/P, 0], [tv, 0, dpv/P], [t3, dpl/(rl RT), -dpv/(rv RT)]].
+        const double a = dpl / P, b = dpv / P, c = dpl / (rl * RT), e = -dpv / (rv * RT);
+        // Eliminate the densities: rl step = (-f1 - tl dT)/a, rv step = (-f2 - tv dT)/b.
+        const double den = t3 - c * tl / a - e * tv / b;
+        if (!(std::fabs(den) > 0) || !std::isfinite(den)) return false;
+        const double dT = (-f3 + c * f1 / a + e * f2 / b) / den;
+        const double dL = (-f1 - tl * dT) / a, dV = (-f2 - tv * dT) / b;
+        if (!(std::fabs(dT) < 0.05 * T) || !(rl + dL > eq_.rhoc) || !(rv + dV > 0) || !(rv + dV < eq_.rhoc))
+            return false;
+        T += dT;
+        rl += dL;
+        rv += dV;
+        if (std::fabs(dT) <= 1e-12 * T && std::fabs(dL) <= 1e-12 * rl && std::fabs(dV) <= 1e-11 * rv) {
+            rhoL = rl;
+            rhoV = rv;
+            return T < eq_.Tc;
+        }
+    }
+    return false;
+}
+
 // The last stretch below the critical temperature, where the two roots merge
 // and Newton steps lose their footing: the state at a temperature the solver
 // reaches, carried to the critical point along ln P linear in 1/T and the
@@ -242,6 +287,15 @@ bool HelmholtzModel::ComputeEndsAtP(double P, SatEnds& s) const {
     double T = 0;
     if (!InvertPressureAncillary(eq_.pBubble, P, T)) return false;
     T = std::min(T, eq_.Tc * (1.0 - 1e-9));
+    {
+        double Tq = T, rl = 0, rv = 0;
+        if (EqualGibbsAtP(P, Tq, rl, rv)) {
+            s.Tl = s.Tv = Tq;
+            s.rhoL = rl;
+            s.rhoV = rv;
+            return true;
+        }
+    }
     // Newton on ln psat(T) with the Clausius-Clapeyron slope
     // d ln p / dT = (hv - hl) / (T p (1/rhoV - 1/rhoL)).
     double Tlo = 0.5 * LowestT(), Thi = eq_.Tc;
@@ -506,6 +560,43 @@ FlashResult HelmholtzModel::FlashTP(double T, double P, const std::vector<double
     return r;
 }
 
+// (T, rho) of a single-phase state on one branch (region -1 liquid, 1
+// vapour) with p = P [Pa] and h or s = target, by Newton steps in both,
+// started from T and the branch's density there: quick where the branch is
+// smooth. False (the caller then takes the bracketed search) when a step
+// leaves the branch or the range [Tlo, Thi], or it does not settle.
+bool HelmholtzModel::NewtonPX(double P, double target, bool entropy, int region, double Tlo, double Thi, double& T,
+                              double& rho) const {
+    if (!StableDensity(T, P, region, rho)) return false;
+    const bool split = T < eq_.Tc;  // the branches part at rhoc
+    for (int it = 0; it < 30; ++it) {
+        const HelmholtzState st = helmholtzState(eq_, T, rho);
+        if (!(st.dpdrho > 0) || !(st.cv > 0)) return false;
+        const double F1 = st.p - P;
+        const double F2 = (entropy ? st.s + sOffset_ : st.h + hOffset_) - target;
+        // d(prop)/dT at constant rho and d(prop)/drho at constant T.
+        const double aT = entropy ? st.cv / T : st.cv + st.dpdT / rho;
+        const double aR = entropy ? -st.dpdT / (rho * rho) : (st.dpdrho - T * st.dpdT / rho) / rho;
+        const double det = st.dpdT * aR - st.dpdrho * aT;
+        if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
+        const double dT = (-F1 * aR + F2 * st.dpdrho) / det;
+        const double dR = (-F2 * st.dpdT + F1 * aT) / det;
+        const double Tn = T + dT, rn = rho + dR;
+        if (!(Tn > Tlo && Tn < Thi) || !(rn > 0) || rn > eq_.rhoMax) return false;
+        if (split && T < eq_.Tc && ((region < 0) != (rn > eq_.rhoc))) return false;
+        T = Tn;
+        rho = rn;
+        if (std::fabs(dT) <= 1e-12 * T && std::fabs(dR) <= 1e-11 * rho) {
+            // Settled: the last state within rounding of both targets.
+            const HelmholtzState fin = helmholtzState(eq_, T, rho);
+            const double scale = std::fabs(target) + eq_.gasConstant * (entropy ? 1.0 : T);
+            return fin.dpdrho > 0 && std::fabs(fin.p - P) <= 1e-9 * P &&
+                   std::fabs((entropy ? fin.s + sOffset_ : fin.h + hOffset_) - target) <= 1e-10 * scale;
+        }
+    }
+    return false;
+}
+
 FlashResult HelmholtzModel::FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const {
     FlashResult r;
     if (!(P > 0.0)) {
@@ -528,6 +619,10 @@ FlashResult HelmholtzModel::FlashPX(double P, double target, bool entropy, const
         double lo = a, hi = b;
         bool loChecked = false, hiChecked = false;
         double T = std::clamp(T0, a + 1e-9 * a, b - 1e-9 * b), rho = 0, guess = 0;
+        if (region != 0) {
+            double T2 = T, rho2 = 0;
+            if (NewtonPX(Pa, target, entropy, region, a, b, T2, rho2)) return Single(T2, rho2, label, z);
+        }
         auto eval = [&](double t, double& f, double& d, double& rhoOut) {
             const int reg = region == 0 ? (t < eq_.Tc ? -1 : 1) : region;
             if (!StableDensity(t, Pa, reg, rhoOut, guess)) return false;

@@ -68,6 +68,7 @@ private:
     mutable SatCache satT_, satP_;
 
     bool EqualGibbsAtT(double T, double& P, double& rhoL, double& rhoV) const;
+    bool EqualGibbsAtP(double P, double& T, double& rhoL, double& rhoV) const;
     bool NearCriticalAtT(double T, double& P, double& rhoL, double& rhoV) const;
     bool ComputeEndsAtT(double T, SatEnds& s) const;
     bool ComputeEndsAtP(double P, SatEnds& s) const;
@@ -87,6 +88,8 @@ private:
     FlashResult TwoPhaseAtP(double P, double q, const std::vector<double>& z) const;
     double GlideQuality(double T, double P) const;
     bool GlidePressure(double T, double q, double v, double& P) const;
+    bool NewtonPX(double P, double target, bool entropy, int region, double Tlo, double Thi, double& T,
+                  double& rho) const;
     FlashResult FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const;
 };
 

@@ -107,8 +107,8 @@ TEST(HelmholtzSaturation, MatchesTheReferenceEquationsTables) {
         SaturationResult tb, td;
         ASSERT_TRUE(m.SaturationAtP(r.Pb, kPure, 1, tb, err)) << r.fluid << ": " << err;
         ASSERT_TRUE(m.SaturationAtP(r.Pd, kPure, 2, td, err)) << r.fluid << ": " << err;
-        EXPECT_NEAR(tb.T, r.T, 2e-4) << r.fluid;
-        EXPECT_NEAR(td.T, r.T, 2e-4) << r.fluid;
+        EXPECT_NEAR(tb.T, r.T, 2e-5) << r.fluid;
+        EXPECT_NEAR(td.T, r.T, 2e-5) << r.fluid;
     }
 }
 
