@@ -95,6 +95,20 @@ void PlaceCriticalPoint(HelmholtzEquation& eq) {
 
 HelmholtzModel::HelmholtzModel(HelmholtzEquation eq, const PureFluid& file) : eq_(std::move(eq)), file_(file) {
     PlaceCriticalPoint(eq_);
+    // How far the pressure ancillary may be trusted to tell liquid from
+    // vapour: measured against the solved saturation along the curve (the
+    // published ancillaries range from 1e-5 to, for one fluid, 1 off at
+    // its triple point). A poor one leaves every decision to the solver.
+    if (eq_.saturation == SaturationRule::EqualGibbs) {
+        double worst = 0.0;
+        for (int i = 0; i <= 16; ++i) {
+            const double T = eq_.Ttriple + 0.001 + (0.98 * eq_.Tc - eq_.Ttriple) * i / 16.0;
+            double P = 0, rl = 0, rv = 0;
+            if (!EqualGibbsAtT(T, P, rl, rv)) continue;
+            worst = std::max(worst, std::fabs(eq_.pBubble.value(T) / P - 1.0));
+        }
+        ancillaryMargin_ = worst < 0.02 ? 3.0 * worst + 2e-3 : 1e300;
+    }
 }
 
 // ----------------------------------------------------------------- saturation
@@ -107,6 +121,7 @@ bool HelmholtzModel::EqualGibbsAtT(double T, double& P, double& rhoL, double& rh
     eq_.prepareIsotherm(eq_.Tr / T, iso);
     double rl = rhoL > 0 ? rhoL : eq_.rhoLiquid.value(T);
     double rv = rhoV > 0 ? rhoV : eq_.rhoVapour.value(T);
+    double lastF1 = 1e300;
     for (int it = 0; it < 60; ++it) {
         const double dl = rl / eq_.rhor, dv = rv / eq_.rhor;
         const HelmholtzDerivs L = eq_.residual(iso, dl), V = eq_.residual(iso, dv);
@@ -129,11 +144,15 @@ bool HelmholtzModel::EqualGibbsAtT(double T, double& P, double& rhoL, double& rh
         const double stepL = (-F1 * (-dpv / rv) + dpv * -F2) / det;
         const double stepV = (dpl * -F2 - (dpl / rl) * -F1) / det;
         // The liquid's p/RT is a small difference of large terms (rl times
-        // 1 + dl alphar_d, the sum of terms of order one): its rounding,
-        // some 1e-14 rl, bounds how closely F1 can vanish.
-        const bool small = std::fabs(F1) <= 1e-10 * pv + 1e-13 * rl && std::fabs(F2) <= 1e-10;
-        const bool still = std::fabs(stepL) <= 1e-12 * rl && std::fabs(stepV) <= 1e-12 * rv;
-        if (small || (still && std::fabs(F2) <= 1e-8)) {
+        // 1 + dl alphar_d, a sum of terms of order ten that cancel): its
+        // rounding, up to some 1e-11 rl, bounds how closely F1 can vanish.
+        // Converged when both residuals are that small, or when they stop
+        // shrinking at a level only rounding explains.
+        const double f1 = std::fabs(F1), f2 = std::fabs(F2);
+        const bool small = f1 <= 1e-10 * pv + 1e-11 * rl && f2 <= 1e-11;
+        const bool stalled = f1 >= 0.5 * lastF1 && f1 <= 1e-9 * pv + 1e-10 * rl && f2 <= 1e-9;
+        lastF1 = f1;
+        if (small || stalled) {
             P = pv * RT;
             rhoL = rl;
             rhoV = rv;
@@ -440,7 +459,7 @@ bool HelmholtzModel::StableDensity(double T, double P, int region, double& rho, 
         // The ancillary settles the phase away from saturation; close to it
         // the saturation itself.
         double Pl = eq_.pBubble.value(T), Pv = eq_.pDew.value(T);
-        if (P < 1.01 * Pl && P > 0.99 * Pv) {
+        if (P < (1.0 + ancillaryMargin_) * Pl && P * (1.0 + ancillaryMargin_) > Pv) {
             SatEnds s;
             if (SaturationEndsAtT(T, s)) Pl = s.Pl, Pv = s.Pv;
         }

@@ -59,6 +59,9 @@ private:
     HelmholtzEquation eq_;
     PureFluid file_;                 // reference-state defaults and reported critical point
     double hOffset_ = 0, sOffset_ = 0;  // J/mol, J/(mol K)
+    // Relative distance from the pressure ancillary within which the phase
+    // of a (T, P) state is settled by the solved saturation.
+    double ancillaryMargin_ = 0.01;
 
     struct SatCache {
         double key = -1;

@@ -126,7 +126,9 @@ TEST(HelmholtzSaturation, PhaseEquilibriumAndClapeyronHold) {
             ASSERT_TRUE(m.SaturationEndsAtT(T, s)) << row.fluid << " " << T;
             const HelmholtzState L = helmholtzState(eq, T, s.rhoL), V = helmholtzState(eq, T, s.rhoV);
             const double RT = eq.gasConstant * T;
-            EXPECT_LT(Rel(L.p, V.p), 1e-8) << row.fluid << " " << T;
+            // The liquid's pressure is a difference of large terms: equal
+            // to its rounding.
+            EXPECT_LT(Rel(L.p, V.p), 1e-7) << row.fluid << " " << T;
             EXPECT_NEAR((L.h - T * L.s) / RT, (V.h - T * V.s) / RT, 1e-9) << row.fluid << " " << T;
             EXPECT_GT(L.dpdrho, 0.0);
             EXPECT_GT(V.dpdrho, 0.0);
@@ -137,6 +139,33 @@ TEST(HelmholtzSaturation, PhaseEquilibriumAndClapeyronHold) {
             const double slope = (up.Pl - down.Pl) / (2 * dT);
             const double clapeyron = (V.h - L.h) / (T * (1.0 / s.rhoV - 1.0 / s.rhoL));
             EXPECT_LT(Rel(slope, clapeyron), 5e-6) << row.fluid << " " << T;
+        }
+    }
+}
+
+// Along the whole curve, triple point to critical point, the saturation at
+// T converges (the liquid's pressure is a difference of large terms whose
+// rounding a too strict test never gets under), and the saturation at P
+// comes back to the pressure it was given.
+TEST(HelmholtzSaturation, ConvergesAlongTheWholeCurve) {
+    for (const SatRow& row : kSaturation) {
+        if (PseudoPure(row.fluid)) continue;
+        const HelmholtzModel& m = Model(row.fluid);
+        const HelmholtzEquation& eq = m.Equation();
+        for (int i = 0; i < 400; ++i) {
+            const double T = eq.Ttriple + 1e-6 + (eq.Tc - eq.Ttriple) * (i + 0.37) / 400.0;
+            HelmholtzModel::SatEnds s;
+            ASSERT_TRUE(m.SaturationEndsAtT(T, s)) << row.fluid << " " << T;
+            ASSERT_TRUE(s.rhoL > eq.rhoc && s.rhoV < eq.rhoc) << row.fluid << " " << T;
+        }
+        HelmholtzModel::SatEnds low;
+        ASSERT_TRUE(m.SaturationEndsAtT(eq.Ttriple + 0.01, low));
+        for (int i = 0; i < 60; ++i) {
+            const double P = low.Pl * std::pow(0.999 * eq.pc / low.Pl, (i + 0.5) / 60.0);
+            HelmholtzModel::SatEnds s, back;
+            ASSERT_TRUE(m.SaturationEndsAtP(P, s)) << row.fluid << " " << P;
+            ASSERT_TRUE(m.SaturationEndsAtT(s.Tl, back)) << row.fluid << " " << s.Tl;
+            EXPECT_LT(Rel(back.Pl, P), 1e-9) << row.fluid << " " << P;
         }
     }
 }
@@ -230,6 +259,31 @@ TEST(HelmholtzFlashes, RoundTripsInEveryRegion) {
         PhaseState st;
         ASSERT_TRUE(m.StateTD(c.T, a.D, kPure, st));
         EXPECT_NEAR(st.h, a.h, 1e-9 * std::fabs(a.h) + 1e-9) << where;
+    }
+}
+
+// Either side of the saturation pressure, a hair away, the (T, P) flash
+// gives the phase of that side, from the triple point to close to Tc (the
+// published pressure ancillaries, which start the solver, are up to a
+// factor 2 off for one fluid).
+TEST(HelmholtzFlashes, ThePhaseFollowsTheSaturationPressure) {
+    for (const SatRow& row : kSaturation) {
+        if (PseudoPure(row.fluid)) continue;
+        const HelmholtzModel& m = Model(row.fluid);
+        const HelmholtzEquation& eq = m.Equation();
+        for (int i = 0; i <= 8; ++i) {
+            const double T = eq.Ttriple + 0.5 + (0.99 * eq.Tc - eq.Ttriple - 0.5) * i / 8.0;
+            HelmholtzModel::SatEnds s;
+            ASSERT_TRUE(m.SaturationEndsAtT(T, s)) << row.fluid << " " << T;
+            const FlashResult above = m.FlashTP(T, 1.0005 * s.Pl * 1e-3, kPure);
+            const FlashResult below = m.FlashTP(T, 0.9995 * s.Pl * 1e-3, kPure);
+            ASSERT_EQ(above.ierr, 0) << above.herr;
+            ASSERT_EQ(below.ierr, 0) << below.herr;
+            EXPECT_DOUBLE_EQ(above.q, kQualityLiquid) << row.fluid << " " << T;
+            EXPECT_DOUBLE_EQ(below.q, kQualityVapour) << row.fluid << " " << T;
+            EXPECT_GE(above.D * 1e3, s.rhoL * (1.0 - 1e-9)) << row.fluid << " " << T;
+            EXPECT_LE(below.D * 1e3, s.rhoV * (1.0 + 1e-9)) << row.fluid << " " << T;
+        }
     }
 }
 
