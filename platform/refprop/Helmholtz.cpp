@@ -397,7 +397,27 @@ bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRo
     if (!(T > 0) || !(P > 0) || !(eq.rhoMax > 0) || !std::isfinite(T) || !std::isfinite(P)) return false;
     IsothermFactors iso;
     eq.prepareIsotherm(eq.Tr / T, iso);
-    return newtonDensity(eq, iso, T, P, root, rho, guess) || scanDensity(eq, iso, T, P, root, rho);
+    double x = 0;
+    if (!newtonDensity(eq, iso, T, P, root, x, guess)) return scanDensity(eq, iso, T, P, root, rho);
+    // Inside the two-phase region a multiparameter equation can have
+    // wiggles of its own, stable-looking crossings a search started there
+    // (from another state's density) may settle on. The phase's own root
+    // lies beyond the saturated density: a crossing past the ancillary's
+    // saturated density means the one found was such a wiggle, and the
+    // search goes again from there.
+    if (T < eq.Tc) {
+        const bool liquid = root == DensityRoot::Liquid;
+        const double edge = liquid ? eq.rhoLiquid.value(T) : eq.rhoVapour.value(T);
+        if (edge > 0 && edge < eq.rhoMax && (liquid ? x < edge : x > edge)) {
+            const PressurePoint pt = pressureAt(eq, iso, T, edge, P);
+            if (pt.ok && pt.dp > 0 && (liquid ? pt.f < 0 : pt.f > 0)) {
+                double y = 0;
+                if (newtonDensity(eq, iso, T, P, root, y, liquid ? edge : 0.0)) x = y;
+            }
+        }
+    }
+    rho = x;
+    return true;
 }
 
 }  // namespace rplib

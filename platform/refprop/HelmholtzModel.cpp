@@ -712,6 +712,11 @@ FlashResult HelmholtzModel::FlashPX(double P, double target, bool entropy, const
         CheckTemperature(out.T, out);
         return out;
     }
+    // Below the triple point's pressure only vapour is left (the solid is
+    // outside the equation).
+    SatEnds triple;
+    if (Pa < eq_.pc && ComputeEndsAtT(LowestT(), triple) && Pa < triple.Pv)
+        return onBranch(1, Tlo, Thi, LowestT(), kQualityVapour);
     // At or above the critical pressure: one branch, liquid-like below Tc.
     return onBranch(0, Tlo, Thi, eq_.Tc, -1e9);
 }

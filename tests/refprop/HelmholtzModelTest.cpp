@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,34 @@ TEST(HelmholtzFlashes, ThePhaseFollowsTheSaturationPressure) {
             EXPECT_DOUBLE_EQ(below.q, kQualityVapour) << row.fluid << " " << T;
             EXPECT_GE(above.D * 1e3, s.rhoL * (1.0 - 1e-9)) << row.fluid << " " << T;
             EXPECT_LE(below.D * 1e3, s.rhoV * (1.0 + 1e-9)) << row.fluid << " " << T;
+        }
+    }
+}
+
+// States drawn over each equation's whole range (triple point to twice Tc,
+// 1 kPa to three times Pc): the (P, h), (P, s) and (T, D) flashes of each
+// (T, P) state come back to it. This finds the states where a search can
+// settle on a wrong branch: cold liquids above Pc (the wiggles an equation
+// has inside its two-phase region), vapours below the triple point's
+// pressure.
+TEST(HelmholtzFlashes, RoundTripsAtStatesOverTheWholeRange) {
+    std::mt19937 gen(20261227);
+    auto uniform = [&gen]() { return static_cast<double>(gen()) / 4294967296.0; };
+    for (const SatRow& row : kSaturation) {
+        const HelmholtzModel& m = Model(row.fluid);
+        const HelmholtzEquation& eq = m.Equation();
+        const double Tlo = eq.Ttriple + 0.5, Thi = std::min(2.0 * eq.Tc, eq.Tc + 200.0);
+        const double lnPlo = std::log(1.0), lnPhi = std::log(std::min(eq.pmax, 3.0 * eq.pc) * 1e-3);
+        for (int i = 0; i < 120; ++i) {
+            const double T = Tlo + (Thi - Tlo) * uniform(), P = std::exp(lnPlo + (lnPhi - lnPlo) * uniform());
+            const FlashResult a = m.FlashTP(T, P, kPure);
+            ASSERT_EQ(a.ierr, 0) << row.fluid << " " << T << " K " << P << " kPa: " << a.herr;
+            if (a.q >= 0.0 && a.q <= 1.0) continue;  // inside a pseudo-pure blend's glide
+            const FlashResult h = m.FlashPH(P, a.h, kPure), s = m.FlashPS(P, a.s, kPure), d = m.FlashTD(T, a.D, kPure);
+            ASSERT_EQ(h.ierr + s.ierr + d.ierr, 0) << row.fluid << " " << T << " K " << P << " kPa";
+            EXPECT_NEAR(h.T, T, 1e-7 * T) << row.fluid << " " << T << " K " << P << " kPa";
+            EXPECT_NEAR(s.T, T, 1e-7 * T) << row.fluid << " " << T << " K " << P << " kPa";
+            EXPECT_NEAR(d.P, P, 1e-7 * P) << row.fluid << " " << T << " K " << P << " kPa";
         }
     }
 }
