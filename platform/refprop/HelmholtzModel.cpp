@@ -606,11 +606,15 @@ bool HelmholtzModel::NewtonPX(double P, double target, bool entropy, int region,
         T = Tn;
         rho = rn;
         if (std::fabs(dT) <= 1e-12 * T && std::fabs(dR) <= 1e-11 * rho) {
-            // Settled: the last state within rounding of both targets.
+            // Settled: the last state within rounding of both targets, and
+            // on the branch's own root (not a wiggle inside the two-phase
+            // region that happens to cross P as well).
             const HelmholtzState fin = helmholtzState(eq_, T, rho);
             const double scale = std::fabs(target) + eq_.gasConstant * (entropy ? 1.0 : T);
+            double own = 0;
             return fin.dpdrho > 0 && std::fabs(fin.p - P) <= 1e-9 * P &&
-                   std::fabs((entropy ? fin.s + sOffset_ : fin.h + hOffset_) - target) <= 1e-10 * scale;
+                   std::fabs((entropy ? fin.s + sOffset_ : fin.h + hOffset_) - target) <= 1e-10 * scale &&
+                   StableDensity(T, P, region, own) && std::fabs(own - rho) <= 1e-8 * rho;
         }
     }
     return false;

@@ -78,7 +78,7 @@ def main(argv):
             Ts = th(n, 0, 0.0, 1.0, P, -1.0, 0)
             x = 0.0 if T < Ts else 1.0
             rho = th(n, 5, T, x, P, -1.0, 0)
-            if T > 473.15 or rho <= 0:
+            if (x == 1.0 and T > 473.15) or rho <= 0:
                 skipped += 1
                 continue
             w["rho"] = max(w["rho"], rel(rho, r["rho"]))
