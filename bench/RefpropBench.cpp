@@ -1,5 +1,5 @@
 // Cost per call of the property library's flashes and saturation routine, for
-// a pure fluid (R134a) and a blend with glide (R407C).
+// a pure fluid (R134a, its reference equation) and a blend with glide (R407C).
 //   TAVOMIRA=<build>/tavomira mira_bench --benchmark_filter=BM_
 
 #include "platform/refprop/RefpropApi.h"
@@ -102,8 +102,42 @@ void BM_SATT(benchmark::State& state) {
     }
 }
 
+// Superheated R134a vapour at a new pressure every call, so that no
+// saturation or density of an earlier call is reused: h(T, P) and T(P, h).
+void BM_TPFLSH_NewVapour(benchmark::State& state) {
+    auto z = Setup(false);
+    if (z.empty()) return state.SkipWithError("set-up failed");
+    Out o{};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double T = 330.0 + static_cast<double>(i % 7) * 3.0, P = 200.0 + static_cast<double>(i % 11) * 60.0;
+        TPFLSHdll(&T, &P, z.data(), &o.D, &o.Dl, &o.Dv, o.x, o.y, &o.q, &o.e, &o.h, &o.s, &o.cv, &o.cp, &o.w,
+                  &o.ierr, o.herr, RP_ERROR_LENGTH);
+        benchmark::DoNotOptimize(o.h);
+        ++i;
+    }
+}
+
+void BM_PHFLSH_NewVapour(benchmark::State& state) {
+    auto z = Setup(false);
+    if (z.empty()) return state.SkipWithError("set-up failed");
+    Out o{};
+    double M = 0.0;
+    WMOLdll(z.data(), &M);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double P = 200.0 + static_cast<double>(i % 11) * 60.0, h = (440.0 + static_cast<double>(i % 7) * 3.0) * M;
+        PHFLSHdll(&P, &h, z.data(), &o.T, &o.D, &o.Dl, &o.Dv, o.x, o.y, &o.q, &o.e, &o.s, &o.cv, &o.cp, &o.w,
+                  &o.ierr, o.herr, RP_ERROR_LENGTH);
+        benchmark::DoNotOptimize(o.T);
+        ++i;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TPFLSH_NewVapour);
+BENCHMARK(BM_PHFLSH_NewVapour);
 // Argument 0: R134a; 1: R407C.
 BENCHMARK(BM_TPFLSH)->Arg(0)->Arg(1);
 BENCHMARK(BM_PHFLSH)->Arg(0)->Arg(1);

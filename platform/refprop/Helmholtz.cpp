@@ -7,59 +7,52 @@ namespace rplib {
 
 namespace {
 
-// Value, first and second derivative of a one-variable factor.
-struct Factor {
+// The exponent of the temperature factor tau^t exp(chi(tau)) in logarithmic
+// form, t ln tau + chi, with its first two derivatives: the factor is one exp
+// of it, and its derivatives are the factor times the log-derivatives,
+// finite for any tau > 0.
+struct LogFactor {
     double v = 0, d1 = 0, d2 = 0;
 };
 
-// x^e exp(phi(x)) from phi's first two derivatives: the log-derivative form
-// keeps every term finite for any x > 0.
-Factor powerExp(double x, double e, double phi, double phi1, double phi2) {
-    Factor f;
-    f.v = std::pow(x, e) * std::exp(phi);
-    const double g = e / x + phi1;
-    f.d1 = f.v * g;
-    f.d2 = f.v * (g * g - e / (x * x) + phi2);
-    return f;
-}
-
-Factor deltaFactor(const SeparableTerm& k, double delta) {
-    const double sign = k.kind == SeparableTerm::Kind::GaoB ? 1.0 : -1.0;
-    const double dd = delta - k.eps;
-    double phi = sign * k.eta * dd * dd;
-    double phi1 = sign * 2.0 * k.eta * dd;
-    double phi2 = sign * 2.0 * k.eta;
-    if (k.cd != 0.0) {
-        const double dl = std::pow(delta, k.l);
-        phi -= k.cd * dl;
-        phi1 -= k.cd * k.l * dl / delta;
-        phi2 -= k.cd * k.l * (k.l - 1.0) * dl / (delta * delta);
+// x^l for the small integer exponents the published sets use, without pow.
+double powerOf(double x, double l) {
+    const int n = static_cast<int>(l);
+    if (static_cast<double>(n) == l && n >= 0 && n <= 12) {
+        double r = 1.0;
+        for (int i = 0; i < n; ++i) r *= x;
+        return r;
     }
-    return powerExp(delta, k.d, phi, phi1, phi2);
+    return std::pow(x, l);
 }
 
-Factor tauFactor(const SeparableTerm& k, double tau) {
+LogFactor tauFactor(const SeparableTerm& k, double tau, double lnTau) {
+    LogFactor f;
+    f.v = k.t * lnTau;
+    f.d1 = k.t / tau;
+    f.d2 = -k.t / (tau * tau);
     const double dt = tau - k.gam;
-    double chi = 0, chi1 = 0, chi2 = 0;
     if (k.kind == SeparableTerm::Kind::GaoB) {
         const double q = k.beta * dt * dt + k.b;
         const double q1 = 2.0 * k.beta * dt;
         const double q2 = 2.0 * k.beta;
-        chi = 1.0 / q;
-        chi1 = -q1 / (q * q);
-        chi2 = -q2 / (q * q) + 2.0 * q1 * q1 / (q * q * q);
-    } else {
-        chi = -k.beta * dt * dt;
-        chi1 = -2.0 * k.beta * dt;
-        chi2 = -2.0 * k.beta;
-        if (k.ct != 0.0) {
-            const double tm = std::pow(tau, k.m);
-            chi -= k.ct * tm;
-            chi1 -= k.ct * k.m * tm / tau;
-            chi2 -= k.ct * k.m * (k.m - 1.0) * tm / (tau * tau);
-        }
+        f.v += 1.0 / q;
+        f.d1 -= q1 / (q * q);
+        f.d2 += -q2 / (q * q) + 2.0 * q1 * q1 / (q * q * q);
+        return f;
     }
-    return powerExp(tau, k.t, chi, chi1, chi2);
+    if (k.beta != 0.0) {
+        f.v -= k.beta * dt * dt;
+        f.d1 -= 2.0 * k.beta * dt;
+        f.d2 -= 2.0 * k.beta;
+    }
+    if (k.ct != 0.0) {
+        const double tm = powerOf(tau, k.m);
+        f.v -= k.ct * tm;
+        f.d1 -= k.ct * k.m * tm / tau;
+        f.d2 -= k.ct * k.m * (k.m - 1.0) * tm / (tau * tau);
+    }
+    return f;
 }
 
 // Delta of the non-analytic term is zero only at the critical point itself,
@@ -143,20 +136,65 @@ HelmholtzDerivs HelmholtzEquation::idealGas(double tau, double delta) const {
     return r;
 }
 
-HelmholtzDerivs HelmholtzEquation::residual(double tau, double delta) const {
-    HelmholtzDerivs r;
-    for (const SeparableTerm& k : terms) {
-        const Factor F = deltaFactor(k, delta);
-        const Factor G = tauFactor(k, tau);
-        r.a += k.n * F.v * G.v;
-        r.d += k.n * F.d1 * G.v;
-        r.dd += k.n * F.d2 * G.v;
-        r.t += k.n * F.v * G.d1;
-        r.tt += k.n * F.v * G.d2;
-        r.dt += k.n * F.d1 * G.d1;
+void HelmholtzEquation::prepareIsotherm(double tau, IsothermFactors& f) const {
+    f.tau = tau;
+    f.c.resize(terms.size());
+    f.g1.resize(terms.size());
+    f.g2.resize(terms.size());
+    const double lnTau = std::log(tau);
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const LogFactor G = tauFactor(terms[i], tau, lnTau);
+        f.c[i] = terms[i].n * std::exp(G.v);
+        f.g1[i] = G.d1;
+        f.g2[i] = G.d1 * G.d1 + G.d2;
     }
-    for (const NonAnalyticTerm& k : nonAnalytic) addNonAnalytic(k, tau, delta, r);
+}
+
+HelmholtzDerivs HelmholtzEquation::residual(const IsothermFactors& f, double delta) const {
+    HelmholtzDerivs r;
+    // exp(-delta^l) of the last l met: the published sets list their terms
+    // grouped by l, so each group costs one exp.
+    double lastL = -1.0, lastExp = 1.0, lastPow = 1.0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const SeparableTerm& k = terms[i];
+        // F'/F and F''/F, and F itself as a product of its factors.
+        double d1 = k.d / delta, d2 = -k.d / (delta * delta);
+        double F = powerOf(delta, k.d);
+        if (k.cd != 0.0) {
+            if (k.l != lastL) {
+                lastL = k.l;
+                lastPow = powerOf(delta, k.l);
+                lastExp = std::exp(-lastPow);
+            }
+            const double dl = k.cd * lastPow;
+            F *= k.cd == 1.0 ? lastExp : std::exp(-dl);
+            d1 -= k.l * dl / delta;
+            d2 -= k.l * (k.l - 1.0) * dl / (delta * delta);
+        }
+        if (k.eta != 0.0) {
+            const double sign = k.kind == SeparableTerm::Kind::GaoB ? 1.0 : -1.0;
+            const double dd = delta - k.eps;
+            F *= std::exp(sign * k.eta * dd * dd);
+            d1 += sign * 2.0 * k.eta * dd;
+            d2 += sign * 2.0 * k.eta;
+        }
+        const double v = f.c[i] * F;
+        const double dd2 = d1 * d1 + d2;
+        r.a += v;
+        r.d += v * d1;
+        r.dd += v * dd2;
+        r.t += v * f.g1[i];
+        r.tt += v * f.g2[i];
+        r.dt += v * d1 * f.g1[i];
+    }
+    for (const NonAnalyticTerm& k : nonAnalytic) addNonAnalytic(k, f.tau, delta, r);
     return r;
+}
+
+HelmholtzDerivs HelmholtzEquation::residual(double tau, double delta) const {
+    IsothermFactors f;
+    prepareIsotherm(tau, f);
+    return residual(f, delta);
 }
 
 double helmholtzPressure(const HelmholtzEquation& eq, double T, double rho) {
@@ -184,13 +222,128 @@ HelmholtzState helmholtzState(const HelmholtzEquation& eq, double T, double rho)
     s.cv = R * cvR;
     s.cp = R * (cvR + num * num / den);
     s.dpdrho = R * T * den;
+    s.dpdT = rho * R * num;
     const double w2 = R * T / eq.molarMass * (den + num * num / cvR);
     s.w = w2 > 0 ? std::sqrt(w2) : 0.0;
     return s;
 }
 
-bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho) {
-    if (!(T > 0) || !(P > 0) || !(eq.rhoMax > 0)) return false;
+double Ancillary::value(double T) const {
+    const double x = 1.0 - T / Tr;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n.size(); ++i) sum += n[i] * std::pow(std::max(x, 0.0), t[i]);
+    switch (form) {
+        case Form::ExpTau: return reducing * std::exp(Tr / T * sum);
+        case Form::Exp: return reducing * std::exp(sum);
+        case Form::Linear: break;
+    }
+    return reducing * (1.0 + sum);
+}
+
+double Ancillary::slope(double T) const {
+    const double x = std::max(1.0 - T / Tr, 1e-12);
+    double sum = 0.0, dsum = 0.0;  // dsum = d sum / dT
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const double v = n[i] * std::pow(x, t[i]);
+        sum += v;
+        dsum -= v * t[i] / (x * Tr);
+    }
+    switch (form) {
+        case Form::ExpTau: return reducing * std::exp(Tr / T * sum) * (Tr / T * dsum - Tr / (T * T) * sum);
+        case Form::Exp: return reducing * std::exp(sum) * dsum;
+        case Form::Linear: break;
+    }
+    return reducing * dsum;
+}
+
+namespace {
+
+// p - P and (dp/drho)_T from the residual part alone.
+struct PressurePoint {
+    double f = 0, dp = 0;
+    bool ok = false;
+};
+
+PressurePoint pressureAt(const HelmholtzEquation& eq, const IsothermFactors& iso, double T, double rho, double P) {
+    const double delta = rho / eq.rhor;
+    const HelmholtzDerivs r = eq.residual(iso, delta);
+    const double RT = eq.gasConstant * T;
+    PressurePoint pt;
+    pt.f = rho * RT * (1.0 + delta * r.d) - P;
+    pt.dp = RT * (1.0 + 2.0 * delta * r.d + delta * delta * r.dd);
+    pt.ok = std::isfinite(pt.f) && std::isfinite(pt.dp);
+    return pt;
+}
+
+}  // namespace
+
+namespace {
+
+bool newtonDensity(const HelmholtzEquation& eq, const IsothermFactors& iso, double T, double P, DensityRoot root,
+                   double& rho, double guess) {
+    const bool vapour = root == DensityRoot::Vapour;
+    const double top = eq.rhoMax;
+    // a: highest density known below the root on the requested branch
+    // (p < P there, or zero); b: lowest known above it (p > P), or, while
+    // no such point is known, a cap: a density past the branch's end.
+    double a = 0.0, b = top;
+    bool bracketA = vapour, bracketB = false;
+    // Below Tc the critical density parts the branches: the vapour's
+    // (metastable part included) lies below it, the liquid's above.
+    if (T < eq.Tc) {
+        if (vapour) b = std::min(top, eq.rhoc); else a = eq.rhoc;
+    }
+    double x = guess > a && guess < b ? guess : 0.0;
+    if (!(x > 0)) {
+        if (vapour)
+            x = std::min(P / (eq.gasConstant * T), 0.5 * b);
+        else
+            x = T < eq.Tc ? std::min(eq.rhoLiquid.value(T), 0.9 * top) : std::min(2.5 * eq.rhoc, 0.9 * top);
+        if (!(x > a && x < b) || !std::isfinite(x)) x = 0.5 * (a + b);
+    }
+    for (int it = 0; it < 200; ++it) {
+        const PressurePoint pt = pressureAt(eq, iso, T, x, P);
+        double next;
+        if (!pt.ok || !(pt.dp > 0)) {
+            // Past the branch's end (unstable part): the root, if any, lies
+            // between x and the branch's own side.
+            if (vapour) b = x; else a = x;
+            if (vapour) bracketB = false; else bracketA = false;
+            next = 0.5 * (a + b);
+        } else {
+            if (pt.f < 0) a = x, bracketA = true;
+            else b = x, bracketB = true;
+            if (std::fabs(pt.f) <= 1e-12 * P) {
+                rho = x;
+                return true;
+            }
+            next = x - pt.f / pt.dp;
+            if (!(next > a && next < b)) {
+                // A vapour search without an upper bracket widens the step
+                // instead of halving toward the cap.
+                next = (vapour && !bracketB && b >= top) ? std::min(2.0 * x, 0.5 * (x + top)) : 0.5 * (a + b);
+            }
+            if (std::fabs(next - x) <= 1e-14 * x && bracketA && bracketB) {
+                rho = next;
+                return true;
+            }
+        }
+        if (b - a <= 1e-15 * b) {
+            if (bracketA && bracketB) {
+                rho = 0.5 * (a + b);
+                return true;
+            }
+            return false;
+        }
+        x = next;
+    }
+    return false;
+}
+
+// The slow, sure way, for an isotherm on which the Newton search loses its
+// footing: a scan of the whole density range for the stable crossings.
+bool scanDensity(const HelmholtzEquation& eq, const IsothermFactors& iso, double T, double P, DensityRoot root,
+                 double& rho) {
     const double rhoIdeal = P / (eq.gasConstant * T);
     // Repulsion can lower the density below the ideal-gas value by a factor
     // of a few at most in the range of a reference equation.
@@ -204,10 +357,10 @@ bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRo
     double bestLo = 0, bestHi = 0;
     bool found = false;
     double rPrev = lo;
-    double fPrev = helmholtzPressure(eq, T, lo) - P;
+    double fPrev = pressureAt(eq, iso, T, lo, P).f;
     for (int i = 1; i <= kGrid; ++i) {
         const double rCur = i == kGrid ? hi : lo * std::pow(ratio, i);
-        const double fCur = helmholtzPressure(eq, T, rCur) - P;
+        const double fCur = pressureAt(eq, iso, T, rCur, P).f;
         if (fPrev < 0 && fCur >= 0) {
             bestLo = rPrev;
             bestHi = rCur;
@@ -222,16 +375,46 @@ bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRo
     double a = bestLo, b = bestHi;
     double x = 0.5 * (a + b);
     for (int it = 0; it < 100; ++it) {
-        const HelmholtzState s = helmholtzState(eq, T, x);
-        const double f = s.p - P;
+        const PressurePoint pt = pressureAt(eq, iso, T, x, P);
+        const double f = pt.f;
         if (f < 0) a = x; else b = x;
         if (std::fabs(f) <= 1e-13 * P || (b - a) <= 1e-15 * b) {
             rho = x;
             return true;
         }
-        double next = s.dpdrho > 0 ? x - f / s.dpdrho : 0.5 * (a + b);
+        double next = pt.dp > 0 ? x - f / pt.dp : 0.5 * (a + b);
         if (!(next > a && next < b)) next = 0.5 * (a + b);
         x = next;
+    }
+    rho = x;
+    return true;
+}
+
+}  // namespace
+
+bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho,
+                      double guess) {
+    if (!(T > 0) || !(P > 0) || !(eq.rhoMax > 0) || !std::isfinite(T) || !std::isfinite(P)) return false;
+    IsothermFactors iso;
+    eq.prepareIsotherm(eq.Tr / T, iso);
+    double x = 0;
+    if (!newtonDensity(eq, iso, T, P, root, x, guess)) return scanDensity(eq, iso, T, P, root, rho);
+    // Inside the two-phase region a multiparameter equation can have
+    // wiggles of its own, stable-looking crossings a search started there
+    // (from another state's density) may settle on. The phase's own root
+    // lies beyond the saturated density: a crossing past the ancillary's
+    // saturated density means the one found was such a wiggle, and the
+    // search goes again from there.
+    if (T < eq.Tc) {
+        const bool liquid = root == DensityRoot::Liquid;
+        const double edge = liquid ? eq.rhoLiquid.value(T) : eq.rhoVapour.value(T);
+        if (edge > 0 && edge < eq.rhoMax && (liquid ? x < edge : x > edge)) {
+            const PressurePoint pt = pressureAt(eq, iso, T, edge, P);
+            if (pt.ok && pt.dp > 0 && (liquid ? pt.f < 0 : pt.f > 0)) {
+                double y = 0;
+                if (newtonDensity(eq, iso, T, P, root, y, liquid ? edge : 0.0)) x = y;
+            }
+        }
     }
     rho = x;
     return true;

@@ -317,7 +317,10 @@ const SystemCase kCases[] = {
      "maps", 1.0},
     {"CompressorEffic003", 100, "CompressorEffic.h", "CompressorEffic003.sys", efftest::CheckEffic003Stand, "R134a",
      "maps", 1.0},
-    {"CompressorOilFld001", 119, "CompressorOilFlooded.h", "CompressorOilFld001.sys", efftest::CheckOilFld001Stand},
+    // Its energy row is in Btu/h (some 1e4): what the step-size stop leaves
+    // there, 1e-5, is 1e-9 of the row's terms.
+    {"CompressorOilFld001", 119, "CompressorOilFlooded.h", "CompressorOilFld001.sys", efftest::CheckOilFld001Stand,
+     "R134a", nullptr, 1e-4},
     {"CompressorOilFld002", 120, "CompressorOilFlooded.h", "CompressorOilFld002.sys", efftest::CheckOilFld002Stand,
      "R134a", nullptr, 1.0},
     {"VurelVSComp001", 44, "VurelVSComp.h", "VurelVSComp001.sys", efftest::CheckVurelStand, "R134a", nullptr, 1.0},

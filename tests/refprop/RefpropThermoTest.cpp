@@ -292,7 +292,9 @@ TEST(CriticalPoint, PureFluidSaturationEndsThere) {
     EXPECT_LT(Rel(near.value, 5782.0), 0.001);
     EXPECT_GT(near.Dl, near.Dv);
     EXPECT_GT(SatT(351.3, z, 1).ierr, 0);
-    EXPECT_GT(SatP(5782.0, z, 1).ierr, 0);
+    // The reference equation's own critical pressure is 5.7826 MPa (at the
+    // published Tc and density of Tillner-Roth and Yokozeki, 1997).
+    EXPECT_GT(SatP(5783.0, z, 1).ierr, 0);
 }
 
 // ----------------------------------------------------------------- mixtures
