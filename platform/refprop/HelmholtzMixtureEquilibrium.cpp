@@ -331,11 +331,14 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
             dK = std::max(dK, std::fabs(std::log(k / K[i])));
             K[i] = k;
         }
+        // The condition at the new K-values; the state returned keeps the
+        // compositions its densities were solved with, so that each phase's
+        // pressure is exactly P.
         std::vector<double> xs = x, ys = y;
         const double g = splitPhases(z, K, beta, xs, ys);
         if (dK < kSatTol && std::fabs(g) < kSatTol) {
             s.T = T, s.P = P, s.beta = beta, s.rhoL = rl, s.rhoV = rv;
-            s.x = xs, s.y = ys;
+            s.x = x, s.y = y;
             return true;
         }
         if (atT) {
