@@ -74,6 +74,9 @@ struct PureFluid : EquationCoefficients {
     bool refIIR = true;
     double refT = 273.15, refH = 200.0, refS = 1.0;
     TransportParams transport;
+    // The fluid's reference Helmholtz equation ("EOS HELMHOLTZ <file>"),
+    // resolved beside the fluid file; empty: the cubic model of this file.
+    std::string helmholtzFile;
     // Coefficients that replace the fluid's own when it is a component of a
     // mixture (a fluid file may carry a set fitted without the pure fluid's
     // near-critical tuning).

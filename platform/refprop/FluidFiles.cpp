@@ -182,6 +182,24 @@ PureFluid ReadFluidFile(const fs::path& path) {
                 f.hasMixtureSet = true;
                 if (!ReadCoefficient(key.substr(3), words, f.mixtureSet))
                     throw std::runtime_error("unknown keyword " + key);
+            } else if (key == "EOS") {
+                const std::string model = words.size() >= 2 ? ToUpper(words[1]) : std::string();
+                if (model == "CUBIC" && words.size() == 2) {
+                    f.helmholtzFile.clear();
+                } else if (model == "HELMHOLTZ" && words.size() == 3) {
+                    // A plain relative path inside the fluid folder: the file
+                    // cannot point the library elsewhere.
+                    std::string rel = words[2];
+                    std::replace(rel.begin(), rel.end(), '\\', '/');
+                    const fs::path relPath(rel);
+                    bool inside = !relPath.is_absolute() && !relPath.has_root_name() && !rel.empty() && rel[0] != '/';
+                    for (const auto& part : relPath)
+                        if (part == "..") inside = false;
+                    if (!inside) throw std::runtime_error("EOS HELMHOLTZ needs a file inside the fluid folder");
+                    f.helmholtzFile = (path.parent_path() / relPath).string();
+                } else {
+                    throw std::runtime_error("EOS needs CUBIC or HELMHOLTZ <file>");
+                }
             } else if (key == "CP0") {
                 f.cp0 = Numbers(words, 1, key);
             } else if (key == "REF") {

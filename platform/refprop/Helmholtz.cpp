@@ -184,13 +184,121 @@ HelmholtzState helmholtzState(const HelmholtzEquation& eq, double T, double rho)
     s.cv = R * cvR;
     s.cp = R * (cvR + num * num / den);
     s.dpdrho = R * T * den;
+    s.dpdT = rho * R * num;
     const double w2 = R * T / eq.molarMass * (den + num * num / cvR);
     s.w = w2 > 0 ? std::sqrt(w2) : 0.0;
     return s;
 }
 
-bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho) {
-    if (!(T > 0) || !(P > 0) || !(eq.rhoMax > 0)) return false;
+double Ancillary::value(double T) const {
+    const double x = 1.0 - T / Tr;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n.size(); ++i) sum += n[i] * std::pow(std::max(x, 0.0), t[i]);
+    switch (form) {
+        case Form::ExpTau: return reducing * std::exp(Tr / T * sum);
+        case Form::Exp: return reducing * std::exp(sum);
+        case Form::Linear: break;
+    }
+    return reducing * (1.0 + sum);
+}
+
+double Ancillary::slope(double T) const {
+    const double x = std::max(1.0 - T / Tr, 1e-12);
+    double sum = 0.0, dsum = 0.0;  // dsum = d sum / dT
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const double v = n[i] * std::pow(x, t[i]);
+        sum += v;
+        dsum -= v * t[i] / (x * Tr);
+    }
+    switch (form) {
+        case Form::ExpTau: return reducing * std::exp(Tr / T * sum) * (Tr / T * dsum - Tr / (T * T) * sum);
+        case Form::Exp: return reducing * std::exp(sum) * dsum;
+        case Form::Linear: break;
+    }
+    return reducing * dsum;
+}
+
+namespace {
+
+// p - P and (dp/drho)_T from the residual part alone.
+struct PressurePoint {
+    double f = 0, dp = 0;
+    bool ok = false;
+};
+
+PressurePoint pressureAt(const HelmholtzEquation& eq, double T, double rho, double P) {
+    const double delta = rho / eq.rhor;
+    const HelmholtzDerivs r = eq.residual(eq.Tr / T, delta);
+    const double RT = eq.gasConstant * T;
+    PressurePoint pt;
+    pt.f = rho * RT * (1.0 + delta * r.d) - P;
+    pt.dp = RT * (1.0 + 2.0 * delta * r.d + delta * delta * r.dd);
+    pt.ok = std::isfinite(pt.f) && std::isfinite(pt.dp);
+    return pt;
+}
+
+}  // namespace
+
+namespace {
+
+bool newtonDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho, double guess) {
+    const bool vapour = root == DensityRoot::Vapour;
+    const double top = eq.rhoMax;
+    // a: highest density known below the root on the requested branch
+    // (p < P there, or zero); b: lowest known above it (p > P), or, while
+    // no such point is known, a cap: a density past the branch's end.
+    double a = 0.0, b = top;
+    bool bracketA = vapour, bracketB = false;
+    double x = guess > 0 && guess < top ? guess : 0.0;
+    if (!(x > 0)) {
+        if (vapour)
+            x = std::min(P / (eq.gasConstant * T), 0.5 * top);
+        else
+            x = T < eq.Tc ? std::min(eq.rhoLiquid.value(T), 0.9 * top) : std::min(2.5 * eq.rhoc, 0.9 * top);
+        if (!(x > 0) || !std::isfinite(x)) x = vapour ? 1e-3 * top : 0.9 * top;
+    }
+    for (int it = 0; it < 200; ++it) {
+        const PressurePoint pt = pressureAt(eq, T, x, P);
+        double next;
+        if (!pt.ok || !(pt.dp > 0)) {
+            // Past the branch's end (unstable part): the root, if any, lies
+            // between x and the branch's own side.
+            if (vapour) b = x; else a = x;
+            if (vapour) bracketB = false; else bracketA = false;
+            next = 0.5 * (a + b);
+        } else {
+            if (pt.f < 0) a = x, bracketA = true;
+            else b = x, bracketB = true;
+            if (std::fabs(pt.f) <= 1e-12 * P) {
+                rho = x;
+                return true;
+            }
+            next = x - pt.f / pt.dp;
+            if (!(next > a && next < b)) {
+                // A vapour search without an upper bracket widens the step
+                // instead of halving toward the cap.
+                next = (vapour && !bracketB && b >= top) ? std::min(2.0 * x, 0.5 * (x + top)) : 0.5 * (a + b);
+            }
+            if (std::fabs(next - x) <= 1e-14 * x && bracketA && bracketB) {
+                rho = next;
+                return true;
+            }
+        }
+        if (b - a <= 1e-15 * b) {
+            if (bracketA && bracketB) {
+                rho = 0.5 * (a + b);
+                return true;
+            }
+            return false;
+        }
+        x = next;
+    }
+    return false;
+}
+
+// The slow, sure way, for an isotherm on which the Newton search loses its
+// footing: a scan of the whole density range for the stable crossings.
+bool scanDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho) {
     const double rhoIdeal = P / (eq.gasConstant * T);
     // Repulsion can lower the density below the ideal-gas value by a factor
     // of a few at most in the range of a reference equation.
@@ -235,6 +343,14 @@ bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRo
     }
     rho = x;
     return true;
+}
+
+}  // namespace
+
+bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho,
+                      double guess) {
+    if (!(T > 0) || !(P > 0) || !(eq.rhoMax > 0) || !std::isfinite(T) || !std::isfinite(P)) return false;
+    return newtonDensity(eq, T, P, root, rho, guess) || scanDensity(eq, T, P, root, rho);
 }
 
 }  // namespace rplib

@@ -60,6 +60,28 @@ struct NonAnalyticTerm {
     double n = 0, a = 0, b = 0, beta = 0, A = 0, B = 0, C = 0, D = 0;
 };
 
+// Ancillary equation of a saturation property, x = 1 - T/Tr:
+//   ExpTau:  value = reducing exp(Tr/T sum n x^t)
+//   Exp:     value = reducing exp(sum n x^t)
+//   Linear:  value = reducing (1 + sum n x^t)
+// Only a start for the saturation solver (and the saturation pressures of a
+// pseudo-pure blend, whose equation has no glide of its own).
+struct Ancillary {
+    enum class Form { ExpTau, Exp, Linear };
+    Form form = Form::ExpTau;
+    double Tr = 0, reducing = 0;
+    std::vector<double> n, t;
+    double value(double T) const;
+    // d value / dT.
+    double slope(double T) const;
+};
+
+// How the saturation pressures come about: by equal pressure and Gibbs
+// energy of the two phases (a pure fluid), or from the bubble and dew
+// ancillaries (a pseudo-pure blend: the real blend has a glide that its
+// single-fluid equation cannot produce).
+enum class SaturationRule { EqualGibbs, Ancillaries };
+
 struct HelmholtzEquation {
     std::string name;
     std::string source;        // publication of the residual part
@@ -72,6 +94,9 @@ struct HelmholtzEquation {
     IdealGasPart ideal;
     std::vector<SeparableTerm> terms;
     std::vector<NonAnalyticTerm> nonAnalytic;
+    SaturationRule saturation = SaturationRule::EqualGibbs;
+    Ancillary pBubble, pDew;   // saturation pressure [Pa]; the same for a pure fluid
+    Ancillary rhoLiquid, rhoVapour;  // saturated densities [mol/m3]
 
     HelmholtzDerivs idealGas(double tau, double delta) const;
     HelmholtzDerivs residual(double tau, double delta) const;
@@ -85,6 +110,7 @@ struct HelmholtzState {
     double cv = 0, cp = 0;       // J/(mol K)
     double w = 0;                // m/s
     double dpdrho = 0;           // (dp/drho)_T [Pa m3/mol]
+    double dpdT = 0;             // (dp/dT)_rho [Pa/K]
 };
 
 double helmholtzPressure(const HelmholtzEquation& eq, double T, double rho);
@@ -94,10 +120,16 @@ HelmholtzState helmholtzState(const HelmholtzEquation& eq, double T, double rho)
 // than one: the vapour-like (smallest) or liquid-like (largest) stable root.
 enum class DensityRoot { Vapour, Liquid };
 
-// Density [mol/m3] at (T, P [Pa]). The search scans the isotherm from well
-// below the ideal-gas density to rhoMax for a mechanically stable crossing
-// (dp/drho > 0), brackets it and closes it by Newton steps safeguarded by
-// bisection. Returns false (rho untouched) if no stable root exists.
-bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho);
+// Density [mol/m3] at (T, P [Pa]) on a mechanically stable branch
+// (dp/drho > 0). The vapour root is approached from the dilute side, where
+// the isotherm is concave and Newton steps stay below the root; the liquid
+// root from the dense side, where it is convex and they stay above. Every
+// step keeps a bracket [a, b] with p(a) < P < p(b) and bisects whenever a
+// Newton step leaves it or lands on the unstable part, so the result is
+// always a bracketed crossing of the requested branch. guess > 0 is a start
+// on the requested side (a saturated density, the previous state). Returns
+// false (rho untouched) if the branch has no root.
+bool helmholtzDensity(const HelmholtzEquation& eq, double T, double P, DensityRoot root, double& rho,
+                      double guess = 0.0);
 
 }  // namespace rplib

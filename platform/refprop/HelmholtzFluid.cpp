@@ -91,6 +91,35 @@ struct Parser {
         }
         return true;
     }
+
+    // "KEY form Tr reducing count" and count rows "n t".
+    bool ancillary(const char* key, Ancillary& anc) {
+        if (!lines.next(w)) return fail(std::string("file ends before ") + key);
+        if (w[0] != key || w.size() != 5) return fail(std::string("expected ") + key + " <form> <Tr> <reducing> <count>");
+        if (w[1] == "EXP_TAU")
+            anc.form = Ancillary::Form::ExpTau;
+        else if (w[1] == "EXP")
+            anc.form = Ancillary::Form::Exp;
+        else if (w[1] == "LINEAR")
+            anc.form = Ancillary::Form::Linear;
+        else
+            return fail(std::string(key) + " form is EXP_TAU, EXP or LINEAR, not " + w[1]);
+        double c = 0;
+        if (!toNumber(w[2], anc.Tr) || !toNumber(w[3], anc.reducing) || !(anc.Tr > 0) || !(anc.reducing > 0))
+            return fail(std::string(key) + " needs a positive reducing temperature and value");
+        if (!toNumber(w[4], c) || c < 1 || c != std::floor(c) || c > 100)
+            return fail(std::string("bad count of ") + key + ": " + w[4]);
+        std::vector<std::vector<double>> rows(static_cast<std::size_t>(c), std::vector<double>(2));
+        for (auto& row : rows) {
+            if (!lines.next(w)) return fail(std::string("file ends inside ") + key);
+            if (w.size() != 2) return fail(std::string(key) + " rows take 2 numbers");
+            if (!toNumber(w[0], row[0]) || !toNumber(w[1], row[1])) return fail("not a number in " + std::string(key));
+            if (!(row[1] >= 0)) return fail(std::string(key) + " exponents must not be negative");
+            anc.n.push_back(row[0]);
+            anc.t.push_back(row[1]);
+        }
+        return true;
+    }
 };
 
 }  // namespace
@@ -180,6 +209,18 @@ bool readHelmholtzFluid(std::istream& in, HelmholtzEquation& eq, std::string& er
         eq.nonAnalytic.push_back(k);
     }
     if (eq.terms.empty()) return p.fail("no residual terms");
+
+    std::string rule;
+    if (!p.text("SATURATION", rule)) return false;
+    if (rule == "EQUAL_GIBBS")
+        eq.saturation = SaturationRule::EqualGibbs;
+    else if (rule == "ANCILLARIES")
+        eq.saturation = SaturationRule::Ancillaries;
+    else
+        return p.fail("SATURATION is EQUAL_GIBBS or ANCILLARIES, not " + rule);
+    if (!p.ancillary("ANCILLARY_P_BUBBLE", eq.pBubble) || !p.ancillary("ANCILLARY_P_DEW", eq.pDew) ||
+        !p.ancillary("ANCILLARY_RHO_LIQUID", eq.rhoLiquid) || !p.ancillary("ANCILLARY_RHO_VAPOUR", eq.rhoVapour))
+        return false;
     if (!p.lines.next(p.w) || p.w.size() != 1 || p.w[0] != "END") return p.fail("expected END");
     if (p.lines.next(p.w)) return p.fail("text after END");
     return true;

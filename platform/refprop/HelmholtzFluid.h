@@ -7,7 +7,10 @@
 // CRITICAL, LIMITS, IDEAL_LEAD, IDEAL_LOGTAU), then the term sections
 // IDEAL_POWER, IDEAL_PLANCK, POWER, POWER_EXP_TAU, GAUSSIAN, GAO_B and
 // NON_ANALYTIC, each "KEYWORD count" followed by exactly count rows of a
-// fixed number of numbers, and END. Every count and every row width is
+// fixed number of numbers, then SATURATION (EQUAL_GIBBS or ANCILLARIES) and
+// the four ancillary equations ANCILLARY_P_BUBBLE, ANCILLARY_P_DEW,
+// ANCILLARY_RHO_LIQUID and ANCILLARY_RHO_VAPOUR, each "KEYWORD form Tr
+// reducing count" and count rows "n t", and END. Every count and every row width is
 // checked; anything else is an error naming the line.
 
 #include "platform/refprop/Helmholtz.h"

@@ -4,8 +4,10 @@
 
 #include "platform/refprop/RefpropApi.h"
 
-#include "platform/refprop/Equilibrium.h"
+#include "platform/refprop/CubicModel.h"
 #include "platform/refprop/FluidFiles.h"
+#include "platform/refprop/HelmholtzFluid.h"
+#include "platform/refprop/HelmholtzModel.h"
 #include "platform/refprop/Transport.h"
 
 #include <algorithm>
@@ -21,8 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct LibraryState {
+    // The fluid files as read: molar masses, the transport model's data and
+    // the cubic equation of fluids without a reference equation.
     CubicMixture mix;
-    std::unique_ptr<Equilibrium> eq;
+    // The thermodynamic model every routine works on.
+    std::unique_ptr<ThermoModel> model;
     bool ready = false;
     // Critical point carried by a predefined mixture's file, valid for its
     // own composition.
@@ -112,83 +117,37 @@ std::vector<std::string> SplitFiles(const std::string& list) {
     return files;
 }
 
-// Offsets of a pure fluid so that its saturated liquid at T has h, s [per kg].
-bool ReferenceOffsets(PureFluid& f, double T, double hKg, double sKg) {
-    f.hOffset = f.sOffset = 0.0;
-    CubicMixture one;
-    one.components.push_back(f);
-    one.ResetInteraction();
-    Equilibrium eq(one);
-    SaturationResult s;
-    std::string err;
-    const std::vector<double> z{1.0};
-    // The reference temperature may lie a hair below the accepted range (water).
-    double P, Vl, Vv;
-    if (!Equilibrium::PureSaturation(f, T, P, Vl, Vv)) return false;
-    double c, dc, d2c;
-    f.Translation(T, c, dc, d2c);
-    const PhaseState L = one.StateTV(T, Vl - c, z);
-    f.hOffset = hKg * f.M - L.h;
-    f.sOffset = sKg * f.M - L.s;
-    return true;
-}
-
-bool NormalBoilingPoint(const PureFluid& f, double& T) {
-    CubicMixture one;
-    one.components.push_back(f);
-    one.ResetInteraction();
-    Equilibrium eq(one);
-    SaturationResult s;
-    std::string err;
-    if (!eq.SaturationAtP(101.325, {1.0}, 1, s, err)) return false;
-    T = s.T;
-    return true;
-}
-
-// Applies the reference state named by hrf to every component and, for
-// mixtures of refrigerants, shifts the mixture so that its bubble point at
-// 0 C has h = 200 kJ/kg and s = 1 kJ/(kg K).
+// Applies the reference state named by hrf; z is a blend's composition.
 std::string ApplyReference(const std::string& hrf, const std::vector<double>& z) {
     LibraryState& st = State();
     const std::string ref = ToUpper(hrf.empty() ? std::string("DEF") : hrf);
-    st.mix.mixHOffset = st.mix.mixSOffset = 0.0;
-    bool allIIR = true;
-    for (auto& f : st.mix.components) {
-        bool ok = true;
-        if (ref == "DEF") {
-            if (f.refIIR)
-                ok = ReferenceOffsets(f, 273.15, 200.0, 1.0);
-            else
-                ok = ReferenceOffsets(f, f.refT, f.refH, f.refS);
-            allIIR = allIIR && f.refIIR;
-        } else if (ref == "IIR") {
-            ok = ReferenceOffsets(f, 273.15, 200.0, 1.0);
-        } else if (ref == "ASH") {
-            ok = ReferenceOffsets(f, 233.15, 0.0, 0.0);
-            allIIR = false;
-        } else if (ref == "NBP") {
-            double Tb = 0.0;
-            ok = NormalBoilingPoint(f, Tb) && ReferenceOffsets(f, Tb, 0.0, 0.0);
-            allIIR = false;
-        } else {
-            return "unknown reference state \"" + hrf + "\"";
+    const std::string err = st.model->SetReference(ref, z);
+    if (err.empty()) st.reference = ref;
+    return err;
+}
+
+// The model of the fluids just loaded: the reference Helmholtz equation of a
+// pure or pseudo-pure fluid whose file names one, the cubic equation of the
+// fluid files otherwise. A mixture model of reference equations plugs in
+// here, for mixtures whose every component has one.
+std::string MakeModel(LibraryState& st) {
+    if (st.mix.Count() == 1 && !st.mix.components[0].helmholtzFile.empty()) {
+        const PureFluid& f = st.mix.components[0];
+        const fs::path p = ResolvePathIgnoringCase(f.helmholtzFile);
+        if (p.empty()) return "reference equation file not found: " + f.helmholtzFile;
+        HelmholtzEquation eq;
+        std::string error;
+        try {
+            if (!readHelmholtzFluidFile(p, eq, error)) return error;
+        } catch (const std::exception& e) {
+            return p.string() + ": " + e.what();
         }
-        if (!ok) {
-            // Keep the raw equation's zero; the fluid stays usable.
-            f.hOffset = f.sOffset = 0.0;
-        }
+        // Mass units follow the equation's own molar mass.
+        st.mix.components[0].M = eq.molarMass * 1e3;
+        st.model = std::make_unique<HelmholtzModel>(std::move(eq), st.mix.components[0]);
+        return {};
     }
-    st.reference = ref;
-    if (st.mix.Count() > 1 && allIIR && z.size() == st.mix.Count()) {
-        SaturationResult s;
-        std::string err;
-        if (st.eq->SaturationAtT(273.15, z, 1, s, err)) {
-            const PhaseState L = st.mix.StateTV(273.15, 1.0 / s.Dl, z);
-            const double M = st.mix.MolarMass(z);
-            st.mix.mixHOffset = 200.0 * M - L.h;
-            st.mix.mixSOffset = 1.0 * M - L.s;
-        }
-    }
+    st.model = std::make_unique<CubicModel>(st.mix);
     return {};
 }
 
@@ -197,7 +156,7 @@ std::string LoadComponents(const std::vector<std::string>& files, const std::str
     LibraryState& st = State();
     st.ready = false;
     st.hasFileCritical = false;
-    st.eq.reset();
+    st.model.reset();
     CubicMixture mix;
     for (const auto& file : files) {
         const fs::path p = ResolvePathIgnoringCase(file);
@@ -221,7 +180,8 @@ std::string LoadComponents(const std::vector<std::string>& files, const std::str
             }
     }
     st.mix = std::move(mix);
-    st.eq = std::make_unique<Equilibrium>(st.mix);
+    const std::string err = MakeModel(st);
+    if (!err.empty()) return err;
     st.ready = true;
     return {};
 }
@@ -406,7 +366,7 @@ void CRITPdll(double* x, double* tc, double* pc, double* Dc, int* ierr, char* he
     }
     LibraryState& st = State();
     double T, P, D;
-    st.eq->PseudoCritical(z, T, P, D);
+    st.model->Critical(z, T, P, D);
     if (st.hasFileCritical && st.fileZ.size() == z.size()) {
         double diff = 0.0;
         for (std::size_t i = 0; i < z.size(); ++i) diff = std::max(diff, std::fabs(z[i] - st.fileZ[i]));
@@ -454,9 +414,8 @@ void THERMdll(double* t, double* D, double* x, double* p, double* e, double* h, 
     std::vector<double> z;
     std::string err;
     if (!ReadComposition(x, z, err)) return;
-    const auto params = State().mix.MixParams(*t, z);
-    if (!(1.0 / *D + params.c > params.b)) return;
-    const PhaseState st = State().mix.StateTV(*t, 1.0 / *D, z);
+    PhaseState st;
+    if (!State().model->StateTD(*t, *D, z, st)) return;
     if (p) *p = st.P;
     if (e) *e = st.e;
     if (h) *h = st.h;
@@ -472,7 +431,7 @@ void TPFLSHdll(double* t, double* p, double* z, double* D, double* Dl, double* D
                char* herr, long lherr) {
     if (!FiniteInputs({t, p})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
     const double T = *t, P = *p;
-    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashTP(T, P, c); }, z, nullptr,
+    RunFlash([&](const std::vector<double>& c) { return State().model->FlashTP(T, P, c); }, z, nullptr,
              nullptr, D, Dl, Dv, x, y, q, e, h, s, cv, cp, w, ierr, herr, lherr);
 }
 
@@ -481,7 +440,7 @@ void PHFLSHdll(double* p, double* h, double* z, double* t, double* D, double* Dl
                char* herr, long lherr) {
     if (!FiniteInputs({p, h})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
     const double P = *p, H = *h;
-    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashPH(P, H, c); }, z, t, nullptr,
+    RunFlash([&](const std::vector<double>& c) { return State().model->FlashPH(P, H, c); }, z, t, nullptr,
              D, Dl, Dv, x, y, q, e, nullptr, s, cv, cp, w, ierr, herr, lherr);
 }
 
@@ -490,7 +449,7 @@ void PSFLSHdll(double* p, double* s, double* z, double* t, double* D, double* Dl
                char* herr, long lherr) {
     if (!FiniteInputs({p, s})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
     const double P = *p, S = *s;
-    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashPS(P, S, c); }, z, t, nullptr,
+    RunFlash([&](const std::vector<double>& c) { return State().model->FlashPS(P, S, c); }, z, t, nullptr,
              D, Dl, Dv, x, y, q, e, h, nullptr, cv, cp, w, ierr, herr, lherr);
 }
 
@@ -516,7 +475,7 @@ void PQFLSHdll(double* p, double* q, double* z, int* kq, double* t, double* D, d
     double Q;
     if (!MolarQuality(kq, *q, Q, ierr, herr, lherr)) return;
     const double P = *p;
-    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashPQ(P, Q, c); }, z, t, nullptr,
+    RunFlash([&](const std::vector<double>& c) { return State().model->FlashPQ(P, Q, c); }, z, t, nullptr,
              D, Dl, Dv, x, y, nullptr, e, h, s, cv, cp, w, ierr, herr, lherr);
 }
 
@@ -527,7 +486,7 @@ void TQFLSHdll(double* t, double* q, double* z, int* kq, double* p, double* D, d
     double Q;
     if (!MolarQuality(kq, *q, Q, ierr, herr, lherr)) return;
     const double T = *t;
-    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashTQ(T, Q, c); }, z, nullptr, p,
+    RunFlash([&](const std::vector<double>& c) { return State().model->FlashTQ(T, Q, c); }, z, nullptr, p,
              D, Dl, Dv, x, y, nullptr, e, h, s, cv, cp, w, ierr, herr, lherr);
 }
 
@@ -536,7 +495,7 @@ void TDFLSHdll(double* t, double* D, double* z, double* p, double* Dl, double* D
                char* herr, long lherr) {
     if (!FiniteInputs({t, D})) return SetError(ierr, herr, lherr, kErrInput, "invalid input");
     const double T = *t, Dm = *D;
-    RunFlash([&](const std::vector<double>& c) { return State().eq->FlashTD(T, Dm, c); }, z, nullptr, p,
+    RunFlash([&](const std::vector<double>& c) { return State().model->FlashTD(T, Dm, c); }, z, nullptr, p,
              nullptr, Dl, Dv, x, y, q, e, h, s, cv, cp, w, ierr, herr, lherr);
 }
 
@@ -552,7 +511,7 @@ void TPRHOdll(double* t, double* p, double* x, int* kph, int* kguess, double* D,
     std::string err;
     if (!ReadComposition(x, z, err)) return SetError(ierr, herr, lherr, kErrInput, err);
     double rho = 0.0;
-    if (!State().eq->DensityTP(*t, *p, z, *kph == 1 ? Phase::Liquid : Phase::Vapour, rho, err)) {
+    if (!State().model->DensityTP(*t, *p, z, *kph == 1 ? Phase::Liquid : Phase::Vapour, rho, err)) {
         *D = 0.0;
         return SetError(ierr, herr, lherr, kErrInput, err);
     }
@@ -573,8 +532,8 @@ void Saturation(bool atT, double* value, double* x, int* kph, double* out, doubl
     SaturationResult r;
     bool ok = false;
     try {
-        ok = atT ? State().eq->SaturationAtT(*value, z, *kph, r, err)
-                 : State().eq->SaturationAtP(*value, z, *kph, r, err);
+        ok = atT ? State().model->SaturationAtT(*value, z, *kph, r, err)
+                 : State().model->SaturationAtP(*value, z, *kph, r, err);
     } catch (const std::exception& ex) {
         err = ex.what();
     }

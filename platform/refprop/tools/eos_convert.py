@@ -132,6 +132,38 @@ def convert(path, name):
     section("GAUSSIAN", gauss)
     section("GAO_B", gaob)
     section("NON_ANALYTIC", nonan)
+
+    # Saturation: a pure fluid's comes from equal pressure and Gibbs energy
+    # of its phases, started from the ancillaries; a pseudo-pure blend has
+    # separate bubble and dew pressure ancillaries (its real glide), and
+    # those are its saturation pressures.
+    anc = d["ANCILLARIES"]
+    if "pL" in anc and "pV" in anc:
+        out.append("SATURATION ANCILLARIES")
+        bubble, dew = anc["pL"], anc["pV"]
+    else:
+        out.append("SATURATION EQUAL_GIBBS")
+        bubble = dew = anc["pS"]
+
+    def ancillary(title, a):
+        kind = a["type"]
+        if kind in ("pL", "pV", "rhoV"):
+            form = "EXP_TAU" if a.get("using_tau_r", False) else "EXP"
+        elif kind == "rhoLnoexp":
+            if a.get("using_tau_r", False):
+                raise ValueError("linear density ancillary with Tr/T not handled")
+            form = "LINEAR"
+        else:
+            raise ValueError("ancillary type not handled: " + kind)
+        rows = list(zip(a["n"], a["t"]))
+        out.append("%s %s %s %s %d" % (title, form, fmt(a["T_r"]), fmt(a["reducing_value"]), len(rows)))
+        for r in rows:
+            out.append(" ".join(fmt(x) for x in r))
+
+    ancillary("ANCILLARY_P_BUBBLE", bubble)
+    ancillary("ANCILLARY_P_DEW", dew)
+    ancillary("ANCILLARY_RHO_LIQUID", anc["rhoL"])
+    ancillary("ANCILLARY_RHO_VAPOUR", anc["rhoV"])
     out.append("END")
     return "\n".join(out) + "\n"
 
