@@ -423,6 +423,7 @@ HelmholtzState HelmholtzMixture::StateOf(const MixtureResidual& m, double T, dou
     s.cv = R * cvR;
     s.cp = R * (cvR + num * num / den);
     s.dpdrho = R * T * den;
+    s.dpdT = rho * R * num;
     const double w2 = R * T / MolarMass(x) * (den + num * num / cvR);
     s.w = w2 > 0 ? std::sqrt(w2) : 0.0;
     return s;

@@ -363,6 +363,43 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
     return false;
 }
 
+bool HelmholtzMixtureEquilibrium::SolveFromAfar(double fixed, bool atT, const std::vector<double>& z, double beta,
+                                                PhasePair& s, std::string& err) const {
+    if (SolveSplit(fixed, atT, z, beta, s, err, nullptr)) return true;
+    // Close to the critical point Wilson's K-values are too far off for the
+    // substitution, which then falls onto the trivial solution. March there
+    // instead from a state well away from it (a third of the pressure, or
+    // 85 % of the temperature), each step started from the one before, with
+    // ln P extrapolated linearly in 1/T.
+    const double from = atT ? 0.85 * fixed : 0.3 * fixed;
+    PhasePair prev, last;
+    std::string why;
+    if (!SolveSplit(from, atT, z, beta, last, why, nullptr)) return false;
+    bool havePrev = false;
+    double at = from, step = (fixed - from) / 8.0;
+    for (int it = 0; it < 40 && at != fixed; ++it) {
+        const double next = std::fabs(fixed - at) <= std::fabs(step) * 1.000001 ? fixed : at + step;
+        PhasePair start = last;
+        if (havePrev) {
+            // Extrapolate the other variable along the saturation curve.
+            const double slope = (std::log(last.P) - std::log(prev.P)) / (1.0 / last.T - 1.0 / prev.T);
+            if (atT) start.P = last.P * std::exp(slope * (1.0 / next - 1.0 / last.T));
+            else start.T = 1.0 / (1.0 / last.T + (std::log(next) - std::log(last.P)) / slope);
+        }
+        PhasePair sol;
+        if (SolveSplit(next, atT, z, beta, sol, why, &start)) {
+            prev = last, last = sol, havePrev = true;
+            at = next;
+        } else {
+            step *= 0.5;  // the critical point is near: smaller steps
+            if (std::fabs(step) < 1e-4 * std::fabs(fixed)) return false;
+        }
+    }
+    if (at != fixed) return false;
+    s = last;
+    return true;
+}
+
 bool HelmholtzMixtureEquilibrium::TwoPhaseTP(double T, double P, const std::vector<double>& z,
                                              std::vector<double>& K, PhasePair& s) const {
     const std::size_t n = mix_.Count();
@@ -496,7 +533,7 @@ bool HelmholtzMixtureEquilibrium::Saturation(bool atT, double key, const std::ve
         m.key = key;
         m.z = z;
         m.err.clear();
-        m.ok = SolveSplit(key, atT, z, kind == 1 ? 0.0 : 1.0, m.s, m.err, nullptr);
+        m.ok = SolveFromAfar(key, atT, z, kind == 1 ? 0.0 : 1.0, m.s, m.err);
     }
     if (m.ok) s = m.s;
     else err = m.err;
@@ -758,7 +795,7 @@ FlashResult HelmholtzMixtureEquilibrium::FlashQ(double fixed, bool atT, double q
         if (!Saturation(atT, key, zn, q == 0.0 ? 1 : 2, s, err)) return failed(err);
         return TwoPhase(s);
     }
-    if (!SolveSplit(key, atT, zn, q, s, err, nullptr)) return failed(err);
+    if (!SolveFromAfar(key, atT, zn, q, s, err)) return failed(err);
     return TwoPhase(s);
 }
 

@@ -82,6 +82,10 @@ private:
     // K-values, the other variable and the densities.
     bool SolveSplit(double fixed, bool atT, const std::vector<double>& z, double beta, PhasePair& s,
                     std::string& err, const PhasePair* start) const;
+    // SolveSplit without a start; where Wilson's start fails (near the
+    // critical point) the state is reached by steps from an easier one.
+    bool SolveFromAfar(double fixed, bool atT, const std::vector<double>& z, double beta, PhasePair& s,
+                       std::string& err) const;
     // Two-phase state at fixed T (atT) or P [Pa] where residual(state) = 0,
     // searched in the vapour fraction between the bubble point (residual f0)
     // and the dew point (f1).

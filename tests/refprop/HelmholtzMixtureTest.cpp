@@ -11,12 +11,15 @@
 #include "platform/refprop/HelmholtzFluid.h"
 #include "platform/refprop/HelmholtzMixture.h"
 #include "platform/refprop/HelmholtzMixtureEquilibrium.h"
+#include "platform/refprop/RefpropApi.h"
 
 #include "tests/support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -371,6 +374,39 @@ TEST_P(BlendSaturation, MatchesTheReferenceAtZeroCelsius) {
     ASSERT_TRUE(b->eq->SaturationAtP(c.Pdew, b->z, 2, dewP, err)) << err;
     EXPECT_NEAR(bubP.T, 273.15, 0.01);
     EXPECT_NEAR(dewP.T, 273.15, 0.01);
+
+    // The library's routines, set up from the blend's mixture file, answer
+    // the same: a blend of reference fluids runs on this model.
+    const std::string bin = std::string(MIRA_DATA_DIR) + "/bin";
+    auto fixed = [](const std::string& s, std::size_t n) {
+        std::vector<char> v(n, ' ');
+        std::memcpy(v.data(), s.data(), std::min(s.size(), n));
+        return v;
+    };
+    auto hx = fixed(bin + "/mixtures/" + c.blend + ".MIX", RP_PATH_LENGTH);
+    auto hm = fixed(bin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
+    auto hr = fixed("DEF", RP_REF_LENGTH);
+    std::vector<char> hf(RP_FILES_LENGTH, 0);
+    double x[RP_MAX_COMPONENTS] = {}, xl[RP_MAX_COMPONENTS], xv[RP_MAX_COMPONENTS];
+    int nc = 0, ierr = 0;
+    char herr[RP_ERROR_LENGTH] = {};
+    SETMIXdll(hx.data(), hm.data(), hr.data(), &nc, hf.data(), x, &ierr, herr, RP_PATH_LENGTH, RP_PATH_LENGTH,
+              RP_REF_LENGTH, RP_FILES_LENGTH, RP_ERROR_LENGTH);
+    ASSERT_EQ(ierr, 0) << std::string(herr, RP_ERROR_LENGTH);
+    double wm = 0;
+    WMOLdll(x, &wm);
+    for (int kind : {1, 2}) {
+        double T = 273.15, P = 0, Dl = 0, Dv = 0;
+        SATTdll(&T, x, &kind, &P, &Dl, &Dv, xl, xv, &ierr, herr, RP_ERROR_LENGTH);
+        ASSERT_EQ(ierr, 0) << std::string(herr, RP_ERROR_LENGTH);
+        if (kind == 1) {
+            EXPECT_NEAR(P, c.Pbubble, tol * c.Pbubble) << "through the library";
+            EXPECT_NEAR(Dl * wm, c.rhoL, tol * c.rhoL) << "through the library";
+        } else {
+            EXPECT_NEAR(P, c.Pdew, tol * c.Pdew) << "through the library";
+            EXPECT_NEAR(Dv * wm, c.rhoV, tol * c.rhoV) << "through the library";
+        }
+    }
 }
 
 const BlendPoint kBlendPoints[] = {
