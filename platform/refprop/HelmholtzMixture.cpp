@@ -67,9 +67,7 @@ PairShape pairShape(double xi, double xj, double beta) {
 void HelmholtzMixture::TermSet::Build(const HelmholtzEquation& eq) {
     *this = TermSet{};
     for (const SeparableTerm& k : eq.terms) {
-        const bool simple = k.kind == SeparableTerm::Kind::Plain && k.eta == 0 && k.beta == 0 && k.ct == 0 &&
-                            (k.cd == 0 || k.cd == 1);
-        if (!simple) {
+        if (k.kind != SeparableTerm::Kind::Plain || k.ct != 0) {
             rest.terms.push_back(k);
             continue;
         }
@@ -78,6 +76,11 @@ void HelmholtzMixture::TermSet::Build(const HelmholtzEquation& eq) {
         d.push_back(k.d);
         t.push_back(k.t);
         this->l.push_back(l);
+        c.push_back(k.cd);
+        eta.push_back(k.eta);
+        eps.push_back(k.eps);
+        beta.push_back(k.beta);
+        gam.push_back(k.gam);
         const bool integral = l == std::floor(l) && l >= 0 && l <= kMaxIntegerL;
         li.push_back(integral ? static_cast<int>(l) : -1);
     }
@@ -87,25 +90,30 @@ void HelmholtzMixture::TermSet::Build(const HelmholtzEquation& eq) {
 
 void HelmholtzMixture::TermSet::Add(double tau, double delta, double lnTau, double lnDelta, const double* deltaPowers,
                                     double weight, HelmholtzDerivs& out, double* value) const {
-    // Per term v = n delta^d tau^t exp(-delta^l); with g = (d - l delta^l) / delta
-    //   v_delta = v g,  v_deltadelta = v (g^2 - (d + l (l - 1) delta^l) / delta^2),
-    //   v_tau = v t / tau,  v_tautau = v t (t - 1) / tau^2,  v_deltatau = v g t / tau.
+    // Per term v = n exp(phi(delta) + chi(tau)) with
+    //   phi = d ln delta - c delta^l - eta (delta - eps)^2,
+    //   chi = t ln tau - beta (tau - gam)^2:
+    //   v_delta = v phi',  v_deltadelta = v (phi'^2 + phi''),
+    //   v_tau = v chi',  v_tautau = v (chi'^2 + chi''),  v_deltatau = v phi' chi'.
     HelmholtzDerivs s;
     const double id = 1.0 / delta, it = 1.0 / tau;
     for (std::size_t k = 0; k < n.size(); ++k) {
         double dl = 0;
-        if (li[k] > 0) dl = deltaPowers[li[k]];
-        else if (li[k] < 0) dl = std::exp(l[k] * lnDelta);
-        const double v = n[k] * std::exp(d[k] * lnDelta + t[k] * lnTau - dl);
+        if (li[k] > 0) dl = c[k] * deltaPowers[li[k]];
+        else if (li[k] < 0) dl = c[k] * std::exp(l[k] * lnDelta);
+        const double de = delta - eps[k], tg = tau - gam[k];
+        const double v = n[k] * std::exp(d[k] * lnDelta + t[k] * lnTau - dl - eta[k] * de * de - beta[k] * tg * tg);
         const double ldl = l[k] * dl;
-        const double g = (d[k] - ldl) * id;
-        const double tt = t[k] * it;
+        const double p1 = (d[k] - ldl) * id - 2.0 * eta[k] * de;
+        const double p2 = -(d[k] + (l[k] - 1.0) * ldl) * id * id - 2.0 * eta[k];
+        const double c1 = t[k] * it - 2.0 * beta[k] * tg;
+        const double c2 = -t[k] * it * it - 2.0 * beta[k];
         s.a += v;
-        s.d += v * g;
-        s.dd += v * (g * g - (d[k] + (l[k] - 1.0) * ldl) * id * id);
-        s.t += v * tt;
-        s.tt += v * tt * (t[k] - 1.0) * it;
-        s.dt += v * g * tt;
+        s.d += v * p1;
+        s.dd += v * (p1 * p1 + p2);
+        s.t += v * c1;
+        s.tt += v * (c1 * c1 + c2);
+        s.dt += v * p1 * c1;
     }
     if (hasRest) {
         const HelmholtzDerivs r = rest.residual(tau, delta);
@@ -394,13 +402,6 @@ void HelmholtzMixture::PressureAndSlope(double T, double rho, const std::vector<
 
 HelmholtzState HelmholtzMixture::State(double T, double rho, const std::vector<double>& x) const {
     return StateOf(Residual(T, rho, x, false), T, rho, x);
-}
-
-HelmholtzState HelmholtzMixture::StateAndFugacity(double T, double rho, const std::vector<double>& x,
-                                                  std::vector<double>& lnPhi) const {
-    const MixtureResidual m = Residual(T, rho, x, true);
-    FugacityOf(m, x, lnPhi, nullptr);
-    return StateOf(m, T, rho, x);
 }
 
 HelmholtzState HelmholtzMixture::StateOf(const MixtureResidual& m, double T, double rho,

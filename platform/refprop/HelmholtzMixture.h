@@ -100,13 +100,13 @@ public:
     // Pressure and (dp/drho)_T at once.
     void PressureAndSlope(double T, double rho, const std::vector<double>& x, double& p, double& dpdrho) const;
     HelmholtzState State(double T, double rho, const std::vector<double>& x) const;
-    // The state and ln phi_i from one evaluation of the residual part.
-    HelmholtzState StateAndFugacity(double T, double rho, const std::vector<double>& x,
-                                    std::vector<double>& lnPhi) const;
 
     // ln phi_i at (T, rho, x); also ln Z. The pressure is that of (T, rho, x).
     void LnFugacityCoefficients(double T, double rho, const std::vector<double>& x, std::vector<double>& lnPhi,
                                 double* lnZ = nullptr) const;
+    // ln phi_i (and ln Z) from an evaluation made with composition = true.
+    void FugacityOf(const MixtureResidual& m, const std::vector<double>& x, std::vector<double>& lnPhi,
+                    double* lnZ) const;
     // n (d n alphar / d n_i)_{T, V, n_j}: the part of ln phi_i from alphar.
     void ResidualChemicalPotentials(const MixtureResidual& m, const std::vector<double>& x,
                                     std::vector<double>& out) const;
@@ -125,12 +125,13 @@ public:
 private:
     // The terms of one residual equation, evaluated for the mixture: every
     // component and departure function is evaluated at the same (tau,
-    // delta), so the power and exponential terms n delta^d tau^t
-    // exp(-delta^l) share ln tau, ln delta and the integer powers of delta,
-    // and each costs one exponential. Gaussian, non-analytic and the other
-    // term forms are left to HelmholtzEquation::residual.
+    // delta), so the terms n delta^d tau^t exp(-c delta^l - eta (delta -
+    // eps)^2 - beta (tau - gam)^2) (power, exponential and Gaussian) share
+    // ln tau, ln delta and the integer powers of delta, and each costs one
+    // exponential. The other forms (non-analytic, exponential in tau, ...)
+    // are left to HelmholtzEquation::residual.
     struct TermSet {
-        std::vector<double> n, d, t, l;
+        std::vector<double> n, d, t, l, c, eta, eps, beta, gam;
         std::vector<int> li;     // l as an integer (0: no exponential), -1 when not integral
         HelmholtzEquation rest;  // the terms of other forms
         bool hasRest = false;
@@ -140,8 +141,6 @@ private:
     };
     static constexpr int kMaxIntegerL = 8;
     HelmholtzState StateOf(const MixtureResidual& m, double T, double rho, const std::vector<double>& x) const;
-    void FugacityOf(const MixtureResidual& m, const std::vector<double>& x, std::vector<double>& lnPhi,
-                    double* lnZ) const;
     std::vector<TermSet> fluidTerms_, departureTerms_;
 
     struct Pair {

@@ -201,39 +201,46 @@ bool HelmholtzMixtureEquilibrium::ScanDensity(double T, double P, const std::vec
 }
 
 bool HelmholtzMixtureEquilibrium::Density(double T, double P, const std::vector<double>& x, DensityRoot root,
-                                          double& rho, double guess) const {
+                                          double& rho, double guess, MixtureResidual* at) const {
     if (!(T > 0) || !(P > 0) || !std::isfinite(T) || !std::isfinite(P)) return false;
     const double rhoMax = mix_.MaxDensity(x);
-    double r = guess;
-    if (!(r > 0 && r < rhoMax)) r = root == DensityRoot::Vapour ? P / (mix_.GasConstant(x) * T) : 0.95 * rhoMax;
+    const double RT = mix_.GasConstant(x) * T;
+    const double standard = root == DensityRoot::Vapour ? P / RT : 0.95 * rhoMax;
+    const bool guessed = guess > 0 && guess < rhoMax && guess != standard;
+    double r = guessed ? guess : standard;
     // Newton on p(rho) = P. On the vapour branch p is concave and on the
     // liquid branch convex, so the iterates approach the root from one side
     // after at most one step across it; a second crossing, or a point of
     // falling pressure, means the start was not on the branch: scan instead.
+    // The root returned is always an evaluated point, so that a caller who
+    // wants the residual part there (for the fugacities) gets it for free.
     int crossings = 0;
     int lastSign = 0;
     for (int it = 0; it < 60; ++it) {
-        double p = 0, dp = 0;
-        mix_.PressureAndSlope(T, r, x, p, dp);
+        const MixtureResidual m = mix_.Residual(T, r, x, at != nullptr);
+        const double p = r * RT * (1.0 + m.delta * m.r.d);
+        const double dp = RT * (1.0 + 2.0 * m.delta * m.r.d + m.delta * m.delta * m.r.dd);
         const double f = p - P;
         if (!std::isfinite(f) || !(dp > 0)) break;
-        if (std::fabs(f) <= 1e-12 * P) {
+        double next = r - f / dp;
+        if (std::fabs(f) <= 1e-12 * P || std::fabs(next - r) <= 1e-14 * r) {
             rho = r;
+            if (at) *at = m;
             return true;
         }
         const int sign = f > 0 ? 1 : -1;
         if (lastSign != 0 && sign != lastSign && ++crossings > 1) break;
         lastSign = sign;
-        double next = r - f / dp;
         if (!(next > 0.2 * r)) next = 0.2 * r;
         if (next > std::min(5.0 * r, rhoMax)) next = std::min(5.0 * r, rhoMax);
-        if (std::fabs(next - r) <= 1e-14 * r) {
-            rho = next;
-            return true;
-        }
         r = next;
     }
-    return ScanDensity(T, P, x, root, rho);
+    // A guess from another state (a saturated density far from T) can lie
+    // off the branch: the standard start before the scan.
+    if (guessed) return Density(T, P, x, root, rho, standard, at);
+    if (!ScanDensity(T, P, x, root, rho)) return false;
+    if (at) *at = mix_.Residual(T, rho, x, true);
+    return true;
 }
 
 namespace {
@@ -261,20 +268,28 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
     std::vector<double> K(n), x(n), y(n), lpl, lpv;
     double T = fixed, P = fixed;
     // g of Wilson's K-values; its slope in 1/T starts the temperature search.
+    // A start of another vapour fraction calibrates them: each K_i is
+    // Wilson's times the factor that makes it that state's, so the estimate
+    // carries the mixture's own non-ideality to the new state.
     double wslope = 0;
     for (std::size_t i = 0; i < n; ++i) wslope -= z[i] * wilson_[i] * mix_.Fluid(i).Tc;
+    const bool sameSplit = start && start->beta == beta;
+    std::vector<double> calib(n, 1.0);
+    if (start && !sameSplit)
+        for (std::size_t i = 0; i < n; ++i)
+            calib[i] = start->y[i] / std::max(start->x[i], 1e-300) / WilsonK(i, start->T, start->P);
     auto wilsonG = [&](double t, double p) {
-        for (std::size_t i = 0; i < n; ++i) K[i] = WilsonK(i, t, p);
+        for (std::size_t i = 0; i < n; ++i) K[i] = calib[i] * WilsonK(i, t, p);
         return splitPhases(z, K, beta, x, y);
     };
     double rl = 0, rv = 0;
-    if (start) {
+    if (start) rl = start->rhoL, rv = start->rhoV;
+    if (sameSplit) {
         (atT ? P : T) = atT ? start->P : start->T;
         for (std::size_t i = 0; i < n; ++i) K[i] = start->y[i] / std::max(start->x[i], 1e-300);
-        rl = start->rhoL, rv = start->rhoV;
     } else if (atT) {
         // ln K is linear in ln P for Wilson's K: Newton on ln P.
-        double lnP = std::log(1e5);
+        double lnP = std::log(start ? start->P : 1e5);
         for (int it = 0; it < 50; ++it) {
             const double g = wilsonG(T, std::exp(lnP));
             double dg = 0;  // d g / d ln P = -sum z K / (1 + beta (K - 1))^2
@@ -289,7 +304,7 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
         P = std::exp(lnP);
         wilsonG(T, P);
     } else {
-        double invT = 1.0 / 300.0;
+        double invT = 1.0 / (start ? start->T : 300.0);
         for (int it = 0; it < 60; ++it) {
             const double g = wilsonG(1.0 / invT, P);
             const double next = std::clamp(invT - g / wslope, 0.8 * invT, 1.25 * invT);
@@ -306,8 +321,9 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
         if (!(T > Tmin && T < Tmax && P > 0 && std::isfinite(P))) break;
         splitPhases(z, K, beta, x, y);
         double nl = 0, nv = 0;
-        const bool hasL = Density(T, P, x, DensityRoot::Liquid, nl, rl);
-        const bool hasV = Density(T, P, y, DensityRoot::Vapour, nv, rv);
+        MixtureResidual ml, mv;
+        const bool hasL = Density(T, P, x, DensityRoot::Liquid, nl, rl, &ml);
+        const bool hasV = Density(T, P, y, DensityRoot::Vapour, nv, rv, &mv);
         if (!hasV && !hasL) break;
         // A missing branch means the state has left the loop of the
         // isotherm: back into it (no vapour root: P too high or T too low).
@@ -319,8 +335,8 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
         }
         rl = nl, rv = nv;
         double lzl = 0, lzv = 0;
-        mix_.LnFugacityCoefficients(T, rl, x, lpl, &lzl);
-        mix_.LnFugacityCoefficients(T, rv, y, lpv, &lzv);
+        mix_.FugacityOf(ml, x, lpl, &lzl);
+        mix_.FugacityOf(mv, y, lpv, &lzv);
         if (std::fabs(rl - rv) <= 1e-4 * rl) {
             err = "the two phases collapse onto one (at or above the critical point)";
             return false;
@@ -408,32 +424,21 @@ bool HelmholtzMixtureEquilibrium::TwoPhaseTP(double T, double P, const std::vect
     for (int it = 0; it < kSatIterations; ++it) {
         double beta = 0;
         if (!rachfordRice(z, K, beta)) return false;
-        for (std::size_t i = 0; i < n; ++i) {
-            x[i] = z[i] / (1.0 + beta * (K[i] - 1.0));
-            y[i] = K[i] * x[i];
-        }
-        normalize(x);
-        normalize(y);
-        if (!Density(T, P, x, DensityRoot::Liquid, rl, rl) || !Density(T, P, y, DensityRoot::Vapour, rv, rv))
+        splitPhases(z, K, beta, x, y);
+        MixtureResidual ml, mv;
+        if (!Density(T, P, x, DensityRoot::Liquid, rl, rl, &ml) || !Density(T, P, y, DensityRoot::Vapour, rv, rv, &mv))
             return false;
-        mix_.LnFugacityCoefficients(T, rl, x, lpl);
-        mix_.LnFugacityCoefficients(T, rv, y, lpv);
+        mix_.FugacityOf(ml, x, lpl, nullptr);
+        mix_.FugacityOf(mv, y, lpv, nullptr);
         double dK = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const double k = std::exp(lpl[i] - lpv[i]);
             dK = std::max(dK, std::fabs(std::log(k / K[i])));
             K[i] = k;
         }
+        // Converged: the state of this pass, whose densities belong to its
+        // compositions (the K-values moved by less than the tolerance).
         if (dK < kSatTol) {
-            if (!rachfordRice(z, K, beta)) return false;
-            for (std::size_t i = 0; i < n; ++i) {
-                x[i] = z[i] / (1.0 + beta * (K[i] - 1.0));
-                y[i] = K[i] * x[i];
-            }
-            normalize(x);
-            normalize(y);
-            if (!Density(T, P, x, DensityRoot::Liquid, rl, rl) || !Density(T, P, y, DensityRoot::Vapour, rv, rv))
-                return false;
             s.T = T, s.P = P, s.beta = beta, s.rhoL = rl, s.rhoV = rv, s.x = x, s.y = y;
             return true;
         }
@@ -525,65 +530,73 @@ FlashResult HelmholtzMixtureEquilibrium::TwoPhase(const PhasePair& s) const {
 }
 
 
+const HelmholtzMixtureEquilibrium::SaturationMemo* HelmholtzMixtureEquilibrium::MemoRing::Find(
+    double key, const std::vector<double>& z) const {
+    for (const SaturationMemo& m : entries)
+        if (m.valid && m.key == key && m.z == z) return &m;
+    return nullptr;
+}
+
 bool HelmholtzMixtureEquilibrium::Saturation(bool atT, double key, const std::vector<double>& z, int kind,
                                              PhasePair& s, std::string& err) const {
-    SaturationMemo& m = (atT ? memoT_ : memoP_)[kind == 1 ? 0 : 1];
-    if (!(m.valid && m.key == key && m.z == z)) {
+    MemoRing* rings = atT ? memoT_ : memoP_;
+    const std::size_t k = kind == 1 ? 0 : 1;
+    const SaturationMemo* found = rings[k].Find(key, z);
+    if (!found) {
+        SaturationMemo& m = rings[k].entries[rings[k].next];
+        rings[k].next = (rings[k].next + 1) % kMemoSize;
         m.valid = true;
         m.key = key;
         m.z = z;
         m.err.clear();
-        m.ok = SolveFromAfar(key, atT, z, kind == 1 ? 0.0 : 1.0, m.s, m.err);
+        const double beta = kind == 1 ? 0.0 : 1.0;
+        // The other boundary at the same point, where known, is a far better
+        // start than Wilson's K-values: the glide is small beside the
+        // distance Wilson's estimate is off by.
+        const SaturationMemo* other = rings[1 - k].Find(key, z);
+        m.ok = other && other->ok && SolveSplit(key, atT, z, beta, m.s, m.err, &other->s);
+        if (!m.ok) {
+            m.err.clear();
+            m.ok = SolveFromAfar(key, atT, z, beta, m.s, m.err);
+        }
+        found = &m;
     }
-    if (m.ok) s = m.s;
-    else err = m.err;
-    return m.ok;
+    if (found->ok) s = found->s;
+    else err = found->err;
+    return found->ok;
+}
+
+bool HelmholtzMixtureEquilibrium::SaturationAt(bool atT, double value, const std::vector<double>& z, int kind,
+                                               SaturationResult& r, std::string& err) const {
+    std::vector<double> zn;
+    if (!CheckInput(z, zn, err)) return false;
+    if (!(value > 0) || !std::isfinite(value)) {
+        err = atT ? "temperature must be positive" : "pressure must be positive";
+        return false;
+    }
+    if (kind != 1 && kind != 2) {
+        err = "saturation kind must be 1 (bubble) or 2 (dew)";
+        return false;
+    }
+    PhasePair s;
+    if (!Saturation(atT, atT ? value : value * 1e3, zn, kind, s, err)) return false;
+    r.T = s.T;
+    r.P = s.P * 1e-3;
+    r.Dl = s.rhoL * 1e-3;
+    r.Dv = s.rhoV * 1e-3;
+    r.x = s.x;
+    r.y = s.y;
+    return true;
 }
 
 bool HelmholtzMixtureEquilibrium::SaturationAtT(double T, const std::vector<double>& z, int kind,
                                                 SaturationResult& r, std::string& err) const {
-    std::vector<double> zn;
-    if (!CheckInput(z, zn, err)) return false;
-    if (!(T > 0) || !std::isfinite(T)) {
-        err = "temperature must be positive";
-        return false;
-    }
-    if (kind != 1 && kind != 2) {
-        err = "saturation kind must be 1 (bubble) or 2 (dew)";
-        return false;
-    }
-    PhasePair s;
-    if (!Saturation(true, T, zn, kind, s, err)) return false;
-    r.T = s.T;
-    r.P = s.P * 1e-3;
-    r.Dl = s.rhoL * 1e-3;
-    r.Dv = s.rhoV * 1e-3;
-    r.x = s.x;
-    r.y = s.y;
-    return true;
+    return SaturationAt(true, T, z, kind, r, err);
 }
 
 bool HelmholtzMixtureEquilibrium::SaturationAtP(double P, const std::vector<double>& z, int kind,
                                                 SaturationResult& r, std::string& err) const {
-    std::vector<double> zn;
-    if (!CheckInput(z, zn, err)) return false;
-    if (!(P > 0) || !std::isfinite(P)) {
-        err = "pressure must be positive";
-        return false;
-    }
-    if (kind != 1 && kind != 2) {
-        err = "saturation kind must be 1 (bubble) or 2 (dew)";
-        return false;
-    }
-    PhasePair s;
-    if (!Saturation(false, P * 1e3, zn, kind, s, err)) return false;
-    r.T = s.T;
-    r.P = s.P * 1e-3;
-    r.Dl = s.rhoL * 1e-3;
-    r.Dv = s.rhoV * 1e-3;
-    r.x = s.x;
-    r.y = s.y;
-    return true;
+    return SaturationAt(false, P, z, kind, r, err);
 }
 
 bool HelmholtzMixtureEquilibrium::DensityTP(double T, double P, const std::vector<double>& z, Phase phase,
@@ -661,14 +674,15 @@ bool HelmholtzMixtureEquilibrium::SolveSinglePhaseT(double P, double target, boo
     for (int it = 0; it < 40; ++it) {
         const double f = value(t);
         if (failedRoot || !std::isfinite(f) || !(slope > 0)) break;
+        // Converged where the Newton step is below the tolerance: the state
+        // at t is the one just evaluated (rho belongs to it).
+        if (std::fabs(f) <= 1e-11 * t * slope) {
+            T = t;
+            return true;
+        }
         if (f > 0) hi = t; else lo = t;
         double next = t - f / slope;
         if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-        if (std::fabs(next - t) <= 1e-11 * t) {
-            T = next;
-            value(T);
-            return !failedRoot;
-        }
         t = next;
     }
     failedRoot = false;
@@ -689,15 +703,12 @@ bool HelmholtzMixtureEquilibrium::SplitSearch(double fixed, bool atT, const std:
     // of small glide); each step solves the state of given beta from the
     // previous one.
     double beta = std::clamp(-f0 / (f1 - f0), 0.0, 1.0);
+    // The first state starts from the bubble point (its K-values calibrate
+    // Wilson's), with the dew point's vapour density.
     PhasePair start = bub;
     start.rhoV = dew.rhoV;
-    const std::vector<double> K = interpolatedK(bub, dew, z, 1.0 - beta);
-    for (std::size_t i = 0; i < z.size(); ++i) start.y[i] = K[i] * z[i];
-    start.x = z;
-    if (atT) start.P = bub.P + beta * (dew.P - bub.P);
-    else start.T = bub.T + beta * (dew.T - bub.T);
     double slope = f1 - f0, bPrev = 0, fPrev = 0;
-    const double tol = 1e-11 * std::fabs(f1 - f0);
+    const double tol = 1e-9 * std::fabs(f1 - f0);
     std::string err;
     for (int it = 0; it < 60; ++it) {
         if (!SolveSplit(fixed, atT, z, beta, s, err, &start)) return false;

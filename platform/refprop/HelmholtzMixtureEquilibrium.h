@@ -60,9 +60,10 @@ public:
 
     // Density root [mol/m3] at (T, P [Pa]) of the vapour-like or liquid-like
     // branch; guess > 0 seeds the search. False when the isotherm has no
-    // stable root on that branch at P.
+    // stable root on that branch at P. With at, also the residual part at
+    // the root, evaluated with its composition derivatives.
     bool Density(double T, double P, const std::vector<double>& x, DensityRoot root, double& rho,
-                 double guess = 0.0) const;
+                 double guess = 0.0, MixtureResidual* at = nullptr) const;
 
     // One saturated or two-phase state in SI units (Pa, mol/m3).
     struct PhasePair {
@@ -93,6 +94,8 @@ private:
                      const PhasePair& dew, const std::function<double(const PhasePair&)>& residual, double f0,
                      double f1, PhasePair& s) const;
     FlashResult FlashQ(double fixed, bool atT, double q, const std::vector<double>& z) const;
+    bool SaturationAt(bool atT, double value, const std::vector<double>& z, int kind, SaturationResult& r,
+                      std::string& err) const;
     // Two-phase state at (T, P) from the K-values K (updated in place); false
     // when the substitution does not converge or beta leaves [0, 1].
     bool TwoPhaseTP(double T, double P, const std::vector<double>& z, std::vector<double>& K, PhasePair& s) const;
@@ -103,10 +106,10 @@ private:
     FlashResult FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const;
     bool SolveSinglePhaseT(double P, double target, bool entropy, const std::vector<double>& z, DensityRoot root,
                            bool stable, double Tlo, double Thi, double Tstart, double& T, double& rho) const;
-    // Bubble and dew points are asked again and again at the same pressure
-    // or temperature (a component's flashes at its operating pressure, the
-    // tables' sweeps); their solution depends on (P or T, z, kind) alone, so
-    // the last one of each kind is kept, failures included.
+    // Bubble and dew points are asked again and again at the same few
+    // pressures or temperatures (a component's flashes at its operating
+    // pressures, the tables' sweeps); their solution depends on (P or T, z,
+    // kind) alone, so the last few of each kind are kept, failures included.
     struct SaturationMemo {
         bool valid = false, ok = false;
         double key = 0;
@@ -114,7 +117,13 @@ private:
         PhasePair s;
         std::string err;
     };
-    mutable SaturationMemo memoT_[2], memoP_[2];
+    static constexpr std::size_t kMemoSize = 8;
+    struct MemoRing {
+        SaturationMemo entries[kMemoSize];
+        std::size_t next = 0;
+        const SaturationMemo* Find(double key, const std::vector<double>& z) const;
+    };
+    mutable MemoRing memoT_[2], memoP_[2];
     bool Saturation(bool atT, double key, const std::vector<double>& z, int kind, PhasePair& s,
                     std::string& err) const;
     double HighestT() const;

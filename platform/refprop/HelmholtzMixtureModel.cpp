@@ -13,6 +13,18 @@ namespace rplib {
 namespace {
 constexpr double kPa = 1e3;        // Pa per kPa
 constexpr double kPerLitre = 1e3;  // mol/m3 per mol/L
+
+// A reader's result, with what a failing stream may throw turned into the
+// error text.
+template <typename Read>
+bool ReadGuarded(const std::filesystem::path& path, std::string& why, Read&& read) {
+    try {
+        return read();
+    } catch (const std::exception& e) {
+        why = path.string() + ": " + e.what();
+        return false;
+    }
+}
 }  // namespace
 
 HelmholtzMixtureModel::HelmholtzMixtureModel(std::vector<PureFluid> files, std::vector<HelmholtzEquation> equations)
@@ -170,12 +182,7 @@ std::unique_ptr<HelmholtzMixtureModel> MakeHelmholtzMixtureModel(const std::vect
             return nullptr;
         }
         HelmholtzEquation eq;
-        try {
-            if (!readHelmholtzFluidFile(p, eq, why)) return nullptr;
-        } catch (const std::exception& e) {
-            why = p.string() + ": " + e.what();
-            return nullptr;
-        }
+        if (!ReadGuarded(p, why, [&] { return readHelmholtzFluidFile(p, eq, why); })) return nullptr;
         equations.push_back(std::move(eq));
     }
     const fs::path first = ResolvePathIgnoringCase(files[0].helmholtzFile);
@@ -185,12 +192,7 @@ std::unique_ptr<HelmholtzMixtureModel> MakeHelmholtzMixtureModel(const std::vect
         return nullptr;
     }
     MixtureParameters params;
-    try {
-        if (!readMixtureParametersFile(pairs, params, why)) return nullptr;
-    } catch (const std::exception& e) {
-        why = pairs.string() + ": " + e.what();
-        return nullptr;
-    }
+    if (!ReadGuarded(pairs, why, [&] { return readMixtureParametersFile(pairs, params, why); })) return nullptr;
     auto model = std::make_unique<HelmholtzMixtureModel>(files, std::move(equations));
     if (!model->Setup(params, why)) return nullptr;
     return model;
