@@ -11,6 +11,7 @@
 #include "platform/refprop/HelmholtzFluid.h"
 #include "platform/refprop/HelmholtzMixture.h"
 #include "platform/refprop/HelmholtzMixtureEquilibrium.h"
+#include "platform/refprop/HelmholtzMixtureModel.h"
 #include "platform/refprop/RefpropApi.h"
 
 #include "tests/support/CaseNames.h"
@@ -70,6 +71,14 @@ std::unique_ptr<Blend> MakeBlend(const std::vector<std::string>& fluids, const s
     b->z = z;
     b->M = b->mix.MolarMass(z) * 1e3;
     return b;
+}
+
+// The library's routines take blank-padded text fields.
+const std::string kBin = std::string(MIRA_DATA_DIR) + "/bin";
+std::vector<char> Fixed(const std::string& s, std::size_t n) {
+    std::vector<char> v(n, ' ');
+    std::memcpy(v.data(), s.data(), std::min(s.size(), n));
+    return v;
 }
 
 std::unique_ptr<Blend> LoadBlend(const std::string& name) {
@@ -338,6 +347,30 @@ TEST(HelmholtzMixtureEquilibrium, TheLimitOfOneComponentIsThePureSaturation) {
     const HelmholtzState V = helmholtzState(r32, 273.15, bub.Dv * 1e3);
     EXPECT_NEAR(L.p, V.p, 1e-7 * V.p);
     EXPECT_NEAR(L.h - 273.15 * L.s, V.h - 273.15 * V.s, 1e-6 * std::fabs(V.h));
+
+    // The same through the library's routines, set up with a list of two
+    // fluid files and given either fluid alone as the composition (R125 at
+    // 0 C: 670.52 kPa, Lemmon and Jacobsen 2005).
+    int nc = 2, ierr = 0;
+    char herr[RP_ERROR_LENGTH] = {};
+    auto hf = Fixed(kBin + "/fluids/R32.fld|" + kBin + "/fluids/R125.fld", RP_FILES_LENGTH);
+    auto hm = Fixed(kBin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
+    auto hr = Fixed("DEF", RP_REF_LENGTH);
+    SETUPdll(&nc, hf.data(), hm.data(), hr.data(), &ierr, herr, RP_FILES_LENGTH, RP_PATH_LENGTH, RP_REF_LENGTH,
+             RP_ERROR_LENGTH);
+    ASSERT_EQ(ierr, 0) << std::string(herr, RP_ERROR_LENGTH);
+    struct Limit {
+        double x[RP_MAX_COMPONENTS];
+        double P;
+    };
+    for (Limit c : {Limit{{1.0, 0.0}, 813.1013}, Limit{{0.0, 1.0}, 670.5214}}) {
+        double T = 273.15, P = 0, Dl = 0, Dv = 0, xl[RP_MAX_COMPONENTS], xv[RP_MAX_COMPONENTS];
+        for (int kind : {1, 2}) {
+            SATTdll(&T, c.x, &kind, &P, &Dl, &Dv, xl, xv, &ierr, herr, RP_ERROR_LENGTH);
+            ASSERT_EQ(ierr, 0) << std::string(herr, RP_ERROR_LENGTH);
+            EXPECT_NEAR(P, c.P, 1e-4 * c.P);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -377,15 +410,9 @@ TEST_P(BlendSaturation, MatchesTheReferenceAtZeroCelsius) {
 
     // The library's routines, set up from the blend's mixture file, answer
     // the same: a blend of reference fluids runs on this model.
-    const std::string bin = std::string(MIRA_DATA_DIR) + "/bin";
-    auto fixed = [](const std::string& s, std::size_t n) {
-        std::vector<char> v(n, ' ');
-        std::memcpy(v.data(), s.data(), std::min(s.size(), n));
-        return v;
-    };
-    auto hx = fixed(bin + "/mixtures/" + c.blend + ".MIX", RP_PATH_LENGTH);
-    auto hm = fixed(bin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
-    auto hr = fixed("DEF", RP_REF_LENGTH);
+    auto hx = Fixed(kBin + "/mixtures/" + c.blend + ".MIX", RP_PATH_LENGTH);
+    auto hm = Fixed(kBin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
+    auto hr = Fixed("DEF", RP_REF_LENGTH);
     std::vector<char> hf(RP_FILES_LENGTH, 0);
     double x[RP_MAX_COMPONENTS] = {}, xl[RP_MAX_COMPONENTS], xv[RP_MAX_COMPONENTS];
     int nc = 0, ierr = 0;
@@ -612,6 +639,91 @@ TEST(HelmholtzMixtureEquilibrium, AMissingDensityBranchIsReported) {
     EXPECT_TRUE(eq.DensityTP(260.0, 0.5 * bub.P, b->z, Phase::Stable, Ds, err)) << err;
     EXPECT_TRUE(eq.DensityTP(260.0, 0.5 * bub.P, b->z, Phase::Vapour, Dv, err)) << err;
     EXPECT_DOUBLE_EQ(Ds, Dv);
+}
+
+
+// ---------------------------------------------------------------------------
+// The model behind the library's routines.
+
+std::unique_ptr<HelmholtzMixtureModel> ModelOf(const std::vector<std::string>& fluids) {
+    std::vector<PureFluid> files;
+    for (const std::string& f : fluids)
+        files.push_back(ReadFluidFile(fs::path(MIRA_DATA_DIR) / "bin" / "fluids" / (f + ".fld")));
+    std::string why;
+    auto model = MakeHelmholtzMixtureModel(files, why);
+    EXPECT_TRUE(model) << why;
+    return model;
+}
+
+// Each component keeps its own reference point (ASH: saturated liquid at
+// -40 C has h = s = 0), and a blend of IIR components is shifted as a whole
+// so that its bubble point at 0 C has h = 200 kJ/kg, s = 1 kJ/(kg K).
+TEST(HelmholtzMixtureModel, ComponentsKeepTheirReferenceAndIirBlendsAreShifted) {
+    auto m = ModelOf({"R32", "R125"});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->SetReference("ASH", {}), "");
+    for (const std::vector<double>& z : {std::vector<double>{1.0, 0.0}, std::vector<double>{0.0, 1.0}}) {
+        const FlashResult L = m->FlashTQ(233.15, 0.0, z);
+        ASSERT_EQ(L.ierr, 0) << L.herr;
+        EXPECT_NEAR(L.h, 0.0, 1e-6);
+        EXPECT_NEAR(L.s, 0.0, 1e-9);
+    }
+    const std::vector<double> z = {0.697614699, 0.302385301};  // R410A
+    EXPECT_EQ(m->SetReference("IIR", z), "");
+    const double M = m->Mixture().MolarMass(z) * 1e3;
+    const FlashResult L = m->FlashTQ(273.15, 0.0, z);
+    ASSERT_EQ(L.ierr, 0) << L.herr;
+    EXPECT_NEAR(L.h / M, 200.0, 1e-6);
+    EXPECT_NEAR(L.s / M, 1.0, 1e-9);
+    // The offsets move h and s, never the state: PH finds the same T again.
+    const FlashResult back = m->FlashPH(L.P, L.h, z);
+    ASSERT_EQ(back.ierr, 0) << back.herr;
+    EXPECT_NEAR(back.T, 273.15, 1e-6);
+    EXPECT_NE(m->SetReference("XYZ", z), "");
+}
+
+// StateTD carries the Joule-Thomson coefficient -(dh/dP)_T / cp [K/kPa];
+// differences of h along the isotherm check it.
+TEST(HelmholtzMixtureModel, JouleThomsonCoefficientMatchesDifferences) {
+    auto m = ModelOf({"R32", "R125", "R134A"});
+    ASSERT_TRUE(m);
+    const std::vector<double> z = {0.381109420, 0.179558889, 0.439331691};  // R407C
+    struct Case {
+        double T, P;
+        Phase phase;
+    };
+    for (const Case& c : {Case{260.0, 1500.0, Phase::Liquid}, Case{330.0, 800.0, Phase::Vapour}}) {
+        double D = 0;
+        std::string err;
+        ASSERT_TRUE(m->DensityTP(c.T, c.P, z, c.phase, D, err)) << err;
+        PhaseState st;
+        ASSERT_TRUE(m->StateTD(c.T, D, z, st));
+        EXPECT_NEAR(st.P, c.P, 1e-8 * c.P);
+        const double dP = 1e-3 * c.P;
+        double Dp = 0, Dm = 0;
+        ASSERT_TRUE(m->DensityTP(c.T, c.P + dP, z, c.phase, Dp, err));
+        ASSERT_TRUE(m->DensityTP(c.T, c.P - dP, z, c.phase, Dm, err));
+        PhaseState sp, sm;
+        ASSERT_TRUE(m->StateTD(c.T, Dp, z, sp));
+        ASSERT_TRUE(m->StateTD(c.T, Dm, z, sm));
+        const double hjt = -(sp.h - sm.h) / (2 * dP) / st.cp;
+        EXPECT_NEAR(st.hjt, hjt, 1e-5 * std::fabs(hjt) + 1e-9);
+    }
+    PhaseState st;
+    EXPECT_FALSE(m->StateTD(300.0, -1.0, z, st));
+    EXPECT_FALSE(m->StateTD(300.0, 1.0, {1.0}, st));
+}
+
+// A blend whose fluid has no reference equation is not taken by this model.
+TEST(HelmholtzMixtureModel, IsRefusedForAFluidWithoutAReferenceEquation) {
+    std::vector<PureFluid> files = {ReadFluidFile(fs::path(MIRA_DATA_DIR) / "bin" / "fluids" / "R32.fld"),
+                                    ReadFluidFile(fs::path(MIRA_DATA_DIR) / "bin" / "fluids" / "R125.fld")};
+    files[1].helmholtzFile.clear();
+    std::string why;
+    EXPECT_FALSE(MakeHelmholtzMixtureModel(files, why));
+    EXPECT_NE(why.find("no reference equation"), std::string::npos) << why;
+    files.resize(1);
+    EXPECT_FALSE(MakeHelmholtzMixtureModel(files, why));
 }
 
 }  // namespace
