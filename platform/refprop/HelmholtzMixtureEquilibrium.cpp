@@ -711,7 +711,10 @@ bool HelmholtzMixtureEquilibrium::SplitSearch(double fixed, bool atT, const std:
     const double tol = 1e-9 * std::fabs(f1 - f0);
     std::string err;
     for (int it = 0; it < 60; ++it) {
-        if (!SolveSplit(fixed, atT, z, beta, s, err, &start)) return false;
+        // Close to the critical point a step from the last state can fall
+        // onto the trivial solution; that state is then reached from afar.
+        if (!SolveSplit(fixed, atT, z, beta, s, err, &start) && !SolveFromAfar(fixed, atT, z, beta, s, err))
+            return false;
         const double f = residual(s);
         if (!std::isfinite(f)) return false;
         if (std::fabs(f) <= tol) return true;
