@@ -100,6 +100,8 @@ public:
     // Pressure and (dp/drho)_T at once.
     void PressureAndSlope(double T, double rho, const std::vector<double>& x, double& p, double& dpdrho) const;
     HelmholtzState State(double T, double rho, const std::vector<double>& x) const;
+    // The state from an evaluation of the residual part already made at (T, rho, x).
+    HelmholtzState StateOf(const MixtureResidual& m, double T, double rho, const std::vector<double>& x) const;
 
     // ln phi_i at (T, rho, x); also ln Z. The pressure is that of (T, rho, x).
     void LnFugacityCoefficients(double T, double rho, const std::vector<double>& x, std::vector<double>& lnPhi,
@@ -140,7 +142,6 @@ private:
                  double weight, HelmholtzDerivs& out, double* value) const;
     };
     static constexpr int kMaxIntegerL = 8;
-    HelmholtzState StateOf(const MixtureResidual& m, double T, double rho, const std::vector<double>& x) const;
     std::vector<TermSet> fluidTerms_, departureTerms_;
 
     struct Pair {

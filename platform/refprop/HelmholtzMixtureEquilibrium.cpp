@@ -263,7 +263,8 @@ double splitPhases(const std::vector<double>& z, const std::vector<double>& K, d
 }  // namespace
 
 bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::vector<double>& z, double beta,
-                                             PhasePair& s, std::string& err, const PhasePair* start) const {
+                                             PhasePair& s, std::string& err, const PhasePair* start,
+                                             const SplitTarget* target) const {
     const std::size_t n = mix_.Count();
     std::vector<double> K(n), x(n), y(n), lpl, lpv;
     double T = fixed, P = fixed;
@@ -352,20 +353,31 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
         // pressure is exactly P.
         std::vector<double> xs = x, ys = y;
         const double g = splitPhases(z, K, beta, xs, ys);
-        if (dK < kSatTol && std::fabs(g) < kSatTol) {
+        const double f = target ? target->eval(mix_.StateOf(ml, T, rl, x), mix_.StateOf(mv, T, rv, y), beta) : 0.0;
+        if (dK < kSatTol && std::fabs(g) < kSatTol && std::fabs(f) <= (target ? target->tol : 0.0)) {
             s.T = T, s.P = P, s.beta = beta, s.rhoL = rl, s.rhoV = rv;
             s.x = x, s.y = y;
             return true;
         }
+        // The vapour fraction of a target moves along the chord (the
+        // property is nearly linear in beta).
+        if (target) beta = std::clamp(beta - f / target->slope, 0.0, 1.0);
         if (atT) {
             // d g / d ln P is about Zl - Zv: one Newton step on g = 0.
             const double Zl = std::exp(lzl), Zv = std::exp(lzv);
             P *= std::exp(std::clamp(g / std::max(Zv - Zl, 0.02), -0.5, 0.5));
         } else {
             // Secant slope of g in 1/T once two points are known, Wilson's before.
+            // With a target, beta moves too and a secant would mix its steps
+            // into the slope: the Clausius-Clapeyron slope of the two phases
+            // instead, -(h_V - h_L) / (R (Z_V - Z_L)).
             const double invT = 1.0 / T;
             double slope = wslope;
-            if (havePrev && std::fabs(invT - prevInvT) > 1e-14 * invT) {
+            if (target) {
+                const double dh = mix_.StateOf(mv, T, rv, y).h - mix_.StateOf(ml, T, rl, x).h;
+                const double cc = -dh / (mix_.GasConstant(z) * std::max(std::exp(lzv) - std::exp(lzl), 0.02));
+                if (cc < 0) slope = cc;
+            } else if (havePrev && std::fabs(invT - prevInvT) > 1e-14 * invT) {
                 const double sec = (g - prevG) / (invT - prevInvT);
                 if (sec > 10.0 * wslope && sec < 0.1 * wslope) slope = sec;
             }
@@ -694,30 +706,29 @@ bool HelmholtzMixtureEquilibrium::SolveSinglePhaseT(double P, double target, boo
 }
 
 bool HelmholtzMixtureEquilibrium::SplitSearch(double fixed, bool atT, const std::vector<double>& z,
-                                              const PhasePair& bub, const PhasePair& dew,
-                                              const std::function<double(const PhasePair&)>& residual, double f0,
-                                              double f1, PhasePair& s) const {
-    // The property is nearly linear in the vapour fraction beta between its
-    // values f0 at the bubble and f1 at the dew point, so a secant search on
-    // beta converges in a few steps even where T or P hardly move (a blend
-    // of small glide); each step solves the state of given beta from the
-    // previous one.
-    double beta = std::clamp(-f0 / (f1 - f0), 0.0, 1.0);
+                                              const PhasePair& bub, const PhasePair& dew, const SplitTarget& target,
+                                              double f0, double f1, PhasePair& s) const {
     // The first state starts from the bubble point (its K-values calibrate
-    // Wilson's), with the dew point's vapour density.
+    // Wilson's), with the dew point's vapour density, at the vapour fraction
+    // of linear interpolation between the ends; the vapour fraction then
+    // moves in the same loop as the K-values and T or P.
+    double beta = std::clamp(-f0 / (f1 - f0), 0.0, 1.0);
     PhasePair start = bub;
     start.rhoV = dew.rhoV;
-    double slope = f1 - f0, bPrev = 0, fPrev = 0;
-    const double tol = 1e-9 * std::fabs(f1 - f0);
     std::string err;
+    if (SolveSplit(fixed, atT, z, beta, s, err, &start, &target)) return true;
+    // Otherwise a secant search on beta, each state solved for its own beta
+    // (from the last one, or from afar close to the critical point).
+    double slope = f1 - f0, bPrev = 0, fPrev = 0;
+    auto residual = [&](const PhasePair& t) {
+        return target.eval(mix_.State(t.T, t.rhoL, t.x), mix_.State(t.T, t.rhoV, t.y), t.beta);
+    };
     for (int it = 0; it < 60; ++it) {
-        // Close to the critical point a step from the last state can fall
-        // onto the trivial solution; that state is then reached from afar.
         if (!SolveSplit(fixed, atT, z, beta, s, err, &start) && !SolveFromAfar(fixed, atT, z, beta, s, err))
             return false;
         const double f = residual(s);
         if (!std::isfinite(f)) return false;
-        if (std::fabs(f) <= tol) return true;
+        if (std::fabs(f) <= target.tol) return true;
         if (it > 0 && beta != bPrev) {
             const double sec = (f - fPrev) / (beta - bPrev);
             if (sec * slope > 0) slope = sec;
@@ -779,11 +790,13 @@ FlashResult HelmholtzMixtureEquilibrium::FlashPX(double P, double target, bool e
         return TwoPhase(lever);
     }
     PhasePair s;
-    auto residual = [&](const PhasePair& t) {
-        const HelmholtzState L = mix_.State(t.T, t.rhoL, t.x), V = mix_.State(t.T, t.rhoV, t.y);
-        return (1.0 - t.beta) * (entropy ? L.s : L.h) + t.beta * (entropy ? V.s : V.h) - target;
+    SplitTarget goal;
+    goal.eval = [&](const HelmholtzState& L, const HelmholtzState& V, double beta) {
+        return (1.0 - beta) * (entropy ? L.s : L.h) + beta * (entropy ? V.s : V.h) - target;
     };
-    if (!SplitSearch(Pa, false, zn, bub, dew, residual, xb - target, xd - target, s))
+    goal.slope = xd - xb;
+    goal.tol = 1e-9 * std::fabs(xd - xb);
+    if (!SplitSearch(Pa, false, zn, bub, dew, goal, xb - target, xd - target, s))
         return failed("two-phase flash did not converge");
     return TwoPhase(s);
 }
@@ -851,8 +864,13 @@ FlashResult HelmholtzMixtureEquilibrium::FlashTD(double T, double D, const std::
         return TwoPhase(lever);
     }
     PhasePair s;
-    auto residual = [&](const PhasePair& t) { return (1.0 - t.beta) / t.rhoL + t.beta / t.rhoV - v; };
-    if (!SplitSearch(T, true, zn, bub, dew, residual, 1.0 / bub.rhoL - v, 1.0 / dew.rhoV - v, s))
+    SplitTarget goal;
+    goal.eval = [&](const HelmholtzState& L, const HelmholtzState& V, double beta) {
+        return (1.0 - beta) / L.rho + beta / V.rho - v;
+    };
+    goal.slope = 1.0 / dew.rhoV - 1.0 / bub.rhoL;
+    goal.tol = 1e-9 * goal.slope;
+    if (!SplitSearch(T, true, zn, bub, dew, goal, 1.0 / bub.rhoL - v, 1.0 / dew.rhoV - v, s))
         return failed("two-phase flash did not converge");
     return TwoPhase(s);
 }

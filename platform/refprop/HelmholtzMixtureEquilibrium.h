@@ -81,18 +81,26 @@ private:
     // The two-phase state of vapour fraction beta (0: bubble point, 1: dew
     // point) at the given T (atT) or P [Pa]; start, when given, seeds the
     // K-values, the other variable and the densities.
+    // What a two-phase search holds besides T or P: a residual f of the two
+    // phases' states and vapour fraction (zero at the solution, |f| <= tol
+    // accepted), and its slope in beta along the two-phase states: the chord
+    // from the bubble to the dew point, which counts the change of T (or P)
+    // and of the phases with beta as well.
+    struct SplitTarget {
+        std::function<double(const HelmholtzState& L, const HelmholtzState& V, double beta)> eval;
+        double slope = 0, tol = 0;
+    };
+    // With target, beta is a further unknown, moved in the same loop.
     bool SolveSplit(double fixed, bool atT, const std::vector<double>& z, double beta, PhasePair& s,
-                    std::string& err, const PhasePair* start) const;
+                    std::string& err, const PhasePair* start, const SplitTarget* target = nullptr) const;
     // SolveSplit without a start; where Wilson's start fails (near the
     // critical point) the state is reached by steps from an easier one.
     bool SolveFromAfar(double fixed, bool atT, const std::vector<double>& z, double beta, PhasePair& s,
                        std::string& err) const;
-    // Two-phase state at fixed T (atT) or P [Pa] where residual(state) = 0,
-    // searched in the vapour fraction between the bubble point (residual f0)
-    // and the dew point (f1).
+    // Two-phase state at fixed T (atT) or P [Pa] where the target's residual
+    // is zero, between the bubble point (residual f0) and the dew point (f1).
     bool SplitSearch(double fixed, bool atT, const std::vector<double>& z, const PhasePair& bub,
-                     const PhasePair& dew, const std::function<double(const PhasePair&)>& residual, double f0,
-                     double f1, PhasePair& s) const;
+                     const PhasePair& dew, const SplitTarget& target, double f0, double f1, PhasePair& s) const;
     FlashResult FlashQ(double fixed, bool atT, double q, const std::vector<double>& z) const;
     bool SaturationAt(bool atT, double value, const std::vector<double>& z, int kind, SaturationResult& r,
                       std::string& err) const;
