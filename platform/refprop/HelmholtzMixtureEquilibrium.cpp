@@ -516,6 +516,17 @@ FlashResult HelmholtzMixtureEquilibrium::SinglePhase(double T, double rho, const
     return r;
 }
 
+HelmholtzMixtureEquilibrium::PhasePair HelmholtzMixtureEquilibrium::Lever(const PhasePair& bub, const PhasePair& dew,
+                                                                          double beta) {
+    // No glide to resolve (one fluid, or an azeotrope): the bubble point's
+    // liquid and the dew point's vapour in the proportion beta.
+    PhasePair lever = bub;
+    lever.beta = beta;
+    lever.rhoV = dew.rhoV;
+    lever.y = dew.y;
+    return lever;
+}
+
 FlashResult HelmholtzMixtureEquilibrium::TwoPhase(const PhasePair& s) const {
     FlashResult r;
     const HelmholtzState L = mix_.State(s.T, s.rhoL, s.x);
@@ -781,14 +792,7 @@ FlashResult HelmholtzMixtureEquilibrium::FlashPX(double P, double target, bool e
             return failed(outside);
         return SinglePhase(T, rho, zn, kQualityVapour);
     }
-    if (dew.T - bub.T < 1e-9 * dew.T) {
-        // No glide to resolve (one fluid, or an azeotrope): the lever rule.
-        PhasePair lever = bub;
-        lever.beta = (target - xb) / (xd - xb);
-        lever.rhoV = dew.rhoV;
-        lever.y = dew.y;
-        return TwoPhase(lever);
-    }
+    if (dew.T - bub.T < 1e-9 * dew.T) return TwoPhase(Lever(bub, dew, (target - xb) / (xd - xb)));
     PhasePair s;
     SplitTarget goal;
     goal.eval = [&](const HelmholtzState& L, const HelmholtzState& V, double beta) {
@@ -856,13 +860,8 @@ FlashResult HelmholtzMixtureEquilibrium::FlashTD(double T, double D, const std::
     if (rho >= bub.rhoL) return direct(kQualityLiquid);
     if (rho <= dew.rhoV) return direct(kQualityVapour);
     const double v = 1.0 / rho;
-    if (bub.P - dew.P < 1e-9 * bub.P) {
-        PhasePair lever = bub;
-        lever.beta = (v - 1.0 / bub.rhoL) / (1.0 / dew.rhoV - 1.0 / bub.rhoL);
-        lever.rhoV = dew.rhoV;
-        lever.y = dew.y;
-        return TwoPhase(lever);
-    }
+    if (bub.P - dew.P < 1e-9 * bub.P)
+        return TwoPhase(Lever(bub, dew, (v - 1.0 / bub.rhoL) / (1.0 / dew.rhoV - 1.0 / bub.rhoL)));
     PhasePair s;
     SplitTarget goal;
     goal.eval = [&](const HelmholtzState& L, const HelmholtzState& V, double beta) {

@@ -110,6 +110,7 @@ private:
     bool StableDensity(double T, double P, const std::vector<double>& z, double& rho) const;
     FlashResult SinglePhase(double T, double rho, const std::vector<double>& z, double label) const;
     FlashResult TwoPhase(const PhasePair& s) const;
+    static PhasePair Lever(const PhasePair& bub, const PhasePair& dew, double beta);
     double Label(double T, double P, double rho, const std::vector<double>& z) const;
     FlashResult FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const;
     bool SolveSinglePhaseT(double P, double target, bool entropy, const std::vector<double>& z, DensityRoot root,
