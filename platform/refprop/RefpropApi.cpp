@@ -7,6 +7,7 @@
 #include "platform/refprop/CubicModel.h"
 #include "platform/refprop/FluidFiles.h"
 #include "platform/refprop/HelmholtzFluid.h"
+#include "platform/refprop/HelmholtzMixtureModel.h"
 #include "platform/refprop/HelmholtzModel.h"
 #include "platform/refprop/Transport.h"
 #include "platform/refprop/TransportRouting.h"
@@ -149,6 +150,17 @@ std::string MakeModel(LibraryState& st) {
         st.mix.components[0].M = eq.molarMass * 1e3;
         st.model = std::make_unique<HelmholtzModel>(std::move(eq), st.mix.components[0]);
         return {};
+    }
+    if (st.mix.Count() > 1) {
+        // A blend of reference fluids whose pairs all have mixing parameters
+        // runs on the multi-fluid model; any other stays on the cubic one.
+        std::string why;
+        if (auto model = MakeHelmholtzMixtureModel(st.mix.components, why)) {
+            for (std::size_t i = 0; i < st.mix.Count(); ++i)
+                st.mix.components[i].M = model->Mixture().Fluid(i).molarMass * 1e3;
+            st.model = std::move(model);
+            return {};
+        }
     }
     st.model = std::make_unique<CubicModel>(st.mix);
     return {};

@@ -388,7 +388,17 @@ TEST(Mixtures, NearCriticalSaturationIsRightOrRefused) {
                 if (s.ierr != 0) continue;
                 ++answered;
                 EXPECT_GT(s.value, lastT) << name << " at " << f;
-                EXPECT_LT(s.value, tc) << name;
+                // The bubble line ends at the critical point. The dew line of a
+                // blend with glide passes it on its way to the cricondentherm, so
+                // just below Pc its temperature may exceed Tc; it stays above the
+                // bubble temperature at the same pressure.
+                if (kind == 1) {
+                    EXPECT_LT(s.value, tc) << name;
+                } else {
+                    const Sat bubble = SatP(f * pc, z.data(), 1);
+                    ASSERT_EQ(bubble.ierr, 0) << name << " at " << f;
+                    EXPECT_GE(s.value, bubble.value) << name << " at " << f;
+                }
                 lastT = s.value;
                 const Sat back = SatT(s.value, z.data(), kind);
                 ASSERT_EQ(back.ierr, 0) << name;
