@@ -11,6 +11,7 @@
 #include "components/hx/ENTU.h"
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
+#include "components/hx/FTCoil.h"
 #include "components/hx/SubmergedHX.h"
 #include "components/hx/UAATD.h"
 #include "components/hx/VelkHX.h"
@@ -49,7 +50,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {0, "DummyComponent001", &Make<DummyComponent001>},
     {1, "Compressor001", &Make<Compressor001>},
     {2, "Fan001", nullptr},
-    {3, "FTCoil003", nullptr},
+    {3, "FTCoil003", &Make<FTCoil003>},
     {4, "PHtoSUBCOOLING001", nullptr},
     {5, "PHtoSuperheat001", nullptr},
     {6, "Splitter001", &Make<Splitter001>},

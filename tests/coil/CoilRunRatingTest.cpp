@@ -16,6 +16,7 @@
 #include "correlations/Condensing.h"
 #include "correlations/FinEfficiency.h"
 #include "properties/EnglishSIConversions.h"
+#include "tests/coil/RatedCoilEstimate.h"
 #include "tests/coil/RatedCoilRuns.h"
 #include "tests/coil/SegmentSupport.h"
 #include "tests/support/TestSupport.h"
@@ -78,12 +79,9 @@ TEST_F(CoilRun, CondenserHeatAgreesWithTheStatesAndTheAir)
         for (double x : a) EXPECT_TRUE(std::isfinite(x));
 }
 
-// An outlet that is still two-phase: nearly all the coil sees refrigerant
-// at its saturation temperature, and an exchanger with one stream at a
-// constant temperature has eps = 1 - exp(-UA / C_air) whatever its
-// arrangement. UA from the air-side coefficient with its fin efficiency, the
-// wall and a two-phase inside coefficient, over the 300 segments; the
-// saturation temperature is the mean of the inlet's and the outlet's.
+// An outlet that is still two-phase against the estimate of
+// tests/coil/RatedCoilEstimate.h; the saturation temperature is the mean of
+// the inlet's and the outlet's.
 TEST_F(CoilRun, CondenserCapacityMatchesAnEffectivenessEstimate)
 {
     const double m = 0.03;
@@ -94,26 +92,17 @@ TEST_F(CoilRun, CondenserCapacityMatchesAnEffectivenessEstimate)
     const TXP o = Outlet(out);
     ASSERT_GT(o.X, 0.0);
     ASSERT_LT(o.X, 1.0);
-    CoilDimension cd = GetCoilObject(kId).sections[0].geometry;
-    const double mAir = 1.201 * 0.3;
-    // 15 front tubes of ten segments.
-    const double Ga = mAir / (150.0 * cd.minFlowAreaPerSegment);
-    const double ha = ConvCoeffAir(35.0, 0.4, Ga, cd) * cd.F1;
-    const double eta = FinEffect_Schmidt(ha, cd, -999.0);
-    const double Ra = 1.0 / ((eta * cd.finSurfacePerSegment + cd.primarySurfacePerSegment) * ha);
-    const double P = Psat(45.0);
-    const double Ts = 0.5 * (45.0 + PropertyTXPth(0, MakeTXP(0.0, 1.0, o.P), false));
-    const double Gr = m / (3.0 * cd.tubeFlowArea);
-    // The quality falls about evenly along the coil: the segment
-    // conductances averaged over qualities from the outlet's to 0.99.
-    double UA = 0.0;
-    for (int i = 0; i < 9; ++i) {
-        const double x = o.X + (0.99 - o.X) * i / 8.0;
-        const double hi = ConvCoeffInside(MakeTXP(Ts, x, P), Gr, cd.innerDiameter, cd) * cd.F2;
-        UA += 300.0 / 9.0 / (Ra + cd.wallResistance + 1.0 / (hi * cd.insideSurfacePerSegment));
-    }
-    const double Cair = mAir * CPwair(35.0, 0.4);
-    const double Qest = (1.0 - std::exp(-UA / Cair)) * Cair * (Ts - 35.0);
+    // 15 front tubes of ten segments, 300 segments in three circuits.
+    const coiltest::CondensingCoil coil{GetCoilObject(kId).sections[0].geometry, 150, 300, 3};
+    coiltest::CondensingPoint p;
+    p.AirMass = 1.201 * 0.3;
+    p.AirT = 35.0;
+    p.AirRH = 0.4;
+    p.P = Psat(45.0);
+    p.Tsat = 0.5 * (45.0 + PropertyTXPth(0, MakeTXP(0.0, 1.0, o.P), false));
+    p.Mass = m;
+    p.OutletQuality = o.X;
+    const double Qest = coiltest::CondensingCapacityEstimate(coil, p);
     EXPECT_NEAR(BTUHtoW(out.arrays[6][0]), Qest, 0.05 * Qest);
 }
 

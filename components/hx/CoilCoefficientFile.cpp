@@ -1,0 +1,110 @@
+#include "components/hx/CoilCoefficientFile.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "base/ErrLog.h"
+
+namespace hx {
+
+namespace {
+
+constexpr const char* kSeparators = ",;\t!\n:";
+constexpr int kMinimumNumbers = 3;
+
+// The file's text with every '\r' of a Windows line end removed.
+std::string ReadText(std::ifstream& in)
+{
+    std::ostringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n')) continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::vector<std::string> Tokens(const std::string& record)
+{
+    std::vector<std::string> tokens;
+    std::size_t start = 0;
+    while (start <= record.size()) {
+        const std::size_t end = record.find_first_of(kSeparators, start);
+        const std::string token = record.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!token.empty()) tokens.push_back(token);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return tokens;
+}
+
+// One record into the fit; `last` carries the last number read.
+void ApplyRecord(const std::string& record, CoilCurveFit& fit, double& last)
+{
+    const std::vector<std::string> tokens = Tokens(record);
+    if (tokens.size() < 2) return;
+    std::size_t k = 0;
+    while (k < tokens[0].size() && std::isspace(static_cast<unsigned char>(tokens[0][k]))) ++k;
+    if (k == tokens[0].size()) return;
+    const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(tokens[0][k])));
+    std::array<double, CoilCurveFit::kValues>* values = nullptr;
+    bool* form = nullptr;
+    switch (key) {
+    case 'C':
+        fit.FormC = true, fit.FormD = false, values = &fit.A, form = &fit.FormC;
+        break;
+    case 'D':
+        fit.FormD = true, fit.FormC = false, values = &fit.A, form = &fit.FormD;
+        break;
+    case 'H':
+        fit.FormH = true, fit.FormI = false, values = &fit.B, form = &fit.FormH;
+        break;
+    case 'I':
+        fit.FormI = true, fit.FormH = false, values = &fit.B, form = &fit.FormI;
+        break;
+    default:
+        return;
+    }
+    int read = 0;
+    for (std::size_t t = 1; t < tokens.size() && read < CoilCurveFit::kValues; ++t) {
+        const char* begin = tokens[t].c_str();
+        char* end = nullptr;
+        const double x = std::strtod(begin, &end);
+        if (end != begin) last = x;
+        (*values)[static_cast<std::size_t>(read++)] = last;
+    }
+    if (read < kMinimumNumbers) *form = false;
+}
+
+}  // namespace
+
+int ReadCoilCoefficientFile(const std::string& file, const std::string& location, ErrLog& log, CoilCurveFit& fit)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        log.RaiseError(location, "unable to open the map file");
+        return 0;
+    }
+    const std::string text = ReadText(in);
+    // The title: up to the first '!' and then to the end of that line.
+    std::size_t at = text.find('!');
+    if (at == std::string::npos) return 0;
+    at = text.find('\n', at);
+    double last = 0.0;
+    while (at != std::string::npos && at + 1 < text.size()) {
+        const std::size_t start = at + 1;
+        const std::size_t mark = text.find('!', start);
+        ApplyRecord(text.substr(start, mark == std::string::npos ? std::string::npos : mark - start), fit, last);
+        if (mark == std::string::npos) break;
+        at = text.find('\n', mark);
+    }
+    return 0;
+}
+
+}  // namespace hx

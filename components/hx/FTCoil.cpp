@@ -1,0 +1,914 @@
+#include "components/hx/FTCoil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/UnitType.h"
+#include "components/hx/CoilBuilderText.h"
+#include "components/hx/HXSupport.h"
+#include "components/refrigerant/RefrigerantUnits.h"
+#include "properties/aircoolant/OutsideLibProperties.h"
+#include "properties/fluids/RefrPropBase001.h"
+
+using refrigerant::Known;
+using refrigerant::SetDirectOutput;
+using refrigerant::Unit;
+
+namespace {
+
+constexpr int kEnglish = 2;
+constexpr double kNoConcentration = -1.0;
+constexpr UnitType kDimensionless = refrigerant::kDimensionless;
+constexpr double kBig = 1e20;
+
+// The solving-variable records in their index order.
+constexpr hx::VarRow kVars[] = {
+    {0, 'g', Unit(33), "TSIN", true, -kBig, kBig, 0.1,
+     "entering saturation temp [F], if super-critical, it is the same as the inlet pressure"},
+    {1, 'r', Unit(124), "HIN", false, -kBig, kBig, 0.1, "entering enthalpy [btu/lb]"},
+    {2, 'r', Unit(124), "HOUT", true, -kBig, kBig, 0.1, "exit enthalpy [Btu/lb]"},
+    {3, 'r', Unit(482), "MR", false, 0, kBig, 0.1, "refrigerant mass flow rate [lb/h]"},
+    {4, 'r', kDimensionless, "A_V", true, -1, 2, 0.1, "vapor phase area"},
+    {5, 'r', kDimensionless, "A_TP", true, -1, 2, 0.1, "two-phase area"},
+    {6, 'r', kDimensionless, "A_L", true, -1, 2, 0.1, "liquid phase area"},
+    {7, 'r', Unit(425), "Q_V", true, -kBig, kBig, 0.1, "vapor phase heat transfer rate [Btu/h]"},
+    {8, 'r', Unit(425), "Q_TP", true, -kBig, kBig, 0.1, "two-phase heat transfer rate [Btu/h]"},
+    {9, 'r', Unit(425), "Q_L", true, -kBig, kBig, 0.1, "liquid phase heat transfer rate [Btu/h]"},
+    {10, 'r', Unit(3), "DP_R", true, 0, 1000, 0.1, "refrigerant side DP [pisd]"},
+    {11, 'r', Unit(334), "CHARGE", true, 0, kBig, 0.1, "charge mass [lbm]"},
+    {12, 'r', Unit(482), "FLD_FLOW_RATE", false, 0, kBig, 0.1, "working fluid mass flow rate [lb/hr]"},
+    {13, 'r', Unit(16), "DP_FLD", true, 0, kBig, 0.1, "fluid dp; if air [inH2O]; else [psiD]"},
+    {14, 'r', Unit(33), "TO_FLD", true, -1000, 2000, 0.1, "fluid exit temperature [F]"},
+    {15, 'i', Unit(33), "TI_FLD", false, -1000, 2000, 0.1, "fluid entering temperature [F]"},
+    {16, 'i', Unit(541), "HUMI", false, 0, 1, 0.1, "fluid entering concentration or air specific humidity"},
+    {17, 'i', Unit(1), "P_FLD", false, 0, kBig, 0.1, "fluild pressure [psia]; if air - atmospheric pressure "},
+    {18, 'r', Unit(1), "POUT", true, 0, 2000000, 0.1, "refrigerant exit pressure [psia]"},
+    {19, 'r', Unit(1), "PIN", false, 0, 2000000, 0.1, " refrigerant entering pressure [psia]"},
+    {20, 'r', Unit(425), "Q_TOT", true, -kBig, kBig, 0.1, "total heat transfer rate [Btu/h]"},
+    {21, 'r', Unit(34), "SPEC_EXT", true, -kBig, kBig, 0.1,
+     "exit subcooling, superheat dgree [F] or quality, quality is minus, if supercritical, the exit temp"},
+    {22, 'o', kDimensionless, "SHR", false, -kBig, kBig, 0.1,
+     "coil sensible heat tranfer ratio with no adjustment, output only"},
+    {23, 'r', Unit(541), "HUMO", true, 0, 1, 0.1, "fluid exit concentration; if air - specific humidity"},
+    {24, 'o', kDimensionless, "HO_DRY", true, 0, kBig, 0.1, "fluid side dry heat transfer coefficient"},
+    {25, 'o', kDimensionless, "HO_WET", true, 0, kBig, 0.1,
+     "fluid side wet (or subcooler) heat transfer coefficient"},
+    {26, 'o', kDimensionless, "UA_VAP", true, 0, kBig, 0.1, "vapor phase UA"},
+    {27, 'o', kDimensionless, "UA_TP", true, 0, kBig, 0.1, "two-phase UA"},
+    {28, 'o', kDimensionless, "UA_LIQ", true, 0, kBig, 0.1, "liquid-phase UA"},
+    {29, 'o', kDimensionless, "UAo_TOT", true, 0, kBig, 0.1, "total air side UA"},
+    {30, 'o', kDimensionless, "RHin", true, 0, kBig, 0.1, "inlet relative humidity [-]"},
+    {31, 'o', kDimensionless, "RHout", true, 0, kBig, 0.1, "outlet relative humidity [-]"},
+    {32, 'o', kDimensionless, "concentration", true, 0, kBig, 0.1,
+     "refrigerant mixture concentration [0 to 1]"},
+    {33, 'o', kNoUnit, "TWB", true, 0, kBig, 0.1,
+     "alternative air wet bulb input (attribute-i): IF 0.0 < Input <0.05, HUMIDITY RATIO; IF 0.05<=Input<=1, "
+     "RELATIVE HUMIDITY; IF >1 or =<0, WET BULB TEMP OF AIR ENTERING THE HEAT EXCHANGER (F)"},
+    {34, 'o', Unit(33), "TDBREF", true, 0, kBig, 0.1,
+     "reference dry bulb temprerature for curve-fit functions (F)"},
+    {35, 'o', Unit(33), "TWBREF", true, 0, kBig, 0.1,
+     "reference wet bulb temprerature for curve-fit functions (F)"},
+    {36, 'o', Unit(33), "TREFOUT", true, 0, kBig, 0.1, "exit refrigerant temperature [F])"},
+    {37, 'o', Unit(65), "RHOAIRIN", true, 0, kBig, 0.1, "inlet air density [lbm/ft^3])"},
+    {38, 'o', Unit(65), "RHOAIROUT", true, 0, kBig, 0.1, "outlet air density [lbm/ft^3])"},
+    {39, 'o', Unit(33), "TWBO", true, 0, kBig, 0.1, "exit air wet bulb temprerature [F]"},
+    {40, 'o', Unit(483), "SCFMAIR", true, 0, kBig, 0.1, "air flow [SCFM])"},
+    {41, 'o', Unit(513), "VAIROUT", true, 0, kBig, 0.1, "exit volumetric air flow rate [cfm])"},
+    {42, 'o', Unit(3), "DPheader", true, 0, kBig, 0.1, "gas header pressure drop [psiD]"},
+    {43, 'o', Unit(3), "DPtot", true, 0, kBig, 0.1, "total heat exchanger pressure drop [psiD]"},
+    {44, 'o', Unit(33), "TREFIN", true, 0, kBig, 0.1, "entering refrigerant temperature [F])"},
+    {45, 'o', Unit(304), "INNERVOL", true, 0, kBig, 0.1, "total inner volume [ft^3]"},
+    {46, 'o', Unit(334), "CHARG_V ", true, 0, kBig, 0.1, "vapor phase charge [lbm]"},
+    {47, 'o', Unit(334), "CHARG_TP ", true, 0, kBig, 0.1, "two-phase charge [lbm]"},
+    {48, 'o', Unit(334), "CHARG_LIQ ", true, 0, kBig, 0.1, "liquid-phase charge [lbm]"},
+    {49, 'o', Unit(153), "Cp_fluid ", true, 0, kBig, 0.1,
+     "average specific heat of single-phase fluid, e.g. air [Btu/F/lbm]"},
+    {50, 'o', Unit(33), "TDBREF1", true, 0, kBig, 0.1,
+     "secondary reference dry bulb temprerature for curve-fit functions (F)"},
+    {51, 'o', Unit(33), "TWBREF1", true, 0, kBig, 0.1,
+     "secondary reference wet bulb temprerature for curve-fit functions (F)"},
+    {52, 'o', Unit(276), "Afront", true, 0, kBig, 0.1, "frontal flow area [ft^2]"},
+    {53, 'o', Unit(276), "AsPrimary", true, 0, kBig, 0.1, "primary surface area [ft^2]"},
+    {54, 'o', Unit(276), "AsSecondary", true, 0, kBig, 0.1, "secondary surface area [ft^2]"},
+    {55, 'i', kDimensionless, "BYPASSFLRATIO", true, 0, kBig, 0.1, "bypass flow ratio [-]"},
+    {56, 'o', kDimensionless, "BYPASSFAC", true, 0, kBig, 0.1, "bypass factor [-]"},
+};
+static_assert(std::size(kVars) == FTCoil003::kVariables);
+
+struct ParamRow {
+    int Index;
+    char Kind;
+    const char* Key;
+    const char* Description;
+};
+
+constexpr ParamRow kParams[] = {
+    {0, 's', "Circuitry_file", "replace these text with file name"},
+    {1, 'd', "RefDPheader", "reference header pressure drop [psiD]"},
+    {2, 'i', "Evap_or_Cond", "0 means condenser, other value mean evaporator"},
+    {3, 'd', "RefDPmr", "reference refrigerant mass flow rate for header pressure drop [lbm/hr]"},
+    {4, 'i', "FINTYP",
+     "Fin type: 1-Plain fin; 2 - Wavy plate fin; 3 - slit fin; 4 - Louvered fin; 5 - Convex lourvered fin; 6- "
+     "Smooth wavy fin"},
+    {5, 'd', "FINLEN", "Fin Length, [in]"},
+    {6, 'd', "FINDEP", "Fin Depth, [in]"},
+    {7, 'd', "FINTHICK", "Fin thickness, [in]"},
+    {8, 'd', "FINDENSITY", "Fin density, fins/foot"},
+    {9, 'd', "FINCONDUCT", "Fin material conductance, [Btu/hr-ft-F]"},
+    {10, 'i', "HOLENUM", "Hole count in the Fin"},
+    {11, 'i', "TUBNUM", "Tube Count in the Fin"},
+    {12, 'i', "TUBTYP", "Tube type, 0 -smooth tube, 1-internally enhanced tube"},
+    {13, 'd', "TUBLENGTH", "Tube length, [in]"},
+    {14, 'd', "CASELENGTH", "Casing length, i.e. finned tube length, [in]"},
+    {15, 'd', "TUBEID", "Tube inside diameter, [in]"},
+    {16, 'd', "TUBOD", "Tube outside diameter, [in]"},
+    {17, 'd', "TUBWTHICK", "Tube Wall Thickness, [in]"},
+    {18, 'd', "TUBCONDUCT", "Tube Wall Conductance, [Btu/hr-ft-F]"},
+    {19, 'd', "Pt", "Tube Pitch Perpendicular to Airflow Direction, [in]"},
+    {20, 'd', "Pr", "Tube Pitch along Airflow Direction, [in]"},
+    {21, 'd', "RADBEND", "Radius of Return Bend, [in]"},
+    {22, 'i', "ROWNUM", "Row Number"},
+    {23, 'd', "HTADJ_AIR_D", "Air Side Heat Transfer Multiplier -Dry Heat Transfer"},
+    {24, 'd', "HTADJ_REF", "Refrigerant Side Heat Tranfer Multiplier"},
+    {25, 'd', "DPADJ_REF", "Refrigerant Side Pressure Drop Multiplier"},
+    {26, 'd', "HTADJ_AIR_S", "Air Side Heat Transfer Multiplier for Subcooler Only"},
+    {27, 'd', "HTADJ_REF_S", "Refrigerant Side Heat Tranfer Multiplier for Subcooler Only"},
+    {28, 'd', "DPADJ_REF_S", "Refrigerant Side Pressure Drop Multiplier for subcooler Only"},
+    {29, 'd', "HTADJ_AIR_W", "Air Side Heat Transfer Multiplier -Wet Heat Transfer"},
+    {30, 'd', "DPADJ_AIR_D", "Air Side Pressure Drop Multiplier - Dry Coil"},
+    {31, 'd', "DPADJ_AIR_W", "Air Side Pressure Drop Multiplier - Wet Coil"},
+    {32, 'd', "AirHTFD",
+     " < 1.0: Air side Heat Transfer Degradation Factor due to Frost Formation; abs > 1.0: correct exit fluid "
+     "temperature [R]"},
+    {33, 'd', "CIRCSCALE", "scaling factor for HX circuits"},
+    {34, 'i', "LKTBLE", "whether use look-table properties, 1 - use (default), 0-not use"},
+    {35, 'i', "EXTSPECSTATE", "user specified HX state, 1-pure vapor, 0-include 2-phase, -1 - pure liquid"},
+};
+static_assert(std::size(kParams) == FTCoil003::kParameters);
+
+// The section values of the coil link and the variables that hold them.
+constexpr int kNodeVars[gCoil_Wrapper::kSectionValues] = {
+    FTCoil003::TSIN, FTCoil003::HIN,  FTCoil003::HOUT, FTCoil003::MR,  FTCoil003::A_V,  FTCoil003::A_TP,
+    FTCoil003::A_L,  FTCoil003::Q_V,  FTCoil003::Q_TP, FTCoil003::Q_L, FTCoil003::DP_R, FTCoil003::CHARGE};
+
+// Build defaults of coefficients 0 .. 7 and 10 .. 12.
+void ResetZoneDefaults(ThreePhaseCoefficients& c, bool evaporator)
+{
+    c.eps_V = evaporator ? 2.0 : 1.2;
+    c.eps_TP = evaporator ? 2.0 : 0.9;
+    c.eps_L = evaporator ? 2.0 : 0.6;
+    c.eps_1 = evaporator ? 2.0 : 0.7;
+    c.UA_V = c.UA_TP = c.UA_L = c.UA_1 = 10000.0;
+    c.dh_V = c.dh_L = 0.0;
+    c.cp_F = 0.2401;
+}
+
+}  // namespace
+
+FTCoil003::FTCoil003()
+{
+    TypeID = kTypeNumber;
+    UseRecords(kParameters, kVariables);
+    LetReducedRecords(reduced_);
+    SetResidualCount(kEquations);
+    DefineRecords();
+}
+
+void FTCoil003::UseRecords(int parameters, int variables)
+{
+    LetRecords(std::span<SolvVariable>(vars_.data(), static_cast<std::size_t>(variables)),
+               std::span<Parameter>(params_.data(), static_cast<std::size_t>(parameters)));
+}
+
+void FTCoil003::DefineRecords()
+{
+    for (const ParamRow& r : kParams) P(r.Index).Define(r.Kind, kNoUnit, r.Key, r.Description);
+    P(Circuitry_file).Description = "replace these text with file name";
+    P(RefDPheader).Value = 0.0;
+    P(RefDPheader).IntValue = 200;
+    P(RefDPmr).Value = 1.0;
+    P(RefDPmr).IntValue = 0;
+    P(AirHTFD).Value = 0.0;
+    P(CIRCSCALE).Value = 1.0;
+    P(LKTBLE).IntValue = 1;
+    P(LKTBLE).Value = 1.0;
+    P(EXTSPECSTATE).IntValue = -5;
+    P(EXTSPECSTATE).Value = -5.0;
+
+    hx::DefineRows(vars_, kVars);
+    const auto preset = [this](int i, double x) {
+        V(i).Value = x;
+        V(i).SetFixed(true);
+    };
+    preset(TDBREF, 80.0);
+    preset(TWBREF, 67.0);
+    preset(TDBREF1, 80.0);
+    preset(TWBREF1, 67.0);
+    preset(concentration, -1.0);
+    preset(BYPASSFLRATIO, 0.0);
+    preset(DPheader, 0.0);
+}
+
+std::string FTCoil003::GetTitle() const { return "HEX\tSEG-TO-SEG FIN-TUBE MODEL W CIRCUITRY INPUT"; }
+
+int FTCoil003::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
+{
+    massFlow = FLD_FLOW_RATE;
+    pressure = P_FLD;
+    temperature = TI_FLD;
+    fraction = HUMI;
+    return 0;
+}
+
+int FTCoil003::GetOutPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
+{
+    massFlow = FLD_FLOW_RATE;
+    pressure = P_FLD;
+    temperature = TO_FLD;
+    fraction = HUMO;
+    return 0;
+}
+
+// ---- Property calls ---------------------------------------------------------------------
+
+namespace {
+
+using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
+
+double SideCall(const FTCoil003& c, RefrPropBase001* f, PairOperation op, double a, double b, double conc)
+{
+    if (f == nullptr) {
+        c.GetLog().RaiseError("FTCoil003", "no fluid object");
+        return RefrPropBase001::kFailed;
+    }
+    return (f->*op)(c.GetSubstanceName(0), a, b, kEnglish, conc, 0);
+}
+
+}  // namespace
+
+double FTCoil003::PXtoT(double p, double x) const
+{
+    return SideCall(*this, FluidObject0, &RefrPropBase001::PXtoT, p, x, kNoConcentration);
+}
+double FTCoil003::PXtoH(double p, double x) const
+{
+    return SideCall(*this, FluidObject0, &RefrPropBase001::PXtoH, p, x, kNoConcentration);
+}
+double FTCoil003::TXtoP(double t, double x) const
+{
+    return SideCall(*this, FluidObject0, &RefrPropBase001::TXtoP, t, x, kNoConcentration);
+}
+double FTCoil003::PHtoT(double p, double h, double conc) const
+{
+    return SideCall(*this, FluidObject0, &RefrPropBase001::PHtoT, p, h, conc);
+}
+double FTCoil003::PHtoX(double p, double h) const
+{
+    return SideCall(*this, FluidObject0, &RefrPropBase001::PHtoX, p, h, kNoConcentration);
+}
+double FTCoil003::PHtoTliq(double p, double h) const
+{
+    return SideCall(*this, FluidObject0, &RefrPropBase001::PHtoTliq, p, h, kNoConcentration);
+}
+double FTCoil003::PTtoHliq(double p, double t) const
+{
+    return SideCall(*this, FluidObject0, &RefrPropBase001::PTtoHliq, p, t, kNoConcentration);
+}
+double FTCoil003::PTtoV(double p, double t) const
+{
+    return SideCall(*this, FluidObject0, &RefrPropBase001::PTtoV, p, t, kNoConcentration);
+}
+double FTCoil003::PHtoSupSub(double p, double h) const
+{
+    return SideCall(*this, FluidObject0, &RefrPropBase001::PHtoSupSub, p, h, kNoConcentration);
+}
+double FTCoil003::PTtoHvap(double p, double t, double v) const
+{
+    if (FluidObject0 == nullptr) {
+        GetLog().RaiseError("FTCoil003", "no fluid object");
+        return RefrPropBase001::kFailed;
+    }
+    return FluidObject0->PTtoHvap(SubstanceName0, p, t, v, kEnglish, kNoConcentration, 0);
+}
+
+void FTCoil003::SetFluidConcentration() const
+{
+    if (FluidObject0 != nullptr) FluidObject0->LetConcentration(SubstanceName0, V(concentration).Value);
+}
+
+double FTCoil003::CriticalPressure() const
+{
+    double pc = std::numeric_limits<double>::max();
+    double tc = 0.0;
+    if (FluidObject0 == nullptr || FluidObject0->GetCritical(SubstanceName0, pc, tc, kEnglish) != 0 ||
+        !(pc > 0.0))
+        return std::numeric_limits<double>::max();
+    return pc;
+}
+
+// ---- Build --------------------------------------------------------------------------------
+
+std::string FTCoil003::GeometryString(double frost) const
+{
+    hx::CoilBuilderText t;
+    t.Int(P(FINTYP).IntValue);
+    for (int i : {FINLEN, FINDEP, FINTHICK, FINDENSITY, FINCONDUCT, HOLENUM, TUBNUM}) t.Real(P(i).Value);
+    t.Int(P(TUBTYP).IntValue);
+    for (int i : {TUBLENGTH, CASELENGTH, TUBEID, TUBOD, TUBWTHICK, TUBCONDUCT, Pt, Pr, RADBEND, ROWNUM})
+        t.Real(P(i).Value);
+    for (int i = HTADJ_AIR_D; i <= DPADJ_AIR_W; ++i) {
+        const bool heat = i == HTADJ_AIR_D || i == HTADJ_REF || i == HTADJ_AIR_S || i == HTADJ_REF_S ||
+                          i == HTADJ_AIR_W;
+        t.Real(heat ? P(i).Value * frost : P(i).Value);
+    }
+    t.Real(P(AirHTFD).Value);
+    return t.Finish();
+}
+
+int FTCoil003::LetCoefficients()
+{
+    static constexpr const char* kWhere = "FTCoil003::LetCoefficients";
+    ErrLog& log = GetLog();
+    if (!CoolantTubes()) {
+        const int code = P(LKTBLE).IntValue == 2 ? -2 : -1;
+        SubstanceCode0 = code;
+        SubstanceCode1 = code;
+    }
+    const int mode = P(Evap_or_Cond).IntValue;
+    bool evaporator = true;
+    coil_.Input.outletPressureMode = 0;
+    if (mode == 0) {
+        evaporator = false;
+    } else if (mode == -1) {
+        evaporator = false;
+        P(FINTYP).IntValue = 205;
+        coil_.OwnerSwitch = 1;  // the air-side enthalpy balance
+    } else if (mode != 1) {
+        coil_.Input.outletPressureMode = 1;
+    }
+
+    // A reference flow that is not positive leaves a non-zero header drop
+    // undefined; no solve can recover from that.
+    int status = 0;
+    if (P(RefDPheader).Value != 0.0 && !(P(RefDPmr).Value > 0.0)) {
+        log.RaiseError(kWhere, "reference flow RefDPmr of the header drop not positive");
+        status -= 1;
+    }
+
+    geometry_ = GeometryString(1.0);
+    evaporator_ = evaporator;
+    coil_.UAGiven = 0;
+    const int build = coil_.BuildCoil(evaporator_ ? 1 : 0, P(RefDPheader).IntValue, P(Circuitry_file).Description,
+                                      geometry_);
+    P(RefDPheader).IntValue = coil_.GetCoilID();
+    if (build != 0) {
+        log.RaiseError(kWhere, "coil not built from circuitry file \"" + P(Circuitry_file).Description + "\"");
+        return status + build;
+    }
+    if (coil_.GetSectionCount() != 1) {
+        // The component declares the rows of one section; a coil of more
+        // would push rows nobody counted.
+        log.RaiseError(kWhere, "circuitry of " + std::to_string(coil_.GetSectionCount()) +
+                                   " sections; this coil takes one section");
+        return status - 1;
+    }
+    const int setup = FinishSetup();
+    const int scale = ApplyCircuitScale(kWhere);
+    SetLookupTables(P(LKTBLE).IntValue);
+    coil_.LetSpecifiedState(P(EXTSPECSTATE).IntValue);
+    coil_.LetBypassFlowRatio(V(BYPASSFLRATIO).Value);
+    return status + build + setup + scale;
+}
+
+int FTCoil003::ApplyCircuitScale(const char* location)
+{
+    const int r = SetCircuitScale(P(CIRCSCALE).Value);
+    if (r != 0) GetLog().RaiseError(location, "circuit scale CIRCSCALE not positive");
+    return r;
+}
+
+int FTCoil003::SetCircuitScale(double x)
+{
+    if (!(x > 0.0) || !std::isfinite(x)) return -1;
+    coil_.CircuitScale = x;
+    return 0;
+}
+
+int FTCoil003::SetLookupTables(int n)
+{
+    coil_.UseFluidObject = n == 0 ? 1 : 0;
+    return 0;
+}
+
+void FTCoil003::CopyCoefficients()
+{
+    if (coil_.Sections.empty()) return;
+    const ThreePhaseCoefficients& c = coil_.Sections[0].Coefficients;
+    for (int i = 0; i < kReducedCount; ++i) {
+        reduced_[static_cast<std::size_t>(i)].Value = c[i];
+        reduced_[static_cast<std::size_t>(i)].SetFixed(true);
+    }
+}
+
+int FTCoil003::FinishSetup()
+{
+    ApplyInputs(true);
+    CopyCoefficients();
+    coil_.LetPropPath(Folder);
+    if (evaporator_) {
+        if (!V(HIN).Fixed) V(HIN).SetComputedOutput(true);
+        if (!V(HOUT).Fixed) V(HOUT).SetComputedOutput(false);
+    } else {
+        if (!V(HIN).Fixed) V(HIN).SetComputedOutput(false);
+        if (!V(HOUT).Fixed) V(HOUT).SetComputedOutput(true);
+    }
+    if (V(HUMO).Fixed) {
+        V(HUMO).Value = V(HUMI).Value;
+        SetResidualCount(kEquations - 1);
+    }
+    return 0;
+}
+
+void FTCoil003::ApplyInputs(bool redefine)
+{
+    SolvVariable& twb = V(TWB);
+    if (IsInput(twb)) {
+        if (redefine) {
+            const double x = twb.Value;
+            if (x > 1.0 || x <= 0.0) {
+                twb.Define('i', Unit(33), "TWB", "WET BULB TEMP OF AIR ENTERING THE HEAT EXCHANGER [F]");
+                if (twb.InputUnit.Code != twb.InternalUnit.Code) {
+                    twb.Value = twb.InputUnit.Convert(twb.InternalUnit, twb.Value);
+                    twb.SetFixed(true);
+                }
+            } else if (x > 0.049) {
+                twb.Define('i', kNoUnit, "TWB", "IF 0.05<=Input<=1, RELATIVE HUMIDITY");
+            } else {
+                twb.Define('i', Unit(541), "TWB", "IF 0.0 < Input <0.05, HUMIDITY RATIO");
+            }
+        }
+        V(HUMI).Value = HumidityToW(V(P_FLD).Value, V(TI_FLD).Value, twb.Value);
+        V(HUMI).SetFixed(true);
+    }
+    if (IsInput(V(TREFIN))) {
+        const double v = PTtoV(V(PIN).Value, V(TREFIN).Value);
+        V(HIN).Value = PTtoHvap(V(PIN).Value, V(TREFIN).Value, v);
+        V(HIN).SetFixed(true);
+    }
+}
+
+void FTCoil003::UpdateFrost()
+{
+    const double a = P(AirHTFD).Value;
+    const double ti = V(TI_FLD).Value;
+    const double rh = FluidRH(ti, V(HUMI).Value, V(P_FLD).Value, 0, 0);
+    if (a > 0.01 && a < 1.0 && ti > 17.0 && ti < 47.0) {
+        frostFactor_ = rh > 0.75 ? a : 1.0;
+        return;
+    }
+    frostFactor_ = 1.0;
+    if (std::fabs(a) <= 1.0)
+        exitCorrection_ = 0.0;
+    else if (rh > 0.5)
+        exitCorrection_ = a;
+    else if (rh >= 0.3)
+        exitCorrection_ = (rh - 0.3) * a / 0.2;
+    else
+        exitCorrection_ = 0.0;
+}
+
+int FTCoil003::OnRunEvent(int event, int, int isParameter)
+{
+    static constexpr const char* kWhere = "FTCoil003::OnRunEvent";
+    int r = 0;
+    if (event == 0) {
+        if (isParameter == 1) Refresh = true;
+    } else if (event == 1) {
+        ApplyInputs(false);
+        UpdateFrost();
+        geometry_ = GeometryString(frostFactor_);
+        const int strings = coil_.LetTubFinStrings(geometry_, coil_.GetCoilID());
+        if (strings != 0) GetLog().RaiseError(kWhere, "section geometry not read");
+        r = strings + ApplyCircuitScale(kWhere);
+    }
+    if (std::fabs(P(AirHTFD).Value) > 0.01) Refresh = true;
+    return r;
+}
+
+// ---- Guesses --------------------------------------------------------------------------------
+
+int FTCoil003::SelfGuess()
+{
+    if (SubstanceCode0 == -2) SubstanceName0 = SubstanceName1;
+    if (CoolantTubes()) {
+        coil_.LetCoolantType(P(RefDPmr).IntValue, FluidObject0);
+        coil_.LetSubstance("NNN", FluidObject0);
+    } else {
+        coil_.LetSubstance(SubstanceName0, FluidObject0);
+        coil_.IdentifyRefrTables(SubstanceName0, FluidObject0);
+    }
+    SetFluidConcentration();
+
+    ApplyInputs(false);
+    coil_.LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
+    coil_.FluidInletT.Value = V(TI_FLD).Value;
+    V(SHR).Value = 1.0;
+    V(SHR).SetFixed(true);
+    coil_.SupercriticalPressure = kNoSupercritical;
+
+    double sum = 0.0;
+    if (evaporator_) {
+        double p = 0.0, t = 0.0;
+        if (Known(V(POUT))) {
+            p = V(POUT).Value;
+            t = PXtoT(p, 1.0);
+        } else {
+            t = Known(V(TSIN)) ? V(TSIN).Value - 1.0 : 50.0;
+            p = TXtoP(t, 1.0);
+        }
+        const double hv = PTtoHvap(p, t + 10.0, PTtoV(p, t + 10.0));
+        const double hl = PXtoH(p, 0.2);
+        V(HIN).SetGuess(hl);
+        V(HOUT).SetGuess(hv);
+        V(A_V).SetGuess(0.2);
+        V(A_TP).SetGuess(0.8);
+        V(A_L).SetGuess(0.0);
+        if (Known(V(MR))) {
+            const double m = V(MR).Value;
+            V(Q_V).SetGuess(0.1 * m * (hl - hv));
+            V(Q_TP).SetGuess(0.9 * m * (hl - hv));
+            V(Q_L).SetGuess(0.0);
+        }
+        V(DP_R).SetGuess(3.0);
+        V(CHARGE).SetGuess(1.0);
+        V(TSIN).SetGuess(t + 1.0);
+        V(PIN).SetGuess(p + 3.0);
+        V(POUT).SetGuess(p);
+        V(TO_FLD).SetGuess(V(TI_FLD).Value - 20.0);
+        sum = V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value;
+        V(Q_TOT).SetGuess(sum);
+        V(SPEC_EXT).SetGuess(10.0);
+        const double humo = Coil().Input.outsideFluid >= 0 ? V(HUMI).Value : 0.8 * V(HUMI).Value;
+        if (V(HUMO).Fixed)
+            V(HUMO).Value = humo;
+        else
+            V(HUMO).SetGuess(humo);
+    } else {
+        double p = 0.0, t = 0.0;
+        bool supercritical = false;
+        if (Known(V(PIN))) {
+            p = V(PIN).Value;
+            if (p > CriticalPressure()) {
+                supercritical = true;
+                coil_.SupercriticalPressure = p;
+                if (!coil_.Sections.empty()) coil_.Sections[0].ZoneMode = 1;
+                t = p;
+            } else {
+                t = PXtoT(p, 1.0);
+            }
+        } else {
+            t = Known(V(TSIN)) ? V(TSIN).Value : 110.0;
+            p = TXtoP(t, 1.0);
+        }
+        double h1 = 0.0, h2 = 0.0;
+        if (supercritical) {
+            h1 = PTtoHvap(p, 170.0, PTtoV(p, 170.0));
+            h2 = PTtoHvap(p, 110.0, PTtoV(p, 170.0));
+        } else {
+            h1 = PTtoHvap(p, t + 30.0, PTtoV(p, t + 30.0));
+            h2 = PTtoHliq(p, t - 10.0);
+        }
+        V(HIN).SetGuess(h1);
+        V(HOUT).SetGuess(h2);
+        V(A_V).SetGuess(0.15);
+        V(A_TP).SetGuess(0.7);
+        V(A_L).SetGuess(0.15);
+        if (Known(V(MR))) {
+            const double m = V(MR).Value;
+            V(Q_V).SetGuess(0.05 * m * (h1 - h2));
+            V(Q_TP).SetGuess(0.9 * m * (h1 - h2));
+            V(Q_L).SetGuess(0.05 * m * (h1 - h2));
+        }
+        V(DP_R).SetGuess(10.0);
+        V(CHARGE).SetGuess(2.0);
+        V(TSIN).SetGuess(t);
+        V(PIN).SetGuess(p);
+        V(POUT).SetGuess(p - 10.0 < 1.0 ? p : p - 10.0);
+        V(TO_FLD).SetGuess(V(TI_FLD).Value + 20.0);
+        sum = V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value;
+        V(Q_TOT).SetGuess(sum);
+        V(SPEC_EXT).SetGuess(supercritical ? 110.0 : 10.0);
+        if (V(HUMO).Fixed)
+            V(HUMO).Value = V(HUMI).Value;
+        else
+            V(HUMO).SetGuess(V(HUMI).Value);
+    }
+
+    if (Known(V(FLD_FLOW_RATE)) && !coil_.Sections.empty()) {
+        const double f = V(FLD_FLOW_RATE).Value;
+        double& k9 = coil_.Sections[0].Coefficients.k_F;
+        if (Known(V(DP_FLD))) {
+            // Only a flow can give the coefficient of a drop per flow squared.
+            if (f > 0.0) k9 = V(DP_FLD).Value / (f * f);
+        } else {
+            V(DP_FLD).SetGuess(k9 * f * f);
+        }
+    }
+    LetNodeValues();
+    return 0;
+}
+
+// ---- Reduced model in the equations ------------------------------------------------------------
+
+void FTCoil003::LinkNodeIDs()
+{
+    if (coil_.Sections.empty()) return;
+    gCoil_Wrapper::Section& s = coil_.Sections[0];
+    for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s.Values[k].Index = V(kNodeVars[k]).CurrentIndex;
+    coil_.FluidFlow.Index = V(FLD_FLOW_RATE).CurrentIndex;
+    coil_.FluidDP.Index = V(DP_FLD).CurrentIndex;
+    coil_.FluidExitT.Index = V(TO_FLD).CurrentIndex;
+    coil_.FluidInletT.Index = V(TI_FLD).CurrentIndex;
+}
+
+void FTCoil003::LetNodeValues()
+{
+    if (!coil_.Sections.empty()) {
+        gCoil_Wrapper::Section& s = coil_.Sections[0];
+        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s.Values[k].Value = V(kNodeVars[k]).Value;
+    }
+    coil_.FluidFlow.Value = V(FLD_FLOW_RATE).Value;
+    coil_.FluidDP.Value = V(DP_FLD).Value;
+    coil_.FluidExitT.Value = V(TO_FLD).Value;
+    coil_.FluidInletT.Value = V(TI_FLD).Value;
+    coil_.FluidTempOffset = exitCorrection_;
+    coil_.LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
+}
+
+// The link takes the indices of the numbering in use at every call: the
+// network may renumber between solves, and full and reduced numbering
+// exclude each other.
+int FTCoil003::LetSolvVariables(std::span<double> x)
+{
+    LinkNodeIDs();
+    linkedFull_ = true;
+    linkedReduced_ = false;
+    const int r = Component001::LetSolvVariables(x);
+    LetNodeValues();
+    return r;
+}
+
+int FTCoil003::LetReducedVariables(std::span<double> x)
+{
+    LinkNodeIDs();
+    linkedReduced_ = true;
+    linkedFull_ = false;
+    const int r = Component001::LetReducedVariables(x);
+    LetNodeValues();
+    return r;
+}
+
+int FTCoil003::InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
+                                         int hasUpper)
+{
+    if (!coil_.Sections.empty()) coil_.Sections[0].ZoneMode = 0;
+    const int r = InitializeReducedVariableBase(index, guess, lower, hasLower, upper, hasUpper);
+    if (coil_.Sections.empty()) return r;
+    ThreePhaseCoefficients& c = coil_.Sections[0].Coefficients;
+    if (index >= 0 && index < kReducedCount) {
+        c[index] = guess;
+    } else if (index == 1000) {
+        ResetZoneDefaults(c, coil_.Evaporator != 0);
+    }
+    return r;
+}
+
+int FTCoil003::Calculate()
+{
+    SetDirectOutput(V(TSIN), PXtoT(V(PIN).Value, 1.0));
+    LetNodeValues();
+    if (coil_.LoadSection(0) != 0) return 0;
+    if (coil_.ThreePhaseModel::Calculate() != 0) return 0;  // the model keeps its states and says why
+    if (!ReducedMode) return 0;
+    const ThreePhaseState& s = coil_.GetStates();
+    if (evaporator_)
+        SetDirectOutput(V(HIN), s.HIN);
+    else
+        SetDirectOutput(V(HOUT), s.HOUT);
+    SetDirectOutput(V(A_V), s.A_V);
+    SetDirectOutput(V(A_TP), s.A_TP);
+    SetDirectOutput(V(A_L), s.A_L);
+    SetDirectOutput(V(Q_V), s.Q_V);
+    SetDirectOutput(V(Q_TP), s.Q_TP);
+    SetDirectOutput(V(Q_L), s.Q_L);
+    SetDirectOutput(V(DP_R), s.DP_R);
+    SetDirectOutput(V(CHARGE), s.CHARGE);
+    SetDirectOutput(V(DP_FLD), s.DP_FLD);
+    SetDirectOutput(V(TO_FLD), s.TO_FLD);
+    SetDirectOutput(V(POUT), V(PIN).Value - V(DP_R).Value);
+    SetDirectOutput(V(Q_TOT), V(Q_V).Value + V(Q_TP).Value + V(Q_L).Value);
+    SetDirectOutput(V(SPEC_EXT), GetSupSub(V(PIN).Value - V(DP_R).Value, s.HOUT));
+    SetDirectOutput(V(HUMO), V(HUMI).Value);
+    return 0;
+}
+
+double FTCoil003::HeaderDrop(double& dcdMR)
+{
+    const double ref = P(RefDPheader).Value;
+    const double mref = P(RefDPmr).Value;
+    const double m = V(MR).Value;
+    double dp = 0.0;
+    dcdMR = 0.0;
+    // No reference drop, no header term; a reference flow that is not
+    // positive was refused at set-up and adds nothing here either.
+    if (ref != 0.0 && mref > 0.0) {
+        dp = ref * (m / mref) * (m / mref);
+        if (std::fabs(dp) < kHeaderClamp) dcdMR = 2.0 * ref * m / (mref * mref);
+    }
+    V(DPheader).Value = dp;
+    V(DPheader).SetFixed(true);
+    return std::clamp(dp, -kHeaderClamp, kHeaderClamp);
+}
+
+bool FTCoil003::AirBalance() const
+{
+    return (evaporator_ && coil_.Input.outsideFluid < 0) || coil_.OwnerSwitch != 0;
+}
+
+int FTCoil003::PushOwnRows(ResidualVector& residuals)
+{
+    ApplyInputs(false);
+    if (curveFit_) ApplyCurveFit();
+    double dc = 0.0;
+    const double c = HeaderDrop(dc);
+    SetFluidConcentration();
+    double ps = 0.0;
+    if (Supercritical()) {
+        ps = V(TSIN).Value;
+    } else {
+        ps = TXtoP(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
+        if (!evaporator_) ps += c;
+    }
+    double rows[kOwnRows] = {};
+    rows[0] = ps - V(DP_R).Value - c - V(POUT).Value;
+    rows[1] = ps - V(PIN).Value;
+    rows[2] = V(Q_TOT).Value - (V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value);
+    rows[3] = GetSupSub(V(POUT).Value, V(HOUT).Value) - V(SPEC_EXT).Value;
+    int n = 4;
+    if (!V(HUMO).Fixed) {
+        if (AirBalance()) {
+            const double p = V(P_FLD).Value;
+            rows[4] = (FluidEnthalpy(V(TO_FLD).Value, V(HUMO).Value, p, 0, 0) -
+                       FluidEnthalpy(V(TI_FLD).Value, V(HUMI).Value, p, 0, 0)) *
+                          V(FLD_FLOW_RATE).Value -
+                      V(Q_TOT).Value;
+        } else {
+            rows[4] = V(HUMI).Value - V(HUMO).Value;
+        }
+        n = 5;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<std::size_t>(i) < Residual.size()) Residual[static_cast<std::size_t>(i)] = rows[i];
+        residuals.SetResidual(rows[i], 1.0);
+        residuals.NextEquation();
+    }
+    V(DPtot).Value = V(DP_R).Value + c;
+    V(DPtot).SetFixed(true);
+    return n;
+}
+
+int FTCoil003::GetResiduals(ResidualVector& residuals)
+{
+    PushOwnRows(residuals);
+    LetNodeValues();
+    return coil_.PushResiduals(residuals) == 0 ? 0 : -1;
+}
+
+int FTCoil003::GetPartials(PartialMatrix& partials)
+{
+    const auto set = [&](int var, double value) { partials.SetPartial(V(var).CurrentIndex, value); };
+    SetFluidConcentration();
+    double dc = 0.0;
+    HeaderDrop(dc);
+    const double x = evaporator_ ? 0.0 : 1.0;
+    double s = 1.0;
+    // The header term enters the saturation pressure of a subcritical
+    // condenser (row 2) and the exit pressure (row 1).
+    double rowOneHeader = -dc;
+    double rowTwoHeader = 0.0;
+    if (!Supercritical()) {
+        const double ts = V(TSIN).Value;
+        s = (TXtoP(ts + kTsinStep, x) - TXtoP(ts, x)) / kTsinStep;
+        if (!evaporator_) {
+            rowOneHeader = 0.0;
+            rowTwoHeader = dc;
+        }
+    }
+    set(TSIN, s);
+    set(POUT, -1.0);
+    set(DP_R, -1.0);
+    if (rowOneHeader != 0.0) set(MR, rowOneHeader);
+    partials.NextEquation();
+    set(PIN, -1.0);
+    set(TSIN, s);
+    if (rowTwoHeader != 0.0) set(MR, rowTwoHeader);
+    partials.NextEquation();
+    set(Q_TOT, 1.0);
+    set(Q_V, -1.0);
+    set(Q_L, -1.0);
+    set(Q_TP, -1.0);
+    partials.NextEquation();
+    const double po = V(POUT).Value;
+    const double ho = V(HOUT).Value;
+    const double f0 = GetSupSub(po, ho);
+    set(SPEC_EXT, -1.0);
+    set(POUT, (GetSupSub(po + kSupSubStep, ho) - f0) / kSupSubStep);
+    set(HOUT, (GetSupSub(po, ho + kSupSubStep) - f0) / kSupSubStep);
+    partials.NextEquation();
+    if (!V(HUMO).Fixed) {
+        if (AirBalance()) {
+            const double p = V(P_FLD).Value;
+            const double m = V(FLD_FLOW_RATE).Value;
+            const double to = V(TO_FLD).Value, wo = V(HUMO).Value;
+            const double ti = V(TI_FLD).Value, wi = V(HUMI).Value;
+            const double hOut = FluidEnthalpy(to, wo, p, 0, 0);
+            const double hIn = FluidEnthalpy(ti, wi, p, 0, 0);
+            set(Q_TOT, -1.0);
+            set(FLD_FLOW_RATE, hOut - hIn);
+            set(TO_FLD, m * (FluidEnthalpy(to + kAirTStep, wo, p, 0, 0) - hOut) / kAirTStep);
+            set(HUMO, m * (FluidEnthalpy(to, wo + kAirWStep, p, 0, 0) - hOut) / kAirWStep);
+            set(TI_FLD, -m * (FluidEnthalpy(ti + kAirTStep, wi, p, 0, 0) - hIn) / kAirTStep);
+            set(HUMI, -m * (FluidEnthalpy(ti, wi + kAirWStep, p, 0, 0) - hIn) / kAirWStep);
+        } else {
+            set(HUMI, 1.0);
+            set(HUMO, -1.0);
+        }
+        partials.NextEquation();
+    }
+    LetNodeValues();
+    return coil_.PushPartials(partials) == 0 ? 0 : -1;
+}
+
+// ---- Exit state and curve fits ------------------------------------------------------------------
+
+double FTCoil003::GetSupSub(double P, double h)
+{
+    if (CoolantTubes() || V(PIN).Value > CriticalPressure()) return PHtoSupSub(P, h);
+    const double hv = PXtoH(P, 1.0);
+    const double hl = PXtoH(P, 0.0);
+    if (evaporator_) {
+        if (h >= hv) return PHtoT(P, h) - PXtoT(P, 1.0);
+        if (h <= hl) return -(h - hv) / (hl - hv);
+        return -PHtoX(P, h);
+    }
+    if (h <= hl) return PXtoT(P, 0.0) - PHtoTliq(P, h);
+    if (h >= hv) return -(h - hl) / (hv - hl);
+    return -PHtoX(P, h);
+}
+
+int FTCoil003::ReadCoilCoefficients(const std::string& file)
+{
+    return hx::ReadCoilCoefficientFile(file, "FTCoil003::ReadCoilCoefficients", GetLog(), fit_);
+}
+
+void FTCoil003::ApplyCurveFit()
+{
+    static constexpr double kLimit = 1e6;
+    double value = std::clamp(V(SPEC_EXT).Value, -kLimit, kLimit);
+    const auto& A = fit_.A;
+    const auto& B = fit_.B;
+    if (evaporator_) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        bool fitted = true;
+        if (fit_.FormH) {
+            x = V(TDBREF1).Value, y = V(TWBREF1).Value, z = V(TDBREF).Value;
+        } else if (fit_.FormI) {
+            x = V(TDBREF).Value, y = V(TDBREF1).Value, z = V(TWBREF1).Value;
+        } else {
+            fitted = false;
+        }
+        if (fitted) {
+            const double poly = B[4] + B[5] * x + B[6] * x * x + B[7] * y + B[8] * y * y + B[9] * z +
+                                B[10] * z * z + B[11] * x * y + B[12] * x * z + B[13] * y * z;
+            value = std::clamp(B[2] + B[3] * poly, std::min(B[0], B[1]), std::max(B[0], B[1]));
+        }
+    } else {
+        double x = 0.0, y = 0.0;
+        bool fitted = true;
+        if (fit_.FormC) {
+            x = V(TDBREF1).Value, y = V(TWBREF).Value;
+        } else if (fit_.FormD) {
+            x = V(TDBREF).Value, y = V(TDBREF1).Value;
+        } else {
+            fitted = false;
+        }
+        if (fitted) {
+            const double poly = A[4] + A[5] * x + A[6] * x * x + A[7] * x * x * x + A[8] * y + A[9] * y * y +
+                                A[10] * y * y * y + A[11] * x * y + A[12] * x * x * y + A[13] * x * y * y;
+            value = std::clamp(A[2] + A[3] * poly, std::min(A[0], A[1]), std::max(A[0], A[1]));
+        }
+    }
+    V(SPEC_EXT).Value = value;
+    V(SPEC_EXT).SetFixed(true);
+}

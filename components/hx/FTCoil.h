@@ -1,0 +1,251 @@
+#pragma once
+// FTCoil003 (type 3), "HEX\tSEG-TO-SEG FIN-TUBE MODEL W CIRCUITRY INPUT": the
+// detailed fin-and-tube coil. Refrigerant (or, in coolant-tube mode, a
+// liquid coolant) flows through tubes whose circuitry is read from a
+// circuitry file; moist air (or a coolant) flows over the fins. The coil is
+// rated segment by segment by the detailed coil model through the coil link
+// (gCoil_Wrapper) the component owns; the system equations see the
+// three-zone reduced model of the coil's one section, which UpdateModel
+// refits from a detailed run after every converged solve.
+//
+// English units: F, psia, psid, Btu/lb, lb/h, Btu/h, inH2O (air drop), lb.
+// Heat rates are positive from the refrigerant to the outside fluid.
+//
+// Ports: HIN 1, HOUT 2, PIN 19, POUT 18, MR 3 (every port number); outside
+// stream in: flow 12, pressure 17, temperature 15, humidity 16; out: flow 12,
+// pressure 17, temperature 14, humidity 23.
+//
+// Equations, in row order (c = DPheader clamped to [-60, 60]; Ps =
+// TXtoP(TSIN, X) with X 0 evaporator, 1 condenser, plus c for a condenser;
+// Ps = TSIN while supercritical, TSIN then holds the inlet pressure):
+//   1  Ps - DP_R - c - POUT                                        [psia]
+//   2  Ps - PIN                                                    [psia]
+//   3  Q_TOT - (Q_L + Q_V + Q_TP)                                  [Btu/h]
+//   4  GetSupSub(POUT, HOUT) - SPEC_EXT                            [F or -]
+//   5  (only while HUMO is free) an evaporator on moist air, or the
+//      enthalpy-balance mode:
+//      (h(TO_FLD, HUMO) - h(TI_FLD, HUMI)) FLD_FLOW_RATE - Q_TOT   [Btu/h]
+//      otherwise HUMI - HUMO
+//   6-16 the eleven rows of the section's three-zone model (the coil link)
+// The header drop DPheader = RefDPheader (MR / RefDPmr)^2 (0 when
+// RefDPheader is 0) sits between the inlet and the saturation point of a
+// condenser and after the coil of an evaporator.
+//
+// Parameters (36): 0 Circuitry_file (text), 1 RefDPheader [psid] (its
+// integer value is the coil id), 2 Evap_or_Cond (0 condenser, -1 condenser
+// with the wet-fin model and the air enthalpy balance, 1 evaporator, other
+// evaporator with the outlet-pressure mode), 3 RefDPmr [lb/h], 4-22 the fin
+// and tube geometry (FINTYP, FINLEN, FINDEP, FINTHICK [in], FINDENSITY
+// [fins/ft], FINCONDUCT [Btu/h ft F], HOLENUM, TUBNUM, TUBTYP, TUBLENGTH,
+// CASELENGTH, TUBEID, TUBOD, TUBWTHICK [in], TUBCONDUCT [Btu/h ft F], Pt, Pr,
+// RADBEND [in], ROWNUM), 23-31 multipliers, 32 AirHTFD (frost factor below
+// 1, exit-temperature correction [R] above 1 in magnitude), 33 CIRCSCALE, 34
+// LKTBLE, 35 EXTSPECSTATE.
+// Variables (57): 0 TSIN [F], 1 HIN, 2 HOUT [Btu/lb], 3 MR [lb/h], 4-6 A_V,
+// A_TP, A_L, 7-9 Q_V, Q_TP, Q_L [Btu/h], 10 DP_R [psid], 11 CHARGE [lb],
+// 12 FLD_FLOW_RATE [lb/h], 13 DP_FLD [inH2O], 14 TO_FLD, 15 TI_FLD [F],
+// 16 HUMI, 17 P_FLD [psia], 18 POUT, 19 PIN [psia], 20 Q_TOT [Btu/h],
+// 21 SPEC_EXT [R, minus a quality], 22 SHR, 23 HUMO, 24-56 outputs (see the
+// record table in the source).
+// Reduced variables 0-17: the 18 coefficients of the section's model,
+// fixed after each refit.
+//
+// A coil of several sections is refused: the component declares the rows of
+// one section only.
+// System file: tests/fixtures/components/FTCoil003.sys
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/Component001.h"
+#include "coil/CoilWrapper.h"
+#include "components/hx/CoilCoefficientFile.h"
+
+class FTCoil003 : public Component001 {
+public:
+    static constexpr int kTypeNumber = 3;
+    static constexpr int kParameterRoom = 81;
+    static constexpr int kVariableRoom = 200;
+    static constexpr int kReducedCount = 18;
+    static constexpr int kParameters = 36;
+    static constexpr int kVariables = 57;
+    static constexpr int kEquations = 16;
+    static constexpr int kOwnRows = 5;
+    static constexpr double kBtuLbToJKg = 2326.0;
+    static constexpr double kLbToKg = 0.45359237;
+    static constexpr double kHeaderClamp = 60.0;
+    static constexpr double kTsinStep = 0.01;
+    static constexpr double kSupSubStep = 0.1;
+    static constexpr double kAirTStep = 0.1;
+    static constexpr double kAirWStep = 1e-4;
+    static constexpr double kScfmPerLbH = 4.5099432;
+    static constexpr double kNoSupercritical = -999.0;
+
+    enum Var : int {
+        TSIN = 0, HIN, HOUT, MR, A_V, A_TP, A_L, Q_V, Q_TP, Q_L, DP_R, CHARGE, FLD_FLOW_RATE, DP_FLD, TO_FLD,
+        TI_FLD, HUMI, P_FLD, POUT, PIN, Q_TOT, SPEC_EXT, SHR, HUMO, HO_DRY, HO_WET, UA_VAP, UA_TP, UA_LIQ,
+        UAo_TOT, RHin, RHout, concentration, TWB, TDBREF, TWBREF, TREFOUT, RHOAIRIN, RHOAIROUT, TWBO, SCFMAIR,
+        VAIROUT, DPheader, DPtot, TREFIN, INNERVOL, CHARG_V, CHARG_TP, CHARG_LIQ, Cp_fluid, TDBREF1, TWBREF1,
+        Afront, AsPrimary, AsSecondary, BYPASSFLRATIO, BYPASSFAC
+    };
+    enum Param : int {
+        Circuitry_file = 0, RefDPheader, Evap_or_Cond, RefDPmr, FINTYP, FINLEN, FINDEP, FINTHICK, FINDENSITY,
+        FINCONDUCT, HOLENUM, TUBNUM, TUBTYP, TUBLENGTH, CASELENGTH, TUBEID, TUBOD, TUBWTHICK, TUBCONDUCT, Pt, Pr,
+        RADBEND, ROWNUM, HTADJ_AIR_D, HTADJ_REF, DPADJ_REF, HTADJ_AIR_S, HTADJ_REF_S, DPADJ_REF_S, HTADJ_AIR_W,
+        DPADJ_AIR_D, DPADJ_AIR_W, AirHTFD, CIRCSCALE, LKTBLE, EXTSPECSTATE
+    };
+
+    FTCoil003();
+
+    // ---- Slots ----
+    int UpdateModel(int pass) override;
+    int LetCoefficients() override;
+    int OnRunEvent(int event, int index, int isParameter) override;
+    int GetHinID(int) override { return HIN; }
+    int GetHoutID(int) override { return HOUT; }
+    int GetPinID(int) override { return PIN; }
+    int GetPoutID(int) override { return POUT; }
+    int GetMrinID(int) override { return MR; }
+    int GetMroutID(int) override { return MR; }
+    int GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
+    int GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
+    int SelfGuess() override;
+    int Calculate() override;
+    int GetPartials(PartialMatrix& partials) override;
+    int GetResiduals(ResidualVector& residuals) override;
+    int LetSolvVariables(std::span<double> x) override;
+    int LetReducedVariables(std::span<double> x) override;
+    int InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
+                                  int hasUpper) override;
+    std::string GetTitle() const override;
+    int ProcessOutputs() override;
+    void PrintDetails() override;
+
+    // ---- Operations of the family ----
+    // Exit-state measure at (P psia, h Btu/lb): subcooling of a condenser or
+    // superheat of an evaporator [R], minus the quality inside the dome, and
+    // below -1 beyond the far saturation line.
+    double GetSupSub(double P, double h);
+    // The common end of every LetCoefficients of the family; 0.
+    int FinishSetup();
+    // The current variable values (and the outside pressure and humidity)
+    // into section 0 of the coil link.
+    void LetNodeValues();
+    // The current solving indices into section 0 of the coil link.
+    void LinkNodeIDs();
+    // SPEC_EXT from the coefficient file's curve fits.
+    void ApplyCurveFit();
+    // x > 0 becomes the coil link's circuit scale (0); otherwise -1 and the
+    // scale stays.
+    int SetCircuitScale(double x);
+    // 0: the coil model calls the fluid object; otherwise look-up tables.
+    int SetLookupTables(int n);
+    int ReadCoilCoefficients(const std::string& file);
+    // Iteration mode and target of the next coil run from the fixed
+    // variables; 0.
+    int SetRunTarget();
+    // BYPASSFAC from the solved air states.
+    int CalcBypassFactor();
+    // The section geometry text of the parameters with the five heat-transfer
+    // multipliers times `frost`.
+    virtual std::string GeometryString(double frost) const;
+
+    // ---- State the family and its tests read ----
+    gCoil_Wrapper& Coil() { return coil_; }
+    const gCoil_Wrapper& Coil() const { return coil_; }
+    bool IsEvaporator() const { return evaporator_; }
+    double GetExitCorrection() const { return exitCorrection_; }
+    double GetFrostFactor() const { return frostFactor_; }
+    const hx::CoilCurveFit& GetCurveFit() const { return fit_; }
+    bool IsTargetReached() const { return targetReached_; }
+    bool IsReguessing() const { return reguess_; }
+    const std::array<std::uint8_t, 6>& GetRunSwitches() const { return runSwitches_; }
+
+protected:
+    SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
+    const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
+    Parameter& P(int i) { return params_[static_cast<std::size_t>(i)]; }
+    const Parameter& P(int i) const { return params_[static_cast<std::size_t>(i)]; }
+    // Hands the base the first `parameters` and `variables` records of the
+    // arrays (derived classes register theirs after the base's).
+    void UseRecords(int parameters, int variables);
+
+    // The one call of the detailed model; derived classes and tests may put
+    // another model behind it. Same results as gCoil_Wrapper::RunCoil.
+    virtual int RunCoilModel() { return coil_.RunCoil(); }
+
+    // A variable given by the user (its kind is neither 'o' nor 'O').
+    static bool IsInput(const SolvVariable& v) { return v.Kind != 'o' && v.Kind != 'O'; }
+    // TWB and TREFIN inputs into HUMI and HIN; `redefine` also turns the TWB
+    // record into the kind of input its value shows.
+    void ApplyInputs(bool redefine);
+    // The frost factor and the exit-temperature correction from AirHTFD at
+    // the current inlet air state.
+    void UpdateFrost();
+    // SetCircuitScale with an error row under `location` when refused.
+    int ApplyCircuitScale(const char* location);
+    // The header drop DPheader stored (fixed) and its clamped value c, with
+    // dc/dMR (0 where clamped or undefined).
+    double HeaderDrop(double& dcdMR);
+    bool Supercritical() const { return coil_.SupercriticalPressure > 0.1; }
+    bool CoolantTubes() const { return coil_.CoolantTubes != 0; }
+    // Row 5 in its enthalpy form.
+    bool AirBalance() const;
+    // The exit humidity after a refit (update step 15).
+    void UpdateExitHumidity();
+    // A re-guess that overrides an earlier guess (fixed values stay).
+    static void Reguess(SolvVariable& v, double x);
+    // Step 9 of the update: TSIN, PIN and POUT from the run's inlet total.
+    void ReguessInletState();
+    // Critical pressure [psia]; a huge value when the fluid gives none.
+    double CriticalPressure() const;
+
+    // Side-0 property calls in English units (concentration -1 unless given).
+    double PXtoT(double p, double x) const;
+    double PXtoH(double p, double x) const;
+    double TXtoP(double t, double x) const;
+    double PHtoT(double p, double h, double conc = -1.0) const;
+    double PHtoX(double p, double h) const;
+    double PHtoTliq(double p, double h) const;
+    double PTtoHliq(double p, double t) const;
+    double PTtoHvap(double p, double t, double v) const;
+    double PTtoV(double p, double t) const;
+    double PHtoSupSub(double p, double h) const;
+    void SetFluidConcentration() const;
+
+    std::array<Parameter, kParameterRoom> params_;
+    std::array<SolvVariable, kVariableRoom> vars_;
+    std::array<SolvVariable, kReducedCount> reduced_;
+    gCoil_Wrapper coil_;
+
+    bool evaporator_ = false;
+    // The numbering the coil link took last: full, or reduced.
+    bool linkedFull_ = false;
+    bool linkedReduced_ = false;
+    // Coil-run switches 4, 5, 6, 7, 8 and 10 of the run input.
+    std::array<std::uint8_t, 6> runSwitches_{1, 1, 0, 0, 1, 0};
+    hx::CoilCurveFit fit_;
+    bool curveFit_ = false;
+    bool targetReached_ = false;
+    bool reguess_ = false;
+    double exitCorrection_ = 0.0;
+    double frostFactor_ = 1.0;
+    std::string geometry_;  // the last geometry text handed to the builder
+
+private:
+    void DefineRecords();
+    // Section 0's coefficients into the reduced records, each fixed.
+    void CopyCoefficients();
+    int PushOwnRows(ResidualVector& residuals);
+    // Steps of UpdateModel.
+    void FirstUpdate();
+    void ChooseSelector(int& threshold);
+    int CheckRun(int r);
+    void CopyBack();
+    // The run's heat, exit state and inlet saturation into the variables of
+    // a condenser whose exit the run decides (tank-wrapped or supercritical);
+    // SPEC_EXT only when `subcritical`.
+    void ApplyCondenserRun(bool subcritical);
+    void ReguessForNextSolve();
+};

@@ -1,0 +1,127 @@
+// The bundled fin-and-tube condenser (examples/ftcoil-condenser) solved as
+// MiraSys solves it, once with the exit state free and once with 5 R of
+// subcooling fixed, against calculations made here: the coil tests'
+// effectiveness estimate of a condensing coil, the air's enthalpy rise from
+// the moist-air relations of the handbook, and the subcooling read from the
+// R410A tables at the solved exit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "coil/CoilHandles.h"
+#include "coil/CoilRegistry.h"
+#include "components/hx/FTCoil.h"
+#include "properties/PropertyFrontEnd.h"
+#include "tests/coil/RatedCoilEstimate.h"
+#include "tests/components/R410AStates.h"
+#include "tests/support/SystemRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using C = FTCoil003;
+constexpr double kKPaPerPsi = 6.895;
+constexpr double kJPerKgPerBtuLb = 2326.0;
+constexpr double kKgSPerLbH = 0.45359237 / 3600.0;
+constexpr double kWPerBtuH = 1.0 / 3.412;
+
+double Celsius(double F) { return (F - 32.0) / 1.8; }
+
+struct Solved {
+    miratest::ScopedWorkDir Dir;
+    comptest::SystemRunner Runner;
+    comptest::SystemRun Run;
+    double V(int index) { return Runner.Value(0, index); }
+    FTCoil003& Coil() { return *dynamic_cast<FTCoil003*>(Runner.Network().GetComponent(0)); }
+};
+
+std::unique_ptr<Solved> RunExample(const std::string& system)
+{
+    auto s = std::make_unique<Solved>();
+    comptest::CopyFolder(comptest::SourcePath("examples/ftcoil-condenser"), s->Dir.Path());
+    std::string control = miratest::ReadFile("SystemConfig.dat");
+    const std::size_t at = control.find("condenser.sys");
+    control.replace(at, std::string("condenser.sys").size(), system);
+    miratest::WriteFile("SystemConfig.dat", control);
+    s->Run = s->Runner.Run();
+    return s;
+}
+
+// The air's heat from its solved states: moist-air enthalpy per unit of dry
+// air h = 1.006 t + W (2501 + 1.86 t) [kJ/kg] (ASHRAE Handbook of
+// Fundamentals, psychrometrics), for the coil's air flow [lb/h], which like
+// the enthalpy counts dry air.
+double AirHeatBtuH(Solved& s)
+{
+    const auto h = [](double F, double W) { return 1.006 * Celsius(F) + W * (2501.0 + 1.86 * Celsius(F)); };
+    const double dh = h(s.V(C::TO_FLD), s.V(C::HUMO)) - h(s.V(C::TI_FLD), s.V(C::HUMI));  // kJ/kg
+    return s.V(C::FLD_FLOW_RATE) * dh * 1000.0 / kJPerKgPerBtuLb;
+}
+
+void ExpectSettledRun(Solved& s)
+{
+    ASSERT_EQ(s.Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s.Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    // The last update copies the detailed run's heat and drop into the
+    // variables; they differ from the solve by less than the refit's
+    // tolerance of 0.1 % (heat rows of about 10000 Btu/h).
+    EXPECT_LT(s.Run.WorstResidual, 2e-3 * s.V(C::Q_TOT));
+    const std::string results = "CoilResults_" + std::to_string(s.Coil().Coil().GetCoilID()) + ".dat";
+    ASSERT_TRUE(std::filesystem::exists(results)) << "written when details are asked for";
+    EXPECT_NE(miratest::ReadFile(results).find("CircID\tTubeID\tSegID"), std::string::npos);
+    // Refrigerant heat and air heat close the balance.
+    const double qRefrigerant = s.V(C::MR) * (s.V(C::HIN) - s.V(C::HOUT));
+    EXPECT_NEAR(s.V(C::Q_TOT), qRefrigerant, 1e-3 * qRefrigerant);
+    EXPECT_NEAR(AirHeatBtuH(s), qRefrigerant, 0.01 * qRefrigerant);
+}
+
+TEST(FTCoilExample, ExitStateFreeMeetsTheEffectivenessEstimate)
+{
+    auto s = RunExample("condenser.sys");
+    ExpectSettledRun(*s);
+    reftest::Properties r410a;
+    ASSERT_TRUE(r410a.Ok());
+    const double pIn = s->V(C::PIN) * kKPaPerPsi;
+    const double pOut = s->V(C::POUT) * kKPaPerPsi;
+    // The inlet is R410A's dew point at PIN.
+    EXPECT_NEAR(Celsius(s->V(C::TSIN)), PropertyTXPth(0, MakeTXP(0.0, 1.0, pIn), false), 0.02);
+    const TXP out = HPtoTXP(HP{s->V(C::HOUT) * kJPerKgPerBtuLb, pOut});
+    ASSERT_GT(out.X, 0.05) << "the example's refrigerant leaves two-phase";
+    ASSERT_LT(out.X, 0.95);
+    EXPECT_NEAR(s->V(C::SPEC_EXT), -out.X, 0.005);
+
+    const int id = s->Coil().Coil().GetCoilID();
+    const int segments = GetCoilSegNum(id) * GetCoilTubNum(-1, id);
+    const coiltest::CondensingCoil coil{GetCoilObject(id).sections[0].geometry, segments / 2, segments,
+                                        GetCoilCircNum(id)};
+    coiltest::CondensingPoint p;
+    p.AirMass = s->V(C::FLD_FLOW_RATE) * kKgSPerLbH;
+    p.AirT = Celsius(s->V(C::TI_FLD));
+    p.AirRH = 0.4;
+    p.P = pIn;
+    p.Tsat = 0.5 * (Celsius(s->V(C::TSIN)) + PropertyTXPth(0, MakeTXP(0.0, 1.0, pOut), false));
+    p.Mass = s->V(C::MR) * kKgSPerLbH;
+    p.OutletQuality = out.X;
+    const double estimate = coiltest::CondensingCapacityEstimate(coil, p);
+    EXPECT_NEAR(s->V(C::Q_TOT) * kWPerBtuH, estimate, 0.05 * estimate);
+}
+
+TEST(FTCoilExample, FixedSubcoolingIsTheTablesSubcoolingAtTheExit)
+{
+    auto s = RunExample("subcooled.sys");
+    ExpectSettledRun(*s);
+    EXPECT_EQ(s->V(C::SPEC_EXT), 5.0);
+    reftest::Properties r410a;
+    ASSERT_TRUE(r410a.Ok());
+    const double pOut = s->V(C::POUT) * kKPaPerPsi;
+    const TXP out = HPtoTXP(HP{s->V(C::HOUT) * kJPerKgPerBtuLb, pOut});
+    const double bubble = PropertyTXPth(0, MakeTXP(0.0, 0.0, pOut), false);
+    EXPECT_NEAR((bubble - out.T) * 1.8, 5.0, 0.05);
+    // Less flow than the two-phase exit of the same coil and air.
+    EXPECT_LT(s->V(C::MR), 238.1);
+}
+
+}  // namespace
