@@ -12,6 +12,8 @@
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
 #include "components/hx/FTCoil.h"
+#include "components/hx/FTCoilGenerated.h"
+#include "components/hx/MHXCoil.h"
 #include "components/hx/SubmergedHX.h"
 #include "components/hx/UAATD.h"
 #include "components/hx/VelkHX.h"
@@ -39,8 +41,8 @@ std::unique_ptr<Component001> Make()
     return std::make_unique<T>();
 }
 
-// Types 78 (FTCoil005), 79 (MHXCoil005), 80 (Fan003), 81 (Fan004) and 103
-// (EnergyWheel003) are never created: no system file can declare them.
+// Types 80 (Fan003), 81 (Fan004) and 103 (EnergyWheel003) are never
+// created: no system file can declare them.
 constexpr ComponentTypeEntry kTypes[] = {
     {-202, "DriverLogic001", &Make<DriverLogic001>},
     {-201, "SolverNRBound1D001", &Make<SolverNRBound1D001>},
@@ -64,7 +66,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {15, "Velk6HX001", &Make<Velk6HX001>},
     {16, "CompVarSpeedMap001", &Make<CompVarSpeedMap001>},
     {17, "LineLoss001", &Make<LineLoss001>},
-    {18, "MHXCoil003", nullptr},
+    {18, "MHXCoil003", &Make<MHXCoil003>},
     {19, "MergerMrH002", &Make<MergerMrH002>},
     {20, "DessicantWheel001", nullptr},
     {24, "Ejector001", &Make<Ejector001>},
@@ -85,12 +87,12 @@ constexpr ComponentTypeEntry kTypes[] = {
     {39, "CompInjection003", &Make<CompInjection003>},
     {40, "CompressorEffic001", &Make<CompressorEffic001>},
     {41, "CompressorEffic002", &Make<CompressorEffic002>},
-    {42, "MHXCoil004", nullptr},
+    {42, "MHXCoil004", &Make<MHXCoil004>},
     {43, "PHtoTX001", nullptr},
     {44, "VurelVSComp001", &Make<VurelVSComp001>},
     {45, "Accumulator001", &Make<Accumulator001>},
     {46, "Accumulator002", &Make<Accumulator002>},
-    {47, "FTCoil004", nullptr},
+    {47, "FTCoil004", &Make<FTCoil004>},
     {48, "Splitter002", &Make<Splitter002>},
     {49, "TubInTub001", nullptr},
     {50, "EvapCooling001", nullptr},
@@ -121,8 +123,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {75, "MixedTank001", nullptr},
     {76, "AdsorpGenerator002", nullptr},
     {77, "LatentHX001", nullptr},
-    {78, "FTCoil005", nullptr},
-    {79, "MHXCoil005", nullptr},
+    {78, "FTCoil005", &Make<FTCoil005>},
+    {79, "MHXCoil005", &Make<MHXCoil005>},
     {80, "Fan003", nullptr},
     {81, "Fan004", nullptr},
     {82, "Cabinet001", nullptr},
@@ -131,7 +133,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {85, "Accumulator004", &Make<Accumulator004>},
     {86, "EffectivenessHX004", &Make<EffectivenessHX004>},
     {87, "CapacityCal001", nullptr},
-    {88, "FTCoil006", nullptr},
+    {88, "FTCoil006", &Make<FTCoil006>},
     {89, "Skycool001", nullptr},
     {90, "Comp20Map001", &Make<Comp20Map001>},
     {91, "WrapTankMHX001", nullptr},
