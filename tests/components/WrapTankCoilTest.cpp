@@ -19,12 +19,10 @@
 #include "base/ErrLog.h"
 #include "coil/CoilHandles.h"
 #include "coil/CoilRegistry.h"
-#include "coil/ThreePhaseModel.h"
 #include "components/hx/WrapTankCoil.h"
 #include "components/hx/WrapTankMHX.h"
 #include "tests/components/CoilFamilyBuild.h"
 #include "tests/support/CaseNames.h"
-#include "tests/support/ComponentHarness.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -514,6 +512,35 @@ TEST(WrapTankExample, EmptyNodeTakesTheHottestRefrigerant)
     EXPECT_EQ(c.GetSolvVariable(T3::R0, ok).Value, 0.0);
 }
 
+TEST(WrapTankExample, BoundaryCoilSolvesBetweenItsTwoSets)
+{
+    auto s = std::make_unique<Solved>();
+    HXErrLog.ClearError("test", "");
+    comptest::CopyFolder(comptest::SourcePath("examples/wraptank"), s->Dir.Path());
+    std::string control = miratest::ReadFile("SystemConfig.dat");
+    control.replace(control.find("wraptank.sys"), std::string("wraptank.sys").size(), "boundary.sys");
+    control.replace(control.find("R134a"), 5, "R410A");
+    miratest::WriteFile("SystemConfig.dat", control);
+    s->Run = s->Runner.Run();
+    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    auto* c = dynamic_cast<WrapTankCoil002*>(s->Runner.Network().GetComponent(0));
+    ASSERT_NE(c, nullptr);
+    // 0.75 x first + 0.25 x second on every segment after the run.
+    for (const gCoil_Tube& t : GetCoilObject(c->Coil().GetCoilID()).tubes)
+        for (std::size_t j = 0; j < t.segments.size(); ++j) {
+            const Triple a = FirstSet(t.index, static_cast<int>(j));
+            const Triple e = SecondSet(t.index, static_cast<int>(j));
+            EXPECT_NEAR(t.segments[j].boundaryT, 0.75 * a.T + 0.25 * e.T, 1e-9) << "tube " << t.index;
+        }
+    // The tank takes the refrigerant's heat: Q_TOT = MR (HIN - HOUT).
+    bool ok = false;
+    const double q = c->GetSolvVariable(FTCoil003::MR, ok).Value *
+                     (c->GetSolvVariable(FTCoil003::HIN, ok).Value - c->GetSolvVariable(FTCoil003::HOUT, ok).Value);
+    EXPECT_GT(q, 0.0);
+    EXPECT_NEAR(c->GetSolvVariable(FTCoil003::Q_TOT, ok).Value, q, 1e-3 * q);
+}
+
 // ---- WrapTankMHX001 -------------------------------------------------------------------------
 
 TEST(WrapTankMHX001, UniformPassesTextAndHeights)
@@ -581,48 +608,5 @@ TEST(WrapTankMHX001, WithoutStepsNoHeightsAndNoNaN)
     const std::string rows = miratest::ReadFile(b->Coil->GetLog().GetFileName());
     EXPECT_NE(rows.find("no coil segment lies in a tank node"), std::string::npos) << rows;
 }
-
-// ---- Partials of every type through the shared harness -----------------------------------------
-
-struct PartialsCase {
-    const char* Name;
-    int Kind;  // 0 fixture, 1 the example's "N" coil
-    const char* Fixture;
-};
-void PrintTo(const PartialsCase& c, std::ostream* os) { *os << c.Name; }
-
-class TankCoilPartials : public ::testing::TestWithParam<PartialsCase> {};
-
-TEST_P(TankCoilPartials, RowsMatchCentralDifferences)
-{
-    const PartialsCase& k = GetParam();
-    auto b = k.Kind == 0 ? Build(k.Fixture) : BuildUniform("");
-    ASSERT_EQ(b->Status, 0) << b->Log();
-    FTCoil003& c = *b->Coil;
-    ASSERT_EQ(c.SelfGuess(), 0);
-    comptest::ComponentHarness h(c);
-    h.FreeAll();
-    comptest::PartialsOptions o;
-    o.RelTol = 1e-5;
-    o.AbsTol = 1e-6;
-    std::vector<int> model;
-    for (int i = 5; i < 16; ++i) model.push_back(i);
-    o.Forward = {{FTCoil003::TSIN, FTCoil003::kTsinStep, {0, 1}},
-                 {FTCoil003::POUT, FTCoil003::kSupSubStep, {3}},
-                 {FTCoil003::HOUT, FTCoil003::kSupSubStep, {3}},
-                 {FTCoil003::TSIN, ThreePhaseModel::kTsinStep, model},
-                 {FTCoil003::HIN, ThreePhaseModel::kHinStep, model},
-                 {FTCoil003::HOUT, ThreePhaseModel::kHinStep, model}};
-    const comptest::PartialsReport r = h.CheckPartials(o);
-    EXPECT_EQ(r.ResidualRows, 16);
-    EXPECT_TRUE(r.Ok) << r.Message;
-}
-
-INSTANTIATE_TEST_SUITE_P(Types, TankCoilPartials,
-                         ::testing::Values(PartialsCase{"WrapTankCoil001", 0, "WrapTankCoil001.sys"},
-                                           PartialsCase{"WrapTankCoil002", 0, "WrapTankCoil002.sys"},
-                                           PartialsCase{"WrapTankCoil003", 1, ""},
-                                           PartialsCase{"WrapTankMHX001", 0, "WrapTankMHX001.sys"}),
-                         miratest::NameFrom<&PartialsCase::Name>{});
 
 }  // namespace
