@@ -249,6 +249,13 @@ int WrapTankCoil004::LetCoefficients()
     return WrapTankCoil003::LetCoefficients();
 }
 
+int WrapTankCoil004::SelfGuess()
+{
+    const int r = WrapTankCoil003::SelfGuess();
+    GuessLiquidTubes();
+    return r;
+}
+
 // ---- SubTankCoil001 -----------------------------------------------------------------------
 
 SubTankCoil001::SubTankCoil001()

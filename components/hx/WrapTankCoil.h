@@ -130,7 +130,14 @@ public:
 
     WrapTankCoil004();
     int LetCoefficients() override;
+    // The liquid guesses of a coolant in the tubes after the base's.
+    int SelfGuess() override;
     std::string GetTitle() const override;
+
+protected:
+    // A coolant has no saturation: its inlet is always taken by its
+    // pressure, as a supercritical one (TSIN holds the inlet pressure).
+    double CriticalPressure() const override { return 0.0; }
 };
 
 class SubTankCoil001 final : public WrapTankCoil003 {

@@ -359,6 +359,89 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"two circuits of three", 2, 3, "1", "0", {1.0, 0.5, 0.0, 0.8, 0.3, -0.2}}),
     miratest::NameFrom<&StepCase::Name>{});
 
+// ---- The outer update of the node coil, on a scripted detailed model -------------------------
+
+// The example's "N" coil built anew by a double whose detailed model only
+// answers `Answer` and counts its runs.
+class ScriptedTank : public WrapTankCoil003 {
+public:
+    int Answer = 1;
+    int Runs = 0;
+
+protected:
+    int RunCoilModel() override
+    {
+        ++Runs;
+        return Answer;
+    }
+};
+
+struct Scripted {
+    std::unique_ptr<Built> From;
+    ScriptedTank Coil;
+};
+
+std::unique_ptr<Scripted> MakeScripted()
+{
+    auto s = std::make_unique<Scripted>();
+    s->From = BuildUniform("");
+    EXPECT_EQ(s->From->Status, 0) << s->From->Log();
+    FTCoil003& from = *s->From->Coil;
+    ScriptedTank& to = s->Coil;
+    bool ok = true;
+    for (int i = 0; i < from.GetParameterCount(); ++i) to.GetParameter(i, ok) = from.GetParameter(i, ok);
+    for (int i = 0; i < from.GetSolvVariableCount(); ++i) to.GetSolvVariable(i, ok) = from.GetSolvVariable(i, ok);
+    to.GetParameter(FTCoil003::RefDPheader, ok).IntValue = 200;  // a coil of its own
+    to.SetFluidObject(from.GetFluidObject(0), 0);
+    to.SetFluidObject(from.GetFluidObject(1), 1);
+    to.SetSubstanceName0(from.GetSubstanceName(0));
+    to.SetSubstanceName1(from.GetSubstanceName(1));
+    to.SetFolder(from.GetFolder());
+    EXPECT_EQ(to.LetCoefficients(), 0) << HXErrLog.GetText();
+    to.SelfGuess();
+    return s;
+}
+
+TEST(WrapTankCoil003Update, NodeWorkRunsAtTheFortiethUpdateOfACoilStillMoving)
+{
+    auto s = MakeScripted();
+    ScriptedTank& c = s->Coil;
+    c.ClearUpdateCounter();
+    for (int i = 1; i < 40; ++i) {
+        ASSERT_EQ(c.UpdateModel(0), 1) << "update " << i;
+        ASSERT_EQ(c.NodesDone, 0) << "update " << i;
+    }
+    EXPECT_NE(c.UpdateModel(0), 1) << "the fortieth update takes the coil as settled";
+    EXPECT_EQ(c.NodesDone, 1);
+    EXPECT_EQ(c.Runs, 40);
+    // The rest of the run reports no change and runs nothing.
+    EXPECT_EQ(c.UpdateModel(0), 0);
+    EXPECT_EQ(c.Runs, 40);
+    // The next run starts over: the profile again, the node work again.
+    c.ClearUpdateCounter();
+    bool ok = false;
+    c.GetSolvVariable(T3::TNOD0, ok).Value = 150.0;
+    c.Answer = 0;
+    // (The scripted model leaves no refrigerant states, so the limits'
+    // queries answer -1: not a change.)
+    EXPECT_NE(c.UpdateModel(0), 1);
+    EXPECT_GT(c.Runs, 40) << "the base rates the coil again (with its check runs)";
+    EXPECT_EQ(c.NodesDone, 1) << "settled at once";
+    EXPECT_NEAR(c.NodeTempC[0], Celsius(150.0), 1e-12);
+}
+
+TEST(WrapTankCoil003Update, FailedRunIsReportedAndLeavesTheNodesUndone)
+{
+    auto s = MakeScripted();
+    ScriptedTank& c = s->Coil;
+    c.ClearUpdateCounter();
+    c.Answer = -1;
+    EXPECT_EQ(c.UpdateModel(0), -1);
+    EXPECT_EQ(c.NodesDone, 0);
+    bool ok = false;
+    EXPECT_EQ(c.GetSolvVariable(T3::TMAX0, ok).Value, 1000.0) << "limits not computed";
+}
+
 // ---- The example: solved, shares, limits ------------------------------------------------------
 
 struct Solved {
@@ -510,6 +593,31 @@ TEST(WrapTankExample, EmptyNodeTakesTheHottestRefrigerant)
     bool ok = false;
     EXPECT_NEAR(c.GetSolvVariable(T3::TMAX0, ok).Value, Fahrenheit(hottest), 1e-9);
     EXPECT_EQ(c.GetSolvVariable(T3::R0, ok).Value, 0.0);
+
+    // The evaporator's mirror on the same states: the empty node's -1000 C
+    // is raised to the coldest refrigerant, the others are held to 95 F at
+    // most (they all lie above it here).
+    double coldest = 1e9;
+    std::array<double, 4> mean{};
+    std::array<int, 4> count{};
+    for (int t = 0; t < c.TubeCount; ++t)
+        for (int j = 0; j < c.SegCount; ++j) {
+            TXP state{};
+            double hi = 0.0;
+            GetCoilSegRef(t, j, state, hi, c.CoilID);
+            coldest = std::min(coldest, state.T);
+            // Heights j / 12: node 3 [0, 0.25], node 2 (0.25, 0.5], node 1 (0.5, 0.95].
+            const int k = j <= 3 ? 3 : j <= 6 ? 2 : 1;
+            mean[static_cast<std::size_t>(k)] += state.T;
+            ++count[static_cast<std::size_t>(k)];
+        }
+    ASSERT_EQ(c.CalcNodeMinTemps(), 0);
+    EXPECT_NEAR(c.GetSolvVariable(T3::TMAX0, ok).Value, Fahrenheit(coldest), 1e-9);
+    for (int k = 1; k < 4; ++k) {
+        const double f = Fahrenheit(mean[static_cast<std::size_t>(k)] / count[static_cast<std::size_t>(k)]);
+        EXPECT_NEAR(c.GetSolvVariable(T3::TMAX0 + k, ok).Value, f < -50.0 ? Fahrenheit(coldest) : std::min(f, 95.0),
+                    1e-9);
+    }
 }
 
 TEST(WrapTankExample, BoundaryCoilSolvesBetweenItsTwoSets)
