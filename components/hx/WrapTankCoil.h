@@ -61,6 +61,8 @@
 
 namespace hx {
 
+// Each row's record (no unit) in `params`.
+void DefineParamRows(std::span<Parameter> params, std::span<const ParamRow> rows);
 // The tank-wall meanings of the fin and air-side records (4, 6, 7, 9, 23,
 // 26, 29, 30, 31) shared by the wrapped coils; `tubeRecords` adds 14 to 16.
 void DefineTankWallRecords(std::span<Parameter> params, bool tubeRecords);

@@ -23,6 +23,7 @@
 #include "components/hx/WrapTankMHX.h"
 #include "network/ComponentFactory.h"
 #include "tests/components/CoilFamilyBuild.h"
+#include "tests/components/FTCoilBuild.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
@@ -387,17 +388,8 @@ std::unique_ptr<Scripted> MakeScripted()
     auto s = std::make_unique<Scripted>();
     s->From = BuildUniform("");
     EXPECT_EQ(s->From->Status, 0) << s->From->Log();
-    FTCoil003& from = *s->From->Coil;
     ScriptedTank& to = s->Coil;
-    bool ok = true;
-    for (int i = 0; i < from.GetParameterCount(); ++i) to.GetParameter(i, ok) = from.GetParameter(i, ok);
-    for (int i = 0; i < from.GetSolvVariableCount(); ++i) to.GetSolvVariable(i, ok) = from.GetSolvVariable(i, ok);
-    to.GetParameter(FTCoil003::RefDPheader, ok).IntValue = 200;  // a coil of its own
-    to.SetFluidObject(from.GetFluidObject(0), 0);
-    to.SetFluidObject(from.GetFluidObject(1), 1);
-    to.SetSubstanceName0(from.GetSubstanceName(0));
-    to.SetSubstanceName1(from.GetSubstanceName(1));
-    to.SetFolder(from.GetFolder());
+    ftcoiltest::CopySetUp(*s->From->Coil, to);
     EXPECT_EQ(to.LetCoefficients(), 0) << HXErrLog.GetText();
     to.SelfGuess();
     return s;
