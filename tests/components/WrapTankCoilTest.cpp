@@ -241,6 +241,8 @@ TEST_P(UniformHeights, SixCircuitsOfTwelveSegmentsSpreadOverTheTank)
                           IntRow(30, "Dummy", GetParam().Downwards));
     ASSERT_EQ(b->Status, 0) << b->Log();
     auto& c = dynamic_cast<T3&>(*b->Coil);
+    // Six circuits of one tube of NumNode x int(FINLEN) = 12 segments.
+    EXPECT_EQ(c.CircuitryText(), "F,0,1,12,1,0,6,1,0,0,0,0,0,0,0,0,0,0,0,0,0,-256");
     EXPECT_EQ(c.TubeCount, 6);
     EXPECT_EQ(c.CircuitCount, 6);
     EXPECT_EQ(c.SegCount, 12);
