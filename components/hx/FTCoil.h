@@ -186,8 +186,25 @@ protected:
     // The frost factor and the exit-temperature correction from AirHTFD at
     // the current inlet air state.
     void UpdateFrost();
-    // SetCircuitScale with an error row under `location` when refused.
-    int ApplyCircuitScale(const char* location);
+    // SetCircuitScale of the record's value with an error row under
+    // `location` when refused.
+    int ApplyCircuitScale(const char* location, int record = CIRCSCALE);
+    // The records of the circuit scale, the look-up switch and the
+    // specified exit state (derived coils keep them elsewhere).
+    struct SetupRecords {
+        int Scale = CIRCSCALE;
+        int Lookup = LKTBLE;
+        int State = EXTSPECSTATE;
+    };
+    // Both sides' substance numbers from the look-up switch (2: the system's
+    // second refrigerant, else the first), unless the tubes carry a coolant.
+    void SetRefrigerantSides(int lookup);
+    // The build every LetCoefficients of the family shares: the header-drop
+    // check, the geometry text, the coil from CircuitryText() (one section
+    // only), FinishSetup, the circuit scale, the look-up tables and the
+    // specified exit state; the sum of the statuses, with a row under
+    // `location` for each failure.
+    int BuildCoilAndFinish(const char* location, bool evaporator, const SetupRecords& records);
     // The header drop DPheader stored (fixed) and its clamped value c, with
     // dc/dMR (0 where clamped or undefined).
     double HeaderDrop(double& dcdMR);
@@ -242,12 +259,11 @@ protected:
     double frostFactor_ = 1.0;
     std::string geometry_;  // the last geometry text handed to the builder
 
-private:
-    void DefineRecords();
     // Section 0's coefficients into the reduced records, each fixed.
     void CopyCoefficients();
+    // Rows 1 to 5 at the running row; the number pushed.
     int PushOwnRows(ResidualVector& residuals);
-    // Steps of UpdateModel.
+    // Steps of UpdateModel, for derived classes that arrange their own.
     void FirstUpdate();
     void ChooseSelector(int& threshold);
     int CheckRun(int r);
@@ -257,4 +273,7 @@ private:
     // SPEC_EXT only when `subcritical`.
     void ApplyCondenserRun(bool subcritical);
     void ReguessForNextSolve();
+
+private:
+    void DefineRecords();
 };

@@ -124,4 +124,27 @@ TEST(FTCoilExample, FixedSubcoolingIsTheTablesSubcoolingAtTheExit)
     EXPECT_LT(s->V(C::MR), 238.1);
 }
 
+// The component's own fixture: a superheated inlet (149 F at 396 psia)
+// gives the coil a vapour zone; the refrigerant leaves two-phase.
+TEST(FTCoilExample, ComponentFixtureSolvesWithAVapourZone)
+{
+    auto s = std::make_unique<Solved>();
+    for (const char* f : {"FTCoil003.sys", "FTCoil003.circ"})
+        std::filesystem::copy_file(miratest::Fixture(std::string("components/") + f), s->Dir.Path() / f);
+    comptest::WriteControlFile("FTCoil003.sys", "R410A");
+    s->Run = s->Runner.Run();
+    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    const double q = s->V(C::MR) * (s->V(C::HIN) - s->V(C::HOUT));
+    EXPECT_NEAR(s->V(C::Q_TOT), q, 1e-3 * q);
+    EXPECT_NEAR(AirHeatBtuH(*s), q, 0.01 * q);
+    EXPECT_GT(s->V(C::A_V), 0.05);
+    reftest::Properties r410a;
+    ASSERT_TRUE(r410a.Ok());
+    const TXP out = HPtoTXP(HP{s->V(C::HOUT) * kJPerKgPerBtuLb, s->V(C::POUT) * kKPaPerPsi});
+    ASSERT_GT(out.X, 0.0);
+    ASSERT_LT(out.X, 1.0);
+    EXPECT_NEAR(s->V(C::SPEC_EXT), -out.X, 0.005) << "minus the exit quality";
+}
+
 }  // namespace
