@@ -52,7 +52,9 @@
 //
 // A coil of several sections is refused: the component declares the rows of
 // one section only.
-// System file: tests/fixtures/components/FTCoil003.sys
+// System files: tests/fixtures/components/FTCoil003.sys (condenser),
+//   tests/fixtures/components/FTCoil003Evaporator.sys; the example
+//   examples/ftcoil-condenser.
 
 #include <array>
 #include <cstdint>

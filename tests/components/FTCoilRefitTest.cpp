@@ -203,13 +203,13 @@ TEST_P(FTCoil003Targets, FixedVariablePicksTheIteration)
         // enthalpy, in J/kg.
         RefrPropBase001& f = s->Fluid();
         const double p = 394.0;
-        const double spec = 5.0;
+        const double exitState = 5.0;
         if (t.Mode == 0) {
-            target = (f.PTtoHliq("R410A", p, 112.0 - spec, kEnglish, -1.0, 0) -
+            target = (f.PTtoHliq("R410A", p, 112.0 - exitState, kEnglish, -1.0, 0) -
                       f.PXtoH("R410A", p, 0.0, kEnglish, -1.0, 0)) * 2326.0;
         } else {
-            const double v = f.PTtoV("R410A", 396.0, 112.0 + spec, kEnglish, -1.0, 0);
-            target = (f.PTtoHvap("R410A", p, 112.0 + spec, v, kEnglish, -1.0, 0) -
+            const double v = f.PTtoV("R410A", 396.0, 112.0 + exitState, kEnglish, -1.0, 0);
+            target = (f.PTtoHvap("R410A", p, 112.0 + exitState, v, kEnglish, -1.0, 0) -
                       f.PXtoH("R410A", p, 1.0, kEnglish, -1.0, 0)) * 2326.0;
         }
     }
@@ -320,7 +320,7 @@ TEST(FTCoil003Refit, CondenserRunWithoutFlowKeepsAFiniteExit)
         s->Coil.Coil().FixedFluid1 = wrapped ? 1 : 0;
         s->V(C::MR).SetFixed(false);
         s->V(C::MR).Value = 0.0;
-        const double spec = s->V(C::SPEC_EXT).Value;
+        const double exitState = s->V(C::SPEC_EXT).Value;
         RunAnswer a;
         a.Heat = 4000.0;
         s->Coil.Script = {a};
@@ -332,7 +332,7 @@ TEST(FTCoil003Refit, CondenserRunWithoutFlowKeepsAFiniteExit)
             EXPECT_EQ(s->V(C::SPEC_EXT).Value, 6.0) << "the run's subcooling: its exit quality is below 0.001";
         } else {
             EXPECT_EQ(s->V(C::HOUT).Value, hin);
-            EXPECT_EQ(s->V(C::SPEC_EXT).Value, spec) << "no subcooling above the critical pressure";
+            EXPECT_EQ(s->V(C::SPEC_EXT).Value, exitState) << "no subcooling above the critical pressure";
         }
         EXPECT_EQ(s->V(C::Q_TOT).Value, 4000.0) << "the coil's own heat, not scaled";
         EXPECT_EQ(s->V(C::TSIN).Value, 115.0);
