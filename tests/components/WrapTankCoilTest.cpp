@@ -365,9 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The outer update of the node coil, on a scripted detailed model -------------------------
 
-// The example's "N" coil built anew by a double whose detailed model only
-// answers `Answer` and counts its runs.
-class ScriptedTank : public WrapTankCoil003 {
+// A tank coil built anew by a double whose detailed model only answers
+// `Answer` and counts its runs.
+template <class Base>
+class ScriptedTank : public Base {
 public:
     int Answer = 1;
     int Runs = 0;
@@ -380,27 +381,32 @@ protected:
     }
 };
 
+template <class Base>
 struct Scripted {
     std::unique_ptr<Built> From;
-    ScriptedTank Coil;
+    ScriptedTank<Base> Coil;
 };
 
-std::unique_ptr<Scripted> MakeScripted()
+// The double of the coil `from` built.
+template <class Base>
+std::unique_ptr<Scripted<Base>> MakeScripted(std::unique_ptr<Built> from)
 {
-    auto s = std::make_unique<Scripted>();
-    s->From = BuildUniform("");
+    auto s = std::make_unique<Scripted<Base>>();
+    s->From = std::move(from);
     EXPECT_EQ(s->From->Status, 0) << s->From->Log();
-    ScriptedTank& to = s->Coil;
-    ftcoiltest::CopySetUp(*s->From->Coil, to);
-    EXPECT_EQ(to.LetCoefficients(), 0) << HXErrLog.GetText();
-    to.SelfGuess();
+    ftcoiltest::CopySetUp(*s->From->Coil, s->Coil);
+    EXPECT_EQ(s->Coil.LetCoefficients(), 0) << HXErrLog.GetText();
+    s->Coil.SelfGuess();
     return s;
 }
+
+// The example's "N" coil.
+std::unique_ptr<Scripted<T3>> MakeScripted() { return MakeScripted<T3>(BuildUniform("")); }
 
 TEST(WrapTankCoil003Update, NodeWorkRunsAtTheFortiethUpdateOfACoilStillMoving)
 {
     auto s = MakeScripted();
-    ScriptedTank& c = s->Coil;
+    auto& c = s->Coil;
     c.ClearUpdateCounter();
     for (int i = 1; i < 40; ++i) {
         ASSERT_EQ(c.UpdateModel(0), 1) << "update " << i;
@@ -428,7 +434,7 @@ TEST(WrapTankCoil003Update, NodeWorkRunsAtTheFortiethUpdateOfACoilStillMoving)
 TEST(WrapTankCoil003Update, FailedRunIsReportedAndLeavesTheNodesUndone)
 {
     auto s = MakeScripted();
-    ScriptedTank& c = s->Coil;
+    auto& c = s->Coil;
     c.ClearUpdateCounter();
     c.Answer = -1;
     EXPECT_EQ(c.UpdateModel(0), -1);
@@ -725,6 +731,22 @@ TEST(WrapTankMHX001, RunEventsRefreshOrRecomputeOnlyTheBands)
     EXPECT_EQ(c.OnRunEvent(1, 0, 1), 0);
     EXPECT_DOUBLE_EQ(c.NodeBottom[0], 0.9);
     EXPECT_EQ(c.Coil().Input.outsideFluid, 0) << "the geometry and the tank fluid stay as built";
+}
+
+TEST(WrapTankMHX001, EvaporatorGetsTheCondenserLimits)
+{
+    // A scripted model leaves no refrigerant states, so every node is
+    // empty: the condenser rule cuts its 1832 F to the hottest refrigerant
+    // met (none: the 1832 F stays); the evaporator rule would give -1768 F.
+    auto s = MakeScripted<WrapTankMHX001>(Build("WrapTankMHX001.sys", IntRow(2, "Evap_or_Cond", 1)));
+    auto& c = s->Coil;
+    ASSERT_TRUE(c.IsEvaporator());
+    c.Answer = 0;
+    c.ClearUpdateCounter();
+    c.UpdateModel(0);
+    ASSERT_EQ(c.NodesDone, 1);
+    bool ok = false;
+    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(c.GetSolvVariable(WrapTankMHX001::TMAX0 + k, ok).Value, 1832.0);
 }
 
 // ---- Types, titles and counts -------------------------------------------------------------------
