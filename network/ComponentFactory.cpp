@@ -15,6 +15,8 @@
 #include "components/hx/FTCoilGenerated.h"
 #include "components/hx/MHXCoil.h"
 #include "components/hx/SegToSegHX.h"
+#include "components/hx/WrapTankCoil.h"
+#include "components/hx/WrapTankMHX.h"
 #include "components/hx/SubmergedHX.h"
 #include "components/hx/UAATD.h"
 #include "components/hx/VelkHX.h"
@@ -114,13 +116,13 @@ constexpr ComponentTypeEntry kTypes[] = {
     {65, "ThermalResistance001", nullptr},
     {66, "ConvResist001", nullptr},
     {67, "CondResist001", nullptr},
-    {68, "WrapTankCoil001", nullptr},
-    {69, "WrapTankCoil002", nullptr},
+    {68, "WrapTankCoil001", &Make<WrapTankCoil001>},
+    {69, "WrapTankCoil002", &Make<WrapTankCoil002>},
     {70, "TwoRegionTank001", nullptr},
     {71, "AdjExpV001", &Make<AdjExpV001>},
     {72, "Accumulator003", &Make<Accumulator003>},
     {73, "StratTank001", nullptr},
-    {74, "WrapTankCoil003", nullptr},
+    {74, "WrapTankCoil003", &Make<WrapTankCoil003>},
     {75, "MixedTank001", nullptr},
     {76, "AdsorpGenerator002", nullptr},
     {77, "LatentHX001", nullptr},
@@ -137,7 +139,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {88, "FTCoil006", &Make<FTCoil006>},
     {89, "Skycool001", nullptr},
     {90, "Comp20Map001", &Make<Comp20Map001>},
-    {91, "WrapTankMHX001", nullptr},
+    {91, "WrapTankMHX001", &Make<WrapTankMHX001>},
     {92, "PTCH001", nullptr},
     {93, "FanEff001", nullptr},
     {94, "FanEffMap001", nullptr},
@@ -158,12 +160,12 @@ constexpr ComponentTypeEntry kTypes[] = {
     {109, "TransCool001", nullptr},
     {110, "TransHeat001", nullptr},
     {111, "LiqDessicant001", nullptr},
-    {112, "WrapTankCoil004", nullptr},
+    {112, "WrapTankCoil004", &Make<WrapTankCoil004>},
     {113, "GroupWrapHX001", nullptr},
     {114, "TableReader001", nullptr},
     {115, "TableReader002", nullptr},
     {116, "GroupTable001", nullptr},
-    {117, "SubTankCoil001", nullptr},
+    {117, "SubTankCoil001", &Make<SubTankCoil001>},
     {118, "LiqDessicant002", nullptr},
     {119, "CompressorOilFld001", &Make<CompressorOilFld001>},
     {120, "CompressorOilFld002", &Make<CompressorOilFld002>},

@@ -218,6 +218,10 @@ protected:
     void UpdateExitHumidity();
     // A re-guess that overrides an earlier guess (fixed values stay).
     static void Reguess(SolvVariable& v, double x);
+    // The guesses of a single-phase coolant in the tubes: liquid all through
+    // the coil, TSIN at the inlet pressure (after the refrigerant guesses of
+    // SelfGuess, which ask the coolant for saturation states it lacks).
+    void GuessLiquidTubes();
     // Step 9 of the update: TSIN, PIN and POUT from the run's inlet total.
     void ReguessInletState();
     // Critical pressure [psia]; a huge value when the fluid gives none. A

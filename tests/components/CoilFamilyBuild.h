@@ -31,7 +31,9 @@ inline std::map<std::string, std::string> FamilyFiles()
     return {{"microchannel_passes.txt", "coil/microchannel_passes.txt"},
             {"coil_fit_condenser.txt", "components/coil_fit_condenser.txt"},
             {"coil_fit_evaporator_only.txt", "components/coil_fit_evaporator_only.txt"},
-            {"coil_fit_too_short.txt", "components/coil_fit_too_short.txt"}};
+            {"coil_fit_too_short.txt", "components/coil_fit_too_short.txt"},
+            {"boundary_set1.txt", "coil/boundary_set1.txt"},
+            {"boundary_set2.txt", "coil/boundary_set2.txt"}};
 }
 
 // The first two fields of a row ("P\t22"), the record it sets.

@@ -1,4 +1,4 @@
-// The analytic partials of the six coils derived from the fin-and-tube coil
+// The analytic partials of the coils derived from the fin-and-tube coil
 // against central differences of their own rows (the shared harness), each
 // built from its system file and seeded by its own guesses: five rows of the
 // component and the eleven of the coil link's three-zone model.
@@ -73,7 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PartialsCase{"FTCoil006 hot-water coil", "FTCoil006.sys", ""},
                       PartialsCase{"MHXCoil003 condenser", "MHXCoil003.sys", ""},
                       PartialsCase{"MHXCoil004 condenser", "MHXCoil004.sys", ""},
-                      PartialsCase{"MHXCoil005 condenser on its curve fit", "MHXCoil005.sys", ""}),
+                      PartialsCase{"MHXCoil005 condenser on its curve fit", "MHXCoil005.sys", ""},
+                      PartialsCase{"WrapTankCoil001 condenser on a tank wall", "WrapTankCoil001.sys", ""},
+                      PartialsCase{"WrapTankCoil002 between two boundary sets", "WrapTankCoil002.sys", ""},
+                      PartialsCase{"WrapTankCoil003 N coil over four nodes", "WrapTankCoil003.sys", ""},
+                      PartialsCase{"SubTankCoil001 N coil in the tank", "SubTankCoil001.sys", ""},
+                      PartialsCase{"WrapTankMHX001 four passes over four nodes", "WrapTankMHX001.sys", ""}),
     miratest::NameFrom<&PartialsCase::Name>{});
 
 }  // namespace

@@ -88,17 +88,8 @@ std::unique_ptr<Scripted> Make(const std::map<std::string, std::string>& rows = 
     auto s = std::make_unique<Scripted>();
     s->Built = ftcoiltest::Build(ftcoiltest::FixtureText(rows));
     EXPECT_EQ(s->Built->Status, 0) << s->Built->Log();
-    FTCoil003& from = *s->Built->Coil;
     ScriptedCoil& to = s->Coil;
-    bool ok = true;
-    for (int i = 0; i < from.GetParameterCount(); ++i) to.GetParameter(i, ok) = from.GetParameter(i, ok);
-    for (int i = 0; i < from.GetSolvVariableCount(); ++i) to.GetSolvVariable(i, ok) = from.GetSolvVariable(i, ok);
-    to.GetParameter(C::RefDPheader, ok).IntValue = 200;
-    to.SetFluidObject(from.GetFluidObject(0), 0);
-    to.SetFluidObject(from.GetFluidObject(1), 1);
-    to.SetSubstanceName0(from.GetSubstanceName(0));
-    to.SetSubstanceName1(from.GetSubstanceName(1));
-    to.SetFolder(from.GetFolder());
+    ftcoiltest::CopySetUp(*s->Built->Coil, to);
     EXPECT_EQ(to.LetCoefficients(), 0) << HXErrLog.GetText();
     to.SelfGuess();
     s->V(C::Q_TOT).Value = 10000.0;
