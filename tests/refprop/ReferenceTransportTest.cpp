@@ -144,6 +144,16 @@ const CorrelationCase kCorrelationCases[] = {
      "Bell-PURDUE-2016-ETA, R152a.saturation.tsv"},
     {"R22 liquid viscosity near critical", "R22", Property::Viscosity, 343.15, 969.7378, 7.326777e-5,
      "Bell-PURDUE-2016-ETA, R22.saturation.tsv"},
+    // Corresponding-states conductivity over an entropy-scaled viscosity:
+    // its dilute-gas part takes that viscosity's dilute gas (the
+    // Lennard-Jones kinetic theory of the conductivity model is 5 to 8 %
+    // low for these vapours).
+    {"R32 vapour conductivity", "R32", Property::Conductivity, 273.15, 22.09097, 0.01275051,
+     "Huber-IECR-2003, R32.saturation.tsv"},
+    {"R22 vapour conductivity", "R22", Property::Conductivity, 273.15, 21.22938, 0.010185,
+     "McLinden-IJR-2000, R22.saturation.tsv"},
+    {"R22 liquid conductivity near critical", "R22", Property::Conductivity, 343.15, 969.7378, 0.06357951,
+     "McLinden-IJR-2000, R22.saturation.tsv"},
     // The critical enhancements their publications give for one fluid each:
     // ammonia's scaled form along the critical isochore (about a tenth of
     // the vapour's conductivity at 383 K) and R123's bump.
