@@ -121,6 +121,8 @@ struct Reader {
     }
 };
 
+double sumPowers(const std::vector<CoefExp>& terms, double x);
+
 // Which model block a keyword belongs to.
 enum class Block { None, Viscosity, Conductivity, SurfaceTension };
 
@@ -229,6 +231,11 @@ bool readModels(Reader& r, ReferenceTransport& m) {
             if (!r.pairs(nv, "ETA_ENTROPY_SCALING vapour", m.eta.esVapour) ||
                 !r.pairs(nl, "ETA_ENTROPY_SCALING liquid", m.eta.esLiquid))
                 return false;
+            // The published sides meet at the crossover to their printed
+            // digits; a step there is a damaged coefficient.
+            const double fv = sumPowers(m.eta.esVapour, v[2]), fl = sumPowers(m.eta.esLiquid, v[2]);
+            if (!(std::fabs(fv - fl) <= 1e-4 * (1.0 + std::fabs(fv))))
+                return r.fail("ETA_ENTROPY_SCALING: the vapour and liquid terms do not meet at the crossover");
         } else if (key == "ETA_DILUTE_RATIO") {
             std::size_t na = 0, nb = 0;
             if (hasDilute) return r.fail("more than one dilute-gas viscosity model");

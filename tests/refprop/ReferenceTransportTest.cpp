@@ -358,8 +358,11 @@ const ParserCase kParserCases[] = {
     {"entropy scaling with fewer rows than its counts",
      HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_ENTROPY_SCALING 0.8 -1e5 2 2 1\n1.2 1\n0.6 0\nEND\n",
      "rows take 2 numbers, found 1"},
+    {"entropy scaling with a step at the crossover",
+     HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_ENTROPY_SCALING 0.8 -1e5 2 1 1\n1.2 1\n0.6 0\nEND\n",
+     "do not meet at the crossover"},
     {"entropy scaling with additive terms",
-     HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_ENTROPY_SCALING 0.8 -1e5 2 1 1\n1.2 1\n0.6 0\n"
+     HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_ENTROPY_SCALING 0.8 -1e5 2 1 1\n1.2 1\n2.4 0\n"
      "ETA_MBH 370 5000 1 0 0 0\n1e-6 0 1 0 1\nEND\n", "excludes the other density dependences"},
     {"two critical enhancements",
      HTR_HEAD "CONDUCTIVITY key\nTCX_CRITICAL_BUMP 5e-3 456 550 -100 4 -7 2\n"
@@ -429,17 +432,32 @@ Transport AtMassDensity(double T, double rhoMass, double* z) {
     return r;
 }
 
-// A pure fluid with a reference file gets its published correlations
-// (R134a at 0 C, R134a.saturation.tsv: Huber-IECR-2003, McLinden-IJR-2000,
+// A pure fluid with a reference file gets its published correlations,
+// whatever their family, from the saturated states of the reference tables:
+// R134a at 0 C (Huber-IECR-2003, McLinden-IJR-2000, Mulero-JPCRD-2012), R32
+// at 0 C (Bell-PURDUE-2016-ETA, Huber-IECR-2003, Mulero-JPCRD-2012) and
+// ammonia vapour at 110 C (Fenghour-JPCRD-1995, Tufeu-BBPC-1984,
 // Mulero-JPCRD-2012).
 TEST(ReferenceRouting, PureFluidGetsItsPublishedCorrelations) {
-    ASSERT_EQ(SetupPure("R134A.fld"), 0);
-    double z[RP_MAX_COMPONENTS] = {1.0};
-    const Transport r = AtMassDensity(273.15, 1294.777, z);
-    ASSERT_EQ(r.ierr, 0);
-    EXPECT_LT(Rel(r.eta, 266.5286), 2e-5);  // uPa s
-    EXPECT_LT(Rel(r.tcx, 0.09201469), 2e-5);
-    EXPECT_LT(Rel(r.sigma, 0.01142746), 2e-5);
+    struct Case {
+        const char* file;
+        double T, rho;           // K, kg/m3
+        double eta, tcx, sigma;  // uPa s, W/(m K), N/m
+    };
+    const Case cases[] = {
+        {"R134A.fld", 273.15, 1294.777, 266.5286, 0.09201469, 0.01142746},
+        {"R32.fld", 273.15, 1055.258, 152.4306, 0.1545685, 0.01097883},
+        {"AMMONIA.fld", 383.15, 73.48069, 14.41704, 0.05829554, 0.003058168},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SetupPure(c.file), 0) << c.file;
+        double z[RP_MAX_COMPONENTS] = {1.0};
+        const Transport r = AtMassDensity(c.T, c.rho, z);
+        ASSERT_EQ(r.ierr, 0) << c.file;
+        EXPECT_LT(Rel(r.eta, c.eta), 2e-5) << c.file << ": " << r.eta;
+        EXPECT_LT(Rel(r.tcx, c.tcx), 2e-5) << c.file << ": " << r.tcx;
+        EXPECT_LT(Rel(r.sigma, c.sigma), 2e-5) << c.file << ": " << r.sigma;
+    }
 }
 
 // A blend at its standard composition gets its pseudo-pure correlations
