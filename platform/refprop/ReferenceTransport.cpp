@@ -121,6 +121,8 @@ struct Reader {
     }
 };
 
+double sumPowers(const std::vector<CoefExp>& terms, double x);
+
 // Which model block a keyword belongs to.
 enum class Block { None, Viscosity, Conductivity, SurfaceTension };
 
@@ -137,6 +139,7 @@ bool readModels(Reader& r, ReferenceTransport& m) {
     std::set<std::string> seen;
     bool hasLj = false, hasDilute = false;
     bool hasTcxDilute = false, hasTcxResidual = false;
+    bool chungLj = false;  // the Lennard-Jones parameters come from ETA_DILUTE_CHUNG
     bool ended = false;
     while (r.lines.next(r.w)) {
         const std::string key = r.w[0];
@@ -146,6 +149,7 @@ bool readModels(Reader& r, ReferenceTransport& m) {
         if (block == Block::Viscosity && !m.eta.present) return r.fail(key + " before VISCOSITY");
         if (block == Block::Conductivity && !m.tcx.present) return r.fail(key + " before CONDUCTIVITY");
         if (block == Block::SurfaceTension && !m.sigma.present) return r.fail(key + " before SURFACE_TENSION");
+        if (key.rfind("TCX_CRITICAL_", 0) == 0 && m.tcx.hasCritical) return r.fail("more than one critical enhancement");
 
         if (key == "END") {
             if (r.w.size() != 1) return r.fail("END takes nothing");
@@ -160,6 +164,7 @@ bool readModels(Reader& r, ReferenceTransport& m) {
             if (!r.source(m.sigma.source)) return false;
             m.sigma.present = true;
         } else if (key == "ETA_LJ") {
+            if (chungLj) return r.fail("ETA_LJ and ETA_DILUTE_CHUNG exclude each other");
             if (!r.args(2, v)) return false;
             if (!(v[0] > 0 && v[1] > 0)) return r.fail("ETA_LJ: epsilon/k and sigma must be positive");
             m.eta.epsK = v[0];
@@ -198,6 +203,39 @@ bool readModels(Reader& r, ReferenceTransport& m) {
             if (!(v[0] > 0)) return r.fail("ETA_DILUTE_LAESECKE: the constant must be positive");
             m.eta.dilute = ViscosityModel::Dilute::Laesecke;
             std::copy(v.begin(), v.end(), m.eta.laesecke);
+        } else if (key == "ETA_DILUTE_CHUNG") {
+            if (hasDilute) return r.fail("more than one dilute-gas viscosity model");
+            hasDilute = true;
+            if (hasLj) return r.fail("ETA_LJ and ETA_DILUTE_CHUNG exclude each other");
+            if (!r.args(2, v)) return false;
+            if (!(v[0] > 0 && v[1] > 0))
+                return r.fail("ETA_DILUTE_CHUNG: critical temperature and density must be positive");
+            // Chung's Lennard-Jones parameters from the critical point:
+            // epsilon/k = Tc/1.2593, sigma = 0.809 Vc^(1/3) Angstrom with
+            // Vc in cm3/mol.
+            m.eta.epsK = v[0] / 1.2593;
+            m.eta.sigma = 0.809e-10 * std::cbrt(1e6 / v[1]);
+            m.eta.dilute = ViscosityModel::Dilute::KineticTheory;
+            m.eta.ciM = m.molarMass;
+            hasLj = chungLj = true;
+        } else if (key == "ETA_ENTROPY_SCALING") {
+            std::size_t nv = 0, nl = 0;
+            if (!r.args(5, v)) return false;
+            if (!(v[1] < 0)) return r.fail("ETA_ENTROPY_SCALING: rho s_r at the critical point must be negative");
+            if (!(v[2] > 0)) return r.fail("ETA_ENTROPY_SCALING: the crossover must be positive");
+            if (!r.count(v[3], 1, "ETA_ENTROPY_SCALING vapour terms", nv) ||
+                !r.count(v[4], 1, "ETA_ENTROPY_SCALING liquid terms", nl))
+                return false;
+            m.eta.hasEntropyScaling = true;
+            m.eta.esC = v[0], m.eta.esRhoSrCritical = v[1], m.eta.esCrossover = v[2];
+            if (!r.pairs(nv, "ETA_ENTROPY_SCALING vapour", m.eta.esVapour) ||
+                !r.pairs(nl, "ETA_ENTROPY_SCALING liquid", m.eta.esLiquid))
+                return false;
+            // The published sides meet at the crossover to their printed
+            // digits; a step there is a damaged coefficient.
+            const double fv = sumPowers(m.eta.esVapour, v[2]), fl = sumPowers(m.eta.esLiquid, v[2]);
+            if (!(std::fabs(fv - fl) <= 1e-4 * (1.0 + std::fabs(fv))))
+                return r.fail("ETA_ENTROPY_SCALING: the vapour and liquid terms do not meet at the crossover");
         } else if (key == "ETA_DILUTE_RATIO") {
             std::size_t na = 0, nb = 0;
             if (hasDilute) return r.fail("more than one dilute-gas viscosity model");
@@ -290,11 +328,42 @@ bool readModels(Reader& r, ReferenceTransport& m) {
             if (!r.rows(n, 3, "TCX_RESIDUAL_POLY", rows)) return false;
             for (const auto& x : rows) m.tcx.res.push_back({x[0], x[1], x[2]});
             hasTcxResidual = true;
+        } else if (key == "TCX_CRITICAL_BUMP") {
+            if (!r.args(7, v)) return false;
+            if (!(v[1] > 0 && v[2] > 0)) return r.fail("TCX_CRITICAL_BUMP: reducing temperature and density must be positive");
+            if (v[4] != std::floor(v[4]) || v[6] != std::floor(v[6]) || v[4] < 0 || v[6] < 0)
+                return r.fail("TCX_CRITICAL_BUMP: exponents must be whole numbers");
+            m.tcx.hasCritical = true;
+            m.tcx.critical = ConductivityModel::Critical::Bump;
+            m.tcx.bumpA = v[0], m.tcx.bumpTr = v[1], m.tcx.bumpRhor = v[2];
+            m.tcx.bumpB = v[3], m.tcx.bumpI = v[4], m.tcx.bumpC = v[5], m.tcx.bumpJ = v[6];
+        } else if (key == "TCX_CRITICAL_ISOCHORE") {
+            if (!r.args(2, v)) return false;
+            if (!(v[0] > 0 && v[1] > 0)) return r.fail("TCX_CRITICAL_ISOCHORE: Tc and rhoc must be positive");
+            IsochoreEnhancement& e = m.tcx.isochore;
+            e.Tc = v[0], e.rhoc = v[1];
+            if (!r.rows(1, 8, "TCX_CRITICAL_ISOCHORE amplitude", rows)) return false;
+            e.Lambda = rows[0][0], e.nu = rows[0][1], e.gamma = rows[0][2], e.Delta = rows[0][3];
+            e.zeta0 = rows[0][4], e.aZeta = rows[0][5], e.aChi = rows[0][6], e.Gamma0 = rows[0][7];
+            if (!(e.Lambda > 0 && e.nu > 0 && e.gamma > 0 && e.zeta0 > 0 && e.Gamma0 > 0))
+                return r.fail("TCX_CRITICAL_ISOCHORE: Lambda, nu, gamma, zeta0 and Gamma0 must be positive");
+            if (!r.rows(1, 5, "TCX_CRITICAL_ISOCHORE background", rows)) return false;
+            e.etaB0 = rows[0][0], e.etaB1 = rows[0][1], e.dpdT0 = rows[0][2], e.dpdT1 = rows[0][3];
+            e.dpdT2 = rows[0][4];
+            if (!(e.etaB0 > 0)) return r.fail("TCX_CRITICAL_ISOCHORE: the background viscosity must be positive");
+            if (!r.rows(1, 5, "TCX_CRITICAL_ISOCHORE width", rows)) return false;
+            e.width0 = rows[0][0], e.width1 = rows[0][1], e.damping = rows[0][2], e.lowFraction = rows[0][3];
+            e.centreFraction = rows[0][4];
+            if (!(e.width0 > 0 && e.lowFraction > 0 && e.damping >= 0))
+                return r.fail("TCX_CRITICAL_ISOCHORE: width and density cut-off must be positive, damping not negative");
+            m.tcx.hasCritical = true;
+            m.tcx.critical = ConductivityModel::Critical::Isochore;
         } else if (key == "TCX_CRITICAL_OS") {
             if (!r.args(7, v)) return false;
             if (!(v[0] > 0 && v[1] > 0 && v[2] > 0 && v[3] > 0 && v[4] > 0 && v[5] > 0 && v[6] >= 0))
                 return r.fail("TCX_CRITICAL_OS: R0, gamma, GAMMA, zeta0, qD and nu must be positive, Tref not negative");
             m.tcx.hasCritical = true;
+            m.tcx.critical = ConductivityModel::Critical::OlchowySengers;
             m.tcx.R0 = v[0], m.tcx.gamma = v[1], m.tcx.GAMMA = v[2], m.tcx.zeta0 = v[3];
             m.tcx.qD = v[4], m.tcx.nu = v[5], m.tcx.Tref = v[6];
         } else if (key == "BLEND") {
@@ -329,6 +398,9 @@ bool readModels(Reader& r, ReferenceTransport& m) {
     if (m.eta.present && !hasDilute) return r.fail("VISCOSITY without a dilute-gas model");
     if (m.eta.hasExpFactor && (m.eta.hasMbh || m.eta.hasTriple || !m.eta.rf.empty() || m.eta.ecs))
         return r.fail("ETA_EXP_FACTOR excludes the additive higher-density terms");
+    if (m.eta.hasEntropyScaling &&
+        (m.eta.hasExpFactor || m.eta.hasMbh || m.eta.hasTriple || !m.eta.rf.empty() || m.eta.ecs))
+        return r.fail("ETA_ENTROPY_SCALING excludes the other density dependences");
     if (m.tcx.hasExpFactor && !m.tcx.res.empty()) return r.fail("TCX_EXP_FACTOR excludes TCX_RESIDUAL_POLY");
     if (m.tcx.present && m.tcx.ecs && (hasTcxDilute || hasTcxResidual))
         return r.fail("TCX_ECS takes the place of TCX_DILUTE_RATIO and TCX_RESIDUAL_POLY");
@@ -428,9 +500,17 @@ double referenceDiluteViscosity(const ViscosityModel& m, double T) {
     return sumPowers(m.powers, T);
 }
 
-double referenceViscosity(const ViscosityModel& m, double T, double rho) {
+double referenceViscosity(const ViscosityModel& m, const HelmholtzEquation& eos, double T, double rho) {
     const double eta0 = referenceDiluteViscosity(m, T);
     if (m.hasExpFactor) return eta0 * expFactor(m.expTerms, m.expTr / T, rho * m.expM / m.expRhor);
+    if (m.hasEntropyScaling) {
+        const double tau = eos.Tr / T;
+        const HelmholtzDerivs ar = eos.residual(tau, rho / eos.rhor);
+        const double sr = eos.gasConstant * (tau * ar.t - ar.a);  // J/(mol K)
+        const double x = rho * sr / m.esRhoSrCritical;
+        const double F = sumPowers(x < m.esCrossover ? m.esVapour : m.esLiquid, x);
+        return eta0 * (1.0 + m.esC * std::expm1(F));
+    }
     double eta = eta0;
     if (!m.rf.empty()) {
         const double Bstar = sumPowers(m.rf, T / m.epsK);
@@ -467,9 +547,48 @@ double referenceBackgroundConductivity(const ConductivityModel& m, double M, dou
     return lambda0 + residualConductivity(m, M, T, rho);
 }
 
+namespace {
+
+// The isochore form diverges at Tc (t^-nu, ln t), and its density width X
+// turns negative just above it (for ammonia at t = 1.7e-4); its fit does not
+// reach that close. Within this reduced distance of Tc (0.4 K for ammonia)
+// the form keeps its value at the distance, finite and continuous.
+constexpr double kIsochoreMinDistance = 1e-3;
+
+double isochoreEnhancement(const IsochoreEnhancement& e, double T, double rhoMass) {
+    const double t = std::max(std::fabs(T - e.Tc) / e.Tc, kIsochoreMinDistance);
+    const double xi = e.zeta0 * std::pow(t, -e.nu) * (1.0 + e.aZeta * std::pow(t, e.Delta));
+    const double chi = e.Gamma0 * std::pow(t, -e.gamma) * (1.0 + e.aChi * std::pow(t, e.Delta));
+    const double etaB = e.etaB0 + e.etaB1 * t;
+    const double dpdT = e.dpdT0 - e.dpdT1 * std::exp(-e.dpdT2 * t);
+    const double onIsochore = e.Lambda * kBoltzmann * T * T * dpdT * dpdT * chi /
+                              (6.0 * std::numbers::pi * etaB * xi) * std::exp(-e.damping * t * t);
+    const double X = e.width0 * e.rhoc + e.width1 * std::log(t);
+    // Below the cut-off density the value there, falling off as rho^2
+    // towards the dilute gas.
+    const double low = e.lowFraction * e.rhoc;
+    const double d = std::max(rhoMass, low) - e.centreFraction * e.rhoc;
+    const double spread = X * X + d * d > 0 ? X * X / (X * X + d * d) : 1.0;
+    const double fall = rhoMass < low ? (rhoMass / low) * (rhoMass / low) : 1.0;
+    return std::max(onIsochore * spread * fall, 0.0);
+}
+
+}  // namespace
+
 double referenceCriticalEnhancement(const ConductivityModel& m, const HelmholtzEquation& eos, double T,
                                     double rho, double eta) {
-    if (!m.hasCritical || !(eta > 0)) return 0.0;
+    if (!m.hasCritical) return 0.0;
+    const double rhoMass = rho * eos.molarMass;
+    switch (m.critical) {
+        case ConductivityModel::Critical::Bump:
+            return m.bumpA * std::exp(m.bumpB * std::pow(m.bumpTr / T - 1.0, m.bumpI) +
+                                      m.bumpC * std::pow(rhoMass / m.bumpRhor - 1.0, m.bumpJ));
+        case ConductivityModel::Critical::Isochore:
+            return isochoreEnhancement(m.isochore, T, rhoMass);
+        case ConductivityModel::Critical::OlchowySengers:
+            break;
+    }
+    if (!(eta > 0)) return 0.0;
     // The susceptibility is reduced with the critical pressure and the
     // equation's reducing density, as the correlations were fitted.
     const double pc = eos.pc, rhoc = eos.rhor;
@@ -573,7 +692,7 @@ double ecsViscosity(const ViscosityModel& m, double M, const HelmholtzEquation& 
     const double eta0 = kineticDiluteViscosity(m.epsK, m.sigma, M, T);
     const ConformalState cs = conformalState(eos, refEos, T, rho);
     const double rho0 = cs.rho0 * sumPowers(m.ecsPsi, rho / m.ecsRhor);
-    const double dEta = referenceViscosity(ref, cs.T0, rho0) - referenceDiluteViscosity(ref, cs.T0);
+    const double dEta = referenceViscosity(ref, refEos, cs.T0, rho0) - referenceDiluteViscosity(ref, cs.T0);
     return eta0 + dEta * std::sqrt(cs.f * M / Mref) * std::pow(cs.h, -2.0 / 3.0);
 }
 
@@ -597,10 +716,11 @@ double ReferenceFluid::viscosity(double T, double rho) const {
     if (model.eta.ecs)
         return ecsViscosity(model.eta, model.molarMass, eos, etaReference->model.eta, etaReference->model.molarMass,
                             etaReference->eos, T, rho);
-    return referenceViscosity(model.eta, T, rho);
+    return referenceViscosity(model.eta, eos, T, rho);
 }
 
 double ReferenceFluid::conductivity(double T, double rho, double eta, double etaDilute) const {
+    if (!(etaDilute > 0) && model.eta.present) etaDilute = referenceDiluteViscosity(model.eta, T);
     const double background =
         model.tcx.ecs ? ecsBackgroundConductivity(model.tcx, model.molarMass, eos, tcxReference->model.tcx,
                                                   tcxReference->model.molarMass, tcxReference->eos, T, rho,

@@ -25,14 +25,34 @@
 //     rhor = rho_mass/rho_tL, eta_tL = rho_tL^(2/3) sqrt(R Tt) / (M^(1/6) N_A^(1/3));
 //   or, instead of the additive parts, a factor on the dilute gas (the
 //   water formulations): eta = eta0 exp(d sum c_k (Tr/T - 1)^i_k (d - 1)^j_k),
-//   d = rho_mass/rhor.
+//   d = rho_mass/rhor;
+//   or the residual-entropy scaling of Bell and Laesecke (2016), also a
+//   factor on the dilute gas: eta = eta0 [1 + C (exp(F(x)) - 1)],
+//     x = rho s_r / (rho s_r)_c,  F = sum c_i x^e_i,
+//   s_r the equation of state's residual molar entropy and (rho s_r)_c its
+//   value at the critical point; F has one set of terms on the vapour side
+//   of the crossover x_cross and one on the liquid side, which meet there.
+//   Its dilute gas is Chung's kinetic theory without the polarity factor:
+//   epsilon/k = Tc/1.2593, sigma = 0.809 Vc^(1/3) [Angstrom, Vc in cm3/mol].
 // Conductivity  lambda = lambda0(T) + d_lambda_r(T, rho) + d_lambda_c(T, rho)
 //   lambda0 = sum A_i (T/Tr)^n_i / sum B_j (T/Tr)^m_j,
 //   d_lambda_r = sum B_i (Tr/T)^t_i (rho_mass/rhor)^d_i, or the water
 //     formulation's factor: lambda0 exp(d sum c_k (Tr/T - 1)^i_k (d - 1)^j_k),
-//   d_lambda_c: critical enhancement of the simplified Olchowy-Sengers
-//     crossover form; it needs the equation of state's cp, cv and
-//     (dp/drho)_T, so it is evaluated with the fluid's Helmholtz equation.
+//   d_lambda_c: critical enhancement, one of
+//     - the simplified Olchowy-Sengers crossover form; it needs the equation
+//       of state's cp, cv and (dp/drho)_T, so it is evaluated with the
+//       fluid's Helmholtz equation;
+//     - a bump a exp(b (Tr/T - 1)^i + c (rho_mass/rhor - 1)^j) (R123,
+//       Laesecke, Perkins and Howley 1996);
+//     - the scaled form along the critical isochore of Tufeu, Ivanov,
+//       Garrabos and Le Neindre (ammonia, 1984), t = |T - Tc|/Tc:
+//         d_lambda_i = Lambda kB T^2 (dp/dT)^2 chi / (6 pi eta_B xi),
+//         xi = zeta0 t^-nu (1 + a_zeta t^Delta),
+//         chi = Gamma0 t^-gamma (1 + a_chi t^Delta),
+//         eta_B = b0 + b1 t [Pa s], dp/dT = p0 - p1 exp(-p2 t) [Pa/K],
+//       damped by exp(-e t^2) and spread over density with the width
+//       X = x0 rhoc + x1 ln t: d_lambda_i e^(-e t^2) X^2 / (X^2 + (rho - g rhoc)^2),
+//       below f rhoc the value at f rhoc scaled by (rho/(f rhoc))^2.
 // Surface tension  sigma = sum a_i (1 - T/Tc)^n_i, zero at and above Tc.
 //
 // Extended corresponding states (ECS), for fluids whose models are published
@@ -109,6 +129,23 @@ struct ViscosityModel {
     std::string ecsReference;
     double ecsRhor = 0;           // mol/m3
     std::vector<CoefExp> ecsPsi;  // psi = sum c (rho/ecsRhor)^e
+    // Residual-entropy scaling, a factor on the dilute gas.
+    bool hasEntropyScaling = false;
+    double esC = 0;               // fluid's scale of the density dependence
+    double esRhoSrCritical = 0;   // rho s_r at the critical point [J/(m3 K)], negative
+    double esCrossover = 0;       // x where the vapour and liquid terms meet
+    std::vector<CoefExp> esVapour, esLiquid;  // F = sum c x^e on either side
+};
+
+// Scaled critical enhancement of the conductivity along the critical
+// isochore (Tufeu et al.); the symbols of the form in the comment above.
+struct IsochoreEnhancement {
+    double Tc = 0, rhoc = 0;  // K, kg/m3
+    double Lambda = 0, nu = 0, gamma = 0, Delta = 0, zeta0 = 0, aZeta = 0, aChi = 0, Gamma0 = 0;
+    double etaB0 = 0, etaB1 = 0;            // Pa s
+    double dpdT0 = 0, dpdT1 = 0, dpdT2 = 0;  // Pa/K, Pa/K, -
+    double width0 = 0, width1 = 0;          // -, kg/m3
+    double damping = 0, lowFraction = 0, centreFraction = 0;
 };
 
 struct ConductivityModel {
@@ -124,8 +161,13 @@ struct ConductivityModel {
     bool hasExpFactor = false;        // the factor form instead of the residual terms
     double expTr = 0, expRhor = 0;    // K, kg/m3
     std::vector<ExpFactorTerm> expTerms;
-    bool hasCritical = false;
+    bool hasCritical = false;  // any critical enhancement
+    enum class Critical { OlchowySengers, Bump, Isochore };
+    Critical critical = Critical::OlchowySengers;
     double R0 = 0, gamma = 0, GAMMA = 0, zeta0 = 0, qD = 0, nu = 0, Tref = 0;  // -, -, -, m, 1/m, -, K
+    // The bump: a [W/(m K)] exp(b (Tr/T - 1)^i + c (rho_mass/rhor - 1)^j).
+    double bumpA = 0, bumpTr = 0, bumpRhor = 0, bumpB = 0, bumpI = 0, bumpC = 0, bumpJ = 0;  // K, kg/m3
+    IsochoreEnhancement isochore;
     // Corresponding states over a reference fluid's residual conductivity.
     bool ecs = false;
     std::string ecsReference;
@@ -166,13 +208,15 @@ bool readReferenceTransportFile(const std::filesystem::path& path, ReferenceTran
 
 // Dilute-gas viscosity [Pa s] at T [K].
 double referenceDiluteViscosity(const ViscosityModel& m, double T);
-// Viscosity [Pa s] at T [K] and molar density rho [mol/m3].
-double referenceViscosity(const ViscosityModel& m, double T, double rho);
+// Viscosity [Pa s] at T [K] and molar density rho [mol/m3]; eos is the
+// fluid's equation of state (the residual-entropy scaling needs it).
+double referenceViscosity(const ViscosityModel& m, const HelmholtzEquation& eos, double T, double rho);
 
 // Background conductivity (dilute gas plus residual) [W/(m K)]; M in kg/mol.
 double referenceBackgroundConductivity(const ConductivityModel& m, double M, double T, double rho);
 // Critical enhancement [W/(m K)] at (T, rho) with the viscosity eta [Pa s] of
-// the same state; eos supplies cp, cv and the compressibility. Finite at the
+// the same state; eos supplies cp, cv and the compressibility (the
+// crossover form needs them and eta, the other forms neither). Finite at the
 // critical point itself, zero where the enhancement does not apply.
 double referenceCriticalEnhancement(const ConductivityModel& m, const HelmholtzEquation& eos, double T,
                                     double rho, double eta);
@@ -216,11 +260,12 @@ struct ReferenceFluid {
     // it; from the fitted model when this fluid has no reference viscosity).
     double viscosity(double T, double rho) const;
     // etaDilute: the dilute-gas viscosity at T [Pa s] for the dilute-gas part
-    // of a corresponding-states conductivity. The kinetic-theory value of its
-    // Lennard-Jones parameters is taken when etaDilute is not positive; a
-    // fluid whose reference viscosity is of another family passes that
-    // model's dilute-gas value, which the conductivity correlation was
-    // published with.
+    // of a corresponding-states conductivity, which is published over the
+    // fluid's own viscosity model. When etaDilute is not positive that is
+    // this fluid's reference viscosity's dilute gas, or, without a reference
+    // viscosity, the kinetic-theory value of the conductivity model's
+    // Lennard-Jones parameters; a caller whose viscosity is a fitted model
+    // passes that model's dilute-gas value.
     double conductivity(double T, double rho, double eta, double etaDilute = 0) const;
 };
 

@@ -130,6 +130,43 @@ const CorrelationCase kCorrelationCases[] = {
      "Huber-JPCRD-2012, R718.saturation.tsv"},
     {"Water vapour conductivity near critical", "WATER", Property::Conductivity, 613.16, 92.77664, 0.1145406,
      "Huber-JPCRD-2012, R718.saturation.tsv"},
+    // Residual-entropy scaling over Chung's dilute gas, on either side of
+    // its crossover (x = 2 lies between the vapour and liquid states here).
+    {"R32 liquid viscosity", "R32", Property::Viscosity, 273.15, 1055.258, 1.524306e-4,
+     "Bell-PURDUE-2016-ETA, R32.saturation.tsv"},
+    {"R32 vapour viscosity", "R32", Property::Viscosity, 273.15, 22.09097, 1.234472e-5,
+     "Bell-PURDUE-2016-ETA, R32.saturation.tsv"},
+    {"R1234yf vapour viscosity near critical", "R1234YF", Property::Viscosity, 343.15, 132.0404, 1.592657e-5,
+     "Bell-PURDUE-2016-ETA, R1234yf.saturation.tsv"},
+    {"R1234ze(E) liquid viscosity", "R1234ZE", Property::Viscosity, 273.15, 1240.123, 2.562306e-4,
+     "Bell-PURDUE-2016-ETA, R1234zeE.saturation.tsv"},
+    {"R152a vapour viscosity", "R152A", Property::Viscosity, 343.15, 62.56925, 1.35584e-5,
+     "Bell-PURDUE-2016-ETA, R152a.saturation.tsv"},
+    {"R22 liquid viscosity near critical", "R22", Property::Viscosity, 343.15, 969.7378, 7.326777e-5,
+     "Bell-PURDUE-2016-ETA, R22.saturation.tsv"},
+    // Corresponding-states conductivity over an entropy-scaled viscosity:
+    // its dilute-gas part takes that viscosity's dilute gas (the
+    // Lennard-Jones kinetic theory of the conductivity model is 5 to 8 %
+    // low for these vapours).
+    {"R32 vapour conductivity", "R32", Property::Conductivity, 273.15, 22.09097, 0.01275051,
+     "Huber-IECR-2003, R32.saturation.tsv"},
+    {"R22 vapour conductivity", "R22", Property::Conductivity, 273.15, 21.22938, 0.010185,
+     "McLinden-IJR-2000, R22.saturation.tsv"},
+    {"R22 liquid conductivity near critical", "R22", Property::Conductivity, 343.15, 969.7378, 0.06357951,
+     "McLinden-IJR-2000, R22.saturation.tsv"},
+    // The critical enhancements their publications give for one fluid each:
+    // ammonia's scaled form along the critical isochore (about a tenth of
+    // the vapour's conductivity at 383 K) and R123's bump.
+    {"Ammonia liquid conductivity", "AMMONIA", Property::Conductivity, 273.15, 638.6382, 0.5593525,
+     "Tufeu-BBPC-1984, R717.saturation.tsv"},
+    {"Ammonia liquid conductivity near critical", "AMMONIA", Property::Conductivity, 383.15, 425.7359, 0.2582406,
+     "Tufeu-BBPC-1984, R717.saturation.tsv"},
+    {"Ammonia vapour conductivity near critical", "AMMONIA", Property::Conductivity, 383.15, 73.48069, 0.05829554,
+     "Tufeu-BBPC-1984, R717.saturation.tsv"},
+    {"R123 liquid conductivity", "R123", Property::Conductivity, 273.15, 1526.113, 0.08368782,
+     "Laesecke-IJR-1996, R123.saturation.tsv"},
+    {"R123 vapour conductivity near critical", "R123", Property::Conductivity, 433.15, 180.2423, 0.02163262,
+     "Laesecke-IJR-1996, R123.saturation.tsv"},
     // Surface tension, one and two terms.
     {"R134a surface tension", "R134A", Property::SurfaceTension, 273.15, 0, 0.01142746,
      "Mulero-JPCRD-2012, R134a.saturation.tsv"},
@@ -190,6 +227,45 @@ TEST(CriticalEnhancement, FiniteAtTheCriticalPointAndFallingAway) {
         }
         EXPECT_LT(referenceCriticalEnhancement(f.model.tcx, f.eos, 300.0, 1e-3, 1e-5), 1e-9) << name;
     }
+}
+
+// The two fluid-specific enhancements. R123's bump peaks at the critical
+// point with its amplitude, 4.86742e-3 W/(m K). Ammonia's scaled form
+// diverges at Tc; within 0.4 K of it the library holds the value at that
+// distance, so it is finite at Tc and continuous where the hold ends, and it
+// falls off away from Tc and as rho^2 below 0.6 rhoc (Tufeu et al.).
+TEST(CriticalEnhancement, FluidSpecificFormsAreFiniteAndFallAway) {
+    const ReferenceFluid& r123 = Fluid("R123");
+    ASSERT_TRUE(r123.model.tcx.hasCritical);
+    const double M123 = r123.model.molarMass;
+    EXPECT_NEAR(referenceCriticalEnhancement(r123.model.tcx, r123.eos, 456.831, 550.0 / M123, 0.0), 4.86742e-3,
+                1e-12);
+    EXPECT_LT(referenceCriticalEnhancement(r123.model.tcx, r123.eos, 456.831 + 20.0, 550.0 / M123, 0.0), 4.86742e-3);
+    EXPECT_LT(referenceCriticalEnhancement(r123.model.tcx, r123.eos, 456.831, 400.0 / M123, 0.0), 4.86742e-3);
+
+    const ReferenceFluid& nh3 = Fluid("AMMONIA");
+    ASSERT_TRUE(nh3.model.tcx.hasCritical);
+    const double M = nh3.model.molarMass, Tc = 405.4, rhoc = 235.0 / M;
+    auto enh = [&](double T, double rho) { return referenceCriticalEnhancement(nh3.model.tcx, nh3.eos, T, rho, 0.0); };
+    // The form is kB T^2 times a function of t = |T - Tc|/Tc and rho; the
+    // hold is on t.
+    auto held = [&](double T, double rho) { return enh(T, rho) / (T * T); };
+    for (double rr : {0.3, 0.6, 0.96, 1.0, 1.5}) {
+        const double at = enh(Tc, rr * rhoc);
+        EXPECT_TRUE(std::isfinite(at)) << rr;
+        EXPECT_GT(at, 0.0) << rr;
+        EXPECT_NEAR(held(Tc + 0.2, rr * rhoc), held(Tc, rr * rhoc), 1e-12 * held(Tc, rr * rhoc)) << rr;
+        EXPECT_NEAR(held(Tc - 0.2, rr * rhoc), held(Tc, rr * rhoc), 1e-12 * held(Tc, rr * rhoc)) << rr;
+        EXPECT_NEAR(held(Tc * (1.0 + 1e-3) + 1e-6, rr * rhoc), held(Tc, rr * rhoc), 1e-5 * held(Tc, rr * rhoc))
+            << rr;
+    }
+    double previous = enh(Tc, rhoc);
+    for (double dT : {1.0, 5.0, 20.0, 60.0}) {
+        const double e = enh(Tc + dT, rhoc);
+        EXPECT_LT(e, previous) << "Tc + " << dT;
+        previous = e;
+    }
+    EXPECT_NEAR(enh(420.0, 0.1 * rhoc) / enh(420.0, 0.05 * rhoc), 4.0, 1e-12);
 }
 
 // ---------------------------------------------------------------------------
@@ -269,6 +345,39 @@ const ParserCase kParserCases[] = {
     {"blend fractions not summing to one", HTR_HEAD HTR_SIGMA "BLEND 2\nR32 0.5\nR125 0.4\nEND\n", "do not sum to 1"},
     {"blend component twice", HTR_HEAD HTR_SIGMA "BLEND 2\nR32 0.5\nR32 0.5\nEND\n", "names R32 twice"},
     {"blend of one component", HTR_HEAD HTR_SIGMA "BLEND 1\nR32 1\nEND\n", "bad count"},
+    {"Chung dilute gas with Lennard-Jones parameters",
+     HTR_HEAD "VISCOSITY key\nETA_LJ 300 5e-10\nETA_DILUTE_CHUNG 350 8000\nEND\n", "exclude each other"},
+    {"Lennard-Jones parameters after the Chung dilute gas",
+     HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_LJ 300 5e-10\nEND\n", "exclude each other"},
+    {"entropy scaling with a positive critical value",
+     HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_ENTROPY_SCALING 0.8 1e5 2 1 1\n1.2 1\n0.6 0\nEND\n",
+     "must be negative"},
+    {"entropy scaling without liquid terms",
+     HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_ENTROPY_SCALING 0.8 -1e5 2 1 0\n1.2 1\nEND\n",
+     "bad count of ETA_ENTROPY_SCALING liquid terms"},
+    {"entropy scaling with fewer rows than its counts",
+     HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_ENTROPY_SCALING 0.8 -1e5 2 2 1\n1.2 1\n0.6 0\nEND\n",
+     "rows take 2 numbers, found 1"},
+    {"entropy scaling with a step at the crossover",
+     HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_ENTROPY_SCALING 0.8 -1e5 2 1 1\n1.2 1\n0.6 0\nEND\n",
+     "do not meet at the crossover"},
+    {"entropy scaling with additive terms",
+     HTR_HEAD "VISCOSITY key\nETA_DILUTE_CHUNG 350 8000\nETA_ENTROPY_SCALING 0.8 -1e5 2 1 1\n1.2 1\n2.4 0\n"
+     "ETA_MBH 370 5000 1 0 0 0\n1e-6 0 1 0 1\nEND\n", "excludes the other density dependences"},
+    {"two critical enhancements",
+     HTR_HEAD "CONDUCTIVITY key\nTCX_CRITICAL_BUMP 5e-3 456 550 -100 4 -7 2\n"
+     "TCX_CRITICAL_OS 1.03 1.239 0.0496 1.94e-10 2e9 0.63 0\nEND\n", "more than one critical enhancement"},
+    {"bump with a fractional exponent",
+     HTR_HEAD "CONDUCTIVITY key\nTCX_CRITICAL_BUMP 5e-3 456 550 -100 4.5 -7 2\nEND\n", "whole numbers"},
+    {"isochore form with a short amplitude row",
+     HTR_HEAD "CONDUCTIVITY key\nTCX_CRITICAL_ISOCHORE 405 235\n1.2 0.63 1.24 0.5 1.34e-10 1 1.43\n"
+     "2.6e-5 1.6e-5 2.18e5 1.2e4 17.8\n0.61 16.5 36 0.6 0.96\nEND\n", "rows take 8 numbers, found 7"},
+    {"isochore form cut short",
+     HTR_HEAD "CONDUCTIVITY key\nTCX_CRITICAL_ISOCHORE 405 235\n1.2 0.63 1.24 0.5 1.34e-10 1 1.43 4.2e-9\n"
+     "2.6e-5 1.6e-5 2.18e5 1.2e4 17.8\n", "file ends inside TCX_CRITICAL_ISOCHORE width"},
+    {"isochore form with no background viscosity",
+     HTR_HEAD "CONDUCTIVITY key\nTCX_CRITICAL_ISOCHORE 405 235\n1.2 0.63 1.24 0.5 1.34e-10 1 1.43 4.2e-9\n"
+     "0 1.6e-5 2.18e5 1.2e4 17.8\n0.61 16.5 36 0.6 0.96\nEND\n", "background viscosity must be positive"},
 };
 
 class ReferenceTransportReader : public ::testing::TestWithParam<ParserCase> {};
@@ -323,17 +432,32 @@ Transport AtMassDensity(double T, double rhoMass, double* z) {
     return r;
 }
 
-// A pure fluid with a reference file gets its published correlations
-// (R134a at 0 C, R134a.saturation.tsv: Huber-IECR-2003, McLinden-IJR-2000,
+// A pure fluid with a reference file gets its published correlations,
+// whatever their family, from the saturated states of the reference tables:
+// R134a at 0 C (Huber-IECR-2003, McLinden-IJR-2000, Mulero-JPCRD-2012), R32
+// at 0 C (Bell-PURDUE-2016-ETA, Huber-IECR-2003, Mulero-JPCRD-2012) and
+// ammonia vapour at 110 C (Fenghour-JPCRD-1995, Tufeu-BBPC-1984,
 // Mulero-JPCRD-2012).
 TEST(ReferenceRouting, PureFluidGetsItsPublishedCorrelations) {
-    ASSERT_EQ(SetupPure("R134A.fld"), 0);
-    double z[RP_MAX_COMPONENTS] = {1.0};
-    const Transport r = AtMassDensity(273.15, 1294.777, z);
-    ASSERT_EQ(r.ierr, 0);
-    EXPECT_LT(Rel(r.eta, 266.5286), 2e-5);  // uPa s
-    EXPECT_LT(Rel(r.tcx, 0.09201469), 2e-5);
-    EXPECT_LT(Rel(r.sigma, 0.01142746), 2e-5);
+    struct Case {
+        const char* file;
+        double T, rho;           // K, kg/m3
+        double eta, tcx, sigma;  // uPa s, W/(m K), N/m
+    };
+    const Case cases[] = {
+        {"R134A.fld", 273.15, 1294.777, 266.5286, 0.09201469, 0.01142746},
+        {"R32.fld", 273.15, 1055.258, 152.4306, 0.1545685, 0.01097883},
+        {"AMMONIA.fld", 383.15, 73.48069, 14.41704, 0.05829554, 0.003058168},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SetupPure(c.file), 0) << c.file;
+        double z[RP_MAX_COMPONENTS] = {1.0};
+        const Transport r = AtMassDensity(c.T, c.rho, z);
+        ASSERT_EQ(r.ierr, 0) << c.file;
+        EXPECT_LT(Rel(r.eta, c.eta), 2e-5) << c.file << ": " << r.eta;
+        EXPECT_LT(Rel(r.tcx, c.tcx), 2e-5) << c.file << ": " << r.tcx;
+        EXPECT_LT(Rel(r.sigma, c.sigma), 2e-5) << c.file << ": " << r.sigma;
+    }
 }
 
 // A blend at its standard composition gets its pseudo-pure correlations
@@ -371,8 +495,9 @@ void CubicFluids(const std::vector<std::string>& names, std::vector<PureFluid>& 
 // A blend without a pseudo-pure correlation is the fitted mixture model
 // corrected by its components' reference ratios, so at a pure composition
 // it is exactly that component's correlation (R1234yf at 0 C,
-// R1234yf.saturation.tsv: Perkins-JCED-2011), and a component without a
-// reference viscosity (R32) leaves the fitted viscosity as it is.
+// R1234yf.saturation.tsv: Perkins-JCED-2011, Bell-PURDUE-2016-ETA), and a
+// component without a reference conductivity (DME) leaves the fitted
+// conductivity as it is.
 TEST(ReferenceRouting, BlendCorrectionIsExactAtAPureComposition) {
     std::vector<PureFluid> fluids;
     std::vector<TransportComponent> comps;
@@ -384,17 +509,28 @@ TEST(ReferenceRouting, BlendCorrectionIsExactAtAPureComposition) {
         ComputeTransportWithReference(ReferenceFolder(), fluids, comps, {0.0, 1.0}, T, rho, cp);
     ASSERT_EQ(r.ierr, 0) << r.herr;
     EXPECT_LT(Rel(r.tcx, 0.07144956), 1e-4);
+    EXPECT_LT(Rel(r.eta, 197.964), 1e-4);  // uPa s
 
     fluids[0].IdealGas(T, cp, h, s);
     const double rho32 = 1055.258 / 52.024;
     const TransportResult mixed =
         ComputeTransportWithReference(ReferenceFolder(), fluids, comps, {1.0, 0.0}, T, rho32, cp);
-    const TransportResult fitted = ComputeTransport(comps, {1.0, 0.0}, T, rho32, cp);
     ASSERT_EQ(mixed.ierr, 0) << mixed.herr;
-    EXPECT_NEAR(mixed.eta, fitted.eta, 1e-9 * fitted.eta);
-    // R32's conductivity is its corresponding-states correlation over
-    // propane (Huber-IECR-2003, R32.saturation.tsv).
+    // R32's viscosity is its entropy-scaled correlation
+    // (Bell-PURDUE-2016-ETA), its conductivity the corresponding-states one
+    // over propane (Huber-IECR-2003), R32.saturation.tsv.
+    EXPECT_LT(Rel(mixed.eta, 152.4306), 1e-4);
     EXPECT_LT(Rel(mixed.tcx, 0.1545685), 2e-3);
+
+    CubicFluids({"DME", "R32"}, fluids, comps);
+    fluids[0].IdealGas(T, cp, h, s);
+    const double rhoDme = 699.9821 / 46.06844;
+    const TransportResult dme =
+        ComputeTransportWithReference(ReferenceFolder(), fluids, comps, {1.0, 0.0}, T, rhoDme, cp);
+    const TransportResult fitted = ComputeTransport(comps, {1.0, 0.0}, T, rhoDme, cp);
+    ASSERT_EQ(dme.ierr, 0) << dme.herr;
+    EXPECT_NEAR(dme.tcx, fitted.tcx, 1e-9 * fitted.tcx);
+    EXPECT_LT(Rel(dme.eta, 159.9912), 1e-4);  // Meng-JCED-2012, RE170.saturation.tsv
 }
 
 class TempFolder {

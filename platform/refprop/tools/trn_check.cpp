@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", name.c_str());
     for (const auto& [key, w] : worst)
-        std::printf("  %-12s n=%3d worst %+8.3f %%  at T=%.2f K rho=%.4g kg/m3\n", key.c_str(), w.n, 100 * w.dev,
+        std::printf("  %-12s n=%3d worst %+9.4f %%  at T=%.2f K rho=%.4g kg/m3\n", key.c_str(), w.n, 100 * w.dev,
                     w.T, w.rho);
     return 0;
 }

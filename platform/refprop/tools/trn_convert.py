@@ -14,10 +14,12 @@ for eos_convert.py. Model families the library evaluates:
   viscosity     dilute gas: collision-integral fit, kinetic theory with the
                 Neufeld collision integral, or a power series in T;
                 initial density: Rainwater-Friend;
-                higher density: modified Batschinski-Hildebrand.
+                higher density: modified Batschinski-Hildebrand;
+                or residual-entropy scaling over Chung's dilute gas.
   conductivity  dilute gas: ratio of polynomials in T; residual: polynomial
                 in tau and delta; critical enhancement: simplified
-                Olchowy-Sengers.
+                Olchowy-Sengers, or the forms of R123 and ammonia that
+                their publications give (transcribed below).
   surface tension  sum a_i (1 - T/Tc)^n_i.
 
 A property whose published model is of another family (a model coded
@@ -37,6 +39,11 @@ rows; the reader checks every count and row width):
   ETA_DILUTE_KINETIC                           eta0 by kinetic theory, Neufeld collision integral
   ETA_DILUTE_POWERS <n>            rows: a t   eta0 = sum a T^t
   ETA_DILUTE_LAESECKE <C> <a0> ... <a6>        rational form in T^(1/6), T^(1/3), sqrt(T)
+  ETA_DILUTE_CHUNG <Tc K> <rhoc mol/m3>        kinetic theory, epsilon/k = Tc/1.2593,
+                                               sigma = 0.809 Vc^(1/3) (excludes ETA_LJ)
+  ETA_ENTROPY_SCALING <C> <rho s_r at Tc, J/(m3 K)> <x_cross> <nv> <nl>
+                                   nv rows: c e (x < x_cross), nl rows: c e
+                                   eta = eta0 [1 + C (exp(sum c x^e) - 1)], x = rho s_r / (rho s_r)_c
   ETA_INITIAL_RF <n>               rows: b t   B* = sum b T*^t
   ETA_DILUTE_RATIO <Tr> <nA> <nB>  nA rows: A n, nB rows: B m   eta0 = sum A (T/Tr)^n / sum B (T/Tr)^m
   ETA_TRIPLE <Tt> <rho_tL kg/m3> <c1> <c2> <gamma>   triple-point scaled higher-density form
@@ -49,6 +56,13 @@ rows; the reader checks every count and row width):
   TCX_RESIDUAL_POLY <Tr> <rhor kg/m3> <n>  rows: B t d
   TCX_EXP_FACTOR <Tr> <rhor kg/m3> <n>  rows: c i j   lambda0 times the factor, instead of the residual
   TCX_CRITICAL_OS <R0> <gamma> <GAMMA> <zeta0 m> <qD 1/m> <nu> <Tref K>  (Tref 0: 1.5 Tc)
+  TCX_CRITICAL_BUMP <a W/(m K)> <Tr> <rhor kg/m3> <b> <i> <c> <j>
+                                   a exp(b (Tr/T - 1)^i + c (rho/rhor - 1)^j)
+  TCX_CRITICAL_ISOCHORE <Tc> <rhoc kg/m3>   then three rows:
+                                   Lambda nu gamma Delta zeta0 a_zeta a_chi Gamma0
+                                   etaB0 etaB1 dpdT0 dpdT1 dpdT2
+                                   x0 x1 damping low-fraction centre-fraction
+                                   (the scaled form along the critical isochore)
   SURFACE_TENSION <publication key>
   SIGMA <Tc> <n>                   rows: a n
   BLEND <n>                        rows: component mole-fraction (a pseudo-pure
@@ -60,6 +74,7 @@ import os
 import sys
 
 KINETIC_NEUFELD = "kinetic_theory"
+ENTROPY_SCALING = "rhosr-CS"
 # Reference fluids of the corresponding-states models, by the library's names.
 ECS_REFERENCE = {"R134a": "R134A", "Propane": "PROPANE", "n-Propane": "PROPANE"}
 # Critical enhancement of the corresponding-states conductivity models: the
@@ -91,13 +106,13 @@ def pick_viscosity(v, name):
     it disagrees with the reference correlation by more than the fitted
     model does."""
     e = v[0] if isinstance(v, list) else v
-    if isinstance(e, dict) and e.get("type") == "ECS":
+    if isinstance(e, dict) and e.get("type") in ("ECS", ENTROPY_SCALING):
         return e
     if isinstance(e, dict) and isinstance(e.get("dilute"), dict) and \
             e["dilute"].get("hardcoded") in HANDCODED_VISCOSITY and \
             e.get("higher_order", {}).get("hardcoded") == e["dilute"]["hardcoded"]:
         return e
-    ok = isinstance(e, dict) and "hardcoded" not in e and e.get("type") != "rhosr-CS"
+    ok = isinstance(e, dict) and "hardcoded" not in e
     dil = e.get("dilute") if ok else None
     ok = ok and isinstance(dil, dict) and "hardcoded" not in dil
     ho = e.get("higher_order") if ok else None
@@ -108,7 +123,23 @@ def pick_viscosity(v, name):
     return e
 
 
-def viscosity_lines(v, M, name):
+def entropy_scaling_lines(v, reducing, name):
+    """Residual-entropy scaling over Chung's dilute gas, whose Lennard-Jones
+    parameters follow from the equation of state's reducing (critical)
+    state."""
+    out = ["VISCOSITY " + v.get("BibTeX", "unknown")]
+    out.append("ETA_DILUTE_CHUNG %s %s" % (fmt(reducing["T"]), fmt(reducing["rhomolar"])))
+    vap = [(c, i) for i, c in enumerate(v["c_vap"])]
+    liq = [(c, i) for i, c in enumerate(v["c_liq"])]
+    out.append("ETA_ENTROPY_SCALING %s %s %s %d %d" % (fmt(v["C"]), fmt(v["rhosr_critical"]),
+                                                      fmt(v["x_crossover"]), len(vap), len(liq)))
+    out += ["%s %d" % (fmt(c), i) for c, i in vap + liq]
+    return out
+
+
+def viscosity_lines(v, M, name, reducing):
+    if v.get("type") == ENTROPY_SCALING:
+        return entropy_scaling_lines(v, reducing, name)
     out = ["VISCOSITY " + v.get("BibTeX", "unknown")]
     out.append("ETA_LJ %s %s" % (fmt(v.get("epsilon_over_k", 0)), fmt(v.get("sigma_eta", 0))))
     if v.get("type") == "ECS":
@@ -248,6 +279,29 @@ HANDCODED_DILUTE_CONDUCTIVITY = {
 }
 
 
+# Critical enhancements of the conductivity that the collected set codes by
+# hand, transcribed from their publications.
+HANDCODED_CRITICAL = {
+    # Laesecke, Perkins and Howley, Int. J. Refrig. 19 (1996) 231-238 (R123):
+    # 4.86742e-3 exp(-100 (Tc/T - 1)^4 - 7.08535 (rho/rhoc - 1)^2) W/(m K),
+    # Tc = 456.831 K, rhoc = 550 kg/m3.
+    "R123": ["TCX_CRITICAL_BUMP 0.00486742 456.831 550.0 -100.0 4 -7.08535 2"],
+    # Tufeu, Ivanov, Garrabos and Le Neindre, Ber. Bunsenges. Phys. Chem. 88
+    # (1984) 422-427 (ammonia): the scaled enhancement along the critical
+    # isochore, Tc = 405.4 K, rhoc = 235 kg/m3; Lambda = 1.2, nu = 0.63,
+    # gamma = 1.24, Delta = 0.50, zeta0+ = 1.34e-10 m, a_zeta = 1,
+    # a_chi = a_zeta/0.7, Gamma0+ = 0.423e-8; background viscosity
+    # (2.60 + 1.6 t) 1e-5 Pa s; dp/dT on the isochore
+    # (2.18 - 0.12 exp(-17.8 t)) 1e5 Pa/K; damping exp(-36 t^2); density
+    # width X = 0.61 rhoc + 16.5 ln t about 0.96 rhoc, below 0.6 rhoc scaled
+    # by rho^2.
+    "Ammonia": ["TCX_CRITICAL_ISOCHORE 405.4 235.0",
+                "1.2 0.63 1.24 0.5 1.34e-10 1.0 %s 0.423e-8" % fmt(1.0 / 0.7),
+                "2.6e-5 1.6e-5 218000.0 12000.0 17.8",
+                "0.61 16.5 36.0 0.6 0.96"],
+}
+
+
 def conductivity_lines(k, v, name):
     if isinstance(k, dict) and k.get("type") == "ECS":
         return ecs_conductivity_lines(k, v, name)
@@ -277,6 +331,8 @@ def conductivity_lines(k, v, name):
         out.append("TCX_CRITICAL_OS %s %s %s %s %s %s %s" % (
             fmt(crit["R0"]), fmt(crit["gamma"]), fmt(crit["GAMMA"]), fmt(crit["zeta0"]),
             fmt(crit["qD"]), fmt(crit.get("nu", 0.63)), fmt(crit.get("T_ref", 0.0))))
+    elif isinstance(crit, dict) and crit.get("hardcoded") in HANDCODED_CRITICAL:
+        out += HANDCODED_CRITICAL[crit["hardcoded"]]
     elif isinstance(crit, dict) and crit.get("hardcoded") not in (None, "None"):
         # Without its critical enhancement the model is worse near the
         # critical point than the fitted one.
@@ -320,7 +376,7 @@ def convert(path, name):
     elif tr.get("viscosity"):
         v = pick_viscosity(tr["viscosity"], name)
         if v is not None:
-            lines += viscosity_lines(v, M, name)
+            lines += viscosity_lines(v, M, name, d["EOS"][0]["STATES"]["reducing"])
     else:
         warn(name, "no viscosity model; the fitted model stays")
     if "conductivity" in water:
