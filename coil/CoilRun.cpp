@@ -147,8 +147,10 @@ int Iterate(gCoil& coil, const CoilMainInput& in, CoilIterContext& ctx, SectionR
     if (in.iterationMode == 1 || in.iterationMode == 4) {
         ctx.target = r0.hpIn.H - in.arrays[CoilRunIn::InletH][0] / 4.299e-4 + in.target;
         ctx.scale = SatH(r0.P, 1.0) - SatH(r0.P, 0.0);
+        // Above the critical point, and for a coolant, which the run treats
+        // the same way, there is no latent heat to scale the residual by.
+        if (supercritical) ctx.scale = 1e6;
         if (!evap && supercritical) {
-            ctx.scale = 1e6;
             const double hmin = PropertyTXPth(1, MakeTXP(ctx.Tin + 0.1, 1.0, r0.P), false);
             if (hmin > ctx.target || ctx.target > r0.hpIn.H) ctx.target = hmin;
         }
@@ -507,7 +509,10 @@ int CondMain(const std::string& folder, const CoilMainInput& in, CoilMainOutput&
             eps[z] = Quotient(Qz[z], dT * f[z] * mo * sj * cp, 1e-4, "zone effectiveness");
             U[z] = Quotient(WtoBTUH(Qz[z]), DCtoDF(dT) * f[z], 1e-6, "zone heat per degree");
             M[z] = KGtoLBM(1.0) * Mz[z] / f[z];
-            if (eps[z] < 1e-4 && coil.geometry.finType != 205) eps[z] = 1e-4, U[z] = 1e-6;
+            // Only a zone that gave no heat, or heat the wrong way, takes the
+            // floor: a large coolant flow makes a true effectiveness far
+            // below it, and flooring that overstates the zone's heat.
+            if (!(eps[z] > 0.0) && coil.geometry.finType != 205) eps[z] = 1e-4, U[z] = 1e-6;
         }
         auto volumeCharge = [&](double X, double P, bool sat) {
             const double v = PropertyTXPth(2, MakeTXP(0.0, X, P), sat);

@@ -3,10 +3,12 @@
 // evaluated by hand, the subcooling the R410A tables give at the solved
 // exit, the water's heat from its coolant tables and from the published
 // specific heat of water, and the air's heat from the handbook's moist-air
-// enthalpy.
+// enthalpy. The chilled-water coil runs both as the example and as the
+// component fixture.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -44,6 +46,30 @@ void ExpectSolved(Solved& s)
 {
     ASSERT_EQ(s.Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s.Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+}
+
+// A chilled-water coil (water in at 45 F, air in at 80 F and RH 0.5): the
+// heat the water takes, from its coolant tables between the inlet and the
+// exit temperature (SPEC_EXT), is the heat the moist air gives up; the air
+// leaves between the two inlet temperatures and loses no less water than
+// it had.
+void ExpectCoolsAndDries(comptest::SystemRunner& r, int c)
+{
+    const double tIn = r.Value(c, C::TREFIN), tOut = r.Value(c, C::SPEC_EXT), p = r.Value(c, C::PIN);
+    ASSERT_DOUBLE_EQ(tIn, 45.0);
+    ASSERT_DOUBLE_EQ(r.Value(c, C::TI_FLD), 80.0);
+    EXPECT_GT(tOut, tIn) << "the water warms";
+    reftest::Properties water;
+    ASSERT_TRUE(water.Ok());
+    const double flow = r.Value(c, C::MR);
+    const double qWater = flow * (water.Hwater(p, tOut) - water.Hwater(p, tIn));
+    ASSERT_GT(qWater, 1000.0) << "a cooling coil of some kW";
+    const double qAir = -coilfamilytest::AirHeat(r, c);
+    EXPECT_NEAR(qAir, qWater, 0.01 * qWater);
+    EXPECT_NEAR(-r.Value(c, C::Q_TOT), qWater, 0.01 * qWater) << "an evaporator's heat is counted negative";
+    EXPECT_LT(r.Value(c, C::TO_FLD), r.Value(c, C::TI_FLD));
+    EXPECT_GT(r.Value(c, C::TO_FLD), tIn);
+    EXPECT_GE(r.Value(c, C::HUMI) - r.Value(c, C::HUMO), 0.0) << "moisture removed";
 }
 
 TEST(CoilVariantsExample, MicrochannelCondenserBalancesItsAir)
@@ -97,6 +123,25 @@ TEST(CoilVariantsExample, HotWaterCoilGivesTheAirTheWatersHeat)
     EXPECT_NEAR(qTables, 0.999 * flow * (tIn - tOut), 0.005 * qTables);
     EXPECT_NEAR(coilfamilytest::AirHeat(s->Runner, w), qTables, 0.01 * qTables);
     EXPECT_NEAR(s->V(w, C::Q_TOT), qTables, 0.01 * qTables);
+}
+
+TEST(CoilVariantsExample, ChilledWaterCoilTakesTheAirsHeat)
+{
+    auto s = RunVariant("chilled-water-coil.sys");
+    ExpectSolved(*s);
+    ExpectCoolsAndDries(s->Runner, 0);
+}
+
+TEST(FTCoil006Coolant, ChilledWaterFixtureSolvesAsACoolingCoil)
+{
+    miratest::ScopedWorkDir dir;
+    std::filesystem::copy_file(miratest::Fixture("components/FTCoil006-chilled.sys"), dir.Path() / "system.sys");
+    comptest::WriteControlFile("system.sys", "R410A");
+    comptest::SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    ExpectCoolsAndDries(runner, 0);
 }
 
 }  // namespace
