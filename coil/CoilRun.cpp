@@ -163,7 +163,9 @@ int Iterate(gCoil& coil, const CoilMainInput& in, CoilIterContext& ctx, SectionR
     double x0 = r0.m, a = 0.0, b = 0.0;
     const double TsMin = RefrDefinition.GetLowerSaturationT(), TsMax = RefrDefinition.GetUpperSaturationT();
     int sel = in.targetSelector;
-    if (sel == 1 && !evap && supercritical) sel = 0;
+    // Without saturated states there is no inlet saturation to move: the
+    // flow is iterated instead, in either run.
+    if (sel == 1 && supercritical) sel = 0;
     if (sel == 0) {
         ctx.selector = 0;
         a = 0.5 * r0.m;
@@ -374,7 +376,9 @@ int CondMain(const std::string& folder, const CoilMainInput& in, CoilMainOutput&
             const gCoil_Section& s = coil.sections[j];
             SectionRun& r = run[j];
             r.hpOut = s.outlet, r.hpIn = s.inlet, r.charge = s.charge, r.volume = s.innerVolume;
-            r.Tsat = PropertyTXPth(0, MakeTXP(0.0, 0.0, r.hpIn.P), false);
+            // A fluid without saturated states (a coolant) keeps the
+            // temperature it was given: its bubble temperature is only a marker.
+            if (!supercritical) r.Tsat = PropertyTXPth(0, MakeTXP(0.0, 0.0, r.hpIn.P), false);
             if (Flag()) return RunFail("CondMain", "Tsatin = PropertyTXPth(TSAT,TXPprop);");
             r.txpIn = HPtoTXP(r.hpIn);
             if (Flag()) return RunFail("CoilMain", "TXPi = HPtoTXP(HPi)");
@@ -410,7 +414,10 @@ int CondMain(const std::string& folder, const CoilMainInput& in, CoilMainOutput&
         out.arrays[7][j] = Quotient(Lv, L, 0.0, "vapour fraction");
         out.arrays[8][j] = Quotient(Ll, L, 0.0, "liquid fraction");
         double Pref = r.hpIn.P;
-        if (in.targetSelector == 1) Pref = PropertyTXPth(6, MakeTXP(r.Tsat, evap ? 0.0 : 1.0, 0.0), false);
+        // An inlet without saturated states had its flow iterated, not its
+        // saturation: the drop is taken from the inlet pressure then.
+        if (in.targetSelector == 1 && !supercritical)
+            Pref = PropertyTXPth(6, MakeTXP(r.Tsat, evap ? 0.0 : 1.0, 0.0), false);
         else if (in.targetSelector == 2) Pref = r.P;
         if (Flag()) return RunFail("CondMain", "Prin");
         out.arrays[9][j] = KPAtoPSI_145(Pref - r.hpOut.P);
