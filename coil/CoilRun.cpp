@@ -154,8 +154,10 @@ int Iterate(gCoil& coil, const CoilMainInput& in, CoilIterContext& ctx, SectionR
     if (in.iterationMode == 1 || in.iterationMode == 4) {
         ctx.target = r0.hpIn.H - in.arrays[CoilRunIn::InletH][0] / 4.299e-4 + in.target;
         ctx.scale = SatH(r0.P, 1.0) - SatH(r0.P, 0.0);
+        // Above the critical point, and for a coolant, which the run treats
+        // the same way, there is no latent heat to scale the residual by.
+        if (supercritical) ctx.scale = 1e6;
         if (!evap && supercritical) {
-            ctx.scale = 1e6;
             const double hmin = PropertyTXPth(1, MakeTXP(ctx.Tin + 0.1, 1.0, r0.P), false);
             if (hmin > ctx.target || ctx.target > r0.hpIn.H) ctx.target = hmin;
         }
@@ -168,7 +170,9 @@ int Iterate(gCoil& coil, const CoilMainInput& in, CoilIterContext& ctx, SectionR
     double x0 = r0.m, a = 0.0, b = 0.0;
     const double TsMin = RefrDefinition.GetLowerSaturationT(), TsMax = RefrDefinition.GetUpperSaturationT();
     int sel = in.targetSelector;
-    if (sel == 1 && !evap && supercritical) sel = 0;
+    // Without saturated states there is no inlet saturation to move: the
+    // flow is iterated instead, in either run.
+    if (sel == 1 && supercritical) sel = 0;
     if (sel == 0) {
         ctx.selector = 0;
         a = 0.5 * r0.m;
@@ -379,7 +383,9 @@ int CondMain(const std::string& folder, const CoilMainInput& in, CoilMainOutput&
             const gCoil_Section& s = coil.sections[j];
             SectionRun& r = run[j];
             r.hpOut = s.outlet, r.hpIn = s.inlet, r.charge = s.charge, r.volume = s.innerVolume;
-            r.Tsat = PropertyTXPth(0, MakeTXP(0.0, 0.0, r.hpIn.P), false);
+            // A fluid without saturated states (a coolant) keeps the
+            // temperature it was given: its bubble temperature is only a marker.
+            if (!supercritical) r.Tsat = PropertyTXPth(0, MakeTXP(0.0, 0.0, r.hpIn.P), false);
             if (Flag()) return RunFail("CondMain", "Tsatin = PropertyTXPth(TSAT,TXPprop);");
             r.txpIn = HPtoTXP(r.hpIn);
             if (Flag()) return RunFail("CoilMain", "TXPi = HPtoTXP(HPi)");
@@ -415,7 +421,10 @@ int CondMain(const std::string& folder, const CoilMainInput& in, CoilMainOutput&
         out.arrays[7][j] = Quotient(Lv, L, 0.0, "vapour fraction");
         out.arrays[8][j] = Quotient(Ll, L, 0.0, "liquid fraction");
         double Pref = r.hpIn.P;
-        if (in.targetSelector == 1) Pref = PropertyTXPth(6, MakeTXP(r.Tsat, evap ? 0.0 : 1.0, 0.0), false);
+        // An inlet without saturated states had its flow iterated, not its
+        // saturation: the drop is taken from the inlet pressure then.
+        if (in.targetSelector == 1 && !supercritical)
+            Pref = PropertyTXPth(6, MakeTXP(r.Tsat, evap ? 0.0 : 1.0, 0.0), false);
         else if (in.targetSelector == 2) Pref = r.P;
         if (Flag()) return RunFail("CondMain", "Prin");
         out.arrays[9][j] = KPAtoPSI_145(Pref - r.hpOut.P);
@@ -514,7 +523,10 @@ int CondMain(const std::string& folder, const CoilMainInput& in, CoilMainOutput&
             eps[z] = Quotient(Qz[z], dT * f[z] * mo * sj * cp, 1e-4, "zone effectiveness");
             U[z] = Quotient(WtoBTUH(Qz[z]), DCtoDF(dT) * f[z], 1e-6, "zone heat per degree");
             M[z] = KGtoLBM(1.0) * Mz[z] / f[z];
-            if (eps[z] < 1e-4 && coil.geometry.finType != 205) eps[z] = 1e-4, U[z] = 1e-6;
+            // Only a zone that gave no heat, or heat the wrong way, takes the
+            // floor: a large coolant flow makes a true effectiveness far
+            // below it, and flooring that overstates the zone's heat.
+            if (!(eps[z] > 0.0) && coil.geometry.finType != 205) eps[z] = 1e-4, U[z] = 1e-6;
         }
         auto volumeCharge = [&](double X, double P, bool sat) {
             const double v = PropertyTXPth(2, MakeTXP(0.0, X, P), sat);

@@ -28,14 +28,17 @@
 //   reference flow (1 lb/h unless a real value is given). A coolant has no
 //   saturation, so its inlet counts as supercritical and TSIN holds the
 //   inlet pressure: rows 1 and 2 read PIN = TSIN and POUT = TSIN - DP_R -
-//   DPheader; SPEC_EXT is the coolant's exit temperature [F].
+//   DPheader; SPEC_EXT is the coolant's exit temperature [F]. Evap_or_Cond
+//   0 makes a heating coil (the coolant gives the heat), 1 or 2 a cooling
+//   coil whose fins may run wet (chilled water).
 //
 // Parameters (54): 0 Dummy (text, not used; CoefficientFile in FTCoil005),
 // 1-35 those of FTCoil003 (3 is COOLID in FTCoil006), 36 SEGNUM segments
 // per tube, 37 STEPNUM steps (1 .. 5), 38 STAGGERED (0 in-line, 1
 // staggered), 39-53 CIRCNUMk, TUBNUMk, PATTERNk for steps k = 0 .. 4.
 // System files: tests/fixtures/components/FTCoil004.sys,
-// tests/fixtures/components/FTCoil005.sys, tests/fixtures/components/FTCoil006.sys
+// tests/fixtures/components/FTCoil005.sys, tests/fixtures/components/FTCoil006.sys,
+// tests/fixtures/components/FTCoil006-chilled.sys
 
 #include <array>
 #include <string>

@@ -137,7 +137,8 @@ void FTCoil003::ReguessInletState()
 {
     const CoilMainOutput& out = coil_.Output;
     Reguess(V(TSIN), out.values[kInletTotal]);
-    const double p = TXtoP(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
+    // A coolant has no saturation pressure: its TSIN holds the inlet pressure.
+    const double p = CoolantTubes() ? V(TSIN).Value : TXtoP(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
     Reguess(V(PIN), p);
     Reguess(V(POUT), p - out.arrays[kPressureDrop][0]);
 }

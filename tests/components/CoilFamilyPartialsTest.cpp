@@ -71,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    15},
                       PartialsCase{"FTCoil005 condenser on its curve fit", "FTCoil005.sys", ""},
                       PartialsCase{"FTCoil006 hot-water coil", "FTCoil006.sys", ""},
+                      // HUMO fixed for the same reason as the evaporator above.
+                      PartialsCase{"FTCoil006 chilled-water coil", "FTCoil006-chilled.sys",
+                                   "V\t23\ti\tHUMO\t0\ty\t0.010\t!\n", 15},
                       PartialsCase{"MHXCoil003 condenser", "MHXCoil003.sys", ""},
                       PartialsCase{"MHXCoil004 condenser", "MHXCoil004.sys", ""},
                       PartialsCase{"MHXCoil005 condenser on its curve fit", "MHXCoil005.sys", ""},

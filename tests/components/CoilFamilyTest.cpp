@@ -353,6 +353,32 @@ TEST(FTCoil006Coolant, CoolantThreeRunsEthyleneGlycolInTheTubes)
     EXPECT_DOUBLE_EQ(c.GetParameter(FTCoil006::COOLID, ok).Value, 1.0);
 }
 
+// A chilled-water coil whose air inlet is solved (TO_FLD given, TI_FLD
+// guessed): the update lets the run adjust the inlet state, which a coolant
+// does not have, so the run iterates the coolant flow; the tube side must
+// come back with the coolant's pressures (TSIN holds PIN, POUT is PIN less
+// a drop of a few psid), not the marker of a saturation it does not have.
+TEST(FTCoil006Coolant, ASolvedAirInletKeepsTheCoolantsPressures)
+{
+    const std::string rows = FixedRow(FTCoil003::TO_FLD, "TO_FLD", "60.5") + "V\t" +
+                             std::to_string(FTCoil003::TI_FLD) + "\tg\tTI_FLD\t0\ty\t78\t!\n";
+    auto b = BuildFamily("FTCoil006-chilled.sys", rows);
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    FTCoil003& c = *b->Coil;
+    bool ok = true;
+    const auto v = [&c, &ok](int i) { return c.GetSolvVariable(i, ok).Value; };
+    c.SelfGuess();
+    const double pIn = v(FTCoil003::PIN);
+    ASSERT_DOUBLE_EQ(pIn, 50.0);
+    ASSERT_GE(c.UpdateModel(0), 0) << b->Log();
+    EXPECT_EQ(c.Coil().Input.targetSelector, 1) << "chosen because the air inlet is solved";
+    EXPECT_DOUBLE_EQ(v(FTCoil003::TSIN), pIn);
+    const double drop = v(FTCoil003::DP_R);
+    EXPECT_GT(drop, 0.0);
+    EXPECT_LT(drop, 10.0) << "psid through 3 circuits of 3/8 in tube";
+    EXPECT_NEAR(v(FTCoil003::POUT), pIn - drop, 1e-9);
+}
+
 // ---- Refused set-ups --------------------------------------------------------------------
 
 struct RefusedCase {

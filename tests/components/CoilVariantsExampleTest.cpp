@@ -3,10 +3,13 @@
 // evaluated by hand, the subcooling the R410A tables give at the solved
 // exit, the water's heat from its coolant tables and from the published
 // specific heat of water, and the air's heat from the handbook's moist-air
-// enthalpy.
+// enthalpy. The chilled-water coil runs both as the example and as the
+// component fixture.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -44,6 +47,50 @@ void ExpectSolved(Solved& s)
 {
     ASSERT_EQ(s.Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s.Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+}
+
+// A water-to-air coil: the heat the water gives (negative when it takes
+// heat), from its coolant tables between the inlet and the exit temperature
+// (SPEC_EXT), is the heat the moist air takes and the coil's Q_TOT; the
+// tube side keeps the coolant's rows (TSIN holds the inlet pressure, POUT
+// is PIN less the tube drop) and the air leaves between the two inlet
+// temperatures.
+void ExpectWaterToAir(comptest::SystemRunner& r, int c)
+{
+    const double tIn = r.Value(c, C::TREFIN), tOut = r.Value(c, C::SPEC_EXT), p = r.Value(c, C::PIN);
+    reftest::Properties water;
+    ASSERT_TRUE(water.Ok());
+    const double q = r.Value(c, C::MR) * (water.Hwater(p, tIn) - water.Hwater(p, tOut));
+    ASSERT_GT(std::fabs(q), 1000.0) << "a coil of some kW";
+    EXPECT_NEAR(coilfamilytest::AirHeat(r, c), q, 0.01 * std::fabs(q));
+    EXPECT_NEAR(r.Value(c, C::Q_TOT), q, 0.01 * std::fabs(q));
+    const double tAirIn = r.Value(c, C::TI_FLD), tAirOut = r.Value(c, C::TO_FLD);
+    EXPECT_LT(std::min(tAirIn, tIn), tAirOut);
+    EXPECT_LT(tAirOut, std::max(tAirIn, tIn));
+    EXPECT_DOUBLE_EQ(r.Value(c, C::TSIN), p);
+    EXPECT_GT(r.Value(c, C::DP_R), 0.0);
+    EXPECT_LT(r.Value(c, C::DP_R), 10.0) << "psid through 3 circuits of 3/8 in tube";
+    EXPECT_NEAR(r.Value(c, C::POUT), p - r.Value(c, C::DP_R), 1e-6);
+}
+
+// A chilled-water coil (water in at 45 F, air in at 80 F and RH 0.5): the
+// water warms, the air cools and loses no less water than it had.
+void ExpectCoolsAndDries(comptest::SystemRunner& r, int c)
+{
+    ASSERT_DOUBLE_EQ(r.Value(c, C::TREFIN), 45.0);
+    ASSERT_DOUBLE_EQ(r.Value(c, C::TI_FLD), 80.0);
+    EXPECT_GT(r.Value(c, C::SPEC_EXT), 45.0) << "the water warms";
+    EXPECT_LT(r.Value(c, C::Q_TOT), 0.0) << "a cooling coil's heat is counted negative";
+    ExpectWaterToAir(r, c);
+    EXPECT_GE(r.Value(c, C::HUMI) - r.Value(c, C::HUMO), 0.0) << "moisture removed";
+}
+
+// A component fixture with some rows replaced, solved as MiraSys solves it.
+comptest::SystemRun RunFixture(comptest::SystemRunner& runner, const std::string& fixture, const std::string& rows)
+{
+    miratest::WriteFile("system.sys", coilfamilytest::FamilyText(fixture, rows));
+    comptest::WriteControlFile("system.sys", "R410A");
+    return runner.Run();
 }
 
 TEST(CoilVariantsExample, MicrochannelCondenserBalancesItsAir)
@@ -98,5 +145,23 @@ TEST(CoilVariantsExample, HotWaterCoilGivesTheAirTheWatersHeat)
     EXPECT_NEAR(coilfamilytest::AirHeat(s->Runner, w), qTables, 0.01 * qTables);
     EXPECT_NEAR(s->V(w, C::Q_TOT), qTables, 0.01 * qTables);
 }
+
+TEST(CoilVariantsExample, ChilledWaterCoilTakesTheAirsHeat)
+{
+    auto s = RunVariant("chilled-water-coil.sys");
+    ExpectSolved(*s);
+    ExpectCoolsAndDries(s->Runner, 0);
+}
+
+TEST(FTCoil006Coolant, ChilledWaterFixtureSolvesAsACoolingCoil)
+{
+    miratest::ScopedWorkDir dir;
+    comptest::SystemRunner runner;
+    const comptest::SystemRun run = RunFixture(runner, "FTCoil006-chilled.sys", "");
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    ExpectCoolsAndDries(runner, 0);
+}
+
 
 }  // namespace

@@ -79,6 +79,23 @@ void ExpectCondensingIntoWater(SystemRunner& s, int c)
     ExpectExitState(s, c);
 }
 
+// The exchanger on a water temperature that does not move: the water keeps
+// its inlet temperature, the coolant drop row holds DP_FLD at 1, and the
+// rated heat is the refrigerant's.
+void ExpectFixedCoolant(SystemRunner& r, int c)
+{
+    auto* fixed = dynamic_cast<SegToSegHX*>(r.Network().GetComponent(c));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->Coil().FixedFluid2, 1);
+    EXPECT_EQ(fixed->GetGeometryText().substr(0, 4), "203,");
+    EXPECT_DOUBLE_EQ(V(r, c, X::TO_FLD), V(r, c, X::TI_FLD));
+    EXPECT_NEAR(V(r, c, X::DP_FLD), 1.0, 1e-9);
+    ExpectExitState(r, c);
+    EXPECT_GT(V(r, c, X::TREFOUT), V(r, c, X::TI_FLD)) << "no colder than the water it gives its heat to";
+    const double q = V(r, c, X::MR) * (V(r, c, X::HIN) - V(r, c, X::HOUT));
+    EXPECT_NEAR(V(r, c, X::Q_TOT), q, 0.01 * q) << "the rated heat is the refrigerant's";
+}
+
 struct FixtureCase {
     const char* Class;
     int Type;
@@ -133,20 +150,31 @@ TEST(SegToSegExample, PlateCondenserFixedCoolantAndWaterHeater)
     ExpectCondensingIntoWater(r, 2);
     EXPECT_GT(V(r, 2, X::TO_FLD), 60.0 + 20.0) << "the heater lifts the water by more than 20 F";
 
-    // Fixed coolant: the water keeps its inlet temperature and the coolant
-    // drop row holds DP_FLD at 1.
-    auto* fixed = dynamic_cast<SegToSegHX*>(r.Network().GetComponent(1));
-    ASSERT_NE(fixed, nullptr);
-    EXPECT_EQ(fixed->Coil().FixedFluid2, 1);
-    EXPECT_EQ(fixed->GetGeometryText().substr(0, 4), "203,");
-    EXPECT_DOUBLE_EQ(V(r, 1, X::TO_FLD), V(r, 1, X::TI_FLD));
-    EXPECT_NEAR(V(r, 1, X::DP_FLD), 1.0, 1e-9);
-    ExpectExitState(r, 1);
-    EXPECT_GT(V(r, 1, X::TREFOUT), V(r, 1, X::TI_FLD)) << "no colder than the water it gives its heat to";
+    ExpectFixedCoolant(r, 1);
     const double q = V(r, 1, X::MR) * (V(r, 1, X::HIN) - V(r, 1, X::HOUT));
-    EXPECT_NEAR(V(r, 1, X::Q_TOT), q, 0.01 * q) << "the rated heat is the refrigerant's";
     EXPECT_GT(q, V(r, 0, X::MR) * (V(r, 0, X::HIN) - V(r, 0, X::HOUT)))
         << "water that does not warm takes more heat than the loop's";
+}
+
+// The plate condenser on a fixed water temperature with twice the coolant
+// flow that switches fixed-coolant mode on: the liquid zone's effectiveness
+// against so large a capacity rate is below 1e-4, and the refitted model
+// must still give the heat of the detailed run.
+TEST(SegToSegExample, FixedCoolantAtTwoMillionPoundsPerHour)
+{
+    miratest::ScopedWorkDir dir;
+    comptest::CopyFolder(SourceRoot() / "examples" / "plate-exchangers", dir.Path());
+    std::string system = miratest::ReadFile("exchangers.sys");
+    const std::string flow = "FLD_FLOW_RATE\t0\ty\t1200000";
+    ASSERT_NE(system.find(flow), std::string::npos);
+    system.replace(system.find(flow), flow.size(), "FLD_FLOW_RATE\t0\ty\t2000000");
+    miratest::WriteFile("exchangers.sys", system);
+    SystemRunner r;
+    const comptest::SystemRun run = r.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_DOUBLE_EQ(V(r, 1, X::FLD_FLOW_RATE), 2000000.0);
+    ExpectFixedCoolant(r, 1);
 }
 
 }  // namespace
