@@ -24,6 +24,7 @@
 
 #include "platform/refprop/Equilibrium.h"
 #include "platform/refprop/HelmholtzMixture.h"
+#include "platform/refprop/HelmholtzMixtureCritical.h"
 
 #include <functional>
 #include <string>
@@ -57,6 +58,12 @@ public:
     // temperature and density of the mixture (the critical point itself for
     // one fluid) and the pressure there.
     void PseudoCritical(const std::vector<double>& z, double& Tc, double& Pc, double& Dc) const;
+
+    // Critical point of composition z [K, kPa, mol/L] from the criticality
+    // conditions (HelmholtzMixtureCritical.h), started from the
+    // pseudo-critical point; one fluid alone gives its equation's critical
+    // point. False, with the reason, when the conditions have no root there.
+    bool CriticalPoint(const std::vector<double>& z, double& Tc, double& Pc, double& Dc, std::string& err) const;
 
     // Density root [mol/m3] at (T, P [Pa]) of the vapour-like or liquid-like
     // branch; guess > 0 seeds the search. False when the isotherm has no
@@ -93,6 +100,12 @@ private:
     // With target, beta is a further unknown, moved in the same loop.
     bool SolveSplit(double fixed, bool atT, const std::vector<double>& z, double beta, PhasePair& s,
                     std::string& err, const PhasePair* start, const SplitTarget* target = nullptr) const;
+    // The same state by Newton's method on the whole set of conditions
+    // (equal fugacities, each phase at the pressure, the split condition)
+    // in ln K, ln T or ln P, ln rho_L and ln rho_V, from a start close to it:
+    // where successive substitution crawls, close to the critical point.
+    bool NewtonSplit(double fixed, bool atT, const std::vector<double>& z, double beta, const PhasePair& start,
+                     PhasePair& s) const;
     // SolveSplit without a start; where Wilson's start fails (near the
     // critical point) the state is reached by steps from an easier one.
     bool SolveFromAfar(double fixed, bool atT, const std::vector<double>& z, double beta, PhasePair& s,
@@ -110,6 +123,9 @@ private:
     bool StableDensity(double T, double P, const std::vector<double>& z, double& rho) const;
     FlashResult SinglePhase(double T, double rho, const std::vector<double>& z, double label) const;
     FlashResult TwoPhase(const PhasePair& s) const;
+    // The state linearly extrapolated from prev and last (in the logarithms
+    // of the compositions, densities, T and P) to next in T (atT) or P.
+    static PhasePair Extrapolated(const PhasePair& prev, const PhasePair& last, double next, bool atT);
     static PhasePair Lever(const PhasePair& bub, const PhasePair& dew, double beta);
     double Label(double T, double P, double rho, const std::vector<double>& z) const;
     FlashResult FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const;
@@ -133,6 +149,17 @@ private:
         const SaturationMemo* Find(double key, const std::vector<double>& z) const;
     };
     mutable MemoRing memoT_[2], memoP_[2];
+    // The critical points of the last few compositions (flashes label their
+    // states by it, the saturation searches end there).
+    struct CriticalMemo {
+        bool valid = false, ok = false;
+        std::vector<double> z;
+        MixtureCriticalPoint c;
+        std::string err;
+    };
+    mutable CriticalMemo critical_[4];
+    mutable std::size_t criticalNext_ = 0;
+    const CriticalMemo& Critical(const std::vector<double>& z) const;
     bool Saturation(bool atT, double key, const std::vector<double>& z, int kind, PhasePair& s,
                     std::string& err) const;
     double HighestT() const;
