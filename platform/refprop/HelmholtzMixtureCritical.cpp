@@ -166,13 +166,13 @@ bool stabilityLimitT(const HelmholtzMixture& mix, const std::vector<double>& z, 
     auto lambda = [&](double t) { return CriticalityAt(mix, z, t, rho, false).lambda; };
     double a = T0, fa = lambda(a);
     if (!std::isfinite(fa)) return false;
-    double step = 0.01 * T0;
+    double step = 1e-3 * T0;
     for (int it = 0; it < 40; ++it) {
         const double b = fa > 0 ? a - step : a + step;
         if (!(b > 0.2 * T0 && b < 5.0 * T0)) return false;
         const double fb = lambda(b);
         if (!std::isfinite(fb)) return false;
-        if ((fa > 0) != (fb > 0)) return BracketRoot(lambda, a, b, fa, fb, 1e-12 * T0, T);
+        if ((fa > 0) != (fb > 0)) return BracketRoot(lambda, a, b, fa, fb, 1e-10 * T0, T);
         a = b, fa = fb;
         step *= 1.5;
     }
@@ -212,7 +212,7 @@ bool SolveMixtureCritical(const HelmholtzMixture& mix, const std::vector<double>
     // Step away from the start, in the direction in which |C| falls, until C
     // changes sign (it does at the critical density, from the vapour-like
     // to the liquid-like side), then close the bracket.
-    double step = 0.03 * rhoStart, rho = 0;
+    double step = 0.01 * rhoStart, rho = 0;
     double b = a + step, fb = cubic(b);
     double dir = 1.0;
     if (std::isfinite(fb) && (fa > 0) == (fb > 0) && std::fabs(fb) > std::fabs(fa)) {
@@ -223,7 +223,7 @@ bool SolveMixtureCritical(const HelmholtzMixture& mix, const std::vector<double>
     bool bracketed = false;
     for (int it = 0; it < 30 && limitFound && std::isfinite(fb); ++it) {
         if ((fa > 0) != (fb > 0)) {
-            bracketed = BracketRoot(cubic, a, b, fa, fb, 1e-11 * rhoStart, rho);
+            bracketed = BracketRoot(cubic, a, b, fa, fb, 1e-8 * rhoStart, rho);
             break;
         }
         a = b, fa = fb;

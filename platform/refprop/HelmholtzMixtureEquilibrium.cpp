@@ -403,6 +403,12 @@ bool solveLinear(std::vector<double>& a, std::vector<double>& b, std::size_t n) 
 
 }  // namespace
 
+bool HelmholtzMixtureEquilibrium::NearCritical(double fixed, bool atT, const std::vector<double>& z) const {
+    const CriticalMemo& c = Critical(z);
+    if (!c.ok) return false;
+    return atT ? std::fabs(fixed / c.c.T - 1.0) < 0.02 : std::fabs(fixed / c.c.p - 1.0) < 0.05;
+}
+
 bool HelmholtzMixtureEquilibrium::NewtonSplit(double fixed, bool atT, const std::vector<double>& z, double beta,
                                               const PhasePair& start, PhasePair& s) const {
     const std::size_t n = mix_.Count();
@@ -410,7 +416,7 @@ bool HelmholtzMixtureEquilibrium::NewtonSplit(double fixed, bool atT, const std:
     for (std::size_t i = 0; i < n; ++i)
         if (z[i] > 0.0) present.push_back(i);
     const std::size_t m = present.size();
-    if (m < 2 || start.x.size() != n || start.y.size() != n || !(start.rhoL > 0) || !(start.rhoV > 0)) return false;
+    if (m == 0 || start.x.size() != n || start.y.size() != n || !(start.rhoL > 0) || !(start.rhoV > 0)) return false;
     // Unknowns: ln K of the present components, ln rho_L, ln rho_V and, at
     // fixed P, ln T. Conditions: ln f_i^V - ln f_i^L (ln f_i = ln(x_i rho
     // R(x)) + mu^r_i, the common ln T dropped; R(x), the phase's own gas
@@ -490,19 +496,21 @@ bool HelmholtzMixtureEquilibrium::NewtonSplit(double fixed, bool atT, const std:
 
 bool HelmholtzMixtureEquilibrium::SolveFromAfar(double fixed, bool atT, const std::vector<double>& z, double beta,
                                                 PhasePair& s, std::string& err) const {
-    if (SolveSplit(fixed, atT, z, beta, s, err, nullptr)) return true;
+    if (!NearCritical(fixed, atT, z) && SolveSplit(fixed, atT, z, beta, s, err, nullptr)) return true;
     // Close to the critical point Wilson's K-values are too far off for the
     // substitution, which then falls onto the trivial solution. March there
     // instead from a state well away from it (a third of the pressure, or
     // 85 % of the temperature), each step started from the one before, with
     // ln P extrapolated linearly in 1/T.
     const double from = atT ? 0.85 * fixed : 0.3 * fixed;
+    const CriticalMemo& c = Critical(z);
+    const double crit = !c.ok ? 0.0 : atT ? c.c.T : c.c.p;
     PhasePair prev, last;
     std::string why;
     if (!SolveSplit(from, atT, z, beta, last, why, nullptr)) return false;
     bool havePrev = false;
     double at = from, step = (fixed - from) / 8.0;
-    for (int it = 0; it < 40 && at != fixed; ++it) {
+    for (int it = 0; it < 80 && at != fixed; ++it) {
         const double next = std::fabs(fixed - at) <= std::fabs(step) * 1.000001 ? fixed : at + step;
         PhasePair start = last;
         if (havePrev) {
@@ -517,15 +525,16 @@ bool HelmholtzMixtureEquilibrium::SolveFromAfar(double fixed, bool atT, const st
         // next to the trivial solution (two phases all but equal); a step on
         // the branch narrows the phases' density gap gradually, so a state
         // whose gap collapsed is refused and the step made smaller.
-        auto gap = [](const PhasePair& p) { return std::fabs(std::log(p.rhoL / p.rhoV)); };
+        auto gap = [](const PhasePair& p) { return std::log(p.rhoL / p.rhoV); };
         auto onBranch = [&](bool solved) { return solved && gap(sol) >= 0.3 * gap(last); };
         if (onBranch(SolveSplit(next, atT, z, beta, sol, why, &start)) ||
-            onBranch(NewtonSplit(next, atT, z, beta, havePrev ? Extrapolated(prev, last, next, atT) : start, sol))) {
+            onBranch(NewtonSplit(next, atT, z, beta, havePrev ? Extrapolated(prev, last, next, atT, crit) : start,
+                                 sol))) {
             prev = last, last = sol, havePrev = true;
             at = next;
         } else {
             step *= 0.5;  // the critical point is near: smaller steps
-            if (std::fabs(step) < 1e-4 * std::fabs(fixed)) return false;
+            if (std::fabs(step) < 1e-7 * std::fabs(fixed)) return false;
         }
     }
     if (at != fixed) return false;
@@ -659,9 +668,10 @@ FlashResult HelmholtzMixtureEquilibrium::SinglePhase(double T, double rho, const
 
 HelmholtzMixtureEquilibrium::PhasePair HelmholtzMixtureEquilibrium::Extrapolated(const PhasePair& prev,
                                                                                  const PhasePair& last, double next,
-                                                                                 bool atT) {
-    const double from = atT ? last.T : last.P, span = from - (atT ? prev.T : prev.P);
-    const double w = span != 0.0 ? (next - from) / span : 0.0;
+                                                                                 bool atT, double crit) {
+    auto param = [crit](double v) { return crit > 0 ? std::sqrt(std::fabs(crit - v)) : v; };
+    const double from = param(atT ? last.T : last.P), span = from - param(atT ? prev.T : prev.P);
+    const double w = span != 0.0 ? (param(next) - from) / span : 0.0;
     auto lin = [w](double a, double b) { return std::exp(std::log(b) + w * (std::log(b) - std::log(a))); };
     PhasePair e = last;
     e.T = atT ? next : lin(prev.T, last.T);
@@ -738,7 +748,7 @@ bool HelmholtzMixtureEquilibrium::Saturation(bool atT, double key, const std::ve
         // start than Wilson's K-values: the glide is small beside the
         // distance Wilson's estimate is off by.
         const SaturationMemo* other = rings[1 - k].Find(key, z);
-        m.ok = other && other->ok && SolveSplit(key, atT, z, beta, m.s, m.err, &other->s);
+        m.ok = other && other->ok && !NearCritical(key, atT, z) && SolveSplit(key, atT, z, beta, m.s, m.err, &other->s);
         if (!m.ok) {
             m.err.clear();
             m.ok = SolveFromAfar(key, atT, z, beta, m.s, m.err);
@@ -888,7 +898,11 @@ bool HelmholtzMixtureEquilibrium::SplitSearch(double fixed, bool atT, const std:
     PhasePair start = bub;
     start.rhoV = dew.rhoV;
     std::string err;
-    if (SolveSplit(fixed, atT, z, beta, s, err, &start, &target)) return true;
+    // Close to the critical point a start of another vapour fraction may
+    // lead the substitution to a false state: the first state comes from
+    // the march, each later one by Newton's method from the one before.
+    const bool near = NearCritical(fixed, atT, z);
+    if (!near && SolveSplit(fixed, atT, z, beta, s, err, &start, &target)) return true;
     // Otherwise a secant search on beta, each state solved for its own beta
     // (from the last one, or from afar close to the critical point).
     double slope = f1 - f0, bPrev = 0, fPrev = 0;
@@ -896,8 +910,9 @@ bool HelmholtzMixtureEquilibrium::SplitSearch(double fixed, bool atT, const std:
         return target.eval(mix_.State(t.T, t.rhoL, t.x), mix_.State(t.T, t.rhoV, t.y), t.beta);
     };
     for (int it = 0; it < 60; ++it) {
-        if (!SolveSplit(fixed, atT, z, beta, s, err, &start) && !SolveFromAfar(fixed, atT, z, beta, s, err))
-            return false;
+        const bool solved = near ? (it > 0 && NewtonSplit(fixed, atT, z, beta, start, s))
+                                 : SolveSplit(fixed, atT, z, beta, s, err, &start);
+        if (!solved && !SolveFromAfar(fixed, atT, z, beta, s, err)) return false;
         const double f = residual(s);
         if (!std::isfinite(f)) return false;
         if (std::fabs(f) <= target.tol) return true;
@@ -907,7 +922,10 @@ bool HelmholtzMixtureEquilibrium::SplitSearch(double fixed, bool atT, const std:
         }
         bPrev = beta, fPrev = f;
         const double next = std::clamp(beta - f / slope, 0.0, 1.0);
-        if (next == beta) return true;  // at a boundary already
+        // Held at an end of [0, 1] with the target unmet: no two-phase
+        // state of this T or P has it (the state is not between these
+        // bubble and dew points), which is a failure, not that end's state.
+        if (next == beta) return false;
         beta = next;
         start = s;
     }

@@ -108,8 +108,12 @@ private:
                      PhasePair& s) const;
     // SolveSplit without a start; where Wilson's start fails (near the
     // critical point) the state is reached by steps from an easier one.
+    // Within a few percent of the critical temperature or pressure any
+    // start but the last step's may settle on a false state next to the
+    // trivial solution, so the steps are taken at once there.
     bool SolveFromAfar(double fixed, bool atT, const std::vector<double>& z, double beta, PhasePair& s,
                        std::string& err) const;
+    bool NearCritical(double fixed, bool atT, const std::vector<double>& z) const;
     // Two-phase state at fixed T (atT) or P [Pa] where the target's residual
     // is zero, between the bubble point (residual f0) and the dew point (f1).
     bool SplitSearch(double fixed, bool atT, const std::vector<double>& z, const PhasePair& bub,
@@ -125,7 +129,11 @@ private:
     FlashResult TwoPhase(const PhasePair& s) const;
     // The state linearly extrapolated from prev and last (in the logarithms
     // of the compositions, densities, T and P) to next in T (atT) or P.
-    static PhasePair Extrapolated(const PhasePair& prev, const PhasePair& last, double next, bool atT);
+    // With the critical value crit of that variable known (> 0), the
+    // extrapolation is linear in sqrt|crit - value| instead, in which a
+    // branch ending at the critical point is smooth (the phases' difference
+    // closes as the square root of the distance).
+    static PhasePair Extrapolated(const PhasePair& prev, const PhasePair& last, double next, bool atT, double crit);
     static PhasePair Lever(const PhasePair& bub, const PhasePair& dew, double beta);
     double Label(double T, double P, double rho, const std::vector<double>& z) const;
     FlashResult FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const;
