@@ -14,6 +14,14 @@
 //   K-values (the acentric factors come from each fluid's own equation), with
 //   the pressure (or temperature) updated in the same loop by a Newton step
 //   on sum(K z) = 1 (sum(z / K) = 1 for the dew point).
+// - Near the critical point (within a few percent of its temperature or
+//   pressure, HelmholtzMixtureCritical.h) the bubble, dew and two-phase
+//   states are reached by a march from far below, each step solved by the
+//   substitution or by Newton's method on the whole set of conditions from
+//   the state extrapolated in the square root of the distance to the
+//   critical point; a step whose phases' density gap collapses is refused
+//   (it found the trivial solution), and every state without a target is
+//   polished by Newton's method (the substitution contracts slowly there).
 // - Two-phase (T, P) states: Rachford-Rice in the same substitution loop,
 //   started from the K-values interpolated between the bubble and the dew
 //   point at that pressure; the phase of a (T, P) state follows from where T
