@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace rplib {
 
@@ -13,37 +14,6 @@ namespace {
 // 1e-10 in ln phi: a tighter tolerance would never be met.
 constexpr double kSatTol = 1e-9;
 constexpr int kSatIterations = 400;
-
-// Regula falsi with the Illinois modification on a bracket [a, b] with
-// f(a) f(b) <= 0; converges on |b - a| <= tol or f = 0.
-bool bracketRoot(const std::function<double(double)>& f, double a, double b, double fa, double fb, double tol,
-                 double& root) {
-    if (!std::isfinite(fa) || !std::isfinite(fb)) return false;
-    if (fa == 0.0) return root = a, true;
-    if (fb == 0.0) return root = b, true;
-    if ((fa > 0) == (fb > 0)) return false;
-    int side = 0;
-    for (int it = 0; it < 200; ++it) {
-        double c = (a * fb - b * fa) / (fb - fa);
-        // Keep the new point well inside: a pure secant can crawl along one end.
-        const double lo = std::min(a, b), hi = std::max(a, b), w = hi - lo;
-        if (!(c > lo + 1e-3 * w && c < hi - 1e-3 * w)) c = 0.5 * (a + b);
-        const double fc = f(c);
-        if (!std::isfinite(fc)) return false;
-        if (fc == 0.0 || w <= tol) return root = c, true;
-        if ((fc > 0) == (fb > 0)) {
-            b = c, fb = fc;
-            if (side == -1) fa *= 0.5;
-            side = -1;
-        } else {
-            a = c, fa = fc;
-            if (side == 1) fb *= 0.5;
-            side = 1;
-        }
-        if (std::fabs(b - a) <= tol) return root = (std::fabs(fa) < std::fabs(fb) ? a : b), true;
-    }
-    return false;
-}
 
 void normalize(std::vector<double>& v) {
     double s = 0;
@@ -65,7 +35,7 @@ bool rachfordRice(const std::vector<double>& z, const std::vector<double>& K, do
     if (!std::isfinite(g0) || !std::isfinite(g1)) return false;
     if (g0 <= 0.0) return beta = 0.0, true;
     if (g1 >= 0.0) return beta = 1.0, true;
-    return bracketRoot(g, 0.0, 1.0, g0, g1, 1e-15, beta);
+    return BracketRoot(g, 0.0, 1.0, g0, g1, 1e-15, beta);
 }
 
 }  // namespace
@@ -197,7 +167,7 @@ bool HelmholtzMixtureEquilibrium::ScanDensity(double T, double P, const std::vec
         a = aLast, b = bLast;
     }
     auto f = [&](double r) { return mix_.Pressure(T, r, x) - P; };
-    return bracketRoot(f, a, b, f(a), f(b), 1e-14 * b, rho);
+    return BracketRoot(f, a, b, f(a), f(b), 1e-14 * b, rho);
 }
 
 bool HelmholtzMixtureEquilibrium::Density(double T, double P, const std::vector<double>& x, DensityRoot root,
@@ -318,6 +288,7 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
     const double Tmin = 0.5 * mix_.LowestTemperature(z), Tmax = HighestT();
     double prevInvT = 0, prevG = 0;
     bool havePrev = false;
+    double prevDK = 0;
     for (int it = 0; it < kSatIterations; ++it) {
         if (!(T > Tmin && T < Tmax && P > 0 && std::isfinite(P))) break;
         splitPhases(z, K, beta, x, y);
@@ -354,9 +325,21 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
         std::vector<double> xs = x, ys = y;
         const double g = splitPhases(z, K, beta, xs, ys);
         const double f = target ? target->eval(mix_.StateOf(ml, T, rl, x), mix_.StateOf(mv, T, rv, y), beta) : 0.0;
-        if (dK < kSatTol && std::fabs(g) < kSatTol && std::fabs(f) <= (target ? target->tol : 0.0)) {
+        // Close to the critical point the substitution contracts slowly
+        // (rate near 1) and a small change of K no longer means a small
+        // error. A state without a target is therefore polished by Newton's
+        // method (one evaluation when it is converged already); with a
+        // target (which Newton does not carry) the loop goes on until the
+        // estimated remaining error, dK / (1 - rate), is small.
+        const double rate = prevDK > 0 ? dK / prevDK : 0.0;
+        prevDK = dK;
+        const bool slow = rate > 0.5;
+        if (dK < kSatTol && std::fabs(g) < kSatTol && std::fabs(f) <= (target ? target->tol : 0.0) &&
+            (!slow || !target || rate >= 1.0 || dK < kSatTol * (1.0 - rate))) {
             s.T = T, s.P = P, s.beta = beta, s.rhoL = rl, s.rhoV = rv;
             s.x = x, s.y = y;
+            PhasePair polished;
+            if (!target && NewtonSplit(fixed, atT, z, beta, s, polished)) s = polished;
             return true;
         }
         // The vapour fraction of a target moves along the chord (the
@@ -391,21 +374,143 @@ bool HelmholtzMixtureEquilibrium::SolveSplit(double fixed, bool atT, const std::
     return false;
 }
 
+namespace {
+
+// Solves a x = b (a is n x n, row-major, destroyed) by elimination with
+// partial pivoting; false for a singular matrix.
+bool solveLinear(std::vector<double>& a, std::vector<double>& b, std::size_t n) {
+    for (std::size_t c = 0; c < n; ++c) {
+        std::size_t piv = c;
+        for (std::size_t r = c + 1; r < n; ++r)
+            if (std::fabs(a[r * n + c]) > std::fabs(a[piv * n + c])) piv = r;
+        if (!(std::fabs(a[piv * n + c]) > 0.0)) return false;
+        if (piv != c) {
+            for (std::size_t k = 0; k < n; ++k) std::swap(a[c * n + k], a[piv * n + k]);
+            std::swap(b[c], b[piv]);
+        }
+        for (std::size_t r = c + 1; r < n; ++r) {
+            const double f = a[r * n + c] / a[c * n + c];
+            for (std::size_t k = c; k < n; ++k) a[r * n + k] -= f * a[c * n + k];
+            b[r] -= f * b[c];
+        }
+    }
+    for (std::size_t c = n; c-- > 0;) {
+        for (std::size_t k = c + 1; k < n; ++k) b[c] -= a[c * n + k] * b[k];
+        b[c] /= a[c * n + c];
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HelmholtzMixtureEquilibrium::NearCritical(double fixed, bool atT, const std::vector<double>& z) const {
+    const CriticalMemo& c = Critical(z);
+    if (!c.ok) return false;
+    return atT ? std::fabs(fixed / c.c.T - 1.0) < 0.02 : std::fabs(fixed / c.c.p - 1.0) < 0.05;
+}
+
+bool HelmholtzMixtureEquilibrium::NewtonSplit(double fixed, bool atT, const std::vector<double>& z, double beta,
+                                              const PhasePair& start, PhasePair& s) const {
+    const std::size_t n = mix_.Count();
+    std::vector<std::size_t> present;
+    for (std::size_t i = 0; i < n; ++i)
+        if (z[i] > 0.0) present.push_back(i);
+    const std::size_t m = present.size();
+    if (m == 0 || start.x.size() != n || start.y.size() != n || !(start.rhoL > 0) || !(start.rhoV > 0)) return false;
+    // Unknowns: ln K of the present components, ln rho_L, ln rho_V and, at
+    // fixed P, ln T. Conditions: ln f_i^V - ln f_i^L (ln f_i = ln(x_i rho
+    // R(x)) + mu^r_i, the common ln T dropped; R(x), the phase's own gas
+    // constant, is that of its pressure, so these are the substitution's
+    // ln(x_i phi_i P)), sum(y) - sum(x), and each phase at P (at fixed T
+    // the two phases at one pressure instead).
+    const std::size_t nu = m + (atT ? 2 : 3);
+    std::vector<double> v(nu);
+    for (std::size_t a = 0; a < m; ++a) {
+        const std::size_t i = present[a];
+        v[a] = std::log(std::max(start.y[i], 1e-300) / std::max(start.x[i], 1e-300));
+    }
+    v[m] = std::log(start.rhoL);
+    v[m + 1] = std::log(start.rhoV);
+    if (!atT) v[m + 2] = std::log(start.T);
+    std::vector<double> K(n, 1.0), x(n), y(n), mul, muv;
+    double T = 0, P = 0, rl = 0, rv = 0;
+    auto conditions = [&](const std::vector<double>& u, std::vector<double>& F) {
+        for (std::size_t a = 0; a < m; ++a) K[present[a]] = std::exp(u[a]);
+        const double g = splitPhases(z, K, beta, x, y);
+        rl = std::exp(u[m]), rv = std::exp(u[m + 1]);
+        T = atT ? fixed : std::exp(u[m + 2]);
+        const MixtureResidual L = mix_.Residual(T, rl, x, true), V = mix_.Residual(T, rv, y, true);
+        mix_.ResidualChemicalPotentials(L, x, mul);
+        mix_.ResidualChemicalPotentials(V, y, muv);
+        F.assign(nu, 0.0);
+        const double Rl = mix_.GasConstant(x), Rv = mix_.GasConstant(y);
+        for (std::size_t a = 0; a < m; ++a) {
+            const std::size_t i = present[a];
+            F[a] = std::log(y[i] * rv * Rv) + muv[i] - std::log(x[i] * rl * Rl) - mul[i];
+        }
+        F[m] = g;
+        const double pl = rl * Rl * T * (1.0 + L.delta * L.r.d);
+        const double pv = rv * Rv * T * (1.0 + V.delta * V.r.d);
+        if (atT) {
+            F[m + 1] = pv / pl - 1.0;
+            P = pl;
+        } else {
+            F[m + 1] = pl / fixed - 1.0;
+            F[m + 2] = pv / fixed - 1.0;
+            P = fixed;
+        }
+        for (double f : F)
+            if (!std::isfinite(f)) return false;
+        return pl > 0 && pv > 0;
+    };
+    std::vector<double> F, Fh, J(nu * nu), step;
+    for (int it = 0; it < 30; ++it) {
+        if (!conditions(v, F)) return false;
+        double worst = 0;
+        for (double f : F) worst = std::max(worst, std::fabs(f));
+        // The trivial solution (one phase twice) is no saturated state.
+        if (std::fabs(v[m] - v[m + 1]) < 1e-5) return false;
+        if (worst < 1e-11) {
+            s.T = T, s.P = P, s.beta = beta, s.rhoL = rl, s.rhoV = rv, s.x = x, s.y = y;
+            return true;
+        }
+        for (std::size_t c = 0; c < nu; ++c) {
+            std::vector<double> w = v;
+            const double h = 1e-7;
+            w[c] += h;
+            if (!conditions(w, Fh)) return false;
+            for (std::size_t r = 0; r < nu; ++r) J[r * nu + c] = (Fh[r] - F[r]) / h;
+        }
+        step.assign(nu, 0.0);
+        for (std::size_t r = 0; r < nu; ++r) step[r] = -F[r];
+        if (!solveLinear(J, step, nu)) return false;
+        // Steps of at most 0.1 in any logarithm: far from the solution the
+        // linearisation of the near-critical surface is poor.
+        double big = 0;
+        for (double d : step) big = std::max(big, std::fabs(d));
+        const double scale = big > 0.1 ? 0.1 / big : 1.0;
+        for (std::size_t c = 0; c < nu; ++c) v[c] += scale * step[c];
+    }
+    return false;
+}
+
 bool HelmholtzMixtureEquilibrium::SolveFromAfar(double fixed, bool atT, const std::vector<double>& z, double beta,
                                                 PhasePair& s, std::string& err) const {
-    if (SolveSplit(fixed, atT, z, beta, s, err, nullptr)) return true;
+    if (!NearCritical(fixed, atT, z) && SolveSplit(fixed, atT, z, beta, s, err, nullptr)) return true;
     // Close to the critical point Wilson's K-values are too far off for the
     // substitution, which then falls onto the trivial solution. March there
     // instead from a state well away from it (a third of the pressure, or
     // 85 % of the temperature), each step started from the one before, with
     // ln P extrapolated linearly in 1/T.
     const double from = atT ? 0.85 * fixed : 0.3 * fixed;
+    const CriticalMemo& c = Critical(z);
+    const double crit = !c.ok ? 0.0 : atT ? c.c.T : c.c.p;
     PhasePair prev, last;
     std::string why;
     if (!SolveSplit(from, atT, z, beta, last, why, nullptr)) return false;
     bool havePrev = false;
     double at = from, step = (fixed - from) / 8.0;
-    for (int it = 0; it < 40 && at != fixed; ++it) {
+    for (int it = 0; it < 80 && at != fixed; ++it) {
         const double next = std::fabs(fixed - at) <= std::fabs(step) * 1.000001 ? fixed : at + step;
         PhasePair start = last;
         if (havePrev) {
@@ -415,12 +520,21 @@ bool HelmholtzMixtureEquilibrium::SolveFromAfar(double fixed, bool atT, const st
             else start.T = 1.0 / (1.0 / last.T + (std::log(next) - std::log(last.P)) / slope);
         }
         PhasePair sol;
-        if (SolveSplit(next, atT, z, beta, sol, why, &start)) {
+        // Close to the critical point the substitution crawls: Newton from
+        // the state extrapolated along the march instead. Either can settle
+        // next to the trivial solution (two phases all but equal); a step on
+        // the branch narrows the phases' density gap gradually, so a state
+        // whose gap collapsed is refused and the step made smaller.
+        auto gap = [](const PhasePair& p) { return std::log(p.rhoL / p.rhoV); };
+        auto onBranch = [&](bool solved) { return solved && gap(sol) >= 0.3 * gap(last); };
+        if (onBranch(SolveSplit(next, atT, z, beta, sol, why, &start)) ||
+            onBranch(NewtonSplit(next, atT, z, beta, havePrev ? Extrapolated(prev, last, next, atT, crit) : start,
+                                 sol))) {
             prev = last, last = sol, havePrev = true;
             at = next;
         } else {
             step *= 0.5;  // the critical point is near: smaller steps
-            if (std::fabs(step) < 1e-4 * std::fabs(fixed)) return false;
+            if (std::fabs(step) < 1e-7 * std::fabs(fixed)) return false;
         }
     }
     if (at != fixed) return false;
@@ -496,9 +610,45 @@ void HelmholtzMixtureEquilibrium::PseudoCritical(const std::vector<double>& z, d
     Pc = mix_.Pressure(Tr, rhor, z) * 1e-3;
 }
 
+const HelmholtzMixtureEquilibrium::CriticalMemo& HelmholtzMixtureEquilibrium::Critical(
+    const std::vector<double>& z) const {
+    for (const CriticalMemo& m : critical_)
+        if (m.valid && m.z == z) return m;
+    CriticalMemo& m = critical_[criticalNext_];
+    criticalNext_ = (criticalNext_ + 1) % std::size(critical_);
+    m = CriticalMemo{};
+    m.valid = true;
+    m.z = z;
+    if (mix_.Count() == 1) {
+        const HelmholtzEquation& f = mix_.Fluid(0);
+        m.c.T = f.Tc, m.c.p = f.pc, m.c.rho = f.rhoc, m.c.u = {1.0};
+        m.ok = true;
+        return m;
+    }
+    double Tr = 0, rhor = 0;
+    mix_.Reducing(z, Tr, rhor, nullptr, nullptr);
+    m.ok = SolveMixtureCritical(mix_, z, Tr, rhor, m.c, m.err);
+    return m;
+}
+
+bool HelmholtzMixtureEquilibrium::CriticalPoint(const std::vector<double>& z, double& Tc, double& Pc, double& Dc,
+                                                std::string& err) const {
+    std::vector<double> zn;
+    if (!CheckInput(z, zn, err)) return false;
+    const CriticalMemo& m = Critical(zn);
+    if (!m.ok) {
+        err = m.err;
+        return false;
+    }
+    Tc = m.c.T, Pc = m.c.p * 1e-3, Dc = m.c.rho * 1e-3;
+    return true;
+}
+
 double HelmholtzMixtureEquilibrium::Label(double T, double P, double rho, const std::vector<double>& z) const {
     double Tc = 0, Pc = 0, Dc = 0;
-    PseudoCritical(z, Tc, Pc, Dc);
+    const CriticalMemo& c = Critical(z);
+    if (c.ok) Tc = c.c.T, Pc = c.c.p * 1e-3, Dc = c.c.rho * 1e-3;
+    else PseudoCritical(z, Tc, Pc, Dc);
     if (T >= Tc && P * 1e-3 >= Pc) return kQualitySupercritical;
     return rho * 1e-3 > Dc ? kQualityLiquid : kQualityVapour;
 }
@@ -514,6 +664,27 @@ FlashResult HelmholtzMixtureEquilibrium::SinglePhase(double T, double rho, const
     r.x = r.y = z;
     r.e = st.u, r.h = st.h, r.s = st.s, r.cv = st.cv, r.cp = st.cp, r.w = st.w;
     return r;
+}
+
+HelmholtzMixtureEquilibrium::PhasePair HelmholtzMixtureEquilibrium::Extrapolated(const PhasePair& prev,
+                                                                                 const PhasePair& last, double next,
+                                                                                 bool atT, double crit) {
+    auto param = [crit](double v) { return crit > 0 ? std::sqrt(std::fabs(crit - v)) : v; };
+    const double from = param(atT ? last.T : last.P), span = from - param(atT ? prev.T : prev.P);
+    const double w = span != 0.0 ? (param(next) - from) / span : 0.0;
+    auto lin = [w](double a, double b) { return std::exp(std::log(b) + w * (std::log(b) - std::log(a))); };
+    PhasePair e = last;
+    e.T = atT ? next : lin(prev.T, last.T);
+    e.P = atT ? lin(prev.P, last.P) : next;
+    e.rhoL = lin(prev.rhoL, last.rhoL);
+    e.rhoV = lin(prev.rhoV, last.rhoV);
+    for (std::size_t i = 0; i < e.x.size(); ++i) {
+        if (prev.x[i] > 0 && last.x[i] > 0) e.x[i] = lin(prev.x[i], last.x[i]);
+        if (prev.y[i] > 0 && last.y[i] > 0) e.y[i] = lin(prev.y[i], last.y[i]);
+    }
+    normalize(e.x);
+    normalize(e.y);
+    return e;
 }
 
 HelmholtzMixtureEquilibrium::PhasePair HelmholtzMixtureEquilibrium::Lever(const PhasePair& bub, const PhasePair& dew,
@@ -577,7 +748,7 @@ bool HelmholtzMixtureEquilibrium::Saturation(bool atT, double key, const std::ve
         // start than Wilson's K-values: the glide is small beside the
         // distance Wilson's estimate is off by.
         const SaturationMemo* other = rings[1 - k].Find(key, z);
-        m.ok = other && other->ok && SolveSplit(key, atT, z, beta, m.s, m.err, &other->s);
+        m.ok = other && other->ok && !NearCritical(key, atT, z) && SolveSplit(key, atT, z, beta, m.s, m.err, &other->s);
         if (!m.ok) {
             m.err.clear();
             m.ok = SolveFromAfar(key, atT, z, beta, m.s, m.err);
@@ -711,7 +882,7 @@ bool HelmholtzMixtureEquilibrium::SolveSinglePhaseT(double P, double target, boo
     failedRoot = false;
     const double fa = value(Tlo), fb = value(Thi);
     if (failedRoot) return false;
-    if (!bracketRoot(value, Tlo, Thi, fa, fb, 1e-10 * Thi, T)) return false;
+    if (!BracketRoot(value, Tlo, Thi, fa, fb, 1e-10 * Thi, T)) return false;
     value(T);
     return !failedRoot;
 }
@@ -727,7 +898,11 @@ bool HelmholtzMixtureEquilibrium::SplitSearch(double fixed, bool atT, const std:
     PhasePair start = bub;
     start.rhoV = dew.rhoV;
     std::string err;
-    if (SolveSplit(fixed, atT, z, beta, s, err, &start, &target)) return true;
+    // Close to the critical point a start of another vapour fraction may
+    // lead the substitution to a false state: the first state comes from
+    // the march, each later one by Newton's method from the one before.
+    const bool near = NearCritical(fixed, atT, z);
+    if (!near && SolveSplit(fixed, atT, z, beta, s, err, &start, &target)) return true;
     // Otherwise a secant search on beta, each state solved for its own beta
     // (from the last one, or from afar close to the critical point).
     double slope = f1 - f0, bPrev = 0, fPrev = 0;
@@ -735,8 +910,9 @@ bool HelmholtzMixtureEquilibrium::SplitSearch(double fixed, bool atT, const std:
         return target.eval(mix_.State(t.T, t.rhoL, t.x), mix_.State(t.T, t.rhoV, t.y), t.beta);
     };
     for (int it = 0; it < 60; ++it) {
-        if (!SolveSplit(fixed, atT, z, beta, s, err, &start) && !SolveFromAfar(fixed, atT, z, beta, s, err))
-            return false;
+        const bool solved = near ? (it > 0 && NewtonSplit(fixed, atT, z, beta, start, s))
+                                 : SolveSplit(fixed, atT, z, beta, s, err, &start);
+        if (!solved && !SolveFromAfar(fixed, atT, z, beta, s, err)) return false;
         const double f = residual(s);
         if (!std::isfinite(f)) return false;
         if (std::fabs(f) <= target.tol) return true;
@@ -746,7 +922,10 @@ bool HelmholtzMixtureEquilibrium::SplitSearch(double fixed, bool atT, const std:
         }
         bPrev = beta, fPrev = f;
         const double next = std::clamp(beta - f / slope, 0.0, 1.0);
-        if (next == beta) return true;  // at a boundary already
+        // Held at an end of [0, 1] with the target unmet: no two-phase
+        // state of this T or P has it (the state is not between these
+        // bubble and dew points), which is a failure, not that end's state.
+        if (next == beta) return false;
         beta = next;
         start = s;
     }

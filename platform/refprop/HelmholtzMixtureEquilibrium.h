@@ -14,6 +14,14 @@
 //   K-values (the acentric factors come from each fluid's own equation), with
 //   the pressure (or temperature) updated in the same loop by a Newton step
 //   on sum(K z) = 1 (sum(z / K) = 1 for the dew point).
+// - Near the critical point (within a few percent of its temperature or
+//   pressure, HelmholtzMixtureCritical.h) the bubble, dew and two-phase
+//   states are reached by a march from far below, each step solved by the
+//   substitution or by Newton's method on the whole set of conditions from
+//   the state extrapolated in the square root of the distance to the
+//   critical point; a step whose phases' density gap collapses is refused
+//   (it found the trivial solution), and every state without a target is
+//   polished by Newton's method (the substitution contracts slowly there).
 // - Two-phase (T, P) states: Rachford-Rice in the same substitution loop,
 //   started from the K-values interpolated between the bubble and the dew
 //   point at that pressure; the phase of a (T, P) state follows from where T
@@ -24,6 +32,7 @@
 
 #include "platform/refprop/Equilibrium.h"
 #include "platform/refprop/HelmholtzMixture.h"
+#include "platform/refprop/HelmholtzMixtureCritical.h"
 
 #include <functional>
 #include <string>
@@ -57,6 +66,12 @@ public:
     // temperature and density of the mixture (the critical point itself for
     // one fluid) and the pressure there.
     void PseudoCritical(const std::vector<double>& z, double& Tc, double& Pc, double& Dc) const;
+
+    // Critical point of composition z [K, kPa, mol/L] from the criticality
+    // conditions (HelmholtzMixtureCritical.h), started from the
+    // pseudo-critical point; one fluid alone gives its equation's critical
+    // point. False, with the reason, when the conditions have no root there.
+    bool CriticalPoint(const std::vector<double>& z, double& Tc, double& Pc, double& Dc, std::string& err) const;
 
     // Density root [mol/m3] at (T, P [Pa]) of the vapour-like or liquid-like
     // branch; guess > 0 seeds the search. False when the isotherm has no
@@ -93,10 +108,20 @@ private:
     // With target, beta is a further unknown, moved in the same loop.
     bool SolveSplit(double fixed, bool atT, const std::vector<double>& z, double beta, PhasePair& s,
                     std::string& err, const PhasePair* start, const SplitTarget* target = nullptr) const;
+    // The same state by Newton's method on the whole set of conditions
+    // (equal fugacities, each phase at the pressure, the split condition)
+    // in ln K, ln T or ln P, ln rho_L and ln rho_V, from a start close to it:
+    // where successive substitution crawls, close to the critical point.
+    bool NewtonSplit(double fixed, bool atT, const std::vector<double>& z, double beta, const PhasePair& start,
+                     PhasePair& s) const;
     // SolveSplit without a start; where Wilson's start fails (near the
     // critical point) the state is reached by steps from an easier one.
+    // Within a few percent of the critical temperature or pressure any
+    // start but the last step's may settle on a false state next to the
+    // trivial solution, so the steps are taken at once there.
     bool SolveFromAfar(double fixed, bool atT, const std::vector<double>& z, double beta, PhasePair& s,
                        std::string& err) const;
+    bool NearCritical(double fixed, bool atT, const std::vector<double>& z) const;
     // Two-phase state at fixed T (atT) or P [Pa] where the target's residual
     // is zero, between the bubble point (residual f0) and the dew point (f1).
     bool SplitSearch(double fixed, bool atT, const std::vector<double>& z, const PhasePair& bub,
@@ -110,6 +135,13 @@ private:
     bool StableDensity(double T, double P, const std::vector<double>& z, double& rho) const;
     FlashResult SinglePhase(double T, double rho, const std::vector<double>& z, double label) const;
     FlashResult TwoPhase(const PhasePair& s) const;
+    // The state linearly extrapolated from prev and last (in the logarithms
+    // of the compositions, densities, T and P) to next in T (atT) or P.
+    // With the critical value crit of that variable known (> 0), the
+    // extrapolation is linear in sqrt|crit - value| instead, in which a
+    // branch ending at the critical point is smooth (the phases' difference
+    // closes as the square root of the distance).
+    static PhasePair Extrapolated(const PhasePair& prev, const PhasePair& last, double next, bool atT, double crit);
     static PhasePair Lever(const PhasePair& bub, const PhasePair& dew, double beta);
     double Label(double T, double P, double rho, const std::vector<double>& z) const;
     FlashResult FlashPX(double P, double target, bool entropy, const std::vector<double>& z) const;
@@ -133,6 +165,17 @@ private:
         const SaturationMemo* Find(double key, const std::vector<double>& z) const;
     };
     mutable MemoRing memoT_[2], memoP_[2];
+    // The critical points of the last few compositions (flashes label their
+    // states by it, the saturation searches end there).
+    struct CriticalMemo {
+        bool valid = false, ok = false;
+        std::vector<double> z;
+        MixtureCriticalPoint c;
+        std::string err;
+    };
+    mutable CriticalMemo critical_[4];
+    mutable std::size_t criticalNext_ = 0;
+    const CriticalMemo& Critical(const std::vector<double>& z) const;
     bool Saturation(bool atT, double key, const std::vector<double>& z, int kind, PhasePair& s,
                     std::string& err) const;
     double HighestT() const;

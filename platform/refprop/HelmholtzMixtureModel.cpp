@@ -127,7 +127,10 @@ void HelmholtzMixtureModel::Critical(const std::vector<double>& z, double& Tc, d
         Tc = Pc = Dc = 0.0;
         return;
     }
-    eq_->PseudoCritical(z, Tc, Pc, Dc);
+    // The true critical point; where its conditions have no root the
+    // pseudo-critical point is the best estimate left.
+    std::string err;
+    if (!eq_->CriticalPoint(z, Tc, Pc, Dc, err)) eq_->PseudoCritical(z, Tc, Pc, Dc);
 }
 
 std::string HelmholtzMixtureModel::SetReference(const std::string& ref, const std::vector<double>& z) {

@@ -4,7 +4,10 @@
 // fugacity coefficients agree with differences of the model itself, one fluid
 // alone is that fluid's own equation, the bubble and dew points of the blends
 // at 0 C match the reference equations, the solved points satisfy fugacity
-// equality, and the flashes come back to the state they started from.
+// equality, and the flashes come back to the state they started from, also
+// close to the critical point, which the criticality conditions give: a
+// fluid's own for one fluid, the reference values for the blends, the end
+// of their bubble and dew lines.
 
 #include "platform/refprop/FluidFiles.h"
 #include "platform/refprop/Helmholtz.h"
@@ -79,6 +82,19 @@ std::vector<char> Fixed(const std::string& s, std::size_t n) {
     std::vector<char> v(n, ' ');
     std::memcpy(v.data(), s.data(), std::min(s.size(), n));
     return v;
+}
+
+// The library set up from a blend's mixture file; x receives its mole fractions.
+void SetUpFromMixtureFile(const std::string& blend, double* x) {
+    auto hx = Fixed(kBin + "/mixtures/" + blend + ".MIX", RP_PATH_LENGTH);
+    auto hm = Fixed(kBin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
+    auto hr = Fixed("DEF", RP_REF_LENGTH);
+    std::vector<char> hf(RP_FILES_LENGTH, 0);
+    int nc = 0, ierr = 0;
+    char herr[RP_ERROR_LENGTH] = {};
+    SETMIXdll(hx.data(), hm.data(), hr.data(), &nc, hf.data(), x, &ierr, herr, RP_PATH_LENGTH, RP_PATH_LENGTH,
+              RP_REF_LENGTH, RP_FILES_LENGTH, RP_ERROR_LENGTH);
+    ASSERT_EQ(ierr, 0) << std::string(herr, RP_ERROR_LENGTH);
 }
 
 std::unique_ptr<Blend> LoadBlend(const std::string& name) {
@@ -410,16 +426,10 @@ TEST_P(BlendSaturation, MatchesTheReferenceAtZeroCelsius) {
 
     // The library's routines, set up from the blend's mixture file, answer
     // the same: a blend of reference fluids runs on this model.
-    auto hx = Fixed(kBin + "/mixtures/" + c.blend + ".MIX", RP_PATH_LENGTH);
-    auto hm = Fixed(kBin + "/fluids/hmx.bnc", RP_PATH_LENGTH);
-    auto hr = Fixed("DEF", RP_REF_LENGTH);
-    std::vector<char> hf(RP_FILES_LENGTH, 0);
     double x[RP_MAX_COMPONENTS] = {}, xl[RP_MAX_COMPONENTS], xv[RP_MAX_COMPONENTS];
-    int nc = 0, ierr = 0;
+    ASSERT_NO_FATAL_FAILURE(SetUpFromMixtureFile(c.blend, x));
+    int ierr = 0;
     char herr[RP_ERROR_LENGTH] = {};
-    SETMIXdll(hx.data(), hm.data(), hr.data(), &nc, hf.data(), x, &ierr, herr, RP_PATH_LENGTH, RP_PATH_LENGTH,
-              RP_REF_LENGTH, RP_FILES_LENGTH, RP_ERROR_LENGTH);
-    ASSERT_EQ(ierr, 0) << std::string(herr, RP_ERROR_LENGTH);
     double wm = 0;
     WMOLdll(x, &wm);
     for (int kind : {1, 2}) {
@@ -512,6 +522,33 @@ struct FlashCase {
 
 void PrintTo(const FlashCase& c, std::ostream* os) { *os << c.blend << " " << c.region; }
 
+// The state s found again from (P, h), (P, s), (T, D) and, two-phase, from
+// (P, q) and (T, q); where names the state in a failure.
+void ExpectRoundTrips(const HelmholtzMixtureEquilibrium& eq, const std::vector<double>& z, const FlashResult& s,
+                      const std::string& where) {
+    auto same = [&](const FlashResult& r, const char* how) {
+        SCOPED_TRACE(where + " " + how);
+        ASSERT_EQ(r.ierr, 0) << r.herr;
+        EXPECT_NEAR(r.T, s.T, 1e-6);
+        EXPECT_NEAR(r.P, s.P, 1e-6 * s.P);
+        EXPECT_NEAR(r.D, s.D, 1e-6 * s.D);
+        EXPECT_NEAR(r.h, s.h, 1e-5 * std::max(1.0, std::fabs(s.h)));
+        if (s.q >= 0 && s.q <= 1) EXPECT_NEAR(r.q, s.q, 1e-6);
+        else EXPECT_EQ(r.q, s.q);
+    };
+    same(eq.FlashPH(s.P, s.h, z), "PH");
+    same(eq.FlashPS(s.P, s.s, z), "PS");
+    same(eq.FlashTD(s.T, s.D, z), "TD");
+    if (s.q > 0 && s.q < 1) {
+        same(eq.FlashPQ(s.P, s.q, z), "PQ");
+        same(eq.FlashTQ(s.T, s.q, z), "TQ");
+        // Lever rule and phase balance of the two-phase state.
+        for (std::size_t i = 0; i < z.size(); ++i)
+            EXPECT_NEAR((1 - s.q) * s.x[i] + s.q * s.y[i], z[i], 1e-9) << where;
+        EXPECT_EQ(s.cp, kTwoPhaseUndefined) << where;
+    }
+}
+
 class MixtureFlashRoundTrip : public ::testing::TestWithParam<FlashCase> {};
 
 TEST_P(MixtureFlashRoundTrip, ComesBackToTheState) {
@@ -525,26 +562,7 @@ TEST_P(MixtureFlashRoundTrip, ComesBackToTheState) {
     } else {
         EXPECT_NEAR(s.q, c.q, 1e-9);
     }
-    auto same = [&](const FlashResult& r, const char* how) {
-        ASSERT_EQ(r.ierr, 0) << how << ": " << r.herr;
-        EXPECT_NEAR(r.T, s.T, 1e-6) << how;
-        EXPECT_NEAR(r.P, s.P, 1e-6 * s.P) << how;
-        EXPECT_NEAR(r.D, s.D, 1e-6 * s.D) << how;
-        EXPECT_NEAR(r.h, s.h, 1e-5 * std::max(1.0, std::fabs(s.h))) << how;
-        if (s.q >= 0 && s.q <= 1) EXPECT_NEAR(r.q, s.q, 1e-6) << how;
-        else EXPECT_EQ(r.q, s.q) << how;
-    };
-    same(eq.FlashPH(s.P, s.h, b->z), "PH");
-    same(eq.FlashPS(s.P, s.s, b->z), "PS");
-    same(eq.FlashTD(s.T, s.D, b->z), "TD");
-    if (s.q > 0 && s.q < 1) {
-        same(eq.FlashPQ(s.P, s.q, b->z), "PQ");
-        same(eq.FlashTQ(s.T, s.q, b->z), "TQ");
-        // Lever rule and phase balance of the two-phase state.
-        for (std::size_t i = 0; i < b->z.size(); ++i)
-            EXPECT_NEAR((1 - s.q) * s.x[i] + s.q * s.y[i], b->z[i], 1e-9);
-        EXPECT_EQ(s.cp, kTwoPhaseUndefined);
-    }
+    ExpectRoundTrips(eq, b->z, s, c.region);
 }
 
 const FlashCase kFlashCases[] = {
@@ -724,6 +742,194 @@ TEST(HelmholtzMixtureModel, IsRefusedForAFluidWithoutAReferenceEquation) {
     EXPECT_NE(why.find("no reference equation"), std::string::npos) << why;
     files.resize(1);
     EXPECT_FALSE(MakeHelmholtzMixtureModel(files, why));
+}
+
+// ---------------------------------------------------------------------------
+// The critical point of a mixture from the criticality conditions.
+
+// A fluid alone, as a composition with the other components at zero, has
+// its equation's own critical point: there (dp/drho)_T and (d^2p/drho^2)_T
+// of the pure equation vanish, and the point is the critical point its
+// publication states (to the few mK and hundredths of a percent by which an
+// equation's own critical point may differ from the stated one).
+struct PureCriticalCase {
+    const char* blend;  // a blend with the fluid as a component
+    std::size_t component;
+};
+
+void PrintTo(const PureCriticalCase& c, std::ostream* os) { *os << c.blend << " component " << c.component; }
+
+class PureCompositionCritical : public ::testing::TestWithParam<PureCriticalCase> {};
+
+TEST_P(PureCompositionCritical, IsTheFluidsOwnCriticalPoint) {
+    const PureCriticalCase c = GetParam();
+    const auto b = LoadBlend(c.blend);
+    std::vector<double> z(b->z.size(), 0.0);
+    z[c.component] = 1.0;
+    double T = 0, P = 0, D = 0;
+    std::string err;
+    ASSERT_TRUE(b->eq->CriticalPoint(z, T, P, D, err)) << err;
+    const HelmholtzEquation& f = b->mix.Fluid(c.component);
+    SCOPED_TRACE(f.name);
+    EXPECT_NEAR(T, f.Tc, 0.01);
+    EXPECT_NEAR(P, f.pc * 1e-3, 1e-3 * f.pc * 1e-3);
+    EXPECT_NEAR(D, f.rhoc * 1e-3, 1e-3 * f.rhoc * 1e-3);
+    // The pure equation's criticality conditions, scaled by R T and rho / (R T).
+    const double rho = D * 1e3, RT = f.gasConstant * T, h = 1e-4 * rho;
+    EXPECT_NEAR(helmholtzState(f, T, rho).dpdrho / RT, 0.0, 1e-6);
+    const double d2p = (helmholtzState(f, T, rho + h).dpdrho - helmholtzState(f, T, rho - h).dpdrho) / (2 * h);
+    EXPECT_NEAR(d2p * rho / RT, 0.0, 1e-4);
+    EXPECT_NEAR(helmholtzPressure(f, T, rho) * 1e-3, P, 1e-9 * P);
+}
+
+const PureCriticalCase kPureCritical[] = {
+    {"R455A", 0}, {"R455A", 1}, {"R455A", 2}, {"R404A", 0}, {"R404A", 1}, {"R404A", 2},
+    {"R444B", 1}, {"R444B", 2}, {"R510A", 0}, {"R510A", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fluids, PureCompositionCritical, ::testing::ValuesIn(kPureCritical),
+                         [](const auto& info) {
+                             std::ostringstream s;
+                             PrintTo(info.param, &s);
+                             return miratest::TestName(s.str());
+                         });
+
+// Critical temperature [K] and pressure [kPa] of the blends at their standard
+// compositions as given with the saturation tables of the reference
+// equations (the same multi-fluid equations and pair parameters). For six
+// blends these are the equations' own critical point. For the others they are
+// the blend's stated critical point, rounded, which the equations do not
+// pass through: their tabulated bubble and dew pressures up to 0.92 Tc agree
+// with this model to 1e-6, and their own bubble and dew lines meet elsewhere
+// (the envelope test below); the library's CRITP hands them to callers at
+// the standard composition, as the mixture files give them.
+struct BlendCritical {
+    const char* blend;
+    double Tc, Pc;
+    bool solved;  // the equations' own critical point
+};
+
+void PrintTo(const BlendCritical& c, std::ostream* os) { *os << c.blend; }
+
+class BlendCriticalPoint : public ::testing::TestWithParam<BlendCritical> {};
+
+TEST_P(BlendCriticalPoint, MatchesTheReferenceValues) {
+    const BlendCritical c = GetParam();
+    const auto b = LoadBlend(c.blend);
+    double T = 0, P = 0, D = 0;
+    std::string err;
+    ASSERT_TRUE(b->eq->CriticalPoint(b->z, T, P, D, err)) << err;
+    if (c.solved) {
+        EXPECT_NEAR(T, c.Tc, 0.01);
+        EXPECT_NEAR(P, c.Pc, 2e-4 * c.Pc);
+    }
+    // The pressure is that of the equation at the point.
+    EXPECT_NEAR(b->mix.Pressure(T, D * 1e3, b->z) * 1e-3, P, 1e-9 * P);
+
+    // CRITP: the stated values at the standard composition, the solved
+    // critical point of any other.
+    double x[RP_MAX_COMPONENTS] = {};
+    ASSERT_NO_FATAL_FAILURE(SetUpFromMixtureFile(c.blend, x));
+    int ierr = 0;
+    char herr[RP_ERROR_LENGTH] = {};
+    double tc = 0, pc = 0, dc = 0;
+    CRITPdll(x, &tc, &pc, &dc, &ierr, herr, RP_ERROR_LENGTH);
+    ASSERT_EQ(ierr, 0) << std::string(herr, RP_ERROR_LENGTH);
+    if (!c.solved) {
+        EXPECT_NEAR(tc, c.Tc, 1e-3);
+        EXPECT_NEAR(pc, c.Pc, 1e-6 * c.Pc);
+    }
+    std::vector<double> moved = b->z;
+    moved[0] += 0.01;
+    moved[1] -= 0.01;
+    std::copy(moved.begin(), moved.end(), x);
+    CRITPdll(x, &tc, &pc, &dc, &ierr, herr, RP_ERROR_LENGTH);
+    ASSERT_EQ(ierr, 0) << std::string(herr, RP_ERROR_LENGTH);
+    ASSERT_TRUE(b->eq->CriticalPoint(moved, T, P, D, err)) << err;
+    EXPECT_NEAR(tc, T, 1e-6);
+    EXPECT_NEAR(pc, P, 1e-8 * P);
+    EXPECT_GT(std::fabs(tc - c.Tc) + std::fabs(pc - c.Pc), 0.01);  // the composition moved the point
+}
+
+const BlendCritical kBlendCritical[] = {
+    {"R404A", 345.2702, 3734.888, true},  {"R407A", 355.3969, 4513.894, true},
+    {"R407C", 359.2879, 4639.305, true},  {"R410A", 344.5000, 4901.864, true},
+    {"R444B", 364.6200, 4970.300, false}, {"R447A", 355.1900, 5335.800, false},
+    {"R447B", 354.4500, 5500.130, false}, {"R452B", 348.8400, 5097.800, false},
+    {"R454A", 358.8660, 4941.240, false}, {"R454B", 349.6400, 5125.300, false},
+    {"R455A", 358.7587, 4653.820, false}, {"R507A", 343.7700, 3705.020, true},
+    {"R510A", 398.8165, 5118.493, false}, {"R512A", 385.9954, 4497.280, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blends, BlendCriticalPoint, ::testing::ValuesIn(kBlendCritical),
+                         [](const auto& info) { return miratest::TestName(info.param.blend); });
+
+// The bubble and dew lines end at the critical point: just below its
+// pressure one of them (both for a blend without glide) has coexisting
+// phases on either side of the critical density, close to the critical
+// temperature, whose density gap closes as the square root of the distance
+// in pressure (a tenth of the distance, about 0.32 of the gap).
+class BlendEnvelope : public ::testing::TestWithParam<BlendCritical> {};
+
+TEST_P(BlendEnvelope, BubbleAndDewLinesMeetAtTheCriticalPoint) {
+    const auto b = LoadBlend(GetParam().blend);
+    double Tc = 0, Pc = 0, Dc = 0;
+    std::string err;
+    ASSERT_TRUE(b->eq->CriticalPoint(b->z, Tc, Pc, Dc, err)) << err;
+    double gaps[2] = {};
+    SaturationResult nearest;
+    for (int k = 0; k < 2; ++k) {
+        const double eps = k == 0 ? 1e-2 : 1e-3;
+        double best = 1e300;
+        for (int kind : {1, 2}) {
+            SaturationResult r;
+            ASSERT_TRUE(b->eq->SaturationAtP((1 - eps) * Pc, b->z, kind, r, err)) << err << " at 1 - " << eps;
+            const double gap = (r.Dl - r.Dv) / Dc;
+            EXPECT_GT(gap, 0.0);
+            if (gap < best) best = gap, nearest = r;
+        }
+        gaps[k] = best;
+    }
+    EXPECT_LT(gaps[1], 0.5 * gaps[0]);
+    EXPECT_LT(gaps[1], 0.16);
+    EXPECT_NEAR(nearest.T, Tc, 0.1);
+    EXPECT_GT(nearest.Dl, Dc);
+    EXPECT_LT(nearest.Dv, Dc);
+    // A true saturated state, not the trivial solution: equal fugacities.
+    std::vector<double> lpl, lpv;
+    b->mix.LnFugacityCoefficients(nearest.T, nearest.Dl * 1e3, nearest.x, lpl);
+    b->mix.LnFugacityCoefficients(nearest.T, nearest.Dv * 1e3, nearest.y, lpv);
+    for (std::size_t i = 0; i < b->z.size(); ++i)
+        EXPECT_NEAR(std::log(nearest.x[i]) + lpl[i], std::log(nearest.y[i]) + lpv[i], 1e-8) << "component " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blends, BlendEnvelope, ::testing::ValuesIn(kBlendCritical),
+                         [](const auto& info) { return miratest::TestName(info.param.blend); });
+
+// R454A, a blend of wide glide, close to its critical pressure: every state
+// of the two-phase region and next to it comes back from each flash.
+TEST(HelmholtzMixtureEquilibrium, NearCriticalFlashesOfR454AComeBack) {
+    const auto b = LoadBlend("R454A");
+    const HelmholtzMixtureEquilibrium& eq = *b->eq;
+    double Tc = 0, Pc = 0, Dc = 0;
+    std::string err;
+    ASSERT_TRUE(eq.CriticalPoint(b->z, Tc, Pc, Dc, err)) << err;
+    for (double f : {0.9, 0.95, 0.97, 0.98, 0.985, 0.99}) {
+        const double P = f * Pc;
+        SaturationResult bub, dew;
+        ASSERT_TRUE(eq.SaturationAtP(P, b->z, 1, bub, err)) << err << " at " << f << " Pc";
+        ASSERT_TRUE(eq.SaturationAtP(P, b->z, 2, dew, err)) << err << " at " << f << " Pc";
+        EXPECT_LT(bub.T, dew.T);
+        for (double q : {-1.0, 0.02, 0.5, 0.98, 2.0}) {
+            const FlashResult s = q < 0   ? eq.FlashTP(bub.T - 0.5, P, b->z)
+                                  : q > 1 ? eq.FlashTP(dew.T + 0.5, P, b->z)
+                                          : eq.FlashPQ(P, q, b->z);
+            std::ostringstream where;
+            where << f << " Pc, " << (q < 0 ? "liquid" : q > 1 ? "vapour" : "q " + std::to_string(q));
+            ASSERT_EQ(s.ierr, 0) << where.str() << ": " << s.herr;
+            ExpectRoundTrips(eq, b->z, s, where.str());
+        }
+    }
 }
 
 }  // namespace
