@@ -52,7 +52,9 @@
 //
 // A coil of several sections is refused: the component declares the rows of
 // one section only.
-// System file: tests/fixtures/components/FTCoil003.sys
+// System files: tests/fixtures/components/FTCoil003.sys (condenser),
+//   tests/fixtures/components/FTCoil003Evaporator.sys; the example
+//   examples/ftcoil-condenser.
 
 #include <array>
 #include <cstdint>
@@ -233,12 +235,11 @@ protected:
     double frostFactor_ = 1.0;
     std::string geometry_;  // the last geometry text handed to the builder
 
-private:
-    void DefineRecords();
     // Section 0's coefficients into the reduced records, each fixed.
     void CopyCoefficients();
+    // Rows 1 to 5 at the running row; the number pushed.
     int PushOwnRows(ResidualVector& residuals);
-    // Steps of UpdateModel.
+    // Steps of UpdateModel, for derived classes that arrange their own.
     void FirstUpdate();
     void ChooseSelector(int& threshold);
     int CheckRun(int r);
@@ -248,4 +249,7 @@ private:
     // SPEC_EXT only when `subcritical`.
     void ApplyCondenserRun(bool subcritical);
     void ReguessForNextSolve();
+
+private:
+    void DefineRecords();
 };

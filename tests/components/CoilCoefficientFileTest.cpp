@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -87,6 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"title only", "title without a mark\nC,1,2,3\n", false, false, false, false, {}, {}},
         FileCase{"empty file", "", false, false, false, false, {}, {}}),
     [](const auto& info) { return miratest::TestName(info.param.Name); });
+
+// A file as an editor on Windows writes it, with a record over two lines.
+TEST(CoilCoefficientFileFixture, WindowsFileWithBothFits)
+{
+    CoilCurveFit fit;
+    ErrLog log;
+    EXPECT_EQ(hx::ReadCoilCoefficientFile(miratest::Fixture("components/coil_coefficients_crlf.txt").string(),
+                                          "Test::Read", log, fit),
+              0);
+    EXPECT_TRUE(fit.FormC);
+    EXPECT_TRUE(fit.FormH);
+    EXPECT_FALSE(fit.FormD || fit.FormI);
+    const std::array<double, 14> a = {-5, 20, 1, 0.5, 2, 0.1, 0.001, 1e-5, -0.05, 2e-4, 1e-6, 3e-4, -1e-6, 2e-6};
+    const std::array<double, 14> b = {0, 30, 2, 1.5, 1, 0.05, 4e-4, -0.02, 3e-4, 0.01, -1e-4, 2e-4, -3e-4, 5e-5};
+    EXPECT_EQ(fit.A, a);
+    EXPECT_EQ(fit.B, b);
+}
 
 TEST(CoilCoefficientFileMissing, LoggedUnderTheReaderAndNoFitUsed)
 {

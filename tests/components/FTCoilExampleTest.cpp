@@ -124,4 +124,64 @@ TEST(FTCoilExample, FixedSubcoolingIsTheTablesSubcoolingAtTheExit)
     EXPECT_LT(s->V(C::MR), 238.1);
 }
 
+// The component's own fixture: a superheated inlet (149 F at 396 psia)
+// gives the coil a vapour zone; the refrigerant leaves two-phase.
+TEST(FTCoilExample, ComponentFixtureSolvesWithAVapourZone)
+{
+    auto s = std::make_unique<Solved>();
+    for (const char* f : {"FTCoil003.sys", "FTCoil003.circ"})
+        std::filesystem::copy_file(miratest::Fixture(std::string("components/") + f), s->Dir.Path() / f);
+    comptest::WriteControlFile("FTCoil003.sys", "R410A");
+    s->Run = s->Runner.Run();
+    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    const double q = s->V(C::MR) * (s->V(C::HIN) - s->V(C::HOUT));
+    EXPECT_NEAR(s->V(C::Q_TOT), q, 1e-3 * q);
+    EXPECT_NEAR(AirHeatBtuH(*s), q, 0.01 * q);
+    EXPECT_GT(s->V(C::A_V), 0.05);
+    reftest::Properties r410a;
+    ASSERT_TRUE(r410a.Ok());
+    const TXP out = HPtoTXP(HP{s->V(C::HOUT) * kJPerKgPerBtuLb, s->V(C::POUT) * kKPaPerPsi});
+    ASSERT_GT(out.X, 0.0);
+    ASSERT_LT(out.X, 1.0);
+    EXPECT_NEAR(s->V(C::SPEC_EXT), -out.X, 0.005) << "minus the exit quality";
+}
+
+// The rated coil as an evaporator of R410A against 80 F air of 67 F wet
+// bulb: the coil dehumidifies, and the superheat, the air's heat and its
+// sensible share agree with the tables and the handbook's moist-air
+// relations.
+TEST(FTCoilExample, EvaporatorFixtureDehumidifiesTheAir)
+{
+    auto s = std::make_unique<Solved>();
+    for (const char* f : {"FTCoil003Evaporator.sys", "FTCoil003.circ"})
+        std::filesystem::copy_file(miratest::Fixture(std::string("components/") + f), s->Dir.Path() / f);
+    comptest::WriteControlFile("FTCoil003Evaporator.sys", "R410A");
+    s->Run = s->Runner.Run();
+    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_TRUE(s->Coil().IsEvaporator());
+    const double q = s->V(C::MR) * (s->V(C::HIN) - s->V(C::HOUT));
+    ASSERT_LT(q, 0.0) << "heat flows from the air into the refrigerant";
+    EXPECT_NEAR(s->V(C::Q_TOT), q, 1e-3 * std::fabs(q));
+    EXPECT_NEAR(AirHeatBtuH(*s), q, 0.01 * std::fabs(q));
+    EXPECT_LT(s->V(C::HUMO), s->V(C::HUMI)) << "water condenses on the fins";
+    // Sensible share of the air's heat, cp of moist air 1.006 + 1.86 W.
+    const double wi = s->V(C::HUMI);
+    const double sensible = (1.006 + 1.86 * wi) * (Celsius(s->V(C::TI_FLD)) - Celsius(s->V(C::TO_FLD)));
+    const double total = -AirHeatBtuH(*s) * kJPerKgPerBtuLb / 1000.0 / s->V(C::FLD_FLOW_RATE);
+    EXPECT_NEAR(s->V(C::SHR), sensible / total, 0.02);
+    EXPECT_LT(s->V(C::SHR), 1.0);
+    // The superheat at the exit from the tables.
+    reftest::Properties r410a;
+    ASSERT_TRUE(r410a.Ok());
+    const double pOut = s->V(C::POUT) * kKPaPerPsi;
+    const TXP out = HPtoTXP(HP{s->V(C::HOUT) * kJPerKgPerBtuLb, pOut});
+    const double dew = PropertyTXPth(0, MakeTXP(0.0, 1.0, pOut), false);
+    ASSERT_GT(out.T, dew);
+    EXPECT_NEAR((out.T - dew) * 1.8, s->V(C::SPEC_EXT), 0.05);
+    // The inlet saturation is the bubble point at PIN.
+    EXPECT_NEAR(Celsius(s->V(C::TSIN)), PropertyTXPth(0, MakeTXP(0.0, 0.0, s->V(C::PIN) * kKPaPerPsi), false), 0.02);
+}
+
 }  // namespace

@@ -38,8 +38,8 @@ struct Prepared {
 };
 
 // The coil of the case at a state near its solution, every variable that the
-// system leaves to the solver free, and the air inlet free too so that row
-// 5's inlet terms are checked.
+// system leaves to the solver free, and the air inlet (flow, temperature,
+// humidity, pressure) free too so that row 5's inlet terms are checked.
 Prepared Prepare(const PartialsCase& c)
 {
     std::map<std::string, std::string> rows = {
@@ -91,7 +91,7 @@ Prepared Prepare(const PartialsCase& c)
     set(C::CHARGE, 0.5);
     set(C::FLD_FLOW_RATE, 2859.6);
     set(C::DP_FLD, 0.1);
-    for (int i : {C::TI_FLD, C::HUMI, C::FLD_FLOW_RATE}) {
+    for (int i : {C::TI_FLD, C::HUMI, C::FLD_FLOW_RATE, C::P_FLD}) {
         bool ok = true;
         coil.GetSolvVariable(i, ok).SetFixed(false);
     }

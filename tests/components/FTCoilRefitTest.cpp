@@ -316,4 +316,48 @@ TEST(FTCoil003Refit, ExitHumidityFromTheAirEnthalpy)
     }
 }
 
+// A condenser whose exit the run decides (tank-wrapped, or above the
+// critical pressure): with no refrigerant flow there is no heat per unit of
+// flow to take off the inlet enthalpy, and the exit stays finite.
+TEST(FTCoil003Refit, CondenserRunWithoutFlowKeepsAFiniteExit)
+{
+    for (const bool wrapped : {true, false}) {
+        SCOPED_TRACE(wrapped ? "tank-wrapped" : "supercritical");
+        // R410A's critical pressure is about 711 psia.
+        auto s = Make(wrapped ? std::map<std::string, std::string>{}
+                              : std::map<std::string, std::string>{{"V\t19", "V\t19\ti\tPIN\t0\ty\t800"}});
+        s->Coil.Coil().FixedFluid1 = wrapped ? 1 : 0;
+        s->V(C::MR).SetFixed(false);
+        s->V(C::MR).Value = 0.0;
+        const double spec = s->V(C::SPEC_EXT).Value;
+        RunAnswer a;
+        a.Heat = 4000.0;
+        s->Coil.Script = {a};
+        ASSERT_GE(s->Coil.UpdateModel(0), 0);
+        const double hin = s->V(C::HIN).Value;
+        if (wrapped) {
+            const double liquid58 = s->Fluid().PTtoHliq("R410A", s->V(C::POUT).Value, 58.0, kEnglish, -1.0, 0);
+            EXPECT_EQ(s->V(C::HOUT).Value, std::max(hin, liquid58));
+            EXPECT_EQ(s->V(C::SPEC_EXT).Value, 6.0) << "the run's subcooling: its exit quality is below 0.001";
+        } else {
+            EXPECT_EQ(s->V(C::HOUT).Value, hin);
+            EXPECT_EQ(s->V(C::SPEC_EXT).Value, spec) << "no subcooling above the critical pressure";
+        }
+        EXPECT_EQ(s->V(C::Q_TOT).Value, 4000.0) << "the coil's own heat, not scaled";
+        EXPECT_EQ(s->V(C::TSIN).Value, 115.0);
+        ASSERT_EQ(s->Coil.ProcessOutputs(), 0);
+        EXPECT_TRUE(std::isfinite(s->V(C::HOUT).Value));
+    }
+}
+
+// A fluid drop given at no fluid flow gives no drop coefficient.
+TEST(FTCoil003Refit, GivenFluidDropWithoutFlowKeepsTheCoefficient)
+{
+    auto b = ftcoiltest::Build(ftcoiltest::FixtureText(
+        {{"V\t12", "V\t12\ti\tFLD_FLOW_RATE\t0\ty\t0"}, {"V\t13", "V\t13\ti\tDP_FLD\t0\ty\t0.2"}}));
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    b->Coil->SelfGuess();
+    EXPECT_EQ(b->Coil->Coil().Sections[0].Coefficients.k_F, 1e-20);
+}
+
 }  // namespace

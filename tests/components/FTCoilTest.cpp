@@ -150,3 +150,61 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return miratest::TestName(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+TEST(FTCoil003Setup, FixedExitHumidityDropsRowFive)
+{
+    auto b = Build(FixtureText({{"V\t23", "V\t23\ti\tHUMO\t0\ty\t0.5"}}));
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    bool ok = true;
+    EXPECT_EQ(b->Coil->GetResidualCount(), 15);
+    EXPECT_EQ(b->Coil->GetSolvVariable(C::HUMO, ok).Value, b->Coil->GetSolvVariable(C::HUMI, ok).Value);
+}
+
+TEST(FTCoil003Setup, LookupTableSwitch)
+{
+    for (const int n : {0, 1, 2}) {
+        SCOPED_TRACE(n);
+        auto b = Build(FixtureText({{"P\t34", "P\t34\ti\tLKTBLE\t0\t" + std::to_string(n)}}));
+        ASSERT_NE(b->Coil, nullptr);
+        EXPECT_EQ(b->Coil->Coil().UseFluidObject, n == 0 ? 1 : 0);
+        // The system's second refrigerant on both sides for LKTBLE 2.
+        EXPECT_EQ(b->Coil->GetSubstanceCode(0), n == 2 ? -2 : -1);
+        EXPECT_EQ(b->Coil->GetSubstanceCode(1), n == 2 ? -2 : -1);
+    }
+}
+
+// Index 1000 puts the zone coefficients (0 to 7) and the boundary offsets
+// and fluid heat (10 to 12) back to the build's; 0 to 17 write one.
+TEST(FTCoil003Setup, ReducedVariableResets)
+{
+    auto b = Build();
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    C& c = *b->Coil;
+    ThreePhaseCoefficients& k = c.Coil().Sections[0].Coefficients;
+    for (int i = 0; i < ThreePhaseCoefficients::kCount; ++i) k[i] = 100.0 + i;
+    c.Coil().Sections[0].ZoneMode = 1;
+    EXPECT_EQ(c.InitializeReducedVariable(1000, 0.0, 0.0, 0, 0.0, 0), 0);
+    const double expected[ThreePhaseCoefficients::kCount] = {1.2,   0.9,   0.6,   0.7, 10000, 10000,
+                                                             10000, 10000, 108.0, 109.0, 0.0, 0.0,
+                                                             0.2401, 113.0, 114.0, 115.0, 116.0, 117.0};
+    for (int i = 0; i < ThreePhaseCoefficients::kCount; ++i) EXPECT_EQ(k[i], expected[i]) << i;
+    EXPECT_EQ(c.Coil().Sections[0].ZoneMode, 0) << "the specified exit state is cleared";
+    EXPECT_EQ(c.InitializeReducedVariable(9, 3e-6, 0.0, 0, 1.0, 1), 0);
+    EXPECT_EQ(k.k_F, 3e-6);
+}
+
+TEST(FTCoil003Setup, ParameterEventAsksForARefresh)
+{
+    auto b = Build();
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    C& c = *b->Coil;
+    c.SetRefresh(false);
+    EXPECT_EQ(c.OnRunEvent(0, 3, 0), 0);
+    EXPECT_FALSE(c.WantsRefresh()) << "a variable changed";
+    EXPECT_EQ(c.OnRunEvent(0, 3, 1), 0);
+    EXPECT_TRUE(c.WantsRefresh()) << "a parameter changed";
+}
+
+}  // namespace
