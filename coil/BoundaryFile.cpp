@@ -128,7 +128,9 @@ int gCoil::InitializeBoundarywFile(const std::string& fileName, int set)
     for (std::size_t t = 0; t < tubes.size(); ++t)
         for (std::size_t s = 0; s < tubes[t].segments.size(); ++s)
             StoreValues(tubes[t].segments[s], set, values[t][s].data());
-    if (set == 1) return 0;
+    // A tank wall has no air face to re-initialise: its second set stays as
+    // read, for the blend of the two sets.
+    if (set == 1 || (!sections.empty() && sections[0].geometry.finType == FinType::TubeInCoolant)) return 0;
 
     // The second set re-initialises the segment air inlets: the face is
     // shifted so that its mean follows the first set's mean state, each

@@ -620,8 +620,15 @@ int gCoil_Wrapper::FillCoilInput()
         }
         in.arrays[CoilRunIn::OutletTsat][i] = outletTsat;
         in.arrays[CoilRunIn::InletH][i] = hin;
-        in.arrays[CoilRunIn::VapourH][i] = check(f.PXtoH(name, P, 1.0, kEnglish, kNoConcentration, kPassOn));
-        in.arrays[CoilRunIn::LiquidH][i] = check(f.PXtoH(name, P, 0.0, kEnglish, kNoConcentration, kPassOn));
+        if (CoolantTubes != 0) {
+            // A coolant has no saturated states to bound its zones; it runs
+            // liquid all through.
+            in.arrays[CoilRunIn::VapourH][i] = hin;
+            in.arrays[CoilRunIn::LiquidH][i] = hin;
+        } else {
+            in.arrays[CoilRunIn::VapourH][i] = check(f.PXtoH(name, P, 1.0, kEnglish, kNoConcentration, kPassOn));
+            in.arrays[CoilRunIn::LiquidH][i] = check(f.PXtoH(name, P, 0.0, kEnglish, kNoConcentration, kPassOn));
+        }
         if (!answered) {
             HXErrLog.RaiseError(kWhere, "inlet state of section " + std::to_string(i) + " from the fluid object");
             return -1;

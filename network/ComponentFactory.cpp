@@ -12,7 +12,11 @@
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
 #include "components/hx/FTCoil.h"
+#include "components/hx/FTCoilGenerated.h"
+#include "components/hx/MHXCoil.h"
 #include "components/hx/SegToSegHX.h"
+#include "components/hx/WrapTankCoil.h"
+#include "components/hx/WrapTankMHX.h"
 #include "components/hx/SubmergedHX.h"
 #include "components/hx/UAATD.h"
 #include "components/hx/VelkHX.h"
@@ -40,8 +44,8 @@ std::unique_ptr<Component001> Make()
     return std::make_unique<T>();
 }
 
-// Types 78 (FTCoil005), 79 (MHXCoil005), 80 (Fan003), 81 (Fan004) and 103
-// (EnergyWheel003) are never created: no system file can declare them.
+// Types 80 (Fan003), 81 (Fan004) and 103 (EnergyWheel003) are never
+// created: no system file can declare them.
 constexpr ComponentTypeEntry kTypes[] = {
     {-202, "DriverLogic001", &Make<DriverLogic001>},
     {-201, "SolverNRBound1D001", &Make<SolverNRBound1D001>},
@@ -65,7 +69,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {15, "Velk6HX001", &Make<Velk6HX001>},
     {16, "CompVarSpeedMap001", &Make<CompVarSpeedMap001>},
     {17, "LineLoss001", &Make<LineLoss001>},
-    {18, "MHXCoil003", nullptr},
+    {18, "MHXCoil003", &Make<MHXCoil003>},
     {19, "MergerMrH002", &Make<MergerMrH002>},
     {20, "DessicantWheel001", nullptr},
     {24, "Ejector001", &Make<Ejector001>},
@@ -86,12 +90,12 @@ constexpr ComponentTypeEntry kTypes[] = {
     {39, "CompInjection003", &Make<CompInjection003>},
     {40, "CompressorEffic001", &Make<CompressorEffic001>},
     {41, "CompressorEffic002", &Make<CompressorEffic002>},
-    {42, "MHXCoil004", nullptr},
+    {42, "MHXCoil004", &Make<MHXCoil004>},
     {43, "PHtoTX001", nullptr},
     {44, "VurelVSComp001", &Make<VurelVSComp001>},
     {45, "Accumulator001", &Make<Accumulator001>},
     {46, "Accumulator002", &Make<Accumulator002>},
-    {47, "FTCoil004", nullptr},
+    {47, "FTCoil004", &Make<FTCoil004>},
     {48, "Splitter002", &Make<Splitter002>},
     {49, "TubInTub001", &Make<TubInTub001>},
     {50, "EvapCooling001", nullptr},
@@ -112,18 +116,18 @@ constexpr ComponentTypeEntry kTypes[] = {
     {65, "ThermalResistance001", nullptr},
     {66, "ConvResist001", nullptr},
     {67, "CondResist001", nullptr},
-    {68, "WrapTankCoil001", nullptr},
-    {69, "WrapTankCoil002", nullptr},
+    {68, "WrapTankCoil001", &Make<WrapTankCoil001>},
+    {69, "WrapTankCoil002", &Make<WrapTankCoil002>},
     {70, "TwoRegionTank001", nullptr},
     {71, "AdjExpV001", &Make<AdjExpV001>},
     {72, "Accumulator003", &Make<Accumulator003>},
     {73, "StratTank001", nullptr},
-    {74, "WrapTankCoil003", nullptr},
+    {74, "WrapTankCoil003", &Make<WrapTankCoil003>},
     {75, "MixedTank001", nullptr},
     {76, "AdsorpGenerator002", nullptr},
     {77, "LatentHX001", nullptr},
-    {78, "FTCoil005", nullptr},
-    {79, "MHXCoil005", nullptr},
+    {78, "FTCoil005", &Make<FTCoil005>},
+    {79, "MHXCoil005", &Make<MHXCoil005>},
     {80, "Fan003", nullptr},
     {81, "Fan004", nullptr},
     {82, "Cabinet001", nullptr},
@@ -132,10 +136,10 @@ constexpr ComponentTypeEntry kTypes[] = {
     {85, "Accumulator004", &Make<Accumulator004>},
     {86, "EffectivenessHX004", &Make<EffectivenessHX004>},
     {87, "CapacityCal001", nullptr},
-    {88, "FTCoil006", nullptr},
+    {88, "FTCoil006", &Make<FTCoil006>},
     {89, "Skycool001", nullptr},
     {90, "Comp20Map001", &Make<Comp20Map001>},
-    {91, "WrapTankMHX001", nullptr},
+    {91, "WrapTankMHX001", &Make<WrapTankMHX001>},
     {92, "PTCH001", nullptr},
     {93, "FanEff001", nullptr},
     {94, "FanEffMap001", nullptr},
@@ -156,12 +160,12 @@ constexpr ComponentTypeEntry kTypes[] = {
     {109, "TransCool001", nullptr},
     {110, "TransHeat001", nullptr},
     {111, "LiqDessicant001", nullptr},
-    {112, "WrapTankCoil004", nullptr},
+    {112, "WrapTankCoil004", &Make<WrapTankCoil004>},
     {113, "GroupWrapHX001", nullptr},
     {114, "TableReader001", nullptr},
     {115, "TableReader002", nullptr},
     {116, "GroupTable001", nullptr},
-    {117, "SubTankCoil001", nullptr},
+    {117, "SubTankCoil001", &Make<SubTankCoil001>},
     {118, "LiqDessicant002", nullptr},
     {119, "CompressorOilFld001", &Make<CompressorOilFld001>},
     {120, "CompressorOilFld002", &Make<CompressorOilFld002>},

@@ -359,11 +359,10 @@ int FTCoil003::LetCoefficients()
     geometry_ = GeometryString(1.0);
     evaporator_ = evaporator;
     coil_.UAGiven = 0;
-    const int build = coil_.BuildCoil(evaporator_ ? 1 : 0, P(RefDPheader).IntValue, P(Circuitry_file).Description,
-                                      geometry_);
+    const int build = coil_.BuildCoil(evaporator_ ? 1 : 0, P(RefDPheader).IntValue, CircuitryText(), geometry_);
     P(RefDPheader).IntValue = coil_.GetCoilID();
     if (build != 0) {
-        log.RaiseError(kWhere, "coil not built from circuitry file \"" + P(Circuitry_file).Description + "\"");
+        log.RaiseError(kWhere, "coil not built from circuitry file \"" + CircuitryText() + "\"");
         return status + build;
     }
     if (coil_.GetSectionCount() != 1) {

@@ -152,6 +152,9 @@ public:
     // The section geometry text of the parameters with the five heat-transfer
     // multipliers times `frost`.
     virtual std::string GeometryString(double frost) const;
+    // The circuitry handed to the coil builder: the circuitry file named by
+    // record 0, or the text of a coil that generates its circuitry.
+    virtual std::string CircuitryText() const { return P(Circuitry_file).Description; }
 
     // ---- State the family and its tests read ----
     gCoil_Wrapper& Coil() { return coil_; }
@@ -200,8 +203,10 @@ protected:
     static void Reguess(SolvVariable& v, double x);
     // Step 9 of the update: TSIN, PIN and POUT from the run's inlet total.
     void ReguessInletState();
-    // Critical pressure [psia]; a huge value when the fluid gives none.
-    double CriticalPressure() const;
+    // Critical pressure [psia]; a huge value when the fluid gives none. A
+    // coil whose tube fluid has no saturation at all answers 0: its inlet
+    // is then always taken by its pressure.
+    virtual double CriticalPressure() const;
 
     // Side-0 property calls in English units (concentration -1 unless given).
     double PXtoT(double p, double x) const;

@@ -1,0 +1,612 @@
+// The tank coils built by the system builder from their fixtures: the
+// tank-wall code around the base's build, the two boundary sets and their
+// blend, the segment heights of the "N", step and pass circuitries, the node
+// bands and the linear tank profile against hand values, the node shares
+// against the segment heats read back from the coil, the node limits, and
+// the bundled wrapped-tank example solved as MiraSys solves it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/ErrLog.h"
+#include "coil/CoilHandles.h"
+#include "coil/CoilRegistry.h"
+#include "components/hx/WrapTankCoil.h"
+#include "components/hx/WrapTankMHX.h"
+#include "tests/components/CoilFamilyBuild.h"
+#include "tests/support/CaseNames.h"
+#include "tests/support/SystemRun.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using coilfamilytest::IntRow;
+using coilfamilytest::RealRow;
+using T3 = WrapTankCoil003;
+
+double Celsius(double F) { return (F - 32.0) / 1.8; }
+double Fahrenheit(double C) { return C * 1.8 + 32.0; }
+
+struct Built {
+    miratest::ScopedWorkDir Dir;
+    std::unique_ptr<comptest::SystemRunner> Runner;
+    int Status = -1;
+    FTCoil003* Coil = nullptr;
+    std::string Log() const { return Runner->System().GetLog().GetText() + HXErrLog.GetText(); }
+    Parameter& P(int i)
+    {
+        bool ok = false;
+        return Coil->GetParameter(i, ok);
+    }
+    SolvVariable& V(int i)
+    {
+        bool ok = false;
+        return Coil->GetSolvVariable(i, ok);
+    }
+    int Id() const { return Coil->Coil().GetCoilID(); }
+};
+
+// The fixture with `extra` rows replacing its own, built (not solved) with
+// the circuitry and boundary files the fixtures name.
+std::unique_ptr<Built> Build(const std::string& fixture, const std::string& extra = "",
+                             const std::string& refrigerant = "R410A")
+{
+    auto b = std::make_unique<Built>();
+    HXErrLog.ClearError("test", "");
+    miratest::WriteFile("FTCoil003.circ", miratest::ReadFile(miratest::Fixture("components/FTCoil003.circ")));
+    for (const char* f : {"boundary_set1.txt", "boundary_set2.txt", "microchannel_passes.txt"})
+        miratest::WriteFile(f, miratest::ReadFile(miratest::Fixture(std::string("coil/") + f)));
+    miratest::WriteFile("tank.sys", coilfamilytest::FamilyText(fixture, extra));
+    comptest::WriteControlFile("tank.sys", refrigerant);
+    b->Runner = std::make_unique<comptest::SystemRunner>();
+    b->Status = b->Runner->System().GetSystemCtrl("SystemConfig.dat");
+    b->Coil = dynamic_cast<FTCoil003*>(b->Runner->Network().GetComponent(0));
+    return b;
+}
+
+// The "N" coil of the example (R134a), with rows replaced.
+std::unique_ptr<Built> BuildUniform(const std::string& extra)
+{
+    auto b = std::make_unique<Built>();
+    HXErrLog.ClearError("test", "");
+    std::string text = miratest::ReadFile(comptest::SourcePath("examples/wraptank/wraptank.sys"));
+    miratest::WriteFile("wraptank_base.sys", text);
+    // FamilyText reads below tests/fixtures; replace rows here the same way.
+    std::istringstream rows(extra);
+    std::set<std::string> replaced;
+    std::string line;
+    while (std::getline(rows, line)) replaced.insert(coilfamilytest::RowKey(line));
+    std::istringstream in(text);
+    std::string out;
+    while (std::getline(in, line))
+        if (!(line.size() > 2 && line[1] == '\t' && replaced.count(coilfamilytest::RowKey(line)) != 0))
+            out += line + "\n";
+    miratest::WriteFile("tank.sys", out + extra);
+    comptest::WriteControlFile("tank.sys", "R134a");
+    b->Runner = std::make_unique<comptest::SystemRunner>();
+    b->Status = b->Runner->System().GetSystemCtrl("SystemConfig.dat");
+    b->Coil = dynamic_cast<FTCoil003*>(b->Runner->Network().GetComponent(0));
+    return b;
+}
+
+double Height(int id, int tube, int segment)
+{
+    double h = -1e9;
+    EXPECT_EQ(GetCoilSegBoundaryH(tube, segment, h, id), 0) << "tube " << tube << " segment " << segment;
+    return h;
+}
+
+// ---- WrapTankCoil001 ------------------------------------------------------------------------
+
+struct WallCodeCase {
+    const char* Name;
+    int EvapOrCond;
+    int FinCode;
+};
+void PrintTo(const WallCodeCase& c, std::ostream* os) { *os << c.Name; }
+
+class WrapTankWallCode : public ::testing::TestWithParam<WallCodeCase> {};
+
+TEST_P(WrapTankWallCode, BuildsWithTheWallCodeAndKeepsCOOLID)
+{
+    const WallCodeCase& k = GetParam();
+    auto b = Build("WrapTankCoil001.sys", IntRow(2, "Evap_or_Cond", k.EvapOrCond));
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    EXPECT_EQ(GetCoilObject(b->Id()).sections[0].geometry.finType, k.FinCode);
+    EXPECT_EQ(b->P(WrapTankCoil001::COOLID).IntValue, 1);
+    EXPECT_EQ(b->Coil->Coil().Input.outsideFluid, 0) << "COOLID 1 is the water table 0";
+    EXPECT_EQ(b->Coil->Coil().FixedFluid1, 1);
+    EXPECT_EQ(b->Coil->GetRunSwitches()[0], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WrapTankWallCode,
+                         ::testing::Values(WallCodeCase{"condenser", 0, 202},
+                                           WallCodeCase{"wet condenser", -1, 205}),
+                         miratest::NameFrom<&WallCodeCase::Name>{});
+
+TEST(WrapTankCoil001, BatchChangeOfCOOLIDReachesTheRefreshedCoil)
+{
+    auto b = Build("WrapTankCoil001.sys");
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    b->P(WrapTankCoil001::COOLID).IntValue = 3;
+    EXPECT_EQ(b->Coil->OnRunEvent(1, 0, 1), 0) << b->Log();
+    EXPECT_EQ(b->P(WrapTankCoil001::COOLID).IntValue, 3);
+    EXPECT_EQ(b->Coil->Coil().Input.outsideFluid, 2);
+    EXPECT_EQ(GetCoilObject(b->Id()).sections[0].geometry.finType, 202);
+}
+
+TEST(WrapTankCoil001, CoolantIdOutsideTheTablesIsRefused)
+{
+    for (int id : {-1, 8}) {
+        auto b = Build("WrapTankCoil001.sys", IntRow(4, "COOLID", id));
+        EXPECT_NE(b->Status, 0) << id;
+        EXPECT_NE(b->Log().find("COOLID " + std::to_string(id)), std::string::npos) << b->Log();
+    }
+}
+
+// ---- WrapTankCoil002 ------------------------------------------------------------------------
+
+// The two boundary files, as written in tests/fixtures/coil: {weight, T, second}.
+struct Triple {
+    double W, T, S;
+};
+Triple FirstSet(int tube, int segment)
+{
+    return {tube == 3 ? 0.5 + 0.1 * segment : 1.0, 30.0, 0.5};
+}
+Triple SecondSet(int tube, int segment)
+{
+    if (tube == 7) return {1.0 + segment, 25.0 + 0.2 * segment, 0.45};
+    if (tube < 15) return {2.0, 20.0 + 0.5 * tube, 0.4};
+    return {2.0, 50.0, 0.1};
+}
+
+struct BlendCase {
+    const char* Name;
+    double Ini, End, Key;
+    double Share;  // of the end set
+};
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.Name; }
+
+class WrapTankBlend : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(WrapTankBlend, UpdateSetsTheBlendedBoundaries)
+{
+    const BlendCase& k = GetParam();
+    auto b = Build("WrapTankCoil002.sys", RealRow(36, "IniValue", std::to_string(k.Ini)) +
+                                              RealRow(38, "EndValue", std::to_string(k.End)) +
+                                              RealRow(40, "KeyValue", std::to_string(k.Key)));
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    ASSERT_EQ(b->Coil->SelfGuess(), 0);
+    b->Coil->UpdateModel(0);
+    const gCoil& coil = GetCoilObject(b->Id());
+    ASSERT_EQ(coil.tubes.size(), 30u);
+    for (const gCoil_Tube& t : coil.tubes)
+        for (std::size_t s = 0; s < t.segments.size(); ++s) {
+            const Triple a = FirstSet(t.index, static_cast<int>(s));
+            const Triple e = SecondSet(t.index, static_cast<int>(s));
+            const gCoil_Segment& g = t.segments[s];
+            EXPECT_NEAR(g.boundaryT, a.T + (e.T - a.T) * k.Share, 1e-9) << "tube " << t.index << " segment " << s;
+            EXPECT_NEAR(g.boundarySecond, a.S + (e.S - a.S) * k.Share, 1e-9);
+            EXPECT_NEAR(g.airFlowWeight, a.W + (e.W - a.W) * k.Share, 1e-9);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WrapTankBlend,
+                         ::testing::Values(BlendCase{"between", 0, 10, 2.5, 0.25},
+                                           BlendCase{"initial side", 0, 10, -1, 0.0},
+                                           BlendCase{"end side", 0, 10, 12, 1.0},
+                                           BlendCase{"falling key beyond the initial", 10, 0, 12, 0.0},
+                                           BlendCase{"falling key beyond the end", 10, 0, -1, 1.0},
+                                           BlendCase{"falling key between", 10, 0, 7.5, 0.25},
+                                           // Equal keys give no direction: every key lies on
+                                           // the initial side, the blend is never reached.
+                                           BlendCase{"equal keys at them", 5, 5, 5, 0.0},
+                                           BlendCase{"equal keys above", 5, 5, 6, 0.0}),
+                         miratest::NameFrom<&BlendCase::Name>{});
+
+TEST(WrapTankCoil002, OnlyTheEndFileDecidesTheBuild)
+{
+    auto noInitial = Build("WrapTankCoil002.sys", "P\t37\ts\tIniBoundfile\t0\tmissing.txt\t!\n");
+    EXPECT_EQ(noInitial->Status, 0) << noInitial->Log();
+    EXPECT_NE(HXErrLog.GetText().find("File not found"), std::string::npos);
+    auto noEnd = Build("WrapTankCoil002.sys", "P\t39\ts\tEndBoundfile\t0\tmissing.txt\t!\n");
+    EXPECT_NE(noEnd->Status, 0);
+    EXPECT_NE(noEnd->Log().find("end boundary file \"missing.txt\" not read"), std::string::npos) << noEnd->Log();
+}
+
+// ---- WrapTankCoil003: heights, bands, profile --------------------------------------------------
+
+struct UniformCase {
+    const char* Name;
+    int Downwards;
+};
+void PrintTo(const UniformCase& c, std::ostream* os) { *os << c.Name; }
+
+class UniformHeights : public ::testing::TestWithParam<UniformCase> {};
+
+TEST_P(UniformHeights, SixCircuitsOfTwelveSegmentsSpreadOverTheTank)
+{
+    auto b = BuildUniform(RealRow(5, "FINLEN", "3.7") + IntRow(11, "TUBNUM", 6) + IntRow(36, "NumNode", 4) +
+                          IntRow(30, "Dummy", GetParam().Downwards));
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    auto& c = dynamic_cast<T3&>(*b->Coil);
+    EXPECT_EQ(c.TubeCount, 6);
+    EXPECT_EQ(c.CircuitCount, 6);
+    EXPECT_EQ(c.SegCount, 12);
+    for (int t = 0; t < 6; ++t)
+        for (int j = 0; j < 12; ++j)
+            EXPECT_NEAR(Height(c.CoilID, t, j), GetParam().Downwards ? 1.0 - j / 12.0 : j / 12.0, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, UniformHeights,
+                         ::testing::Values(UniformCase{"upwards", 0}, UniformCase{"downwards", 1}),
+                         miratest::NameFrom<&UniformCase::Name>{});
+
+struct BandCase {
+    const char* Name;
+    double Height;
+    int Node;
+};
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.Name; }
+
+class TwoNodeBands : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(TwoNodeBands, HeightFallsInItsNode)
+{
+    auto b = BuildUniform(IntRow(36, "NumNode", 2) + RealRow(38, "H_BOT0", "0.5") + RealRow(39, "H_BOT1", "0"));
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    EXPECT_EQ(dynamic_cast<T3&>(*b->Coil).NodeOf(GetParam().Height), GetParam().Node);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, TwoNodeBands,
+                         ::testing::Values(BandCase{"top", 1.0, 0}, BandCase{"inside node 0", 0.75, 0},
+                                           BandCase{"just above the first bottom", 0.5000001, 0},
+                                           BandCase{"first bottom", 0.5, 1}, BandCase{"inside node 1", 0.25, 1},
+                                           BandCase{"tank bottom", 0.0, 1}, BandCase{"below the tank", -0.2, -1},
+                                           BandCase{"above the tank", 1.1, -1}),
+                         miratest::NameFrom<&BandCase::Name>{});
+
+TEST(WrapTankCoil003, LinearProfileMeetsHandValues)
+{
+    // Two nodes, 140 F over 100 F; four segments per tube at 0, 0.25, 0.5 and
+    // 0.75. Node 0 is uniform at 60 C; node 1 falls linearly from 60 C at 0.5
+    // with the slope that gives it its mean 37.78 C: (60 - 37.78) / 0.25 =
+    // 88.89 C per unit height, 15.56 C at the bottom.
+    auto b = BuildUniform(IntRow(36, "NumNode", 2) + RealRow(38, "H_BOT0", "0.5") + RealRow(39, "H_BOT1", "0") +
+                          RealRow(5, "FINLEN", "2") + IntRow(30, "Dummy", 0) + IntRow(37, "TempFunc", 1) +
+                          "V\t100\ti\tTNOD0\t0\ty\t140\t!\nV\t101\ti\tTNOD1\t0\ty\t100\t!\n");
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    auto& c = dynamic_cast<T3&>(*b->Coil);
+    ASSERT_EQ(c.LetTankProfile(), 0);
+    const double slope = (60.0 - Celsius(100.0)) / 0.25;
+    EXPECT_NEAR(c.NodeSlope[1], slope, 1e-9);
+    EXPECT_NEAR(c.NodeBottomTemp[1], 60.0 - 0.5 * slope, 1e-9);
+    EXPECT_NEAR(c.NodeBottomTemp[1], 15.5556, 1e-4);
+    const double expected[4] = {60.0 - 0.5 * slope, 60.0 - 0.25 * slope, 60.0, 60.0};
+    const gCoil& coil = GetCoilObject(c.CoilID);
+    for (const gCoil_Tube& t : coil.tubes)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(t.segments[static_cast<std::size_t>(j)].boundaryT, expected[j], 1e-9);
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(c.GetProfileTemp(c.NodeOf(j / 4.0), j / 4.0), expected[j], 1e-9);
+    // TWALLAVG: the mean of the four, 43.33 C.
+    EXPECT_NEAR(b->V(T3::TWALLAVG).Value, Fahrenheit((expected[0] + expected[1] + 120.0) / 4.0), 1e-9);
+    EXPECT_NEAR(b->V(T3::TWALLAVG).Value, 110.0, 1e-9);
+    EXPECT_TRUE(b->V(T3::TWALLAVG).Fixed);
+    // The step form of TempFunc 0: every segment takes its node's temperature.
+    b->P(T3::TempFunc).IntValue = 0;
+    c.LetTankProfile();
+    EXPECT_NEAR(coil.tubes[0].segments[0].boundaryT, Celsius(100.0), 1e-9);
+    EXPECT_NEAR(coil.tubes[0].segments[3].boundaryT, 60.0, 1e-9);
+}
+
+TEST(WrapTankCoil003, NodeCountOutsideOneToTenIsRefused)
+{
+    for (int n : {0, 11}) {
+        auto b = BuildUniform(IntRow(36, "NumNode", n));
+        EXPECT_NE(b->Status, 0) << n;
+        EXPECT_NE(b->Log().find("NumNode " + std::to_string(n) + " outside 1 to 10"), std::string::npos) << b->Log();
+    }
+}
+
+struct StepCase {
+    const char* Name;
+    int Circuits, Tubes;
+    const char* Up;
+    const char* Bottom;
+    std::vector<double> Heights;
+};
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.Name; }
+
+// Steps 1 to 4 without circuits (an unset record would reach the builder).
+std::string UnusedSteps()
+{
+    std::string rows;
+    for (int i = 1; i < 5; ++i) rows += IntRow(49 + 4 * i, "iCIRC", 0) + IntRow(50 + 4 * i, "TUB" + std::to_string(i), 0);
+    return rows;
+}
+
+class StepHeights : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(StepHeights, TubesSitFromTheTopCircuitByCircuit)
+{
+    const StepCase& k = GetParam();
+    auto b = BuildUniform(IntRow(48, "NumStep", 1) + IntRow(49, "iCIRC", k.Circuits) + IntRow(50, "TUB0", k.Tubes) +
+                          RealRow(51, "UP0", k.Up) + RealRow(52, "BOT0", k.Bottom) + IntRow(8, "NumSegs", 2) +
+                          IntRow(11, "TUBNUM", k.Circuits * k.Tubes) + IntRow(36, "NumNode", 4) + UnusedSteps());
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    auto& c = dynamic_cast<T3&>(*b->Coil);
+    ASSERT_EQ(c.CircuitryText().rfind("F,0,1,2,1,0," + std::to_string(k.Circuits) + "," + std::to_string(k.Tubes) +
+                                          ",-1,",
+                                      0),
+              0u)
+        << c.CircuitryText();
+    ASSERT_EQ(c.TubeCount, static_cast<int>(k.Heights.size()));
+    for (int t = 0; t < c.TubeCount; ++t)
+        for (int s = 0; s < c.SegCount; ++s) EXPECT_NEAR(Height(c.CoilID, t, s), k.Heights[static_cast<std::size_t>(t)], 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StepHeights,
+    ::testing::Values(StepCase{"one circuit of five", 1, 5, "0.9", "0.1", {0.9, 0.7, 0.5, 0.3, 0.1}},
+                      StepCase{"two circuits of three", 2, 3, "1", "0", {1.0, 0.5, 0.0, 0.8, 0.3, -0.2}}),
+    miratest::NameFrom<&StepCase::Name>{});
+
+// ---- The example: solved, shares, limits ------------------------------------------------------
+
+struct Solved {
+    miratest::ScopedWorkDir Dir;
+    comptest::SystemRunner Runner;
+    comptest::SystemRun Run;
+    T3& Coil() { return *dynamic_cast<T3*>(Runner.Network().GetComponent(0)); }
+};
+
+std::unique_ptr<Solved> RunExample(const std::string& extra = "")
+{
+    auto s = std::make_unique<Solved>();
+    HXErrLog.ClearError("test", "");
+    comptest::CopyFolder(comptest::SourcePath("examples/wraptank"), s->Dir.Path());
+    if (!extra.empty()) miratest::WriteFile("wraptank.sys", miratest::ReadFile("wraptank.sys") + extra);
+    s->Run = s->Runner.Run();
+    return s;
+}
+
+TEST(WrapTankExample, SolvesWithTheProfileSharesAndLimitsOfTheCoil)
+{
+    auto s = RunExample();
+    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    T3& c = s->Coil();
+    const int id = c.CoilID;
+    bool ok = false;
+    const auto V = [&](int i) { return c.GetSolvVariable(i, ok).Value; };
+
+    // The profile by hand: nodes 140, 130, 115, 100 F in bands of 0.25; the
+    // linear profile (each lower node's mean its temperature) at the twelve
+    // heights 1 - j / 12 of both tubes: node 0 three at 60 C; node 1 at
+    // 0.75, 0.667, 0.583 falling from 60 C with slope 44.44 C; node 2 from
+    // 48.89 C with 22.22 C; node 3 from 43.33 C with 44.44 C. Mean 50.74 C.
+    const double t1 = Celsius(130.0), t2 = Celsius(115.0), t3 = Celsius(100.0);
+    const double s1 = (60.0 - t1) / 0.125, b1 = 60.0 - 0.25 * s1;
+    const double s2 = (b1 - t2) / 0.125, b2 = b1 - 0.25 * s2;
+    const double s3 = (b2 - t3) / 0.125, b3 = b2 - 0.25 * s3;
+    EXPECT_NEAR(b3, t3 - (b2 - t3), 1e-9);
+    double sum = 0.0;
+    for (int j = 0; j < 12; ++j) {
+        const double e = 1.0 - j / 12.0;
+        double f = 60.0;
+        if (e <= 0.25 + 1e-12)
+            f = b2 - (0.25 - e) * s3;
+        else if (e <= 0.5 + 1e-12)
+            f = b1 - (0.5 - e) * s2;
+        else if (e <= 0.75 + 1e-12)
+            f = 60.0 - (0.75 - e) * s1;
+        sum += f;
+        for (int t = 0; t < 2; ++t)
+            EXPECT_NEAR(GetCoilObject(id).tubes[static_cast<std::size_t>(t)].segments[static_cast<std::size_t>(j)].boundaryT,
+                        f, 1e-9)
+                << "segment " << j;
+    }
+    EXPECT_NEAR(V(T3::TWALLAVG), Fahrenheit(sum / 12.0), 1e-9);
+    EXPECT_NEAR(V(T3::TWALLAVG), 123.333, 1e-3);
+
+    // The shares are the segment heats of each node over their total, read
+    // back from the coil (no earlier shares to average with).
+    std::array<double, 4> heat{};
+    double total = 0.0;
+    for (int circuit = 0; circuit < c.CircuitCount; ++circuit) {
+        double m = 0.0;
+        ASSERT_EQ(GetCoilCircMr(circuit, id, m), 0);
+        int tube = 0, direction = 0;
+        for (int p = 0; GetCoilCircTub(id, circuit, p, tube, direction) == 0; ++p)
+            for (int j = 0; j < 12; ++j) {
+                double dh = 0.0;
+                ASSERT_EQ(GetCoilSegDH(tube, j, dh, id), 0);
+                const double q = std::max(dh * m, 0.0);
+                total += q;
+                heat[static_cast<std::size_t>(j / 3)] += q;  // three segments per node from the top
+            }
+    }
+    ASSERT_GT(total, 0.0);
+    double shares = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(V(T3::R0 + k), heat[static_cast<std::size_t>(k)] / total, 1e-12) << "node " << k;
+        EXPECT_DOUBLE_EQ(c.NodeRatio[static_cast<std::size_t>(k)], V(T3::R0 + k));
+        shares += V(T3::R0 + k);
+    }
+    EXPECT_NEAR(shares, 1.0, 1e-12);
+    for (int k = 4; k < 10; ++k) EXPECT_EQ(V(T3::R0 + k), 0.0);
+    // The hot gas enters at the top: the top node takes the largest share.
+    EXPECT_GT(V(T3::R0), V(T3::R0 + 3));
+
+    // Limits: each node's mean refrigerant temperature, kept within 95 F
+    // and the hottest refrigerant temperature.
+    double hottest = -1e9;
+    std::array<double, 4> mean{};
+    for (int t = 0; t < 2; ++t)
+        for (int j = 0; j < 12; ++j) {
+            TXP state{};
+            double hi = 0.0;
+            ASSERT_EQ(GetCoilSegRef(t, j, state, hi, id), 0);
+            hottest = std::max(hottest, state.T);
+            mean[static_cast<std::size_t>(j / 3)] += state.T / 6.0;
+        }
+    for (int k = 0; k < 4; ++k) {
+        double f = Fahrenheit(mean[static_cast<std::size_t>(k)]);
+        f = f > 220.0 ? Fahrenheit(hottest) : std::max(f, 95.0);
+        EXPECT_NEAR(V(T3::TMAX0 + k), f, 1e-9) << "node " << k;
+        EXPECT_DOUBLE_EQ(c.NodeLimit[static_cast<std::size_t>(k)], f);
+    }
+    // The node work is done once per run: a further update changes nothing.
+    EXPECT_EQ(c.NodesDone, 1);
+    const int counter = c.GetUpdateCounter();
+    EXPECT_EQ(c.UpdateModel(0), 0);
+    EXPECT_EQ(c.GetUpdateCounter(), counter);
+}
+
+TEST(WrapTankExample, SecondSharesMoveHalfwayFromTheFirst)
+{
+    auto s = RunExample();
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    T3& c = s->Coil();
+    bool ok = false;
+    std::array<double, 4> first{};
+    for (int k = 0; k < 4; ++k) first[static_cast<std::size_t>(k)] = c.GetSolvVariable(T3::R0 + k, ok).Value;
+    // Nudge the previous shares and share again: each new one is the mean of
+    // the measured and the previous, normalised.
+    std::array<double, 4> previous = {0.4, 0.3, 0.2, 0.1};
+    for (int k = 0; k < 4; ++k) c.GetSolvVariable(T3::R0 + k, ok).Value = previous[static_cast<std::size_t>(k)];
+    ASSERT_EQ(c.CalcNodeRatios(), 0);
+    double norm = 0.0;
+    for (int k = 0; k < 4; ++k) norm += 0.5 * (first[static_cast<std::size_t>(k)] + previous[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(c.GetSolvVariable(T3::R0 + k, ok).Value,
+                    0.5 * (first[static_cast<std::size_t>(k)] + previous[static_cast<std::size_t>(k)]) / norm, 1e-12);
+}
+
+TEST(WrapTankExample, EmptyNodeTakesTheHottestRefrigerant)
+{
+    // Twelve segments per tube at j / 12 (at most 0.917) under a top node
+    // whose band (0.95, 1] holds none: its 1000 C (1832 F) is cut to the
+    // hottest refrigerant temperature of the coil.
+    auto s = RunExample(IntRow(30, "Dummy", 0) + RealRow(38, "H_BOT0", "0.95"));
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    T3& c = s->Coil();
+    double hottest = -1e9;
+    for (int t = 0; t < c.TubeCount; ++t)
+        for (int j = 0; j < c.SegCount; ++j) {
+            TXP state{};
+            double hi = 0.0;
+            ASSERT_EQ(GetCoilSegRef(t, j, state, hi, c.CoilID), 0);
+            hottest = std::max(hottest, state.T);
+        }
+    bool ok = false;
+    EXPECT_NEAR(c.GetSolvVariable(T3::TMAX0, ok).Value, Fahrenheit(hottest), 1e-9);
+    EXPECT_EQ(c.GetSolvVariable(T3::R0, ok).Value, 0.0);
+}
+
+TEST(WrapTankExample, BoundaryCoilSolvesBetweenItsTwoSets)
+{
+    auto s = std::make_unique<Solved>();
+    HXErrLog.ClearError("test", "");
+    comptest::CopyFolder(comptest::SourcePath("examples/wraptank"), s->Dir.Path());
+    std::string control = miratest::ReadFile("SystemConfig.dat");
+    control.replace(control.find("wraptank.sys"), std::string("wraptank.sys").size(), "boundary.sys");
+    control.replace(control.find("R134a"), 5, "R410A");
+    miratest::WriteFile("SystemConfig.dat", control);
+    s->Run = s->Runner.Run();
+    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    auto* c = dynamic_cast<WrapTankCoil002*>(s->Runner.Network().GetComponent(0));
+    ASSERT_NE(c, nullptr);
+    // 0.75 x first + 0.25 x second on every segment after the run.
+    for (const gCoil_Tube& t : GetCoilObject(c->Coil().GetCoilID()).tubes)
+        for (std::size_t j = 0; j < t.segments.size(); ++j) {
+            const Triple a = FirstSet(t.index, static_cast<int>(j));
+            const Triple e = SecondSet(t.index, static_cast<int>(j));
+            EXPECT_NEAR(t.segments[j].boundaryT, 0.75 * a.T + 0.25 * e.T, 1e-9) << "tube " << t.index;
+        }
+    // The tank takes the refrigerant's heat: Q_TOT = MR (HIN - HOUT).
+    bool ok = false;
+    const double q = c->GetSolvVariable(FTCoil003::MR, ok).Value *
+                     (c->GetSolvVariable(FTCoil003::HIN, ok).Value - c->GetSolvVariable(FTCoil003::HOUT, ok).Value);
+    EXPECT_GT(q, 0.0);
+    EXPECT_NEAR(c->GetSolvVariable(FTCoil003::Q_TOT, ok).Value, q, 1e-3 * q);
+}
+
+// ---- WrapTankMHX001 -------------------------------------------------------------------------
+
+TEST(WrapTankMHX001, UniformPassesTextAndHeights)
+{
+    auto b = Build("WrapTankMHX001.sys");
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    auto& c = dynamic_cast<WrapTankMHX001&>(*b->Coil);
+    EXPECT_EQ(c.CircuitryText(), "M,0,8,4,10,10,10,10,0,0,0,0,0,0,-256");
+    EXPECT_EQ(c.GetForm(), WrapTankMHX001::Form::UniformPasses);
+    ASSERT_EQ(c.TubeCount, 40);
+    for (int t = 0; t < 40; ++t) EXPECT_NEAR(Height(c.CoilID, t, 7), 0.95 - t * 0.9 / 39.0, 1e-12);
+    EXPECT_EQ(GetCoilObject(c.CoilID).sections[0].geometry.finType, 202);
+    EXPECT_EQ(b->P(WrapTankMHX001::COOLID).IntValue, 1);
+}
+
+TEST(WrapTankMHX001, TwoPassGroups)
+{
+    auto b = Build("WrapTankMHX001.sys", IntRow(54, "NumStep", 5) + IntRow(55, "iCIRC", 12) + IntRow(59, "iCIRC", 8) +
+                                             IntRow(63, "iCIRC", -2) + IntRow(11, "TUBNUM", 52) +
+                                             RealRow(61, "UP1", "0.4") + RealRow(62, "BOT1", "0.1") +
+                                             RealRow(57, "UP0", "0.95") + RealRow(58, "BOT0", "0.5"));
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    auto& c = dynamic_cast<WrapTankMHX001&>(*b->Coil);
+    EXPECT_EQ(c.CircuitryText(), "M,0,8,5,12,12,12,8,8,0,0,0,0,0,-256");
+    ASSERT_EQ(c.TubeCount, 52);
+    for (int t = 0; t < 36; ++t) EXPECT_NEAR(Height(c.CoilID, t, 0), 0.95 - t * 0.45 / 35.0, 1e-12);
+    for (int t = 0; t < 16; ++t) EXPECT_NEAR(Height(c.CoilID, 36 + t, 0), 0.4 - t * 0.3 / 15.0, 1e-12);
+}
+
+TEST(WrapTankMHX001, PassGroupsThatDoNotFitAreRefused)
+{
+    // NumStep 3 with three passes in the second group leaves none for the
+    // first: the counts would be written before the ten passes.
+    auto b = Build("WrapTankMHX001.sys", IntRow(54, "NumStep", 3) + IntRow(59, "iCIRC", 8) + IntRow(63, "iCIRC", -3));
+    EXPECT_NE(b->Status, 0);
+    EXPECT_NE(b->Log().find("two pass groups need"), std::string::npos) << b->Log();
+}
+
+TEST(WrapTankMHX001, StepStringForTwoStepsOfCircuits)
+{
+    auto b = Build("WrapTankMHX001.sys", IntRow(54, "NumStep", 2) + IntRow(59, "iCIRC", 3) + IntRow(56, "TUB0", 1) +
+                                             IntRow(60, "TUB1", 1));
+    auto& c = dynamic_cast<WrapTankMHX001&>(*b->Coil);
+    EXPECT_EQ(c.GetForm(), WrapTankMHX001::Form::Steps);
+    EXPECT_EQ(c.CircuitryText().rfind("F,0,1,8,2,0,10,1,-1,3,1,-1,", 0), 0u) << c.CircuitryText();
+}
+
+TEST(WrapTankMHX001, WithoutStepsNoHeightsAndNoNaN)
+{
+    // The circuitry file's boundaries (its second value 0.2 on every tube)
+    // stay the heights; one node over (0.5, 1] holds none of them.
+    auto b = Build("WrapTankMHX001.sys", IntRow(54, "NumStep", 0) + IntRow(11, "TUBNUM", 20) +
+                                             RealRow(13, "TUBLENGTH", "20") + RealRow(14, "CASELENGTH", "20") +
+                                             IntRow(42, "NumNode", 1) + RealRow(44, "H_BOT0", "0.5") +
+                                             "P\t0\ts\tCircuitry_file\t0\tmicrochannel_passes.txt\t!\n" +
+                                             "V\t15\ti\tTI_FLD\t0\ty\t120\t!\n");
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    auto& c = dynamic_cast<WrapTankMHX001&>(*b->Coil);
+    EXPECT_EQ(c.GetForm(), WrapTankMHX001::Form::File);
+    EXPECT_EQ(b->P(8).IntValue, 1);
+    for (int t = 0; t < c.TubeCount; ++t) EXPECT_NEAR(Height(c.CoilID, t, 0), 0.2, 1e-12);
+    c.LetTankProfile();
+    EXPECT_TRUE(std::isfinite(b->V(15).Value));
+    EXPECT_EQ(b->V(15).Value, 120.0) << "no segment in a node: the given mean stays";
+    const std::string rows = miratest::ReadFile(b->Coil->GetLog().GetFileName());
+    EXPECT_NE(rows.find("no coil segment lies in a tank node"), std::string::npos) << rows;
+}
+
+}  // namespace
