@@ -26,7 +26,6 @@
 // coils) or higher (HOTCOOL 0, heating) of the members' node limits [F].
 // Parameters: 0 COMPID1, 1 COMPID2, 2 HOTCOOL. Variables: 0 QTOT [Btu/h],
 // 1-10 R0 .. R9 [-], 11-20 TMAX0 .. TMAX9 [F].
-// System files: examples/group-exchangers/.
 
 #include <array>
 

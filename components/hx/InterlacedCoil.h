@@ -47,7 +47,9 @@
 // (MC, POUT, TMIXOUT, WMIXOUT).
 // An inactive member's section is switched off and not fed; the active
 // sections share the air flow equally.
-// System file: examples/interlaced-coils/Interlaced.sys.
+// System files: tests/components/InterlacedCoilTest.cpp writes them from the
+// condenser rows of tests/fixtures/components/FTCoil003.sys and the
+// three-system circuitry tests/fixtures/components/Interlaced3.circ.
 
 #include <array>
 #include <cstdint>
