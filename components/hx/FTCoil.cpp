@@ -328,13 +328,7 @@ std::string FTCoil003::GeometryString(double frost) const
 
 int FTCoil003::LetCoefficients()
 {
-    static constexpr const char* kWhere = "FTCoil003::LetCoefficients";
-    ErrLog& log = GetLog();
-    if (!CoolantTubes()) {
-        const int code = P(LKTBLE).IntValue == 2 ? -2 : -1;
-        SubstanceCode0 = code;
-        SubstanceCode1 = code;
-    }
+    SetRefrigerantSides(P(LKTBLE).IntValue);
     const int mode = P(Evap_or_Cond).IntValue;
     bool evaporator = true;
     coil_.Input.outletPressureMode = 0;
@@ -347,12 +341,27 @@ int FTCoil003::LetCoefficients()
     } else if (mode != 1) {
         coil_.Input.outletPressureMode = 1;
     }
+    const int status = BuildCoilAndFinish("FTCoil003::LetCoefficients", evaporator, SetupRecords{});
+    coil_.LetBypassFlowRatio(V(BYPASSFLRATIO).Value);
+    return status;
+}
 
+void FTCoil003::SetRefrigerantSides(int lookup)
+{
+    if (CoolantTubes()) return;
+    const int code = lookup == 2 ? -2 : -1;
+    SubstanceCode0 = code;
+    SubstanceCode1 = code;
+}
+
+int FTCoil003::BuildCoilAndFinish(const char* location, bool evaporator, const SetupRecords& records)
+{
+    ErrLog& log = GetLog();
     // A reference flow that is not positive leaves a non-zero header drop
     // undefined; no solve can recover from that.
     int status = 0;
     if (P(RefDPheader).Value != 0.0 && !(P(RefDPmr).Value > 0.0)) {
-        log.RaiseError(kWhere, "reference flow RefDPmr of the header drop not positive");
+        log.RaiseError(location, "reference flow RefDPmr of the header drop not positive");
         status -= 1;
     }
 
@@ -362,27 +371,26 @@ int FTCoil003::LetCoefficients()
     const int build = coil_.BuildCoil(evaporator_ ? 1 : 0, P(RefDPheader).IntValue, CircuitryText(), geometry_);
     P(RefDPheader).IntValue = coil_.GetCoilID();
     if (build != 0) {
-        log.RaiseError(kWhere, "coil not built from circuitry file \"" + CircuitryText() + "\"");
+        log.RaiseError(location, "coil not built from circuitry file \"" + CircuitryText() + "\"");
         return status + build;
     }
     if (coil_.GetSectionCount() != 1) {
         // The component declares the rows of one section; a coil of more
         // would push rows nobody counted.
-        log.RaiseError(kWhere, "circuitry of " + std::to_string(coil_.GetSectionCount()) +
-                                   " sections; this coil takes one section");
+        log.RaiseError(location, "circuitry of " + std::to_string(coil_.GetSectionCount()) +
+                                     " sections; this coil takes one section");
         return status - 1;
     }
     const int setup = FinishSetup();
-    const int scale = ApplyCircuitScale(kWhere);
-    SetLookupTables(P(LKTBLE).IntValue);
-    coil_.LetSpecifiedState(P(EXTSPECSTATE).IntValue);
-    coil_.LetBypassFlowRatio(V(BYPASSFLRATIO).Value);
+    const int scale = ApplyCircuitScale(location, records.Scale);
+    SetLookupTables(P(records.Lookup).IntValue);
+    coil_.LetSpecifiedState(P(records.State).IntValue);
     return status + build + setup + scale;
 }
 
-int FTCoil003::ApplyCircuitScale(const char* location)
+int FTCoil003::ApplyCircuitScale(const char* location, int record)
 {
-    const int r = SetCircuitScale(P(CIRCSCALE).Value);
+    const int r = SetCircuitScale(P(record).Value);
     if (r != 0) GetLog().RaiseError(location, "circuit scale CIRCSCALE not positive");
     return r;
 }
@@ -616,6 +624,33 @@ int FTCoil003::SelfGuess()
     }
     LetNodeValues();
     return 0;
+}
+
+void FTCoil003::GuessLiquidTubes()
+{
+    // The refrigerant guesses of the base ask the coolant for saturation
+    // states it does not have; guess a liquid stream that gives its heat to
+    // the air (or takes it from the air in evaporator mode) instead.
+    const double p = Known(V(PIN)) ? V(PIN).Value : 50.0;
+    const double ti = V(TI_FLD).Value;
+    const double tin = Known(V(HIN)) ? PHtoT(p, V(HIN).Value) : (evaporator_ ? ti - 20.0 : ti + 40.0);
+    const double tout = 0.5 * (tin + ti);
+    Reguess(V(HIN), PTtoHliq(p, tin));
+    Reguess(V(HOUT), PTtoHliq(p, tout));
+    Reguess(V(A_V), 0.0);
+    Reguess(V(A_TP), 0.0);
+    Reguess(V(A_L), 1.0);
+    Reguess(V(Q_V), 0.0);
+    Reguess(V(Q_TP), 0.0);
+    const double q = Known(V(MR)) ? V(MR).Value * (V(HIN).Value - V(HOUT).Value) : 0.0;
+    Reguess(V(Q_L), q);
+    Reguess(V(Q_TOT), q);
+    Reguess(V(DP_R), 1.0);
+    Reguess(V(TSIN), p);
+    coil_.SupercriticalPressure = p;
+    Reguess(V(POUT), p - 1.0);
+    Reguess(V(SPEC_EXT), tout);
+    Reguess(V(TO_FLD), 0.5 * (tout + ti));
 }
 
 // ---- Reduced model in the equations ------------------------------------------------------------

@@ -188,8 +188,25 @@ protected:
     // The frost factor and the exit-temperature correction from AirHTFD at
     // the current inlet air state.
     void UpdateFrost();
-    // SetCircuitScale with an error row under `location` when refused.
-    int ApplyCircuitScale(const char* location);
+    // SetCircuitScale of the record's value with an error row under
+    // `location` when refused.
+    int ApplyCircuitScale(const char* location, int record = CIRCSCALE);
+    // The records of the circuit scale, the look-up switch and the
+    // specified exit state (derived coils keep them elsewhere).
+    struct SetupRecords {
+        int Scale = CIRCSCALE;
+        int Lookup = LKTBLE;
+        int State = EXTSPECSTATE;
+    };
+    // Both sides' substance numbers from the look-up switch (2: the system's
+    // second refrigerant, else the first), unless the tubes carry a coolant.
+    void SetRefrigerantSides(int lookup);
+    // The build every LetCoefficients of the family shares: the header-drop
+    // check, the geometry text, the coil from CircuitryText() (one section
+    // only), FinishSetup, the circuit scale, the look-up tables and the
+    // specified exit state; the sum of the statuses, with a row under
+    // `location` for each failure.
+    int BuildCoilAndFinish(const char* location, bool evaporator, const SetupRecords& records);
     // The header drop DPheader stored (fixed) and its clamped value c, with
     // dc/dMR (0 where clamped or undefined).
     double HeaderDrop(double& dcdMR);
@@ -201,6 +218,10 @@ protected:
     void UpdateExitHumidity();
     // A re-guess that overrides an earlier guess (fixed values stay).
     static void Reguess(SolvVariable& v, double x);
+    // The guesses of a single-phase coolant in the tubes: liquid all through
+    // the coil, TSIN at the inlet pressure (after the refrigerant guesses of
+    // SelfGuess, which ask the coolant for saturation states it lacks).
+    void GuessLiquidTubes();
     // Step 9 of the update: TSIN, PIN and POUT from the run's inlet total.
     void ReguessInletState();
     // Critical pressure [psia]; a huge value when the fluid gives none. A

@@ -4,7 +4,6 @@
 #include "components/hx/CoilBuilderText.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 
-using refrigerant::Known;
 
 namespace {
 
@@ -132,29 +131,7 @@ int FTCoil006::LetCoefficients()
 int FTCoil006::SelfGuess()
 {
     const int r = FTCoil004::SelfGuess();
-    // The refrigerant guesses of the base ask the coolant for saturation
-    // states it does not have; guess a liquid stream that gives its heat to
-    // the air (or takes it from the air in evaporator mode) instead.
-    const double p = Known(V(PIN)) ? V(PIN).Value : 50.0;
-    const double ti = V(TI_FLD).Value;
-    const double tin = Known(V(HIN)) ? PHtoT(p, V(HIN).Value) : (evaporator_ ? ti - 20.0 : ti + 40.0);
-    const double tout = 0.5 * (tin + ti);
-    Reguess(V(HIN), PTtoHliq(p, tin));
-    Reguess(V(HOUT), PTtoHliq(p, tout));
-    Reguess(V(A_V), 0.0);
-    Reguess(V(A_TP), 0.0);
-    Reguess(V(A_L), 1.0);
-    Reguess(V(Q_V), 0.0);
-    Reguess(V(Q_TP), 0.0);
-    const double q = Known(V(MR)) ? V(MR).Value * (V(HIN).Value - V(HOUT).Value) : 0.0;
-    Reguess(V(Q_L), q);
-    Reguess(V(Q_TOT), q);
-    Reguess(V(DP_R), 1.0);
-    Reguess(V(TSIN), p);
-    coil_.SupercriticalPressure = p;
-    Reguess(V(POUT), p - 1.0);
-    Reguess(V(SPEC_EXT), tout);
-    Reguess(V(TO_FLD), 0.5 * (tout + ti));
+    GuessLiquidTubes();
     return r;
 }
 

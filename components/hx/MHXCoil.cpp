@@ -68,33 +68,11 @@ std::string MHXCoil003::GeometryString(double frost) const
 
 int MHXCoil003::LetCoefficients()
 {
-    static constexpr const char* kWhere = "MHXCoil003::LetCoefficients";
-    ErrLog& log = GetLog();
-    if (!CoolantTubes()) {
-        const int code = P(lookupRecord_).IntValue == 2 ? -2 : -1;
-        SubstanceCode0 = code;
-        SubstanceCode1 = code;
-    }
-    geometry_ = GeometryString(1.0);
-    evaporator_ = P(Evap_or_Cond).IntValue != 0;
-    coil_.UAGiven = 0;
-    const int build = coil_.BuildCoil(evaporator_ ? 1 : 0, P(RefDPheader).IntValue, CircuitryText(), geometry_);
-    P(RefDPheader).IntValue = coil_.GetCoilID();
-    if (build != 0) {
-        log.RaiseError(kWhere, "coil not built");
-        return build;
-    }
-    if (coil_.GetSectionCount() != 1) {
-        log.RaiseError(kWhere, "circuitry of " + std::to_string(coil_.GetSectionCount()) +
-                                   " sections; this coil takes one section");
-        return -1;
-    }
-    const int setup = FinishSetup();
-    const int scale = SetCircuitScale(P(MHX_CIRCSCALE).Value);
-    if (scale != 0) log.RaiseError(kWhere, "circuit scale CIRCSCALE not positive");
-    SetLookupTables(P(lookupRecord_).IntValue);
-    coil_.LetSpecifiedState(P(stateRecord_).IntValue);
-    return build + setup + scale;
+    SetRefrigerantSides(P(lookupRecord_).IntValue);
+    // Any non-zero Evap_or_Cond is a plain evaporator: no wet-condenser fin
+    // code, no outlet-pressure option.
+    return BuildCoilAndFinish("MHXCoil003::LetCoefficients", P(Evap_or_Cond).IntValue != 0,
+                              SetupRecords{MHX_CIRCSCALE, lookupRecord_, stateRecord_});
 }
 
 int MHXCoil003::OnRunEvent(int event, int, int isParameter)
@@ -114,9 +92,7 @@ int MHXCoil003::OnRunEvent(int event, int, int isParameter)
         geometry_ = GeometryString(frostFactor_);
         const int strings = coil_.LetTubFinStrings(geometry_, coil_.GetCoilID());
         if (strings != 0) GetLog().RaiseError(kWhere, "section geometry not read");
-        const int scale = SetCircuitScale(P(MHX_CIRCSCALE).Value);
-        if (scale != 0) GetLog().RaiseError(kWhere, "circuit scale CIRCSCALE not positive");
-        r = strings + scale;
+        r = strings + ApplyCircuitScale(kWhere, MHX_CIRCSCALE);
     }
     const double a = P(AirHTFD).Value;
     if (a > 0.01 && a < 1.0) Refresh = true;

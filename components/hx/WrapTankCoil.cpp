@@ -16,6 +16,11 @@ constexpr int kLastCoolant = 7;
 
 namespace hx {
 
+void DefineParamRows(std::span<Parameter> params, std::span<const ParamRow> rows)
+{
+    for (const ParamRow& r : rows) params[static_cast<std::size_t>(r.Index)].Define(r.Kind, kNoUnit, r.Key, r.Description);
+}
+
 void DefineTankWallRecords(std::span<Parameter> params, bool tubeRecords)
 {
     static constexpr ParamRow kRows[] = {
@@ -34,10 +39,8 @@ void DefineTankWallRecords(std::span<Parameter> params, bool tubeRecords)
         {FTCoil003::TUBEID, 'd', "TUBEID", "Tube diameter of cross-sectional flow area, [in]"},
         {FTCoil003::TUBOD, 'd', "TUBOD", "Tube outside diameter, [in]"},
     };
-    for (const ParamRow& r : kRows) params[static_cast<std::size_t>(r.Index)].Define(r.Kind, kNoUnit, r.Key, r.Description);
-    if (tubeRecords)
-        for (const ParamRow& r : kTubeRows)
-            params[static_cast<std::size_t>(r.Index)].Define(r.Kind, kNoUnit, r.Key, r.Description);
+    DefineParamRows(params, kRows);
+    if (tubeRecords) DefineParamRows(params, kTubeRows);
 }
 
 void DefineTankWaterVariable(SolvVariable& v)
@@ -107,7 +110,7 @@ WrapTankCoil002::WrapTankCoil002()
         {EndBoundfile, 's', "EndBoundfile", "end boundary condition file name"},
         {KeyValue, 'd', "KeyValue", "key value for interpolation between IniValue and EndValue"},
     };
-    for (const hx::ParamRow& r : kRows) P(r.Index).Define(r.Kind, kNoUnit, r.Key, r.Description);
+    hx::DefineParamRows(params_, kRows);
 }
 
 std::string WrapTankCoil002::GetTitle() const
@@ -249,6 +252,13 @@ int WrapTankCoil004::LetCoefficients()
     return WrapTankCoil003::LetCoefficients();
 }
 
+int WrapTankCoil004::SelfGuess()
+{
+    const int r = WrapTankCoil003::SelfGuess();
+    GuessLiquidTubes();
+    return r;
+}
+
 // ---- SubTankCoil001 -----------------------------------------------------------------------
 
 SubTankCoil001::SubTankCoil001()
@@ -263,7 +273,7 @@ SubTankCoil001::SubTankCoil001()
         {HTADJ_NAT_D, 'd', "HTADJ_NAT_D", "Natural Convection Heat Transfer Multiplier for condenser only"},
         {HTADJ_NAT_S, 'd', "HTADJ_NAT_S", "Natural Convection Heat Transfer Multiplier for Subcooler Only"},
     };
-    for (const hx::ParamRow& r : kRows) P(r.Index).Define(r.Kind, kNoUnit, r.Key, r.Description);
+    hx::DefineParamRows(params_, kRows);
 }
 
 std::string SubTankCoil001::GetTitle() const { return "HEX\tSEG-TO-SEG TANK SUBMERGED COIL UP TO TEN NODES"; }

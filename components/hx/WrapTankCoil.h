@@ -61,6 +61,8 @@
 
 namespace hx {
 
+// Each row's record (no unit) in `params`.
+void DefineParamRows(std::span<Parameter> params, std::span<const ParamRow> rows);
 // The tank-wall meanings of the fin and air-side records (4, 6, 7, 9, 23,
 // 26, 29, 30, 31) shared by the wrapped coils; `tubeRecords` adds 14 to 16.
 void DefineTankWallRecords(std::span<Parameter> params, bool tubeRecords);
@@ -130,7 +132,14 @@ public:
 
     WrapTankCoil004();
     int LetCoefficients() override;
+    // The liquid guesses of a coolant in the tubes after the base's.
+    int SelfGuess() override;
     std::string GetTitle() const override;
+
+protected:
+    // A coolant has no saturation: its inlet is always taken by its
+    // pressure, as a supercritical one (TSIN holds the inlet pressure).
+    double CriticalPressure() const override { return 0.0; }
 };
 
 class SubTankCoil001 final : public WrapTankCoil003 {

@@ -34,7 +34,7 @@
 #include "components/hx/MHXCoil.h"
 #include "components/hx/TankNodeCoil.h"
 
-class WrapTankMHX001 final : public TankNodeCoil<MHXCoil003, 42> {
+class WrapTankMHX001 : public TankNodeCoil<MHXCoil003, 42> {
 public:
     static constexpr int kTypeNumber = 91;
     static constexpr int kParameters = 75;

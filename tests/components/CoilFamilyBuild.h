@@ -13,7 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "components/hx/FTCoil.h"
 #include "tests/components/FTCoilBuild.h"
+#include "tests/support/SystemRun.h"
 
 namespace coilfamilytest {
 
@@ -80,6 +82,21 @@ inline std::string RealRow(int index, const std::string& key, const std::string&
 inline std::string FixedRow(int index, const std::string& key, const std::string& value)
 {
     return "V\t" + std::to_string(index) + "\ti\t" + key + "\t0\ty\t" + value + "\t!\n";
+}
+
+// The air's heat [Btu/h] of coil `c` of a solved system from its states:
+// moist-air enthalpy per unit of dry air h = 1.006 t + W (2501 + 1.86 t)
+// [kJ/kg], t in C (ASHRAE Handbook of Fundamentals, psychrometrics), for
+// the air flow, which counts dry air.
+inline double AirHeat(comptest::SystemRunner& s, int c)
+{
+    const auto h = [](double F, double W) {
+        const double t = (F - 32.0) / 1.8;
+        return 1.006 * t + W * (2501.0 + 1.86 * t);
+    };
+    const double dh = h(s.Value(c, FTCoil003::TO_FLD), s.Value(c, FTCoil003::HUMO)) -
+                      h(s.Value(c, FTCoil003::TI_FLD), s.Value(c, FTCoil003::HUMI));
+    return s.Value(c, FTCoil003::FLD_FLOW_RATE) * dh * 1000.0 / 2326.0;
 }
 
 }  // namespace coilfamilytest

@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PartialsCase{"WrapTankCoil001 condenser on a tank wall", "WrapTankCoil001.sys", ""},
                       PartialsCase{"WrapTankCoil002 between two boundary sets", "WrapTankCoil002.sys", ""},
                       PartialsCase{"WrapTankCoil003 N coil over four nodes", "WrapTankCoil003.sys", ""},
+                      PartialsCase{"SubTankCoil001 N coil in the tank", "SubTankCoil001.sys", ""},
                       PartialsCase{"WrapTankMHX001 four passes over four nodes", "WrapTankMHX001.sys", ""}),
     miratest::NameFrom<&PartialsCase::Name>{});
 

@@ -65,4 +65,20 @@ inline std::unique_ptr<BuiltCoil> Build(const std::string& text = "",
     return b;
 }
 
+// The records, fluid objects and folder of a built coil into a double of the
+// same records that builds a coil of its own (under a new id) when its
+// LetCoefficients runs; the built system keeps the fluid objects alive.
+inline void CopySetUp(FTCoil003& from, FTCoil003& to)
+{
+    bool ok = true;
+    for (int i = 0; i < from.GetParameterCount(); ++i) to.GetParameter(i, ok) = from.GetParameter(i, ok);
+    for (int i = 0; i < from.GetSolvVariableCount(); ++i) to.GetSolvVariable(i, ok) = from.GetSolvVariable(i, ok);
+    to.GetParameter(FTCoil003::RefDPheader, ok).IntValue = 200;
+    to.SetFluidObject(from.GetFluidObject(0), 0);
+    to.SetFluidObject(from.GetFluidObject(1), 1);
+    to.SetSubstanceName0(from.GetSubstanceName(0));
+    to.SetSubstanceName1(from.GetSubstanceName(1));
+    to.SetFolder(from.GetFolder());
+}
+
 }  // namespace ftcoiltest

@@ -187,4 +187,30 @@ TEST(FTCoil003Records, ParametersInTheirOrderWithTheirDefaults)
     EXPECT_EQ(c.GetReducedVariableCount(), 18);
 }
 
+// The refrigerant port is the same whatever port number is asked; the
+// outside stream enters at TI_FLD and HUMI and leaves at TO_FLD and HUMO.
+TEST(FTCoil003Records, Ports)
+{
+    FTCoil003 c;
+    for (const int port : {0, 1, 5}) {
+        EXPECT_EQ(c.GetHinID(port), 1);
+        EXPECT_EQ(c.GetHoutID(port), 2);
+        EXPECT_EQ(c.GetPinID(port), 19);
+        EXPECT_EQ(c.GetPoutID(port), 18);
+        EXPECT_EQ(c.GetMrinID(port), 3);
+        EXPECT_EQ(c.GetMroutID(port), 3);
+    }
+    int m = -1, p = -1, t = -1, f = -1;
+    EXPECT_EQ(c.GetInPortIDs(1, m, p, t, f), 0);
+    EXPECT_EQ(m, 12);
+    EXPECT_EQ(p, 17);
+    EXPECT_EQ(t, 15);
+    EXPECT_EQ(f, 16);
+    EXPECT_EQ(c.GetOutPortIDs(1, m, p, t, f), 0);
+    EXPECT_EQ(m, 12);
+    EXPECT_EQ(p, 17);
+    EXPECT_EQ(t, 14);
+    EXPECT_EQ(f, 23);
+}
+
 }  // namespace

@@ -88,17 +88,8 @@ std::unique_ptr<Scripted> Make(const std::map<std::string, std::string>& rows = 
     auto s = std::make_unique<Scripted>();
     s->Built = ftcoiltest::Build(ftcoiltest::FixtureText(rows));
     EXPECT_EQ(s->Built->Status, 0) << s->Built->Log();
-    FTCoil003& from = *s->Built->Coil;
     ScriptedCoil& to = s->Coil;
-    bool ok = true;
-    for (int i = 0; i < from.GetParameterCount(); ++i) to.GetParameter(i, ok) = from.GetParameter(i, ok);
-    for (int i = 0; i < from.GetSolvVariableCount(); ++i) to.GetSolvVariable(i, ok) = from.GetSolvVariable(i, ok);
-    to.GetParameter(C::RefDPheader, ok).IntValue = 200;
-    to.SetFluidObject(from.GetFluidObject(0), 0);
-    to.SetFluidObject(from.GetFluidObject(1), 1);
-    to.SetSubstanceName0(from.GetSubstanceName(0));
-    to.SetSubstanceName1(from.GetSubstanceName(1));
-    to.SetFolder(from.GetFolder());
+    ftcoiltest::CopySetUp(*s->Built->Coil, to);
     EXPECT_EQ(to.LetCoefficients(), 0) << HXErrLog.GetText();
     to.SelfGuess();
     s->V(C::Q_TOT).Value = 10000.0;
@@ -212,13 +203,13 @@ TEST_P(FTCoil003Targets, FixedVariablePicksTheIteration)
         // enthalpy, in J/kg.
         RefrPropBase001& f = s->Fluid();
         const double p = 394.0;
-        const double spec = 5.0;
+        const double exitState = 5.0;
         if (t.Mode == 0) {
-            target = (f.PTtoHliq("R410A", p, 112.0 - spec, kEnglish, -1.0, 0) -
+            target = (f.PTtoHliq("R410A", p, 112.0 - exitState, kEnglish, -1.0, 0) -
                       f.PXtoH("R410A", p, 0.0, kEnglish, -1.0, 0)) * 2326.0;
         } else {
-            const double v = f.PTtoV("R410A", 396.0, 112.0 + spec, kEnglish, -1.0, 0);
-            target = (f.PTtoHvap("R410A", p, 112.0 + spec, v, kEnglish, -1.0, 0) -
+            const double v = f.PTtoV("R410A", 396.0, 112.0 + exitState, kEnglish, -1.0, 0);
+            target = (f.PTtoHvap("R410A", p, 112.0 + exitState, v, kEnglish, -1.0, 0) -
                       f.PXtoH("R410A", p, 1.0, kEnglish, -1.0, 0)) * 2326.0;
         }
     }
@@ -329,7 +320,7 @@ TEST(FTCoil003Refit, CondenserRunWithoutFlowKeepsAFiniteExit)
         s->Coil.Coil().FixedFluid1 = wrapped ? 1 : 0;
         s->V(C::MR).SetFixed(false);
         s->V(C::MR).Value = 0.0;
-        const double spec = s->V(C::SPEC_EXT).Value;
+        const double exitState = s->V(C::SPEC_EXT).Value;
         RunAnswer a;
         a.Heat = 4000.0;
         s->Coil.Script = {a};
@@ -341,7 +332,7 @@ TEST(FTCoil003Refit, CondenserRunWithoutFlowKeepsAFiniteExit)
             EXPECT_EQ(s->V(C::SPEC_EXT).Value, 6.0) << "the run's subcooling: its exit quality is below 0.001";
         } else {
             EXPECT_EQ(s->V(C::HOUT).Value, hin);
-            EXPECT_EQ(s->V(C::SPEC_EXT).Value, spec) << "no subcooling above the critical pressure";
+            EXPECT_EQ(s->V(C::SPEC_EXT).Value, exitState) << "no subcooling above the critical pressure";
         }
         EXPECT_EQ(s->V(C::Q_TOT).Value, 4000.0) << "the coil's own heat, not scaled";
         EXPECT_EQ(s->V(C::TSIN).Value, 115.0);

@@ -21,7 +21,9 @@
 #include "coil/CoilRegistry.h"
 #include "components/hx/WrapTankCoil.h"
 #include "components/hx/WrapTankMHX.h"
+#include "network/ComponentFactory.h"
 #include "tests/components/CoilFamilyBuild.h"
+#include "tests/components/FTCoilBuild.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
@@ -239,6 +241,8 @@ TEST_P(UniformHeights, SixCircuitsOfTwelveSegmentsSpreadOverTheTank)
                           IntRow(30, "Dummy", GetParam().Downwards));
     ASSERT_EQ(b->Status, 0) << b->Log();
     auto& c = dynamic_cast<T3&>(*b->Coil);
+    // Six circuits of one tube of NumNode x int(FINLEN) = 12 segments.
+    EXPECT_EQ(c.CircuitryText(), "F,0,1,12,1,0,6,1,0,0,0,0,0,0,0,0,0,0,0,0,0,-256");
     EXPECT_EQ(c.TubeCount, 6);
     EXPECT_EQ(c.CircuitCount, 6);
     EXPECT_EQ(c.SegCount, 12);
@@ -358,6 +362,86 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StepCase{"one circuit of five", 1, 5, "0.9", "0.1", {0.9, 0.7, 0.5, 0.3, 0.1}},
                       StepCase{"two circuits of three", 2, 3, "1", "0", {1.0, 0.5, 0.0, 0.8, 0.3, -0.2}}),
     miratest::NameFrom<&StepCase::Name>{});
+
+// ---- The outer update of the node coil, on a scripted detailed model -------------------------
+
+// A tank coil built anew by a double whose detailed model only answers
+// `Answer` and counts its runs.
+template <class Base>
+class ScriptedTank : public Base {
+public:
+    int Answer = 1;
+    int Runs = 0;
+
+protected:
+    int RunCoilModel() override
+    {
+        ++Runs;
+        return Answer;
+    }
+};
+
+template <class Base>
+struct Scripted {
+    std::unique_ptr<Built> From;
+    ScriptedTank<Base> Coil;
+};
+
+// The double of the coil `from` built.
+template <class Base>
+std::unique_ptr<Scripted<Base>> MakeScripted(std::unique_ptr<Built> from)
+{
+    auto s = std::make_unique<Scripted<Base>>();
+    s->From = std::move(from);
+    EXPECT_EQ(s->From->Status, 0) << s->From->Log();
+    ftcoiltest::CopySetUp(*s->From->Coil, s->Coil);
+    EXPECT_EQ(s->Coil.LetCoefficients(), 0) << HXErrLog.GetText();
+    s->Coil.SelfGuess();
+    return s;
+}
+
+// The example's "N" coil.
+std::unique_ptr<Scripted<T3>> MakeScripted() { return MakeScripted<T3>(BuildUniform("")); }
+
+TEST(WrapTankCoil003Update, NodeWorkRunsAtTheFortiethUpdateOfACoilStillMoving)
+{
+    auto s = MakeScripted();
+    auto& c = s->Coil;
+    c.ClearUpdateCounter();
+    for (int i = 1; i < 40; ++i) {
+        ASSERT_EQ(c.UpdateModel(0), 1) << "update " << i;
+        ASSERT_EQ(c.NodesDone, 0) << "update " << i;
+    }
+    EXPECT_NE(c.UpdateModel(0), 1) << "the fortieth update takes the coil as settled";
+    EXPECT_EQ(c.NodesDone, 1);
+    EXPECT_EQ(c.Runs, 40);
+    // The rest of the run reports no change and runs nothing.
+    EXPECT_EQ(c.UpdateModel(0), 0);
+    EXPECT_EQ(c.Runs, 40);
+    // The next run starts over: the profile again, the node work again.
+    c.ClearUpdateCounter();
+    bool ok = false;
+    c.GetSolvVariable(T3::TNOD0, ok).Value = 150.0;
+    c.Answer = 0;
+    // (The scripted model leaves no refrigerant states, so the limits'
+    // queries answer -1: not a change.)
+    EXPECT_NE(c.UpdateModel(0), 1);
+    EXPECT_GT(c.Runs, 40) << "the base rates the coil again (with its check runs)";
+    EXPECT_EQ(c.NodesDone, 1) << "settled at once";
+    EXPECT_NEAR(c.NodeTempC[0], Celsius(150.0), 1e-12);
+}
+
+TEST(WrapTankCoil003Update, FailedRunIsReportedAndLeavesTheNodesUndone)
+{
+    auto s = MakeScripted();
+    auto& c = s->Coil;
+    c.ClearUpdateCounter();
+    c.Answer = -1;
+    EXPECT_EQ(c.UpdateModel(0), -1);
+    EXPECT_EQ(c.NodesDone, 0);
+    bool ok = false;
+    EXPECT_EQ(c.GetSolvVariable(T3::TMAX0, ok).Value, 1000.0) << "limits not computed";
+}
 
 // ---- The example: solved, shares, limits ------------------------------------------------------
 
@@ -510,6 +594,31 @@ TEST(WrapTankExample, EmptyNodeTakesTheHottestRefrigerant)
     bool ok = false;
     EXPECT_NEAR(c.GetSolvVariable(T3::TMAX0, ok).Value, Fahrenheit(hottest), 1e-9);
     EXPECT_EQ(c.GetSolvVariable(T3::R0, ok).Value, 0.0);
+
+    // The evaporator's mirror on the same states: the empty node's -1000 C
+    // is raised to the coldest refrigerant, the others are held to 95 F at
+    // most (they all lie above it here).
+    double coldest = 1e9;
+    std::array<double, 4> mean{};
+    std::array<int, 4> count{};
+    for (int t = 0; t < c.TubeCount; ++t)
+        for (int j = 0; j < c.SegCount; ++j) {
+            TXP state{};
+            double hi = 0.0;
+            GetCoilSegRef(t, j, state, hi, c.CoilID);
+            coldest = std::min(coldest, state.T);
+            // Heights j / 12: node 3 [0, 0.25], node 2 (0.25, 0.5], node 1 (0.5, 0.95].
+            const int k = j <= 3 ? 3 : j <= 6 ? 2 : 1;
+            mean[static_cast<std::size_t>(k)] += state.T;
+            ++count[static_cast<std::size_t>(k)];
+        }
+    ASSERT_EQ(c.CalcNodeMinTemps(), 0);
+    EXPECT_NEAR(c.GetSolvVariable(T3::TMAX0, ok).Value, Fahrenheit(coldest), 1e-9);
+    for (int k = 1; k < 4; ++k) {
+        const double f = Fahrenheit(mean[static_cast<std::size_t>(k)] / count[static_cast<std::size_t>(k)]);
+        EXPECT_NEAR(c.GetSolvVariable(T3::TMAX0 + k, ok).Value, f < -50.0 ? Fahrenheit(coldest) : std::min(f, 95.0),
+                    1e-9);
+    }
 }
 
 TEST(WrapTankExample, BoundaryCoilSolvesBetweenItsTwoSets)
@@ -607,6 +716,160 @@ TEST(WrapTankMHX001, WithoutStepsNoHeightsAndNoNaN)
     EXPECT_EQ(b->V(15).Value, 120.0) << "no segment in a node: the given mean stays";
     const std::string rows = miratest::ReadFile(b->Coil->GetLog().GetFileName());
     EXPECT_NE(rows.find("no coil segment lies in a tank node"), std::string::npos) << rows;
+}
+
+TEST(WrapTankMHX001, RunEventsRefreshOrRecomputeOnlyTheBands)
+{
+    auto b = Build("WrapTankMHX001.sys");
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    auto& c = dynamic_cast<WrapTankMHX001&>(*b->Coil);
+    c.SetRefresh(false);
+    EXPECT_EQ(c.OnRunEvent(0, 44, 0), 0);
+    EXPECT_TRUE(c.WantsRefresh()) << "any event 0";
+    b->P(WrapTankMHX001::H_BOT0).Value = 0.9;
+    b->P(WrapTankMHX001::COOLID).IntValue = 3;
+    EXPECT_EQ(c.OnRunEvent(1, 0, 1), 0);
+    EXPECT_DOUBLE_EQ(c.NodeBottom[0], 0.9);
+    EXPECT_EQ(c.Coil().Input.outsideFluid, 0) << "the geometry and the tank fluid stay as built";
+}
+
+TEST(WrapTankMHX001, EvaporatorGetsTheCondenserLimits)
+{
+    // A scripted model leaves no refrigerant states, so every node is
+    // empty: the condenser rule cuts its 1832 F to the hottest refrigerant
+    // met (none: the 1832 F stays); the evaporator rule would give -1768 F.
+    auto s = MakeScripted<WrapTankMHX001>(Build("WrapTankMHX001.sys", IntRow(2, "Evap_or_Cond", 1)));
+    auto& c = s->Coil;
+    ASSERT_TRUE(c.IsEvaporator());
+    c.Answer = 0;
+    c.ClearUpdateCounter();
+    c.UpdateModel(0);
+    ASSERT_EQ(c.NodesDone, 1);
+    bool ok = false;
+    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(c.GetSolvVariable(WrapTankMHX001::TMAX0 + k, ok).Value, 1832.0);
+}
+
+// ---- Types, titles and counts -------------------------------------------------------------------
+
+struct TypeCase {
+    const char* Name;
+    int Type;
+    const char* Title;
+    int Parameters;
+    int Variables;
+};
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.Name; }
+
+class TankCoilTypes : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(TankCoilTypes, FactoryMakesTheClassWithItsTitleAndCounts)
+{
+    const TypeCase& k = GetParam();
+    const std::unique_ptr<Component001> c = NewComponentOfType(k.Type);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetTypeID(), k.Type);
+    EXPECT_EQ(c->GetTitle(), k.Title);
+    EXPECT_EQ(c->GetParameterCount(), k.Parameters);
+    EXPECT_EQ(c->GetSolvVariableCount(), k.Variables);
+    EXPECT_EQ(c->GetReducedVariableCount(), 18);
+    EXPECT_EQ(c->GetResidualCount(), 16);
+    bool ok = false;
+    EXPECT_EQ(c->GetSolvVariable(15, ok).Key, k.Type == 68 || k.Type == 69 || k.Type == 91 ? "TI_FLD" : "TWALLAVG");
+    if (k.Variables == 130) {
+        EXPECT_FALSE(c->IsReducible()) << "no direct calculation";
+        EXPECT_EQ(c->GetSolvVariable(129, ok).Key, "TMAX9");
+        EXPECT_EQ(c->GetSolvVariable(129, ok).Value, 1000.0);
+        EXPECT_TRUE(c->GetSolvVariable(129, ok).Fixed);
+        EXPECT_TRUE(c->GetSolvVariable(57, ok).Fixed);
+        EXPECT_EQ(c->GetSolvVariable(99, ok).Value, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TankCoilTypes,
+    ::testing::Values(
+        TypeCase{"WrapTankCoil001", 68, "HEX\tSEG-TO-SEG WRAP-TANK COIL W 1 TEMPERATURE PROFILE", 36, 57},
+        TypeCase{"WrapTankCoil002", 69, "HEX\tSEG-TO-SEG WRAP-TANK COIL WITH INTERPOLATING TWO BOUNDARY CONDITIONS", 41,
+                 57},
+        TypeCase{"WrapTankCoil003", 74, "HEX\tSEG-TO-SEG WRAP-TANK COIL UP TO TEN NODES", 69, 130},
+        TypeCase{"WrapTankMHX001", 91, "HEX\tSEG-TO-SEG WRAP-TANK COIL UP TO TEN NODES", 75, 130},
+        TypeCase{"WrapTankCoil004", 112, "HEX\tSEG-TO-SEG WRAP-TANK COIL UP TO TEN NODES W INTERNAL COOLANT FLOW", 69,
+                 130},
+        TypeCase{"SubTankCoil001", 117, "HEX\tSEG-TO-SEG TANK SUBMERGED COIL UP TO TEN NODES", 69, 130}),
+    miratest::NameFrom<&TypeCase::Name>{});
+
+TEST(WrapTankCoil003, RunEventsRefreshOrRereadTheWallGeometry)
+{
+    auto b = BuildUniform("");
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    auto& c = dynamic_cast<T3&>(*b->Coil);
+    c.SetRefresh(false);
+    EXPECT_EQ(c.OnRunEvent(0, 36, 1), 0);
+    EXPECT_TRUE(c.WantsRefresh());
+    // A batch change of COOLID and of a node bottom between runs.
+    b->P(T3::COOLID).IntValue = 2;
+    b->P(T3::H_BOT0).Value = 0.8;
+    EXPECT_EQ(c.OnRunEvent(1, 0, 1), 0) << b->Log();
+    EXPECT_EQ(b->P(T3::COOLID).IntValue, 2);
+    EXPECT_EQ(c.Coil().Input.outsideFluid, 1);
+    EXPECT_EQ(GetCoilObject(c.CoilID).sections[0].geometry.finType, 202);
+    EXPECT_DOUBLE_EQ(c.NodeBottom[0], 0.8);
+    EXPECT_DOUBLE_EQ(c.NodeTop[1], 0.8);
+}
+
+TEST(WrapTankCoil003, FailedBuildIsTheSetUpsResult)
+{
+    // File mode with a circuitry file that is not there.
+    auto b = BuildUniform("P\t0\ts\tCircuitry_file\t0\tmissing.circ\t!\n");
+    EXPECT_NE(b->Status, 0);
+    EXPECT_NE(b->Log().find("missing.circ"), std::string::npos) << b->Log();
+}
+
+TEST(WrapTankCoil004, HotWaterCoilSolvesAndSharesItsHeat)
+{
+    miratest::ScopedWorkDir dir;
+    miratest::WriteFile("tank.sys", miratest::ReadFile(miratest::Fixture("components/WrapTankCoil004.sys")));
+    comptest::WriteControlFile("tank.sys", "R410A");
+    HXErrLog.ClearError("test", "");
+    comptest::SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    auto& c = *dynamic_cast<WrapTankCoil004*>(runner.Network().GetComponent(0));
+    EXPECT_EQ(c.GetSubstanceCode(0), 1);
+    EXPECT_EQ(c.Coil().CoolantTubes, 1);
+    bool ok = false;
+    const auto V = [&](int i) { return c.GetSolvVariable(i, ok).Value; };
+    // Water entering at 160 F leaves between the tank's coldest node and its
+    // inlet; the tank takes MR (HIN - HOUT).
+    EXPECT_GT(V(FTCoil003::SPEC_EXT), 100.0);
+    EXPECT_LT(V(FTCoil003::SPEC_EXT), 160.0);
+    const double q = V(FTCoil003::MR) * (V(FTCoil003::HIN) - V(FTCoil003::HOUT));
+    EXPECT_GT(q, 0.0);
+    EXPECT_NEAR(V(FTCoil003::Q_TOT), q, 1e-3 * q);
+    double shares = 0.0;
+    for (int k = 0; k < 4; ++k) shares += V(T3::R0 + k);
+    EXPECT_NEAR(shares, 1.0, 1e-12);
+}
+
+TEST(WrapTankCoil004, TubeCoolantOutsideTheTablesIsRefused)
+{
+    auto b = Build("WrapTankCoil004.sys", IntRow(3, "TCLID", 8));
+    EXPECT_NE(b->Status, 0);
+    EXPECT_NE(b->Log().find("TCLID 8"), std::string::npos) << b->Log();
+}
+
+TEST(SubTankCoil001, BuildsItsNCoilWithFinRecords)
+{
+    auto b = Build("SubTankCoil001.sys");
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    auto& c = dynamic_cast<T3&>(*b->Coil);
+    EXPECT_EQ(b->P(SubTankCoil001::HTADJ_NAT_D).Key, "HTADJ_NAT_D");
+    EXPECT_EQ(b->P(FTCoil003::FINDENSITY).Key, "FINDENSITY");
+    EXPECT_EQ(c.SegCount, 12);
+    EXPECT_EQ(c.CircuitCount, 2);
+    EXPECT_NEAR(Height(c.CoilID, 1, 0), 1.0, 1e-12);
+    EXPECT_EQ(c.GetRunSwitches()[0], 1) << "an N coil lets equal circuits share results";
 }
 
 }  // namespace
