@@ -634,6 +634,11 @@ int FTCoil010::GetPartials(PartialMatrix& partials)
         set(HUMO, -1.0);
     }
     partials.NextEquation();
+    // The link's air values are shared by every system of the coil and
+    // carry the solving indices of whichever member was given its variables
+    // last: point them at this member's own air variables, or its section
+    // rows would land in another member's columns.
+    LinkNodeIDs();
     LetNodeValues();
     if (link_ == nullptr) return -1;
     return link_->PushSectionPartials(partials, s_) == 0 ? 0 : -1;
