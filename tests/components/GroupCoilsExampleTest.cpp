@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "coil/CoilHandles.h"
 #include "components/hx/GroupHX.h"
 #include "components/hx/InterlacedCoil.h"
 #include "components/hx/WrapTankCoil.h"
@@ -97,6 +98,35 @@ TEST(GroupCoilsExample, InterlacedEvaporatorClosesTheAirAndRefrigerantBalances)
         EXPECT_NEAR(s->V(2, G::QTOT), sum, 1e-3 * std::fabs(sum));
         EXPECT_NEAR(air, sum, 0.01 * std::fabs(sum)) << off;
         EXPECT_LT(s->V(2, G::TMIXOUT), s->V(2, G::TIN));
+
+        // Only the group runs the shared coil. Its last run left each fed
+        // section's states at the section's two junctions: an evaporator
+        // runs the listed circuit backwards, so the refrigerant enters at
+        // junction 2k + 1 and leaves at 2k. The copy-back of a system's
+        // section results closes the refrigerant's balance over it. The
+        // switched-off system's odd tubes carry nothing.
+        const int id = g->GetCoilID();
+        TXP state;
+        double dT = 0.0, flux = 0.0;
+        for (int k = 0; k < active; ++k) {
+            auto* m = dynamic_cast<M*>(s->Runner.Network().GetComponent(k));
+            ASSERT_NE(m, nullptr);
+            m->TakeCoilResults();
+            ASSERT_EQ(GetCoilJuncRef(2 * k + 1, 1, state, dT, id), 0);
+            // Within the round trip of a two-phase state through T, X, P.
+            EXPECT_NEAR(TXPtoHP(state).H / kJPerKgPerBtuLb, s->V(k, M::HIN), 0.1) << k;
+            ASSERT_EQ(GetCoilJuncRef(2 * k, 1, state, dT, id), 0);
+            const double hExit = TXPtoHP(state).H / kJPerKgPerBtuLb;
+            const double q = s->V(k, M::MR) * (s->V(k, M::HIN) - hExit);
+            EXPECT_NEAR(s->V(k, M::Q_TOT), q, 0.005 * std::fabs(q)) << k;
+            EXPECT_NEAR(s->V(k, M::A_TP), 1.0 - s->V(k, M::A_V) - s->V(k, M::A_L), 1e-12);
+        }
+        if (off) {
+            for (int t : {1, 7, 11}) {
+                GetCoilTubRef(1, t, 1, state, flux, id);
+                EXPECT_EQ(state.T, -999.0) << t;
+            }
+        }
     }
 }
 
@@ -135,3 +165,4 @@ TEST(GroupCoilsExample, TwoTankCoilsCombineTheirNodeSharesByHeat)
 }
 
 }  // namespace
+

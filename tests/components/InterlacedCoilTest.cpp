@@ -12,6 +12,8 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "base/ResidualVector.h"
+#include "coil/ThreePhaseModel.h"
 #include "components/hx/InterlacedCoil.h"
 #include "network/ComponentFactory.h"
 #include "tests/components/FTCoilBuild.h"
@@ -380,6 +382,55 @@ TEST(InterlacedCoil, GroupRowsAgainstCentralDifferences)
     o.Forward = {{G::TIN, 0.1, {2, 3}}, {G::WIN, 1e-4, {2, 3}}, {G::TMIXOUT, 0.1, {3}}, {G::WMIXOUT, 1e-4, {3}}};
     const comptest::PartialsReport r = h.CheckPartials(o);
     EXPECT_TRUE(r.Ok) << r.Message;
+}
+
+// Member rows against central differences of their own residuals, with the
+// other members of the coil present: the link's air values are shared, and
+// a member's section rows must land in its own air columns, not in those of
+// the member that was given its variables last.
+TEST(InterlacedCoil, MemberRowsAgainstCentralDifferencesInASharedCoil)
+{
+    auto b = BuildThree(true);
+    ASSERT_EQ(b->Status, 0) << b->Log();
+    G& g = *b->Group;
+    ASSERT_EQ(g.SelfGuess(), 0);
+    M& m = *b->Member(0);
+    comptest::ComponentHarness h(m);
+    h.FreeAll();
+    comptest::PartialsOptions o;
+    o.RelTol = 1e-5;
+    o.AbsTol = 1e-6;
+    std::vector<int> model;
+    for (int i = M::kOwnRows; i < M::kEquations; ++i) model.push_back(i);
+    o.Forward = {{M::TSIN, M::kTsinStep, {0, 1}},
+                 {M::POUT, M::kSupSubStep, {3}},
+                 {M::HOUT, M::kSupSubStep, {3}},
+                 {M::TSIN, ThreePhaseModel::kTsinStep, model},
+                 {M::HIN, ThreePhaseModel::kHinStep, model},
+                 {M::HOUT, ThreePhaseModel::kHinStep, model}};
+    const comptest::PartialsReport r = h.CheckPartials(o);
+    EXPECT_EQ(r.ResidualRows, M::kEquations);
+    EXPECT_EQ(r.PartialRows, M::kEquations);
+    EXPECT_TRUE(r.Ok) << r.Message;
+
+    // Member 2 takes its variables after member 0, on columns of its own.
+    bool ok = true;
+    M& last = *b->Member(2);
+    const int theirs[] = {M::FLD_FLOW_RATE, M::DP_FLD, M::TO_FLD, M::TI_FLD};
+    for (int k = 0; k < 4; ++k) last.GetSolvVariable(theirs[k], ok).SetFullIndex(60 + k);
+    last.LinkNodeIDs();
+    PartialMatrix pm;
+    pm.Allocate(64);
+    pm.Zero();
+    ASSERT_EQ(m.GetPartials(pm), 0);
+    const int own = m.GetSolvVariable(M::TO_FLD, ok).CurrentIndex;
+    ASSERT_GE(own, 0);
+    double onOwn = 0.0;
+    for (int row = M::kOwnRows; row < M::kEquations; ++row) {
+        onOwn += std::fabs(pm.GetPartial(row, own));
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(pm.GetPartial(row, 60 + k), 0.0) << "row " << row;
+    }
+    EXPECT_GT(onOwn, 0.0) << "the section rows depend on the member's air exit";
 }
 
 }  // namespace
