@@ -13,6 +13,8 @@
 #include "components/hx/EffectivenessHX.h"
 #include "components/hx/FTCoil.h"
 #include "components/hx/FTCoilGenerated.h"
+#include "components/hx/GroupHX.h"
+#include "components/hx/InterlacedCoil.h"
 #include "components/hx/MHXCoil.h"
 #include "components/hx/SegToSegHX.h"
 #include "components/hx/WrapTankCoil.h"
@@ -152,16 +154,16 @@ constexpr ComponentTypeEntry kTypes[] = {
     {101, "AirState001", nullptr},
     {102, "EnergyWheel002", nullptr},
     {103, "EnergyWheel003", nullptr},
-    {104, "GroupTPHX001", nullptr},
-    {105, "FTCoil010", nullptr},
-    {106, "InterlacedFTC001", nullptr},
+    {104, "GroupTPHX001", &Make<GroupTPHX001>},
+    {105, "FTCoil010", &Make<FTCoil010>},
+    {106, "InterlacedFTC001", &Make<InterlacedFTC001>},
     {107, "Ejector002", &Make<Ejector002>},
     {108, "AirMixer002", nullptr},
     {109, "TransCool001", nullptr},
     {110, "TransHeat001", nullptr},
     {111, "LiqDessicant001", nullptr},
     {112, "WrapTankCoil004", &Make<WrapTankCoil004>},
-    {113, "GroupWrapHX001", nullptr},
+    {113, "GroupWrapHX001", &Make<GroupWrapHX001>},
     {114, "TableReader001", nullptr},
     {115, "TableReader002", nullptr},
     {116, "GroupTable001", nullptr},

@@ -1,5 +1,6 @@
 #include "components/hx/CoilCoefficientFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -105,6 +106,39 @@ int ReadCoilCoefficientFile(const std::string& file, const std::string& location
         at = text.find('\n', mark);
     }
     return 0;
+}
+
+double CurveFitExitState(const CoilCurveFit& fit, bool evaporator, double current, double tdb, double twb,
+                         double tdb1, double twb1)
+{
+    static constexpr double kLimit = 1e6;
+    double value = std::clamp(current, -kLimit, kLimit);
+    const auto& A = fit.A;
+    const auto& B = fit.B;
+    if (evaporator) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        if (fit.FormH) {
+            x = tdb1, y = twb1, z = tdb;
+        } else if (fit.FormI) {
+            x = tdb, y = tdb1, z = twb1;
+        } else {
+            return value;
+        }
+        const double poly = B[4] + B[5] * x + B[6] * x * x + B[7] * y + B[8] * y * y + B[9] * z + B[10] * z * z +
+                            B[11] * x * y + B[12] * x * z + B[13] * y * z;
+        return std::clamp(B[2] + B[3] * poly, std::min(B[0], B[1]), std::max(B[0], B[1]));
+    }
+    double x = 0.0, y = 0.0;
+    if (fit.FormC) {
+        x = tdb1, y = twb;
+    } else if (fit.FormD) {
+        x = tdb, y = tdb1;
+    } else {
+        return value;
+    }
+    const double poly = A[4] + A[5] * x + A[6] * x * x + A[7] * x * x * x + A[8] * y + A[9] * y * y +
+                        A[10] * y * y * y + A[11] * x * y + A[12] * x * x * y + A[13] * x * y * y;
+    return std::clamp(A[2] + A[3] * poly, std::min(A[0], A[1]), std::max(A[0], A[1]));
 }
 
 }  // namespace hx

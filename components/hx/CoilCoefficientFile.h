@@ -46,4 +46,10 @@ struct CoilCurveFit {
 // as it was, so no curve fit is used; always 0.
 int ReadCoilCoefficientFile(const std::string& file, const std::string& location, ErrLog& log, CoilCurveFit& fit);
 
+// The exit state the fits give at the reference temperatures (dry and wet
+// bulb, and their secondary values), clamped to the fit's bounds; `current`
+// (itself limited to +-1e6) when no form of the coil's kind is set.
+double CurveFitExitState(const CoilCurveFit& fit, bool evaporator, double current, double tdb, double twb,
+                         double tdb1, double twb1);
+
 }  // namespace hx

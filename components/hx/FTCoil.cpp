@@ -908,41 +908,7 @@ int FTCoil003::ReadCoilCoefficients(const std::string& file)
 
 void FTCoil003::ApplyCurveFit()
 {
-    static constexpr double kLimit = 1e6;
-    double value = std::clamp(V(SPEC_EXT).Value, -kLimit, kLimit);
-    const auto& A = fit_.A;
-    const auto& B = fit_.B;
-    if (evaporator_) {
-        double x = 0.0, y = 0.0, z = 0.0;
-        bool fitted = true;
-        if (fit_.FormH) {
-            x = V(TDBREF1).Value, y = V(TWBREF1).Value, z = V(TDBREF).Value;
-        } else if (fit_.FormI) {
-            x = V(TDBREF).Value, y = V(TDBREF1).Value, z = V(TWBREF1).Value;
-        } else {
-            fitted = false;
-        }
-        if (fitted) {
-            const double poly = B[4] + B[5] * x + B[6] * x * x + B[7] * y + B[8] * y * y + B[9] * z +
-                                B[10] * z * z + B[11] * x * y + B[12] * x * z + B[13] * y * z;
-            value = std::clamp(B[2] + B[3] * poly, std::min(B[0], B[1]), std::max(B[0], B[1]));
-        }
-    } else {
-        double x = 0.0, y = 0.0;
-        bool fitted = true;
-        if (fit_.FormC) {
-            x = V(TDBREF1).Value, y = V(TWBREF).Value;
-        } else if (fit_.FormD) {
-            x = V(TDBREF).Value, y = V(TDBREF1).Value;
-        } else {
-            fitted = false;
-        }
-        if (fitted) {
-            const double poly = A[4] + A[5] * x + A[6] * x * x + A[7] * x * x * x + A[8] * y + A[9] * y * y +
-                                A[10] * y * y * y + A[11] * x * y + A[12] * x * x * y + A[13] * x * y * y;
-            value = std::clamp(A[2] + A[3] * poly, std::min(A[0], A[1]), std::max(A[0], A[1]));
-        }
-    }
-    V(SPEC_EXT).Value = value;
+    V(SPEC_EXT).Value = hx::CurveFitExitState(fit_, evaporator_, V(SPEC_EXT).Value, V(TDBREF).Value,
+                                              V(TWBREF).Value, V(TDBREF1).Value, V(TWBREF1).Value);
     V(SPEC_EXT).SetFixed(true);
 }

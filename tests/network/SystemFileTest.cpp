@@ -91,6 +91,7 @@ const BuildCase kCases[] = {
     {"group_missing_member.sys", -1,
      {"NRSys001::BindGroupMembers | no such a member component 5", B + "wrong connection", B + "L\tC\t0\t0\t0\t0\t"}},
     {"group_refused_member.sys", -1, {B + "wrong component", B + "C\t2\t0\t"}},
+    {"group_refused_by_link.sys", -1, {B + "wrong connection", B + "L\tC\t0\t0\t0\t0\t"}},
     // Finished by the end of the file: the binding's own row, none of Build.
     {"group_self_member.sys", -1, {"NRSys001::BindGroupMembers | no such a member component 0"}},
     {"let_fails_at_end.sys", -1, {}},
@@ -258,6 +259,13 @@ TEST_F(BuildTest, GroupMembersAreBoundBeforeTheGroupIsFinished)
     auto* group = dynamic_cast<nettest::GroupDouble*>(net_.GetComponent(2));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->Members, (std::vector<Component001*>{net_.GetComponent(1), net_.GetComponent(0)}));
+}
+
+TEST_F(BuildTest, GroupOfNoMemberPositionsIsFinishedLikeAnyComponent)
+{
+    ASSERT_EQ(BuildFixture("group_count_zero.sys"), 0);
+    // A member count of 0 asks for no id, so member 0 is never bound.
+    EXPECT_EQ(nettest::Events(), (std::vector<std::string>{"let 0", "let 1"}));
 }
 
 TEST_F(BuildTest, RefusedGroupMemberSkipsLetCoefficients)

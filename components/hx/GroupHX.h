@@ -1,0 +1,108 @@
+#pragma once
+// Group exchangers: components that couple two detailed coils of the same
+// system between outer updates. They add no equation and solve nothing.
+//
+// GroupTPHX001 (type 104), "HEX\tGROUP OF TWO SEGMENT-TO-SEGMENT HXS EXCHANGE
+// BOUNDARY CONDITIONS": two coils of the FTCoil003 family (COMPID1,
+// COMPID2, standing before the group) whose tubes face each other segment by
+// segment, e.g. the two passes of a refrigerant-to-refrigerant exchanger.
+// From the fifth outer update of a run on, the mean refrigerant temperature
+// of every segment of circuit 0 of each coil, less Trefer, and its inside
+// coefficient become the outside boundary temperature [C] and boundary
+// heat-transfer value of the facing segment of the other coil; counter flow
+// (FLOWPAT 0) reverses the tube order. From the twelfth update on each new
+// boundary is the mean of the fresh and the previous value.
+// Parameters: 0 COMPID1, 1 COMPID2, 2 FLOWPAT (0 counter flow), 3
+// CHANGEBOUND (1 exchange). Variable: 0 Trefer [F] (given on a V row).
+// The coils must have the same circuits, tubes per circuit and segments per
+// tube, at most 1000 cells (tubes per circuit x segments); a refused layout
+// leaves the group idle.
+//
+// GroupWrapHX001 (type 113), "HEX\tGROUP OF TWO WRAPPED-COILS IN ONE TANK":
+// two ten-node tank coils (the WrapTankCoil003 family) on one tank combined
+// into one heat source or sink: once both members have done their node work
+// in an outer update, QTOT = Q1 + Q2, R_k = |Q1 R1_k + Q2 R2_k| / sum over
+// the nodes of (Q1 R1 + Q2 R2), and TMAX_k the lower (HOTCOOL 1, cooling
+// coils) or higher (HOTCOOL 0, heating) of the members' node limits [F].
+// Parameters: 0 COMPID1, 1 COMPID2, 2 HOTCOOL. Variables: 0 QTOT [Btu/h],
+// 1-10 R0 .. R9 [-], 11-20 TMAX0 .. TMAX9 [F].
+
+#include <array>
+
+#include "components/control/GroupComponent001.h"
+
+class FTCoil003;
+class WrapTankCoil003;
+
+class GroupTPHX001 : public GroupComponent001 {
+public:
+    static constexpr int kTypeNumber = 104;
+    static constexpr int kCells = 1000;
+    enum Param : int { COMPID1 = 0, COMPID2, FLOWPAT, CHANGEBOUND };
+    enum Var : int { Trefer = 0 };
+
+    GroupTPHX001();
+
+    int UpdateModel(int pass) override;
+    int LetCoefficients() override;
+    std::string GetTitle() const override;
+    // Only coils of the FTCoil003 family, at positions 0 and 1.
+    int LinkMember(Component001* member, int position) override;
+    int GetMemberCount() override { return 2; }
+    int GetMemberID(int position) override;
+
+    struct Layout {
+        int CoilID = 0;
+        int TubesPerCircuit = 0;
+        int SegsPerTube = 0;
+        int Circuits = 0;
+    };
+    const Layout& GetLayout(int side) const { return side == 0 ? layout1_ : layout2_; }
+    bool IsExchanging() const { return valid_; }
+    // Cell k of the values taken from coil `side` (0 or 1).
+    double GetBoundT(int side, int k) const;
+    double GetBoundH(int side, int k) const;
+
+private:
+    // Reads coil `side`'s values into its arrays; marks the cells that had
+    // a refrigerant state.
+    void TakeBoundaries(const Layout& from, int counter, std::array<double, kCells>& T,
+                        std::array<double, kCells>& H, std::array<bool, kCells>& fresh) const;
+    bool ReadLayout(FTCoil003* member, Layout& layout, const char* side);
+
+    std::array<Parameter, 4> params_;
+    std::array<SolvVariable, 1> vars_;
+    FTCoil003* member1_ = nullptr;
+    FTCoil003* member2_ = nullptr;
+    Layout layout1_;
+    Layout layout2_;
+    std::array<double, kCells> boundH1_{};
+    std::array<double, kCells> boundT1_{};
+    std::array<double, kCells> boundH2_{};
+    std::array<double, kCells> boundT2_{};
+    bool valid_ = false;
+};
+
+class GroupWrapHX001 : public GroupComponent001 {
+public:
+    static constexpr int kTypeNumber = 113;
+    static constexpr int kNodes = 10;
+    enum Param : int { COMPID1 = 0, COMPID2, HOTCOOL };
+    enum Var : int { QTOT = 0, R0 = 1, TMAX0 = 11 };
+
+    GroupWrapHX001();
+
+    int UpdateModel(int pass) override;
+    int LetCoefficients() override { return 0; }
+    std::string GetTitle() const override;
+    // Only tank coils of the WrapTankCoil003 family, at positions 0 and 1.
+    int LinkMember(Component001* member, int position) override;
+    int GetMemberCount() override { return 2; }
+    int GetMemberID(int position) override;
+
+private:
+    std::array<Parameter, 3> params_;
+    std::array<SolvVariable, 21> vars_;
+    WrapTankCoil003* member1_ = nullptr;
+    WrapTankCoil003* member2_ = nullptr;
+};

@@ -1,0 +1,1115 @@
+#include "components/hx/InterlacedCoil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "coil/CoilHandles.h"
+#include "components/hx/CoilBuilderText.h"
+#include "components/hx/FTCoil.h"
+#include "components/hx/HXSupport.h"
+#include "components/refrigerant/RefrigerantUnits.h"
+#include "properties/aircoolant/OutsideLibProperties.h"
+#include "properties/fluids/RefrPropBase001.h"
+#include "properties/tables/RefrPropertyDefinition.h"
+
+using refrigerant::Known;
+using refrigerant::SetDirectOutput;
+
+namespace {
+
+constexpr int kEnglish = 2;
+constexpr int kMoistAir = 0;
+constexpr int kHumidityRatio = 0;
+constexpr int kDampFrom = 15;
+constexpr double kInH2OPerPsi = 6894.757 / 249.08891;
+constexpr double kWrappedLiquidT = 58.0;  // F, lowest exit of a tank-wrapped condenser
+constexpr double kMinQuality = 0.001;
+
+// Output arrays and coil values of a run.
+constexpr int kExitQuality = 1;
+constexpr int kCharge = 3;
+constexpr int kSubcooling = 5;
+constexpr int kHeat = 6;
+constexpr int kVapourFraction = 7;
+constexpr int kLiquidFraction = 8;
+constexpr int kPressureDrop = 9;
+constexpr int kInletTotal = 1;
+constexpr int kMassFlowTotal = 2;
+
+constexpr int kNodeVars[gCoil_Wrapper::kSectionValues] = {
+    FTCoil010::TSIN, FTCoil010::HIN,  FTCoil010::HOUT, FTCoil010::MR,  FTCoil010::A_V,  FTCoil010::A_TP,
+    FTCoil010::A_L,  FTCoil010::Q_V,  FTCoil010::Q_TP, FTCoil010::Q_L, FTCoil010::DP_R, FTCoil010::CHARGE};
+
+bool Usable(double x) { return std::isfinite(x) && x != kOutsideLibFailed && x != kUnknownSelector; }
+double OutputValue(double x) { return std::isfinite(x) ? x : kOutsideLibFailed; }
+double Density(double v) { return Usable(v) && v > 0.0 ? 1.0 / v : kOutsideLibFailed; }
+
+}  // namespace
+
+// ==== FTCoil010 =================================================================================
+
+FTCoil010::FTCoil010()
+{
+    TypeID = kTypeNumber;
+    // The records are FTCoil003's, taken from a coil of that class so the
+    // two tables can never drift apart.
+    {
+        FTCoil003 proto;
+        bool ok = true;
+        for (int i = 0; i < kParameters; ++i) P(i) = proto.GetParameter(i, ok);
+        for (int i = 0; i < kVariables; ++i) V(i) = proto.GetSolvVariable(i, ok);
+    }
+    Parameter& id = P(SYSid);
+    id.Define('i', kNoUnit, "SYSid", "system id in the interlaced coil; starting from 0");
+    id.IntValue = Parameter::kUnsetInt;
+    id.Value = Parameter::kUnsetDouble;
+    id.Description = "system id in the interlaced coil; starting from 0";
+    P(AirHTFD).Value = Parameter::kUnsetDouble;
+    P(AirHTFD).Description = "Air side Heat Transfer Degradation Factor due to Frost Formation";
+    V(SHR).Description = "coil sensible heat tranfer ratio, output only";
+    // Values are used as given: no record converts.
+    for (Parameter& p : params_) p.InternalUnit = p.InputUnit = kNoUnit;
+    for (SolvVariable& v : vars_) v.InternalUnit = v.InputUnit = kNoUnit;
+
+    LetRecords(vars_, params_);
+    LetReducedRecords(reduced_);
+    SetResidualCount(kEquations);
+}
+
+std::string FTCoil010::GetTitle() const { return "HEX\tSEG-TO-SEG FIN-TUBE MODEL W CIRCUITRY INPUT"; }
+
+int FTCoil010::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
+{
+    massFlow = FLD_FLOW_RATE;
+    pressure = P_FLD;
+    temperature = TI_FLD;
+    fraction = HUMI;
+    return 0;
+}
+
+int FTCoil010::GetOutPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
+{
+    massFlow = FLD_FLOW_RATE;
+    pressure = P_FLD;
+    temperature = TO_FLD;
+    fraction = HUMO;
+    return 0;
+}
+
+gCoil_Wrapper::Section* FTCoil010::Section()
+{
+    if (link_ == nullptr || s_ < 0 || static_cast<std::size_t>(s_) >= link_->Sections.size()) return nullptr;
+    return &link_->Sections[static_cast<std::size_t>(s_)];
+}
+
+const gCoil_Wrapper::Section* FTCoil010::Section() const
+{
+    return const_cast<FTCoil010*>(this)->Section();
+}
+
+// ---- Property calls ------------------------------------------------------------------------
+
+double FTCoil010::Prop(double (RefrPropBase001::*op)(const std::string&, double, double, int, double, int),
+                       double a, double b, double conc) const
+{
+    if (FluidObject0 == nullptr) {
+        GetLog().RaiseError("FTCoil010", "no fluid object");
+        return RefrPropBase001::kFailed;
+    }
+    return (FluidObject0->*op)(SubstanceName0, a, b, kEnglish, conc, 0);
+}
+
+double FTCoil010::PTtoHvap(double p, double t, double v) const
+{
+    if (FluidObject0 == nullptr) {
+        GetLog().RaiseError("FTCoil010", "no fluid object");
+        return RefrPropBase001::kFailed;
+    }
+    return FluidObject0->PTtoHvap(SubstanceName0, p, t, v, kEnglish, -1.0, 0);
+}
+
+void FTCoil010::SetFluidConcentration() const
+{
+    if (FluidObject0 != nullptr) FluidObject0->LetConcentration(SubstanceName0, V(concentration).Value);
+}
+
+double FTCoil010::CriticalPressure() const
+{
+    double pc = 0.0;
+    double tc = 0.0;
+    if (FluidObject0 == nullptr || FluidObject0->GetCritical(SubstanceName0, pc, tc, kEnglish) != 0 ||
+        !(pc > 0.0))
+        return std::numeric_limits<double>::max();
+    return pc;
+}
+
+// ---- Set-up ------------------------------------------------------------------------------------
+
+void FTCoil010::SetCoilLink(gCoil_Wrapper& link, int index)
+{
+    link_ = &link;
+    s_ = index;
+    P(SYSid).IntValue = index;
+    P(SYSid).Value = index;
+}
+
+std::string FTCoil010::GeometryString(double frost) const
+{
+    hx::CoilBuilderText t;
+    t.Int(P(FINTYP).IntValue);
+    for (int i : {FINLEN, FINDEP, FINTHICK, FINDENSITY, FINCONDUCT, HOLENUM, TUBNUM}) t.Real(P(i).Value);
+    t.Int(P(TUBTYP).IntValue);
+    for (int i : {TUBLENGTH, CASELENGTH, TUBEID, TUBOD, TUBWTHICK, TUBCONDUCT, Pt, Pr, RADBEND, ROWNUM})
+        t.Real(P(i).Value);
+    for (int i = HTADJ_AIR_D; i <= DPADJ_AIR_W; ++i) {
+        const bool heat = i == HTADJ_AIR_D || i == HTADJ_REF || i == HTADJ_AIR_S || i == HTADJ_REF_S ||
+                          i == HTADJ_AIR_W;
+        t.Real(heat ? P(i).Value * frost : P(i).Value);
+    }
+    t.Real(P(AirHTFD).Value);
+    return t.Finish();
+}
+
+int FTCoil010::LetCoefficients()
+{
+    static constexpr const char* kWhere = "FTCoil010::LetCoefficients";
+    s_ = std::max(P(SYSid).IntValue, 0);
+    if (!CoolantTubes()) {
+        const int code = P(LKTBLE).IntValue == 2 ? -2 : -1;
+        SubstanceCode0 = code;
+        SubstanceCode1 = code;
+    }
+    // The system builder finishes the member before the group lends it the
+    // coil: the substance numbers are all it can settle now.
+    if (link_ == nullptr) return 0;
+
+    int status = 0;
+    if (P(RefDPheader).Value != 0.0 && !(P(RefDPmr).Value > 0.0)) {
+        GetLog().RaiseError(kWhere, "reference flow RefDPmr of the header drop not positive");
+        status -= 1;
+    }
+    int build = 0;
+    if (setup_) {
+        const int mode = P(Evap_or_Cond).IntValue;
+        bool evaporator = true;
+        link_->Input.outletPressureMode = 0;
+        if (mode == 0) {
+            evaporator = false;
+        } else if (mode == -1) {
+            evaporator = false;
+            P(FINTYP).IntValue = 205;
+            link_->OwnerSwitch = 1;
+        } else if (mode != 1) {
+            link_->Input.outletPressureMode = 1;
+        }
+        if (s_ == 0) geometry_ = GeometryString(1.0);
+        evaporator_ = evaporator;
+        link_->UAGiven = 0;
+        if (s_ == 0) {
+            build = link_->BuildCoil(evaporator_ ? 1 : 0, P(RefDPheader).IntValue, circuitryFile_, geometry_);
+            if (build != 0)
+                GetLog().RaiseError(kWhere, "coil not built from circuitry file \"" + circuitryFile_ + "\"");
+            link_->LetSpecifiedState(P(EXTSPECSTATE).IntValue);
+            SetLookupTables(P(LKTBLE).IntValue);
+        }
+    }
+    P(RefDPheader).IntValue = link_->GetCoilID();
+    const int setup = FinishSetup();
+    int scale = SetCircuitScale(P(CIRCSCALE).Value);
+    if (scale != 0) GetLog().RaiseError(kWhere, "circuit scale CIRCSCALE not positive");
+    return status + build + setup + scale;
+}
+
+void FTCoil010::CopyCoefficients()
+{
+    const gCoil_Wrapper::Section* s = Section();
+    if (s == nullptr) return;
+    for (int i = 0; i < kReducedCount; ++i) {
+        reduced_[static_cast<std::size_t>(i)].Value = s->Coefficients[i];
+        reduced_[static_cast<std::size_t>(i)].SetFixed(true);
+    }
+}
+
+int FTCoil010::FinishSetup()
+{
+    CopyCoefficients();
+    if (link_ != nullptr) link_->LetPropPath(Folder);
+    const bool heatIn = evaporator_;
+    if (!V(HIN).Fixed) V(HIN).SetComputedOutput(heatIn);
+    if (!V(HOUT).Fixed) V(HOUT).SetComputedOutput(!heatIn);
+    return 0;
+}
+
+int FTCoil010::SetCircuitScale(double x)
+{
+    if (link_ == nullptr || !(x > 0.0) || !std::isfinite(x)) return -1;
+    link_->CircuitScale = x;
+    return 0;
+}
+
+int FTCoil010::SetLookupTables(int n)
+{
+    if (s_ == 0 && link_ != nullptr) link_->UseFluidObject = n == 0 ? 1 : 0;
+    return 0;
+}
+
+void FTCoil010::ApplyInputs()
+{
+    if (IsInput(V(TWB))) {
+        V(HUMI).Value = HumidityToW(V(P_FLD).Value, V(TI_FLD).Value, V(TWB).Value);
+        V(HUMI).SetFixed(true);
+    }
+    if (IsInput(V(TREFIN))) {
+        const double v = Prop(&RefrPropBase001::PTtoV, V(PIN).Value, V(TREFIN).Value);
+        V(HIN).Value = PTtoHvap(V(PIN).Value, V(TREFIN).Value, v);
+        V(HIN).SetFixed(true);
+    }
+}
+
+int FTCoil010::OnRunEvent(int event, int, int isParameter)
+{
+    static constexpr const char* kWhere = "FTCoil010::OnRunEvent";
+    // Only system 0 speaks for the shared coil.
+    if (s_ > 0) {
+        Refresh = false;
+        return 0;
+    }
+    int r = 0;
+    const double a = P(AirHTFD).Value;
+    const bool frosting = a > 0.01 && a < 1.0;
+    if (event == 0) {
+        if (isParameter == 1) Refresh = true;
+    } else if (event == 1 && link_ != nullptr) {
+        ApplyInputs();
+        const double ti = V(TI_FLD).Value;
+        const bool wet = FluidRH(ti, V(HUMI).Value, V(P_FLD).Value, kMoistAir, kHumidityRatio) > 0.75;
+        frostFactor_ = frosting && ti > 17.0 && ti < 47.0 && wet ? a : 1.0;
+        geometry_ = GeometryString(frostFactor_);
+        const int strings = link_->LetTubFinStrings(geometry_, P(RefDPheader).IntValue);
+        if (strings != 0) GetLog().RaiseError(kWhere, "section geometry not read");
+        const int scale = SetCircuitScale(P(CIRCSCALE).Value);
+        if (scale != 0) GetLog().RaiseError(kWhere, "circuit scale CIRCSCALE not positive");
+        r = strings + scale;
+    }
+    if (frosting) Refresh = true;
+    return r;
+}
+
+// ---- Guesses ------------------------------------------------------------------------------------
+
+int FTCoil010::SelfGuess()
+{
+    if (link_ == nullptr) return 0;
+    if (SubstanceCode0 == -2) SubstanceName0 = SubstanceName1;
+    if (CoolantTubes()) {
+        link_->LetCoolantType(P(RefDPmr).IntValue, FluidObject0);
+        link_->LetSubstance("NNN", FluidObject0);
+    } else {
+        link_->LetSubstance(SubstanceName0, FluidObject0);
+        link_->IdentifyRefrTables(SubstanceName0, FluidObject0);
+    }
+    SetFluidConcentration();
+    ApplyInputs();
+    link_->LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
+    link_->FluidInletT.Value = V(TI_FLD).Value;
+    V(SHR).Value = 1.0;
+    V(SHR).SetFixed(true);
+    link_->SupercriticalPressure = kNoSupercritical;
+
+    const auto txtop = [this](double t) { return Prop(&RefrPropBase001::TXtoP, t, 1.0); };
+    const auto ptov = [this](double p, double t) { return Prop(&RefrPropBase001::PTtoV, p, t); };
+    if (evaporator_) {
+        double p = 0.0, t = 0.0;
+        if (Known(V(POUT))) {
+            p = V(POUT).Value;
+            t = Prop(&RefrPropBase001::PXtoT, p, 1.0);
+        } else {
+            t = Known(V(TSIN)) ? V(TSIN).Value - 1.0 : 50.0;
+            p = txtop(t);
+        }
+        const double hv = PTtoHvap(p, t + 10.0, ptov(p, t + 10.0));
+        const double hl = Prop(&RefrPropBase001::PXtoH, p, 0.2);
+        V(HIN).SetGuess(hl);
+        V(HOUT).SetGuess(hv);
+        V(A_V).SetGuess(0.2);
+        V(A_TP).SetGuess(0.8);
+        V(A_L).SetGuess(0.0);
+        if (Known(V(MR))) {
+            const double m = V(MR).Value;
+            V(Q_V).SetGuess(0.1 * m * (hl - hv));
+            V(Q_TP).SetGuess(0.9 * m * (hl - hv));
+            V(Q_L).SetGuess(0.0);
+        }
+        V(DP_R).SetGuess(3.0);
+        V(CHARGE).SetGuess(1.0);
+        V(TSIN).SetGuess(t + 1.0);
+        V(PIN).SetGuess(p + 3.0);
+        V(POUT).SetGuess(p);
+        V(TO_FLD).SetGuess(V(TI_FLD).Value - 20.0);
+        V(Q_TOT).SetGuess(V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value);
+        V(SPEC_EXT).SetGuess(10.0);
+        V(HUMO).SetGuess(link_->Input.outsideFluid >= 0 ? V(HUMI).Value : 0.8 * V(HUMI).Value);
+    } else {
+        double p = 0.0, t = 0.0;
+        bool supercritical = false;
+        if (Known(V(PIN))) {
+            p = V(PIN).Value;
+            if (p > CriticalPressure()) {
+                supercritical = true;
+                link_->SupercriticalPressure = p;
+                if (gCoil_Wrapper::Section* s = Section()) s->ZoneMode = 1;
+                t = p;
+            } else {
+                t = Prop(&RefrPropBase001::PXtoT, p, 1.0);
+            }
+        } else {
+            t = Known(V(TSIN)) ? V(TSIN).Value : 110.0;
+            p = txtop(t);
+        }
+        double h1 = 0.0, h2 = 0.0;
+        if (supercritical) {
+            h1 = PTtoHvap(p, 170.0, ptov(p, 170.0));
+            h2 = PTtoHvap(p, 110.0, ptov(p, 170.0));
+        } else {
+            h1 = PTtoHvap(p, t + 30.0, ptov(p, t + 30.0));
+            h2 = Prop(&RefrPropBase001::PTtoHliq, p, t - 10.0);
+        }
+        V(HIN).SetGuess(h1);
+        V(HOUT).SetGuess(h2);
+        V(A_V).SetGuess(0.15);
+        V(A_TP).SetGuess(0.7);
+        V(A_L).SetGuess(0.15);
+        if (Known(V(MR))) {
+            const double m = V(MR).Value;
+            V(Q_V).SetGuess(0.05 * m * (h1 - h2));
+            V(Q_TP).SetGuess(0.9 * m * (h1 - h2));
+            V(Q_L).SetGuess(0.05 * m * (h1 - h2));
+        }
+        V(DP_R).SetGuess(10.0);
+        V(CHARGE).SetGuess(2.0);
+        V(TSIN).SetGuess(t);
+        V(PIN).SetGuess(p);
+        V(POUT).SetGuess(p - 10.0 < 1.0 ? p : p - 10.0);
+        V(TO_FLD).SetGuess(V(TI_FLD).Value + 20.0);
+        V(Q_TOT).SetGuess(V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value);
+        V(SPEC_EXT).SetGuess(supercritical ? 110.0 : 10.0);
+        V(HUMO).SetGuess(V(HUMI).Value);
+    }
+
+    gCoil_Wrapper::Section* s = Section();
+    if (Known(V(FLD_FLOW_RATE)) && s != nullptr) {
+        const double f = V(FLD_FLOW_RATE).Value;
+        double& k9 = s->Coefficients.k_F;
+        if (Known(V(DP_FLD))) {
+            if (f > 0.0) k9 = V(DP_FLD).Value / (f * f);
+        } else {
+            V(DP_FLD).SetGuess(k9 * f * f);
+        }
+    }
+    LetNodeValues();
+    return 0;
+}
+
+// ---- Section s in the equations --------------------------------------------------------------
+
+void FTCoil010::LinkNodeIDs()
+{
+    if (link_ == nullptr) return;
+    if (gCoil_Wrapper::Section* s = Section())
+        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s->Values[k].Index = V(kNodeVars[k]).CurrentIndex;
+    link_->FluidFlow.Index = V(FLD_FLOW_RATE).CurrentIndex;
+    link_->FluidDP.Index = V(DP_FLD).CurrentIndex;
+    link_->FluidExitT.Index = V(TO_FLD).CurrentIndex;
+    link_->FluidInletT.Index = V(TI_FLD).CurrentIndex;
+}
+
+void FTCoil010::LetNodeValues()
+{
+    if (link_ == nullptr) return;
+    if (gCoil_Wrapper::Section* s = Section())
+        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s->Values[k].Value = V(kNodeVars[k]).Value;
+    link_->FluidFlow.Value = V(FLD_FLOW_RATE).Value;
+    link_->FluidDP.Value = V(DP_FLD).Value;
+    link_->FluidExitT.Value = V(TO_FLD).Value;
+    link_->FluidInletT.Value = V(TI_FLD).Value;
+    link_->LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
+}
+
+void FTCoil010::GetHeatRate(double& value, int& index) const
+{
+    value = V(Q_TOT).Value;
+    index = V(Q_TOT).CurrentIndex;
+}
+
+int FTCoil010::LetSolvVariables(std::span<double> x)
+{
+    LinkNodeIDs();
+    linkedFull_ = true;
+    linkedReduced_ = false;
+    const int r = Component001::LetSolvVariables(x);
+    LetNodeValues();
+    return r;
+}
+
+int FTCoil010::LetReducedVariables(std::span<double> x)
+{
+    LinkNodeIDs();
+    linkedReduced_ = true;
+    linkedFull_ = false;
+    const int r = Component001::LetReducedVariables(x);
+    LetNodeValues();
+    return r;
+}
+
+int FTCoil010::InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
+                                         int hasUpper)
+{
+    gCoil_Wrapper::Section* s = Section();
+    if (s != nullptr) s->ZoneMode = 0;
+    const int r = InitializeReducedVariableBase(index, guess, lower, hasLower, upper, hasUpper);
+    if (s == nullptr) return r;
+    ThreePhaseCoefficients& c = s->Coefficients;
+    if (index >= 0 && index < kReducedCount) {
+        c[index] = guess;
+    } else if (index == 1000) {
+        const bool evaporator = link_->Evaporator != 0;
+        c.eps_V = evaporator ? 2.0 : 1.2;
+        c.eps_TP = evaporator ? 2.0 : 0.9;
+        c.eps_L = evaporator ? 2.0 : 0.6;
+        c.eps_1 = evaporator ? 2.0 : 0.7;
+        c.UA_V = c.UA_TP = c.UA_L = c.UA_1 = 10000.0;
+        c.dh_V = c.dh_L = 0.0;
+        c.cp_F = 0.2401;
+    }
+    return r;
+}
+
+int FTCoil010::Calculate()
+{
+    if (link_ == nullptr) return 0;
+    SetDirectOutput(V(TSIN), Prop(&RefrPropBase001::PXtoT, V(PIN).Value, 1.0));
+    LetNodeValues();
+    if (link_->LoadSection(s_) != 0) return 0;
+    if (link_->ThreePhaseModel::Calculate() != 0) return 0;
+    if (!ReducedMode) return 0;
+    const ThreePhaseState& st = link_->GetStates();
+    if (evaporator_)
+        SetDirectOutput(V(HIN), st.HIN);
+    else
+        SetDirectOutput(V(HOUT), st.HOUT);
+    SetDirectOutput(V(A_V), st.A_V);
+    SetDirectOutput(V(A_TP), st.A_TP);
+    SetDirectOutput(V(A_L), st.A_L);
+    SetDirectOutput(V(Q_V), st.Q_V);
+    SetDirectOutput(V(Q_TP), st.Q_TP);
+    SetDirectOutput(V(Q_L), st.Q_L);
+    SetDirectOutput(V(DP_R), st.DP_R);
+    SetDirectOutput(V(CHARGE), st.CHARGE);
+    SetDirectOutput(V(DP_FLD), st.DP_FLD);
+    SetDirectOutput(V(TO_FLD), st.TO_FLD);
+    SetDirectOutput(V(POUT), V(PIN).Value - V(DP_R).Value);
+    SetDirectOutput(V(Q_TOT), V(Q_V).Value + V(Q_TP).Value + V(Q_L).Value);
+    SetDirectOutput(V(SPEC_EXT), GetSupSub(V(PIN).Value - V(DP_R).Value, st.HOUT));
+    SetDirectOutput(V(HUMO), V(HUMI).Value);
+    return 0;
+}
+
+double FTCoil010::HeaderDrop(double& dcdMR)
+{
+    const double ref = P(RefDPheader).Value;
+    const double mref = P(RefDPmr).Value;
+    const double m = V(MR).Value;
+    double dp = 0.0;
+    dcdMR = 0.0;
+    if (ref != 0.0 && mref > 0.0) {
+        dp = ref * (m / mref) * (m / mref);
+        if (std::fabs(dp) < kHeaderClamp) dcdMR = 2.0 * ref * m / (mref * mref);
+    }
+    V(DPheader).Value = dp;
+    V(DPheader).SetFixed(true);
+    return std::clamp(dp, -kHeaderClamp, kHeaderClamp);
+}
+
+bool FTCoil010::AirBalance() const
+{
+    return link_ != nullptr && ((evaporator_ && link_->Input.outsideFluid < 0) || link_->OwnerSwitch != 0);
+}
+
+int FTCoil010::GetResiduals(ResidualVector& residuals)
+{
+    ApplyInputs();
+    if (curveFit_) ApplyCurveFit();
+    double dc = 0.0;
+    const double c = HeaderDrop(dc);
+    SetFluidConcentration();
+    double ps = 0.0;
+    if (Supercritical()) {
+        ps = V(TSIN).Value;
+    } else {
+        ps = Prop(&RefrPropBase001::TXtoP, V(TSIN).Value, 1.0);
+        if (!evaporator_) ps += c;
+    }
+    double rows[kOwnRows] = {};
+    rows[0] = ps - V(DP_R).Value - c - V(POUT).Value;
+    rows[1] = ps - V(PIN).Value;
+    rows[2] = V(Q_TOT).Value - (V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value);
+    rows[3] = GetSupSub(V(POUT).Value, V(HOUT).Value) - V(SPEC_EXT).Value;
+    if (AirBalance()) {
+        const double p = V(P_FLD).Value;
+        rows[4] = (FluidEnthalpy(V(TO_FLD).Value, V(HUMO).Value, p, kMoistAir, kHumidityRatio) -
+                   FluidEnthalpy(V(TI_FLD).Value, V(HUMI).Value, p, kMoistAir, kHumidityRatio)) *
+                      V(FLD_FLOW_RATE).Value -
+                  V(Q_TOT).Value;
+    } else {
+        rows[4] = V(HUMI).Value - V(HUMO).Value;
+    }
+    for (int i = 0; i < kOwnRows; ++i) {
+        Residual[static_cast<std::size_t>(i)] = rows[i];
+        residuals.SetResidual(rows[i], 1.0);
+        residuals.NextEquation();
+    }
+    V(DPtot).Value = V(DP_R).Value + c;
+    V(DPtot).SetFixed(true);
+    LetNodeValues();
+    if (link_ == nullptr) return -1;
+    return link_->PushSectionResiduals(residuals, s_) == 0 ? 0 : -1;
+}
+
+int FTCoil010::GetPartials(PartialMatrix& partials)
+{
+    const auto set = [&](int var, double value) { partials.SetPartial(V(var).CurrentIndex, value); };
+    SetFluidConcentration();
+    double dc = 0.0;
+    HeaderDrop(dc);
+    double s = 1.0;
+    double rowOneHeader = -dc;
+    double rowTwoHeader = 0.0;
+    if (!Supercritical()) {
+        const double ts = V(TSIN).Value;
+        s = (Prop(&RefrPropBase001::TXtoP, ts + kTsinStep, 1.0) - Prop(&RefrPropBase001::TXtoP, ts, 1.0)) /
+            kTsinStep;
+        if (!evaporator_) {
+            rowOneHeader = 0.0;
+            rowTwoHeader = dc;
+        }
+    }
+    set(TSIN, s);
+    set(POUT, -1.0);
+    set(DP_R, -1.0);
+    if (rowOneHeader != 0.0) set(MR, rowOneHeader);
+    partials.NextEquation();
+    set(PIN, -1.0);
+    set(TSIN, s);
+    if (rowTwoHeader != 0.0) set(MR, rowTwoHeader);
+    partials.NextEquation();
+    set(Q_TOT, 1.0);
+    set(Q_V, -1.0);
+    set(Q_L, -1.0);
+    set(Q_TP, -1.0);
+    partials.NextEquation();
+    const double po = V(POUT).Value;
+    const double ho = V(HOUT).Value;
+    const double f0 = GetSupSub(po, ho);
+    set(SPEC_EXT, -1.0);
+    set(POUT, (GetSupSub(po + kSupSubStep, ho) - f0) / kSupSubStep);
+    set(HOUT, (GetSupSub(po, ho + kSupSubStep) - f0) / kSupSubStep);
+    partials.NextEquation();
+    if (AirBalance()) {
+        const double p = V(P_FLD).Value;
+        const double m = V(FLD_FLOW_RATE).Value;
+        const double to = V(TO_FLD).Value, wo = V(HUMO).Value;
+        const double ti = V(TI_FLD).Value, wi = V(HUMI).Value;
+        const auto h = [p](double t, double w) { return FluidEnthalpy(t, w, p, kMoistAir, kHumidityRatio); };
+        const double hOut = h(to, wo);
+        const double hIn = h(ti, wi);
+        set(Q_TOT, -1.0);
+        set(FLD_FLOW_RATE, hOut - hIn);
+        set(TO_FLD, m * (h(to + kAirTStep, wo) - hOut) / kAirTStep);
+        set(HUMO, m * (h(to, wo + kAirWStep) - hOut) / kAirWStep);
+        set(TI_FLD, -m * (h(ti + kAirTStep, wi) - hIn) / kAirTStep);
+        set(HUMI, -m * (h(ti, wi + kAirWStep) - hIn) / kAirWStep);
+    } else {
+        set(HUMI, 1.0);
+        set(HUMO, -1.0);
+    }
+    partials.NextEquation();
+    // The link's air values are shared by every system of the coil and
+    // carry the solving indices of whichever member was given its variables
+    // last: point them at this member's own air variables, or its section
+    // rows would land in another member's columns.
+    LinkNodeIDs();
+    LetNodeValues();
+    if (link_ == nullptr) return -1;
+    return link_->PushSectionPartials(partials, s_) == 0 ? 0 : -1;
+}
+
+double FTCoil010::GetSupSub(double P, double h)
+{
+    if (CoolantTubes() || V(PIN).Value > CriticalPressure()) return Prop(&RefrPropBase001::PHtoSupSub, P, h);
+    const double hv = Prop(&RefrPropBase001::PXtoH, P, 1.0);
+    const double hl = Prop(&RefrPropBase001::PXtoH, P, 0.0);
+    if (evaporator_) {
+        if (h >= hv) return Prop(&RefrPropBase001::PHtoT, P, h) - Prop(&RefrPropBase001::PXtoT, P, 1.0);
+        if (h <= hl) return -(h - hv) / (hl - hv);
+        return -Prop(&RefrPropBase001::PHtoX, P, h);
+    }
+    if (h <= hl) return Prop(&RefrPropBase001::PXtoT, P, 0.0) - Prop(&RefrPropBase001::PHtoTliq, P, h);
+    if (h >= hv) return -(h - hl) / (hv - hl);
+    return -Prop(&RefrPropBase001::PHtoX, P, h);
+}
+
+int FTCoil010::ReadCoilCoefficients(const std::string& file)
+{
+    return hx::ReadCoilCoefficientFile(file, "FTCoil010::ReadCoilCoefficients", GetLog(), fit_);
+}
+
+void FTCoil010::ApplyCurveFit()
+{
+    V(SPEC_EXT).Value = hx::CurveFitExitState(fit_, evaporator_, V(SPEC_EXT).Value, V(TDBREF).Value,
+                                              V(TWBREF).Value, V(TDBREF1).Value, V(TWBREF1).Value);
+    V(SPEC_EXT).SetFixed(true);
+}
+
+// ---- Between solves ---------------------------------------------------------------------------
+
+void FTCoil010::Reguess(SolvVariable& v, double x)
+{
+    v.SetInitialized(false);
+    v.SetGuess(x);
+}
+
+int FTCoil010::UpdateModel(int)
+{
+    if (link_ == nullptr) {
+        ++UpdateCounter;
+        return 0;
+    }
+    SetFluidConcentration();
+    const double pc = CriticalPressure();
+    link_->SupercriticalPressure = V(PIN).Value > pc ? V(PIN).Value : kNoSupercritical;
+    const double conc = V(concentration).Value;
+    if (CoolantTubes())
+        RefrDefinition.Concentration = conc;
+    else if (conc > 0.0)
+        RefrDefinition.Concentration = conc * 100.0;
+
+    gCoil_Wrapper::Section* s = Section();
+    if (UpdateCounter == 0) {
+        if (s != nullptr) {
+            s->Blend = 0;
+            s->PreviousHeat = 0.0;
+            s->PreviousDP = 0.0;
+        }
+        targetReached_ = false;
+        link_->Input.iterationMode = 0;
+        reguess_ = false;
+        if (!V(TSIN).Fixed && !V(PIN).Fixed && !Supercritical() && !CoolantTubes()) {
+            // A saturation temperature on the wrong side of the air cannot
+            // give the heat the coil must move: start from one that can.
+            reguess_ = true;
+            const double d = V(SPEC_EXT).Value < 0.0 ? 15.0 : V(SPEC_EXT).Value + 5.0;
+            const double ti = V(TI_FLD).Value;
+            bool moved = false;
+            if (evaporator_ && V(TSIN).Value > ti - 0.5) {
+                Reguess(V(TSIN), ti - d);
+                moved = true;
+            } else if (!evaporator_ && V(TSIN).Value < ti + 2.0) {
+                Reguess(V(TSIN), ti + d);
+                moved = true;
+            }
+            if (moved) {
+                Reguess(V(PIN), Prop(&RefrPropBase001::TXtoP, V(TSIN).Value, 1.0));
+                if (s != nullptr) s->Values[gCoil_Wrapper::kTSIN].Value = V(TSIN).Value;
+            }
+        }
+    }
+    if (UpdateCounter > kDampFrom && s != nullptr) s->Blend = 1;
+    if (Refresh && UpdateCounter > 0) OnRunEvent(1, 0, 1);
+
+    CoilMainInput& in = link_->Input;
+    in.uniformInletState = runSwitches_[0];
+    in.uniformInletFlow = runSwitches_[1];
+    in.balancePressure = runSwitches_[2];
+    in.spareSwitch = runSwitches_[3];
+    in.airInitialization = runSwitches_[4];
+    in.applyFactors = runSwitches_[5];
+    ++UpdateCounter;
+    return 0;
+}
+
+void FTCoil010::TakeCoilResults()
+{
+    if (link_ == nullptr || Section() == nullptr) return;
+    CopyCoefficients();
+    const CoilMainOutput& out = link_->Output;
+    const std::size_t i = static_cast<std::size_t>(s_);
+    const double N = link_->CircuitScale;
+    const auto take = [this](int k, double x) {
+        if (!V(k).Fixed) V(k).Value = x;
+    };
+    take(A_V, out.arrays[kVapourFraction][i]);
+    take(A_L, out.arrays[kLiquidFraction][i]);
+    take(A_TP, 1.0 - V(A_L).Value - V(A_V).Value);
+    take(Q_TOT, out.arrays[kHeat][i] * N);
+    take(CHARGE, out.arrays[kCharge][i] * N);
+    take(DP_R, out.arrays[kPressureDrop][i]);
+    if (link_->Input.targetSelector == 2 && !V(PIN).Fixed) take(PIN, out.values[kInletTotal]);
+    if (GetCommit()) return;
+    if (!reguess_) {
+        Reguess(V(MR), out.values[kMassFlowTotal]);
+    } else if (!Supercritical() || link_->Input.targetSelector != 2) {
+        Reguess(V(TSIN), out.values[kInletTotal]);
+        Section()->Values[gCoil_Wrapper::kTSIN].Value = V(TSIN).Value;
+        Reguess(V(PIN), Prop(&RefrPropBase001::TXtoP, V(TSIN).Value, 1.0));
+    } else {
+        Reguess(V(PIN), out.values[kInletTotal]);
+    }
+}
+
+int FTCoil010::ProcessOutputs()
+{
+    if (link_ == nullptr) return 0;
+    const auto put = [this](int k, double x) {
+        V(k).Value = OutputValue(x);
+        V(k).SetFixed(true);
+    };
+    put(SHR, std::min(link_->GetSHR(), 1.0));
+    double ua[6] = {};
+    link_->GetSectionUA(ua[0], ua[1], ua[2], ua[3], ua[4], ua[5], s_);
+    for (int k = 0; k < 6; ++k) put(HO_DRY + k, ua[k]);
+    put(INNERVOL, link_->InnerVolume);
+    if (const gCoil_Wrapper::Section* s = Section()) {
+        put(CHARG_V, s->Coefficients.M_V * V(A_V).Value);
+        put(CHARG_TP, s->Coefficients.M_TP * V(A_TP).Value);
+        put(CHARG_LIQ, s->Coefficients.M_L * V(A_L).Value);
+    }
+    const double p = V(P_FLD).Value;
+    const double ti = V(TI_FLD).Value, wi = V(HUMI).Value;
+    const double to = V(TO_FLD).Value, wo = V(HUMO).Value;
+    put(RHin, FluidRH(ti, wi, p, kMoistAir, kHumidityRatio));
+    put(RHout, FluidRH(to, wo, p, kMoistAir, kHumidityRatio));
+    const int fluid = link_->Input.outsideFluid < 0 ? kMoistAir : link_->Input.outsideFluid + 1;
+    const double cpIn = FluidCp(ti, wi, p, fluid, kHumidityRatio);
+    const double cpOut = FluidCp(to, wo, p, fluid, kHumidityRatio);
+    put(Cp_fluid, Usable(cpIn) && Usable(cpOut) ? 0.5 * (cpIn + cpOut) : kOutsideLibFailed);
+    if (!IsInput(V(TWB))) put(TWB, MoistAirProperty(ti, wi, p, 9, 2));
+    const double conc = V(concentration).Value;
+    put(TREFOUT, Prop(&RefrPropBase001::PHtoT, V(POUT).Value, V(HOUT).Value, conc));
+    if (!IsInput(V(TREFIN))) put(TREFIN, Prop(&RefrPropBase001::PHtoT, V(PIN).Value, V(HIN).Value, conc));
+    put(RHOAIRIN, Density(FluidSpecVolume(ti, wi, p, kMoistAir, kHumidityRatio)));
+    // The air-side drop is in inH2O, the pressure in psia.
+    const double dropPsi = link_->Input.outsideFluid < 0 ? V(DP_FLD).Value / kInH2OPerPsi : V(DP_FLD).Value;
+    put(RHOAIROUT, Density(FluidSpecVolume(to, wo, p - dropPsi, kMoistAir, kHumidityRatio)));
+    put(TWBO, MoistAirProperty(to, wo, p, 9, 2));
+    put(SCFMAIR, V(FLD_FLOW_RATE).Value / kScfmPerLbH);
+    const double rhoOut = V(RHOAIROUT).Value;
+    put(VAIROUT, rhoOut > 0.0 ? V(FLD_FLOW_RATE).Value / rhoOut / 60.0 : kOutsideLibFailed);
+
+    if (link_->FixedFluid1 != 0 && !evaporator_ && Section() != nullptr) {
+        const CoilMainOutput& out = link_->Output;
+        const std::size_t i = static_cast<std::size_t>(s_);
+        if (!V(SPEC_EXT).Fixed) {
+            const double x = out.arrays[kExitQuality][i];
+            V(SPEC_EXT).Value = x >= kMinQuality ? -x : out.arrays[kSubcooling][i];
+        }
+        const double heat = out.arrays[kHeat][i];
+        if (!V(Q_TOT).Fixed) V(Q_TOT).Value = heat;
+        // The exit enthalpy only where there is a flow to carry the heat.
+        const double h = std::max(Prop(&RefrPropBase001::PTtoHliq, V(POUT).Value, kWrappedLiquidT),
+                                  V(HIN).Value - hx::PerFlow(heat, V(MR).Value));
+        if (!V(HOUT).Fixed) V(HOUT).Value = h;
+        if (!V(TSIN).Fixed) V(TSIN).Value = out.values[kInletTotal];
+    }
+    return 0;
+}
+
+void FTCoil010::PrintDetails()
+{
+    if (s_ == 0 && link_ != nullptr) link_->WriteCoilResults();
+}
+
+// ==== InterlacedFTC001 ==========================================================================
+
+namespace {
+
+constexpr double kBig = 1e20;
+
+struct GroupVarRow {
+    int Index;
+    char Kind;
+    const char* Key;
+    bool Out;
+    const char* Description;
+};
+
+constexpr GroupVarRow kGroupVars[] = {
+    {0, 'r', "QTOT", false, "total heat transfer rate [Btu/hr]"},
+    {1, 'r', "MC", false, "total fluid mass flow rate [lbm/hr]"},
+    {2, 'r', "TIN", false, "fluid inlet temperature [F]"},
+    {3, 'r', "WIN", false, "fluid inlet specific humdity [lb/lb]"},
+    {4, 'r', "PIN", false, "fluid inlet pressure [psia]"},
+    {5, 'o', "TWB", true,
+     "alternative air wet bulb input (attribute-i): IF 0.0 < Input <0.05, HUMIDITY RATIO; IF 0.05<=Input<=1, "
+     "RELATIVE HUMIDITY; IF >1 or =<0, WET BULB TEMP OF AIR ENTERING THE HEAT EXCHANGER (F)"},
+    {6, 'r', "TMIXOUT", false, "mixed fluid exit temperature [F]"},
+    {7, 'r', "WMIXOUT", false, "mixed fluid exit specific humidity [lb/lb]"},
+    {8, 'r', "POUT", false, "fluid outlet pressure [psia]"},
+    {9, 'o', "WBOUT", false, "fluid outlet wet bulb temperature [F]"},
+    {10, 'o', "SHR", false, "sensible heat ratio"},
+};
+static_assert(std::size(kGroupVars) == InterlacedFTC001::kVariables);
+
+double AirH(double t, double w, double p) { return FluidEnthalpy(t, w, p, kMoistAir, kHumidityRatio); }
+double AirCp(double t, double w, double p) { return FluidCp(t, w, p, kMoistAir, kHumidityRatio); }
+
+}  // namespace
+
+InterlacedFTC001::InterlacedFTC001()
+{
+    TypeID = kTypeNumber;
+    P(CoilFile).Define('s', kNoUnit, "CoilFile", "replace these text with interlaced coil file name");
+    P(NUMSYS).Define('i', kNoUnit, "NUMSYS", "number of systems in the interlaced coil");
+    for (int k = 0; k < kMaxSystems; ++k) {
+        const std::string n = std::to_string(k);
+        P(COIL0 + k).Define('i', kNoUnit, "COIL" + n, "component ID of coil " + n);
+    }
+    for (const GroupVarRow& r : kGroupVars) {
+        V(r.Index).Define(r.Kind, kNoUnit, r.Key, r.Description);
+        V(r.Index).SetBounds(r.Out, 0.0, kBig, 0.1);
+    }
+    LetRecords(vars_, params_);
+    SetResidualCount(kEquations);
+    ResetResiduals();
+    NeverReduced = true;
+}
+
+std::string InterlacedFTC001::GetTitle() const { return "HEX\tINTERLACED FIN-AND-TUBE COIL"; }
+
+int InterlacedFTC001::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
+{
+    massFlow = MC;
+    pressure = PIN;
+    temperature = TIN;
+    fraction = WIN;
+    return 0;
+}
+
+int InterlacedFTC001::GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction)
+{
+    if (port == 1) return GetInPortIDs(port, massFlow, pressure, temperature, fraction);
+    massFlow = MC;
+    pressure = POUT;
+    temperature = TMIXOUT;
+    fraction = WMIXOUT;
+    return 0;
+}
+
+int InterlacedFTC001::LinkMember(Component001* member, int position)
+{
+    if (position < 0 || position >= kMaxSystems) return -1;
+    auto* coil = dynamic_cast<FTCoil010*>(member);
+    if (coil == nullptr) {
+        // Another class has no section of the shared coil to work on.
+        GetLog().RaiseError("InterlacedFTC001::LinkMember",
+                            "member " + std::to_string(position) + " is not an interlaced coil system (type 105)");
+        return -1;
+    }
+    members_[static_cast<std::size_t>(position)] = coil;
+    return 0;
+}
+
+int InterlacedFTC001::GetMemberCount() { return P(NUMSYS).IntValue; }
+
+int InterlacedFTC001::GetMemberID(int position)
+{
+    if (position < 0 || position >= kMaxSystems) return -1;
+    return P(COIL0 + position).IntValue;
+}
+
+FTCoil010* InterlacedFTC001::GetMember(int k) const
+{
+    return k >= 0 && k < kMaxSystems ? members_[static_cast<std::size_t>(k)] : nullptr;
+}
+
+bool InterlacedFTC001::IsMemberActive(int k) const
+{
+    return k >= 0 && k < kMaxSystems && active_[static_cast<std::size_t>(k)] != 0;
+}
+
+void InterlacedFTC001::ApplyInputs()
+{
+    if (!IsInput(V(TWB))) return;
+    V(WIN).Value = HumidityToW(V(PIN).Value, V(TIN).Value, V(TWB).Value);
+    V(WIN).SetFixed(true);
+}
+
+int InterlacedFTC001::LetCoefficients()
+{
+    static constexpr const char* kWhere = "InterlacedFTC001::LetCoefficients";
+    ready_ = false;
+    active_.fill(0);
+    const int n = P(NUMSYS).IntValue;
+    if (n < 1 || n > kMaxSystems) {
+        GetLog().RaiseError(kWhere, "NUMSYS " + std::to_string(n) + " outside 1 to 10");
+        return -1;
+    }
+    for (int k = 0; k < n; ++k) {
+        if (GetMember(k) == nullptr) {
+            GetLog().RaiseError(kWhere, "system " + std::to_string(k) + " has no member coil");
+            return -1;
+        }
+    }
+    systems_ = n;
+    ApplyInputs();
+    for (int k = 0; k < n; ++k) {
+        FTCoil010* m = GetMember(k);
+        m->SetCoilLink(link_, k);
+        m->SetCoilFileName(P(CoilFile).Description);
+        m->SetSetupFlag(true);
+    }
+    // Member 0 builds the coil; the others take their sections of it.
+    int status = GetMember(0)->LetCoefficients();
+    coilId_ = link_.GetCoilID();
+    if (status == 0 && link_.GetSectionCount() < n) {
+        GetLog().RaiseError(kWhere, "coil of " + std::to_string(link_.GetSectionCount()) + " sections for " +
+                                        std::to_string(n) + " systems");
+        status = -1;
+    }
+    if (status != 0) {
+        for (int k = 0; k < n; ++k) GetMember(k)->SetSetupFlag(false);
+        return status;
+    }
+    int activeCount = 0;
+    for (int k = 0; k < n; ++k) {
+        FTCoil010* m = GetMember(k);
+        if (k >= 1) status += m->LetCoefficients();
+        m->SetSetupFlag(false);
+        if (!m->IsActive()) {
+            DisconnectCoilSection(coilId_, k);
+            status += link_.ResetSectionFlow(k);
+        } else {
+            active_[static_cast<std::size_t>(k)] = 1;
+            ++activeCount;
+        }
+    }
+    for (int k = 0; k < n; ++k)
+        if (IsMemberActive(k)) link_.Sections[static_cast<std::size_t>(k)].Coefficients.phi = 1.0 / activeCount;
+    ready_ = status == 0;
+    return status;
+}
+
+int InterlacedFTC001::SelfGuess()
+{
+    ApplyInputs();
+    if (!Ready()) return 0;
+    for (int k = 0; k < systems_; ++k) {
+        GetMember(k)->SelfGuess();
+        GetMember(k)->LetNodeValues();
+    }
+    return 0;
+}
+
+int InterlacedFTC001::UpdateModel(int)
+{
+    if (!Ready()) return -1;
+    link_.OuterIteration = UpdateCounter;
+    for (int k = 0; k < systems_; ++k) {
+        if (IsMemberActive(k))
+            GetMember(k)->LetNodeValues();
+        else
+            link_.ResetSectionFlow(k);
+    }
+    const int r = link_.RunCoil();
+    ++UpdateCounter;
+    return r;
+}
+
+double InterlacedFTC001::PressureDropCoefficient() const { return link_.GetParameters().k_F; }
+
+int InterlacedFTC001::CalcResiduals()
+{
+    if (!Ready()) return -1;
+    ApplyInputs();
+    V(SHR).Value = std::min(link_.GetSHR(), 1.0);
+    V(SHR).SetFixed(true);
+    double sum = 0.0;
+    for (int k = 0; k < systems_; ++k) {
+        if (!IsMemberActive(k)) continue;
+        double q = 0.0;
+        int index = -1;
+        GetMember(k)->GetHeatRate(q, index);
+        sum += q;
+    }
+    const double Q = V(QTOT).Value;
+    const double m = V(MC).Value;
+    const double c = PressureDropCoefficient();
+    const double cp = AirCp(V(TIN).Value, V(WIN).Value, V(PIN).Value);
+    const double hIn = AirH(V(TIN).Value, V(WIN).Value, V(PIN).Value);
+    const double hOut = AirH(V(TMIXOUT).Value, V(WMIXOUT).Value, V(POUT).Value);
+    Residual[0] = sum - Q;
+    Residual[1] = m * c * m - (V(PIN).Value - V(POUT).Value);
+    Residual[2] = (V(TMIXOUT).Value - V(TIN).Value) * cp * m - V(SHR).Value * Q;
+    Residual[3] = (hOut - hIn) * m - Q;
+    return 0;
+}
+
+int InterlacedFTC001::GetPartials(PartialMatrix& partials)
+{
+    const auto set = [&](int var, double value) { partials.SetPartial(V(var).CurrentIndex, value); };
+    if (Ready()) {
+        for (int k = 0; k < systems_; ++k) {
+            if (!IsMemberActive(k)) continue;
+            double q = 0.0;
+            int index = -1;
+            GetMember(k)->GetHeatRate(q, index);
+            partials.SetPartial(index, 1.0);
+        }
+    }
+    set(QTOT, -1.0);
+    partials.NextEquation();
+
+    const double m = V(MC).Value;
+    const double c = PressureDropCoefficient();
+    set(PIN, -1.0);
+    set(POUT, 1.0);
+    set(MC, c * 2.0 * m);
+    partials.NextEquation();
+
+    const double p = V(PIN).Value;
+    const double ti = V(TIN).Value, wi = V(WIN).Value;
+    const double to = V(TMIXOUT).Value, wo = V(WMIXOUT).Value;
+    const double cp = AirCp(ti, wi, p);
+    // The row is (TMIXOUT - TIN) cp m: the temperatures carry the flow,
+    // and the entering state moves cp as well.
+    const double dcpdT = (AirCp(ti + kAirTStep, wi, p) - cp) / kAirTStep;
+    const double dcpdW = (AirCp(ti, wi + kAirWStep, p) - cp) / kAirWStep;
+    set(QTOT, -V(SHR).Value);
+    set(MC, (to - ti) * cp);
+    set(TMIXOUT, cp * m);
+    set(TIN, -cp * m + (to - ti) * m * dcpdT);
+    set(WIN, (to - ti) * m * dcpdW);
+    partials.NextEquation();
+
+    const double h0 = AirH(ti, wi, p), h1 = AirH(ti + kAirTStep, wi, p), h2 = AirH(ti, wi + kAirWStep, p);
+    const double g0 = AirH(to, wo, p), g1 = AirH(to + kAirTStep, wo, p), g2 = AirH(to, wo + kAirWStep, p);
+    set(QTOT, -1.0);
+    set(MC, g0 - h0);
+    set(TMIXOUT, (g1 - g0) * m / kAirTStep);
+    set(WMIXOUT, (g2 - g0) * m / kAirWStep);
+    set(TIN, (h1 - h0) * (-m) / kAirTStep);
+    set(WIN, (h2 - h0) * (-m) / kAirWStep);
+    partials.NextEquation();
+    return 0;
+}
+
+int InterlacedFTC001::ProcessOutputs()
+{
+    if (!IsInput(V(TWB))) {
+        V(TWB).Value = OutputValue(MoistAirProperty(V(TIN).Value, V(WIN).Value, V(PIN).Value, 9, 2));
+        V(TWB).SetFixed(true);
+    }
+    V(WBOUT).Value = OutputValue(MoistAirProperty(V(TMIXOUT).Value, V(WMIXOUT).Value, V(POUT).Value, 9, 2));
+    V(WBOUT).SetFixed(true);
+    return 0;
+}

@@ -1,0 +1,249 @@
+#pragma once
+// The interlaced fin-and-tube coil: one fin pack crossed by one air stream,
+// whose tubes belong to up to ten separate refrigerant systems.
+//
+// FTCoil010 (type 105), "HEX\tSEG-TO-SEG FIN-TUBE MODEL W CIRCUITRY INPUT":
+// one refrigerant system of the coil. It carries the records of FTCoil003
+// (the same ports, rows and variables, with the differences below) but owns
+// no coil link: the group lends it the shared link and the system index s,
+// and the member works on section s of that link wherever FTCoil003 works on
+// its section 0. The air-side values of the link are shared by all members.
+//
+// Ports: HIN 1, HOUT 2, PIN 19, POUT 18, MR 3; air in: flow 12, pressure 17,
+// temperature 15, humidity 16; air out: flow 12, pressure 17, temperature 14,
+// humidity 23.
+// Equations, in row order (c = DPheader clamped to [-60, 60];
+// Ps = TXtoP(TSIN, 1) for an evaporator as well, plus c for a condenser;
+// Ps = TSIN while supercritical):
+//   1  Ps - DP_R - c - POUT                                        [psia]
+//   2  Ps - PIN                                                    [psia]
+//   3  Q_TOT - (Q_L + Q_V + Q_TP)                                  [Btu/h]
+//   4  GetSupSub(POUT, HOUT) - SPEC_EXT                            [F or -]
+//   5  always: an evaporator on moist air or the enthalpy-balance mode
+//      (h(TO_FLD, HUMO) - h(TI_FLD, HUMI)) FLD_FLOW_RATE - Q_TOT,
+//      otherwise HUMI - HUMO
+//   6-16 the eleven rows of section s of the shared link
+// Parameters (36): those of FTCoil003 with 0 SYSid (the system index the
+// group gives) instead of the circuitry file; 32 AirHTFD is only the frost
+// factor (0.01 .. 1). Variables (52): FTCoil003's 0 .. 51. No record
+// carries a unit: values are taken as given, in F, psia, Btu/lb, lb/h,
+// Btu/h. Reduced variables 0-17: the coefficients of section s.
+//
+// InterlacedFTC001 (type 106), "HEX\tINTERLACED FIN-AND-TUBE COIL": the group
+// that owns the coil link, lends it to the members COIL0 .. COIL9 (FTCoil010
+// components standing before it), builds the coil through member 0, runs it
+// between solves for all fed sections at once, and closes the air side of
+// the whole coil:
+//   1  sum of the active members' Q_TOT - QTOT                      [Btu/h]
+//   2  MC k9 MC - (PIN - POUT), k9 of the section loaded last       [psi]
+//   3  (TMIXOUT - TIN) cp(TIN, WIN) MC - SHR QTOT                   [Btu/h]
+//   4  (h(TMIXOUT, WMIXOUT) - h(TIN, WIN)) MC - QTOT                [Btu/h]
+// Parameters (12): 0 CoilFile (text), 1 NUMSYS (1 .. 10), 2-11 COIL0 ..
+// COIL9 (member component ids). Variables (11): 0 QTOT [Btu/h], 1 MC [lb/h],
+// 2 TIN [F], 3 WIN [-], 4 PIN [psia], 5 TWB (input: humidity ratio below
+// 0.05, relative humidity to 1, wet bulb [F] otherwise), 6 TMIXOUT [F],
+// 7 WMIXOUT [-], 8 POUT [psia], 9 WBOUT [F], 10 SHR [-]. Ports: in (MC,
+// PIN, TIN, WIN); out-port 1 the entering state, any other the mixed exit
+// (MC, POUT, TMIXOUT, WMIXOUT).
+// An inactive member's section is switched off and not fed; the active
+// sections share the air flow equally.
+// System files: tests/components/InterlacedCoilTest.cpp writes them from the
+// condenser rows of tests/fixtures/components/FTCoil003.sys and the
+// three-system circuitry tests/fixtures/components/Interlaced3.circ.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "base/Component001.h"
+#include "coil/CoilWrapper.h"
+#include "components/control/GroupComponent001.h"
+#include "components/hx/CoilCoefficientFile.h"
+
+class FTCoil010 : public Component001 {
+public:
+    static constexpr int kTypeNumber = 105;
+    static constexpr int kParameters = 36;
+    static constexpr int kVariables = 52;
+    static constexpr int kReducedCount = 18;
+    static constexpr int kEquations = 16;
+    static constexpr int kOwnRows = 5;
+    static constexpr double kScfmPerLbH = 4.4987058;
+    static constexpr double kNoSupercritical = -999.0;
+    static constexpr double kHeaderClamp = 60.0;
+    static constexpr double kTsinStep = 0.01;
+    static constexpr double kSupSubStep = 0.1;
+    static constexpr double kAirTStep = 0.1;
+    static constexpr double kAirWStep = 1e-4;
+
+    enum Var : int {
+        TSIN = 0, HIN, HOUT, MR, A_V, A_TP, A_L, Q_V, Q_TP, Q_L, DP_R, CHARGE, FLD_FLOW_RATE, DP_FLD, TO_FLD,
+        TI_FLD, HUMI, P_FLD, POUT, PIN, Q_TOT, SPEC_EXT, SHR, HUMO, HO_DRY, HO_WET, UA_VAP, UA_TP, UA_LIQ,
+        UAo_TOT, RHin, RHout, concentration, TWB, TDBREF, TWBREF, TREFOUT, RHOAIRIN, RHOAIROUT, TWBO, SCFMAIR,
+        VAIROUT, DPheader, DPtot, TREFIN, INNERVOL, CHARG_V, CHARG_TP, CHARG_LIQ, Cp_fluid, TDBREF1, TWBREF1
+    };
+    enum Param : int {
+        SYSid = 0, RefDPheader, Evap_or_Cond, RefDPmr, FINTYP, FINLEN, FINDEP, FINTHICK, FINDENSITY, FINCONDUCT,
+        HOLENUM, TUBNUM, TUBTYP, TUBLENGTH, CASELENGTH, TUBEID, TUBOD, TUBWTHICK, TUBCONDUCT, Pt, Pr, RADBEND,
+        ROWNUM, HTADJ_AIR_D, HTADJ_REF, DPADJ_REF, HTADJ_AIR_S, HTADJ_REF_S, DPADJ_REF_S, HTADJ_AIR_W,
+        DPADJ_AIR_D, DPADJ_AIR_W, AirHTFD, CIRCSCALE, LKTBLE, EXTSPECSTATE
+    };
+
+    FTCoil010();
+
+    // ---- Slots ----
+    int UpdateModel(int pass) override;
+    int LetCoefficients() override;
+    int OnRunEvent(int event, int index, int isParameter) override;
+    int GetHinID(int) override { return HIN; }
+    int GetHoutID(int) override { return HOUT; }
+    int GetPinID(int) override { return PIN; }
+    int GetPoutID(int) override { return POUT; }
+    int GetMrinID(int) override { return MR; }
+    int GetMroutID(int) override { return MR; }
+    int GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
+    int GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
+    int SelfGuess() override;
+    int Calculate() override;
+    int GetPartials(PartialMatrix& partials) override;
+    int GetResiduals(ResidualVector& residuals) override;
+    int LetSolvVariables(std::span<double> x) override;
+    int LetReducedVariables(std::span<double> x) override;
+    int InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
+                                  int hasUpper) override;
+    std::string GetTitle() const override;
+    int ProcessOutputs() override;
+    void PrintDetails() override;
+
+    // ---- Operations for the group ----
+    // Lends the shared link; `index` becomes the system index and SYSid.
+    void SetCoilLink(gCoil_Wrapper& link, int index);
+    void SetCoilFileName(const std::string& name) { circuitryFile_ = name; }
+    void SetSetupFlag(bool flag) { setup_ = flag; }
+    // The 12 node values into section s, the shared air values, the air
+    // pressure and humidity.
+    void LetNodeValues();
+    // Q_TOT's value and its current solving index.
+    void GetHeatRate(double& value, int& index) const;
+
+    // ---- Operations of the class ----
+    void LinkNodeIDs();
+    double GetSupSub(double P, double h);
+    int FinishSetup();
+    void ApplyCurveFit();
+    int ReadCoilCoefficients(const std::string& file);
+    int SetCircuitScale(double x);
+    int SetLookupTables(int n);
+    // The copy-back of a coil run for section s: coefficients, zone
+    // fractions, heat, charge, drop, and the re-guess of the inlet state or
+    // the flow for the next solve.
+    void TakeCoilResults();
+
+    // ---- State the group and the tests read ----
+    bool HasLink() const { return link_ != nullptr; }
+    int GetSystemIndex() const { return s_; }
+    bool IsEvaporator() const { return evaporator_; }
+    bool IsReguessing() const { return reguess_; }
+    double GetFrostFactor() const { return frostFactor_; }
+    const std::string& GetCoilFileName() const { return circuitryFile_; }
+    const std::string& GetGeometry() const { return geometry_; }
+
+private:
+    SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
+    const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
+    Parameter& P(int i) { return params_[static_cast<std::size_t>(i)]; }
+    const Parameter& P(int i) const { return params_[static_cast<std::size_t>(i)]; }
+    // Section s of the lent link; nullptr without a link or such a section.
+    gCoil_Wrapper::Section* Section();
+    const gCoil_Wrapper::Section* Section() const;
+    bool Supercritical() const { return link_ != nullptr && link_->SupercriticalPressure > 0.1; }
+    bool CoolantTubes() const { return link_ != nullptr && link_->CoolantTubes != 0; }
+    bool AirBalance() const;
+    static bool IsInput(const SolvVariable& v) { return v.Kind != 'o' && v.Kind != 'O'; }
+    static void Reguess(SolvVariable& v, double x);
+    void ApplyInputs();
+    std::string GeometryString(double frost) const;
+    double HeaderDrop(double& dcdMR);
+    void CopyCoefficients();
+    double CriticalPressure() const;
+    void SetFluidConcentration() const;
+    double Prop(double (RefrPropBase001::*op)(const std::string&, double, double, int, double, int), double a,
+                double b, double conc = -1.0) const;
+    double PTtoHvap(double p, double t, double v) const;
+
+    std::array<Parameter, kParameters> params_;
+    std::array<SolvVariable, kVariables> vars_;
+    std::array<SolvVariable, kReducedCount> reduced_;
+
+    gCoil_Wrapper* link_ = nullptr;  // the group's; not owned
+    bool linkedFull_ = false;
+    bool linkedReduced_ = false;
+    bool evaporator_ = false;
+    std::array<std::uint8_t, 6> runSwitches_{1, 1, 0, 0, 1, 0};
+    bool targetReached_ = false;
+    hx::CoilCurveFit fit_;
+    bool curveFit_ = false;
+    bool reguess_ = false;
+    int s_ = 0;
+    std::string circuitryFile_;
+    bool setup_ = false;
+    double frostFactor_ = 1.0;
+    std::string geometry_;
+};
+
+class InterlacedFTC001 : public GroupComponent001 {
+public:
+    static constexpr int kTypeNumber = 106;
+    static constexpr int kMaxSystems = 10;
+    static constexpr int kParameters = 12;
+    static constexpr int kVariables = 11;
+    static constexpr int kEquations = 4;
+    static constexpr double kAirTStep = 0.1;
+    static constexpr double kAirWStep = 1e-4;
+
+    enum Var : int { QTOT = 0, MC, TIN, WIN, PIN, TWB, TMIXOUT, WMIXOUT, POUT, WBOUT, SHR };
+    enum Param : int { CoilFile = 0, NUMSYS, COIL0 };
+
+    InterlacedFTC001();
+
+    int UpdateModel(int pass) override;
+    int LetCoefficients() override;
+    int GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
+    int GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
+    int SelfGuess() override;
+    int GetPartials(PartialMatrix& partials) override;
+    int CalcResiduals() override;
+    std::string GetTitle() const override;
+    int ProcessOutputs() override;
+
+    // Only FTCoil010 members at positions 0 .. 9; -1 for the rest.
+    int LinkMember(Component001* member, int position) override;
+    int GetMemberCount() override;
+    int GetMemberID(int position) override;
+
+    gCoil_Wrapper& CoilLink() { return link_; }
+    FTCoil010* GetMember(int k) const;
+    bool IsMemberActive(int k) const;
+    int GetSystemCount() const { return systems_; }
+    int GetCoilID() const { return coilId_; }
+
+private:
+    SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
+    const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
+    Parameter& P(int i) { return params_[static_cast<std::size_t>(i)]; }
+    const Parameter& P(int i) const { return params_[static_cast<std::size_t>(i)]; }
+    static bool IsInput(const SolvVariable& v) { return v.Kind != 'o' && v.Kind != 'O'; }
+    void ApplyInputs();
+    // The members the group may call: set up successfully by LetCoefficients.
+    bool Ready() const { return ready_; }
+    double PressureDropCoefficient() const;
+
+    std::array<Parameter, kParameters> params_;
+    std::array<SolvVariable, kVariables> vars_;
+    gCoil_Wrapper link_;
+    std::array<FTCoil010*, kMaxSystems> members_{};
+    std::array<std::uint8_t, kMaxSystems> active_{};
+    int systems_ = 0;
+    int coilId_ = 0;
+    bool ready_ = false;
+};
