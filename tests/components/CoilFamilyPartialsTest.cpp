@@ -25,6 +25,7 @@ struct PartialsCase {
     const char* Fixture;
     std::string Extra;
     int Rows = 16;  // 15 with HUMO fixed
+    double RelTol = 1e-5;
 };
 
 void PrintTo(const PartialsCase& c, std::ostream* os) { *os << c.Name; }
@@ -41,7 +42,7 @@ TEST_P(CoilFamilyPartials, SixteenRowsMatchCentralDifferences)
     comptest::ComponentHarness h(c);
     h.FreeAll();
     comptest::PartialsOptions o;
-    o.RelTol = 1e-5;
+    o.RelTol = k.RelTol;
     o.AbsTol = 1e-6;
     // The first rows are the component's (property slopes by forward
     // differences), the last eleven the model's.
@@ -77,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PartialsCase{"WrapTankCoil001 condenser on a tank wall", "WrapTankCoil001.sys", ""},
                       PartialsCase{"WrapTankCoil002 between two boundary sets", "WrapTankCoil002.sys", ""},
                       PartialsCase{"WrapTankCoil003 N coil over four nodes", "WrapTankCoil003.sys", ""},
+                      // A coolant's exit temperature comes from a root search on
+                      // enthalpies built from the coolant library's single
+                      // precision cp: its slope in HOUT moves by about 1e-3
+                      // between the forward step of the row and the central
+                      // steps, which no smooth allowance covers.
+                      PartialsCase{"WrapTankCoil004 hot water in the tubes", "WrapTankCoil004.sys", "", 16, 2e-3},
                       PartialsCase{"SubTankCoil001 N coil in the tank", "SubTankCoil001.sys", ""},
                       PartialsCase{"WrapTankMHX001 four passes over four nodes", "WrapTankMHX001.sys", ""}),
     miratest::NameFrom<&PartialsCase::Name>{});
