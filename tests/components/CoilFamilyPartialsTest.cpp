@@ -25,6 +25,7 @@ struct PartialsCase {
     const char* Fixture;
     std::string Extra;
     int Rows = 16;  // 15 with HUMO fixed
+    double RelStep = 1e-5;
     double RelTol = 1e-5;
 };
 
@@ -43,6 +44,7 @@ TEST_P(CoilFamilyPartials, SixteenRowsMatchCentralDifferences)
     h.FreeAll();
     comptest::PartialsOptions o;
     o.RelTol = k.RelTol;
+    o.RelStep = k.RelStep;
     o.AbsTol = 1e-6;
     // The first rows are the component's (property slopes by forward
     // differences), the last eleven the model's.
@@ -78,12 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PartialsCase{"WrapTankCoil001 condenser on a tank wall", "WrapTankCoil001.sys", ""},
                       PartialsCase{"WrapTankCoil002 between two boundary sets", "WrapTankCoil002.sys", ""},
                       PartialsCase{"WrapTankCoil003 N coil over four nodes", "WrapTankCoil003.sys", ""},
-                      // A coolant's exit temperature comes from a root search on
-                      // enthalpies built from the coolant library's single
-                      // precision cp: its slope in HOUT moves by about 1e-3
-                      // between the forward step of the row and the central
-                      // steps, which no smooth allowance covers.
-                      PartialsCase{"WrapTankCoil004 hot water in the tubes", "WrapTankCoil004.sys", "", 16, 2e-3},
+                      // A coolant's enthalpy is cp T with the coolant library's
+                      // cp in single precision: below about 0.01 Btu/lb its
+                      // exit temperature follows 1 / cp alone, and every
+                      // difference quotient over 0.1 Btu/lb carries about 1e-4
+                      // of rounding. Central steps of 1e-3 and that tolerance.
+                      PartialsCase{"WrapTankCoil004 hot water in the tubes", "WrapTankCoil004.sys", "", 16, 1e-3, 2e-4},
                       PartialsCase{"SubTankCoil001 N coil in the tank", "SubTankCoil001.sys", ""},
                       PartialsCase{"WrapTankMHX001 four passes over four nodes", "WrapTankMHX001.sys", ""}),
     miratest::NameFrom<&PartialsCase::Name>{});
