@@ -272,7 +272,8 @@ protected:
     void CopyBack();
     // The run's heat, exit state and inlet saturation into the variables of
     // a condenser whose exit the run decides (tank-wrapped or supercritical);
-    // SPEC_EXT only when `subcritical`.
+    // SPEC_EXT only when `subcritical`. After a run that moved the flow the
+    // solved exit enthalpy stays and Q_TOT is MR (HIN - HOUT).
     void ApplyCondenserRun(bool subcritical);
     void ReguessForNextSolve();
 

@@ -208,13 +208,22 @@ void FTCoil003::ApplyCondenserRun(bool subcritical)
         const double x = out.arrays[kExitQuality][0];
         V(SPEC_EXT).Value = x >= kMinQuality ? -x : out.arrays[kSubcooling][0];
     }
+    take(TSIN, out.values[kInletTotal]);
+    // A run that moved the mass flow to meet its exit target rated the coil
+    // at a flow other than MR: its heat over MR would be no state of this
+    // stream (twice the stream's enthalpy drop and more). The solved exit
+    // enthalpy stands, and the heat is the one that MR carries to it.
+    const CoilMainInput& in = coil_.Input;
+    if (in.targetSelector == 0 && in.iterationMode != 0) {
+        take(Q_TOT, V(MR).Value * (V(HIN).Value - V(HOUT).Value));
+        return;
+    }
     const double heat = out.arrays[kHeat][0];
     take(Q_TOT, heat);
     // The exit enthalpy only where there is a flow to carry the heat.
     double h = V(HIN).Value - hx::PerFlow(heat, V(MR).Value);
     if (coil_.FixedFluid1 != 0) h = std::max(h, PTtoHliq(V(POUT).Value, kWrappedLiquidT));
     take(HOUT, h);
-    take(TSIN, out.values[kInletTotal]);
 }
 
 void FTCoil003::ReguessForNextSolve()

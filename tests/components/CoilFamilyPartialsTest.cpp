@@ -25,6 +25,8 @@ struct PartialsCase {
     const char* Fixture;
     std::string Extra;
     int Rows = 16;  // 15 with HUMO fixed
+    double RelStep = 1e-5;
+    double RelTol = 1e-5;
 };
 
 void PrintTo(const PartialsCase& c, std::ostream* os) { *os << c.Name; }
@@ -41,7 +43,8 @@ TEST_P(CoilFamilyPartials, SixteenRowsMatchCentralDifferences)
     comptest::ComponentHarness h(c);
     h.FreeAll();
     comptest::PartialsOptions o;
-    o.RelTol = 1e-5;
+    o.RelTol = k.RelTol;
+    o.RelStep = k.RelStep;
     o.AbsTol = 1e-6;
     // The first rows are the component's (property slopes by forward
     // differences), the last eleven the model's.
@@ -80,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PartialsCase{"WrapTankCoil001 condenser on a tank wall", "WrapTankCoil001.sys", ""},
                       PartialsCase{"WrapTankCoil002 between two boundary sets", "WrapTankCoil002.sys", ""},
                       PartialsCase{"WrapTankCoil003 N coil over four nodes", "WrapTankCoil003.sys", ""},
+                      // A coolant's enthalpy is cp T with the coolant library's
+                      // cp in single precision: below about 0.01 Btu/lb its
+                      // exit temperature follows 1 / cp alone, and every
+                      // difference quotient over 0.1 Btu/lb carries about 1e-4
+                      // of rounding. Central steps of 1e-3 and that tolerance.
+                      PartialsCase{"WrapTankCoil004 hot water in the tubes", "WrapTankCoil004.sys", "", 16, 1e-3, 2e-4},
                       PartialsCase{"SubTankCoil001 N coil in the tank", "SubTankCoil001.sys", ""},
                       PartialsCase{"WrapTankMHX001 four passes over four nodes", "WrapTankMHX001.sys", ""}),
     miratest::NameFrom<&PartialsCase::Name>{});

@@ -22,6 +22,7 @@
 #include "components/hx/WrapTankCoil.h"
 #include "components/hx/WrapTankMHX.h"
 #include "network/ComponentFactory.h"
+#include "properties/fluids/RefrPropBase001.h"
 #include "tests/components/CoilFamilyBuild.h"
 #include "tests/components/FTCoilBuild.h"
 #include "tests/support/CaseNames.h"
@@ -845,6 +846,22 @@ TEST(WrapTankCoil004, HotWaterCoilSolvesAndSharesItsHeat)
     EXPECT_GT(V(FTCoil003::SPEC_EXT), 100.0);
     EXPECT_LT(V(FTCoil003::SPEC_EXT), 160.0);
     const double q = V(FTCoil003::MR) * (V(FTCoil003::HIN) - V(FTCoil003::HOUT));
+    // The water side from the coolant tables at the solved inlet and exit
+    // temperatures, and from water's specific heat (1.00 Btu/lb F within
+    // 0.5 % between 100 and 160 F): the reported heat must be the stream's.
+    RefrPropBase001* water = c.GetFluidObject(0);
+    ASSERT_NE(water, nullptr);
+    const std::string& name = c.GetSubstanceName(0);
+    constexpr int kEnglish = 2;
+    const double tIn = V(FTCoil003::TREFIN);
+    const double tOut = water->PHtoT(name, V(FTCoil003::POUT), V(FTCoil003::HOUT), kEnglish, -1.0, 0);
+    const double qTables = V(FTCoil003::MR) * (water->PTtoHliq(name, V(FTCoil003::PIN), tIn, kEnglish, -1.0, 0) -
+                                              water->PTtoHliq(name, V(FTCoil003::POUT), tOut, kEnglish, -1.0, 0));
+    EXPECT_NEAR(V(FTCoil003::Q_TOT), qTables, 0.01 * qTables);
+    EXPECT_NEAR(V(FTCoil003::Q_TOT), V(FTCoil003::MR) * 1.0 * (tIn - tOut), 0.01 * qTables);
+    EXPECT_NEAR(V(FTCoil003::SPEC_EXT), tOut, 0.05) << "a coolant's exit state is its exit temperature";
+    // No water leaves colder than the coldest tank node it heats.
+    EXPECT_GE(tOut, V(T3::TNOD0 + 3));
     EXPECT_GT(q, 0.0);
     EXPECT_NEAR(V(FTCoil003::Q_TOT), q, 1e-3 * q);
     double shares = 0.0;
