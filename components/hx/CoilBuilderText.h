@@ -28,4 +28,8 @@ private:
     bool first_ = true;
 };
 
+// A record name or description with its step or node number put in place of
+// the first '%' ("TUBNUM%" and 3 give "TUBNUM3"); a text without '%' is kept.
+std::string NumberedText(const char* text, int k);
+
 }  // namespace hx

@@ -10,14 +10,6 @@ namespace {
 constexpr const char* kPattern =
     "flow pattern-> 1: counter flow; -1: parallel flow; 0: crosse flow; step %; in condenser mode";
 
-std::string StepText(const char* text, int k)
-{
-    std::string s = text;
-    const std::size_t at = s.find('%');
-    if (at != std::string::npos) s.replace(at, 1, std::to_string(k));
-    return s;
-}
-
 }  // namespace
 
 namespace hx {
@@ -49,10 +41,10 @@ FTCoil004::FTCoil004()
     for (const hx::ParamRow& r : kRows) P(r.Index).Define(r.Kind, kNoUnit, r.Key, r.Description);
     for (int k = 0; k < kSteps; ++k) {
         const int first = CIRCNUM0 + 3 * k;
-        P(first).Define('i', kNoUnit, StepText("CIRCNUM%", k), StepText("number of circuits in step %", k));
-        P(first + 1).Define('i', kNoUnit, StepText("TUBNUM%", k),
-                            StepText("number of tubes, at front row, per circ, in step %", k));
-        P(first + 2).Define('i', kNoUnit, StepText("PATTERN%", k), StepText(kPattern, k));
+        P(first).Define('i', kNoUnit, hx::NumberedText("CIRCNUM%", k), hx::NumberedText("number of circuits in step %", k));
+        P(first + 1).Define('i', kNoUnit, hx::NumberedText("TUBNUM%", k),
+                            hx::NumberedText("number of tubes, at front row, per circ, in step %", k));
+        P(first + 2).Define('i', kNoUnit, hx::NumberedText("PATTERN%", k), hx::NumberedText(kPattern, k));
     }
 }
 

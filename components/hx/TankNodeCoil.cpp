@@ -5,6 +5,7 @@
 
 #include "base/ErrLog.h"
 #include "coil/CoilHandles.h"
+#include "components/hx/CoilBuilderText.h"
 #include "components/hx/FTCoilGenerated.h"
 #include "components/hx/MHXCoil.h"
 #include "components/hx/WrapTankCoil.h"
@@ -21,14 +22,6 @@ constexpr double kColdestCapF = -50.0;   // below it an evaporator node takes th
 double ToC(double f) { return (f - 32.0) / 1.8; }
 double ToF(double c) { return c * 1.8 + 32.0; }
 
-std::string Numbered(const char* text, int k)
-{
-    std::string s = text;
-    const std::size_t at = s.find('%');
-    if (at != std::string::npos) s.replace(at, 1, std::to_string(k));
-    return s;
-}
-
 // A share of an earlier run: R records start unset (-99999), and an unset
 // value must not pull the first shares towards each other.
 bool PreviousShare(double r) { return r >= 0.0 && r <= 1.0; }
@@ -43,9 +36,9 @@ TankNodeCoil<Base, kFirst>::TankNodeCoil()
     this->P(TempFunc).Define('i', kNoUnit, "TempFunc",
                              "temperature function: 0 = node temp; 1 = linear interpolation between nodes");
     for (int k = 0; k < kNodes; ++k)
-        this->P(H_BOT0 + k).Define('d', kNoUnit, Numbered("H_BOT%", k),
+        this->P(H_BOT0 + k).Define('d', kNoUnit, hx::NumberedText("H_BOT%", k),
                                    k == 0 ? "relative height at node bottom; node 0 [-]; count from top"
-                                          : Numbered("relative height at node bottom; node % [-]", k));
+                                          : hx::NumberedText("relative height at node bottom; node % [-]", k));
     this->P(NumStep).Define('i', kNoUnit, "NumStep",
                             "number of coil steps having differed coil or tube arrangement; less than 5");
     this->P(NumStep).IntValue = 0;
@@ -54,12 +47,12 @@ TankNodeCoil<Base, kFirst>::TankNodeCoil()
         const std::string from = i == 0 ? "; from top" : "";
         this->P(StepRecord(i, kCircuits)).Define('i', kNoUnit, "iCIRC", "number of circuits; from top");
         this->P(StepRecord(i, kTubes))
-            .Define('i', kNoUnit, Numbered("TUB%", i), Numbered("number of tubes of step % per circuit; from top", i));
+            .Define('i', kNoUnit, hx::NumberedText("TUB%", i), hx::NumberedText("number of tubes of step % per circuit; from top", i));
         this->P(StepRecord(i, kUpper))
-            .Define('d', kNoUnit, Numbered("UP%", i), Numbered("upper relative boundary of step %; tube centerline", i));
+            .Define('d', kNoUnit, hx::NumberedText("UP%", i), hx::NumberedText("upper relative boundary of step %; tube centerline", i));
         this->P(StepRecord(i, kLower))
-            .Define('d', kNoUnit, Numbered("BOT%", i),
-                    Numbered("bottom relative boundary of step %; tube centerline", i));
+            .Define('d', kNoUnit, hx::NumberedText("BOT%", i),
+                    hx::NumberedText("bottom relative boundary of step %; tube centerline", i));
     }
 
     for (int i = kFirstUnused; i < TNOD0; ++i) {
@@ -68,14 +61,14 @@ TankNodeCoil<Base, kFirst>::TankNodeCoil()
     }
     for (int k = 0; k < kNodes; ++k) {
         SolvVariable& t = this->V(TNOD0 + k);
-        t.Define('i', refrigerant::Unit(33), Numbered("TNOD%", k), Numbered("water temperature at node % [F]", k));
+        t.Define('i', refrigerant::Unit(33), hx::NumberedText("TNOD%", k), hx::NumberedText("water temperature at node % [F]", k));
         t.SetBounds(false, -1000.0, 2000.0, 0.1);
         SolvVariable& r = this->V(R0 + k);
-        r.Define('o', kNoUnit, Numbered("R%", k), Numbered("heat transfer ratio at node % [-]", k));
+        r.Define('o', kNoUnit, hx::NumberedText("R%", k), hx::NumberedText("heat transfer ratio at node % [-]", k));
         r.SetBounds(false, 0.0, 1.0, 0.1);
         SolvVariable& m = this->V(TMAX0 + k);
-        m.Define('o', refrigerant::Unit(33), Numbered("TMAX%", k),
-                 Numbered("tank node max temperature at node % [F]", k));
+        m.Define('o', refrigerant::Unit(33), hx::NumberedText("TMAX%", k),
+                 hx::NumberedText("tank node max temperature at node % [F]", k));
         m.SetBounds(false, -1000.0, 2000.0, 0.1);
         m.Value = 1000.0;
         m.SetFixed(true);
