@@ -15,6 +15,7 @@
 
 #include "base/ErrLog.h"
 #include "properties/fluids/RefrObj002.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 #include "properties/tables/TableConvert.h"
 
 namespace fs = std::filesystem;
@@ -179,12 +180,16 @@ public:
 
     // The saturation loop from -80 C up to the critical temperature: every
     // saturation temperature gives its saturated rows and its blocks.
+    // The sweep ends early where a saturation pressure stops rising: the
+    // saturated tables and the blocks are read with pressure as abscissa,
+    // and a blend's bubble line can pass its highest pressure a little
+    // below the critical temperature and fall towards the critical point.
     void SaturationSweep(double TcC)
     {
         double Tsat = -80.0;
         int passes = 0;
         do {
-            SaturationRow(Tsat);
+            if (!SaturationRow(Tsat)) break;
             Tsat += Tsat >= TcC - 20.0 ? 0.1 : 0.5;
             ++passes;
         } while (Tsat < TcC && passes < 5001);
@@ -278,20 +283,26 @@ private:
         return {th.valid, tr.valid};
     }
 
-    void SaturationRow(double Tsat)
+    // The rows of one saturation temperature; false, with nothing written,
+    // when its bubble or dew pressure is not above the last one written.
+    bool SaturationRow(double Tsat)
     {
         const double TsK = Tsat + kZeroC;
         Block superheated, subcooled, superheatedTr, subcooledTr, twoPhase, tension;
 
         SaturatedSide liquid;
         bool liquidComplete = false;
-        if (SaturationPressure(TsK, 0.0, liquid.P)) {
+        const bool bubbleKnown = SaturationPressure(TsK, 0.0, liquid.P);
+        if (bubbleKnown && !(liquid.P > lastBubbleP_)) return false;
+        if (bubbleKnown) {
             SubcooledSweep(Tsat, liquid.P, subcooled, subcooledTr);
             liquidComplete = SaturatedLiquid(Tsat, liquid, subcooled, subcooledTr);
         }
 
         SaturatedSide vapour;
-        if (SaturationPressure(TsK, 1.0, vapour.P) && liquidComplete) {
+        const bool dewKnown = SaturationPressure(TsK, 1.0, vapour.P);
+        if (dewKnown && liquidComplete && !(vapour.P > lastDewP_)) return false;
+        if (dewKnown && liquidComplete) {
             SaturatedVapour(Tsat, vapour, superheated, superheatedTr);
             SuperheatedSweep(Tsat, vapour.P, superheated, superheatedTr);
             if (vapour.thermo.valid) TwoPhaseSweep(TsK, vapour.P, twoPhase, tension);
@@ -313,6 +324,9 @@ private:
         if (vapourRow) SaturatedThermoRow(Table::SaturatedVapour, Tsat, vapour);
         if (vapourTransportRow) SaturatedTransportRow(Table::SaturatedVapourTransport, vapour);
         if (liquidRow && liquidTransportRow && vapourRow && vapourTransportRow) limits_.Saturation(vapour.P, Tsat);
+        if (bubbleKnown) lastBubbleP_ = liquid.P;
+        if (dewKnown && liquidComplete) lastDewP_ = vapour.P;
+        return true;
     }
 
     void SaturatedThermoRow(Table t, double Tsat, const SaturatedSide& side)
@@ -419,6 +433,9 @@ private:
     TableSetFiles& files_;
     SetLimits& limits_;
     double lastGrid_ = -1e300;  // the last subcooled grid temperature of the row
+    // The pressures of the last saturation row [kPa].
+    double lastBubbleP_ = -1e300;
+    double lastDewP_ = -1e300;
 };
 
 // The base name of the set: the last component of the folder path.
@@ -508,6 +525,17 @@ int GeneratePropertyTables(const std::string& fluidName, const std::string& outp
     const bool converted = files.Finish();
     if (!completed || !converted) {
         std::cerr << "GeneratePropertyTables: the table set in \"" << outputFolder << "\" is incomplete\n";
+        return 3;
+    }
+    // A set is done only when the readers take every table of it: rows the
+    // sweeps wrote in an order the readers refuse would otherwise surface
+    // only when a run selects the fluid. The library's calls answer through
+    // their own error codes, so a flag they left up says nothing of the set.
+    if (HXErrLog.ErrFlag) HXErrLog.ClearError("GeneratePropertyTables", "reading the written set back");
+    std::string failure;
+    if (!RefrPropertyDefinition::TableSetLoads(folder, B, failure)) {
+        std::cerr << "GeneratePropertyTables: the table set in \"" << outputFolder
+                  << "\" is incomplete: its tables do not load (" << failure << ")\n";
         return 3;
     }
     return 0;

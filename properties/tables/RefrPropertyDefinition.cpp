@@ -603,6 +603,16 @@ bool RefrPropertyDefinition::LoadGroup(RefrTableGroup& g, const std::filesystem:
     return true;
 }
 
+bool RefrPropertyDefinition::TableSetLoads(const std::filesystem::path& folder, const std::string& stem,
+                                           std::string& failure)
+{
+    RefrPropertyDefinition reader;
+    RefrTableGroup group;
+    const bool loaded = reader.LoadGroup(group, folder, stem, true);
+    failure = loaded ? std::string() : !reader.readFailure_.empty() ? reader.readFailure_ : HXErrLog.GetText();
+    return loaded;
+}
+
 bool RefrPropertyDefinition::EnsureGroup(RefrTableGroup& g, const std::filesystem::path& fluidFolder,
                                           const std::string& stem, bool blend, bool allowRetry)
 {

@@ -136,6 +136,11 @@ public:
     // Codes of the built-in fluid table, in table order.
     static std::vector<int> BuiltInFluidCodes();
 
+    // Reads every table of the set folder/stem + number + ".bin" (those of a
+    // blend included) as a selection does; true when each one loads. On
+    // failure `failure` names the file, and the error stays raised.
+    static bool TableSetLoads(const std::filesystem::path& folder, const std::string& stem, std::string& failure);
+
     // Concentration-dependent fluid. Loading reads each concentration's set
     // at its first use (and once more when allowed); 0 when both current
     // sets are complete, else -1.

@@ -257,6 +257,61 @@ TEST_F(GeneratorOnMock, AnExistingFolderIsNeverOverwritten)
     EXPECT_EQ(fs::file_size(File("005.bin")), before);
 }
 
+void WriteBinary(const fs::path& file, const Rows& rows)
+{
+    std::string bytes;
+    for (const auto& row : rows)
+        for (double v : row) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &v, 8);
+            for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<char>((bits >> (8 * b)) & 0xffu));
+        }
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The readers' check of a written set: the generator's own set passes, and
+// a copy with a saturated-liquid pressure that falls, or with a table
+// missing, is refused with the file named.
+TEST_F(GeneratorOnMock, TheReadersCheckOfASetNamesTheTableTheyRefuse)
+{
+    struct Case {
+        const char* name;
+        const char* file;  // the table spoilt, "" for none
+        bool remove;       // the table is removed instead of spoilt
+    };
+    const Case cases[] = {{"intact", "", false}, {"falling", "002.bin", false}, {"missing", "010.bin", true}};
+    miratest::ScopedWorkDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path copy = dir.Path() / c.name / "MOCKF";
+        fs::create_directories(copy.parent_path());
+        fs::copy(set_, copy);
+        const std::string spoilt = std::string("MOCKF") + c.file;
+        if (c.remove) {
+            fs::remove(copy / spoilt);
+        } else if (*c.file != '\0') {
+            // The last two saturated-liquid rows change their pressures, so
+            // that the bubble line falls towards its end.
+            Rows rows = ReadBinary(copy / spoilt, 7);
+            ASSERT_GE(rows.size(), 3u);
+            std::swap(rows[rows.size() - 1][0], rows[rows.size() - 2][0]);
+            WriteBinary(copy / spoilt, rows);
+        }
+        std::string failure;
+        const bool loads = RefrPropertyDefinition::TableSetLoads(copy, "MOCKF", failure);
+        if (*c.file == '\0') {
+            EXPECT_TRUE(loads) << failure;
+            EXPECT_TRUE(failure.empty()) << failure;
+            EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+        } else {
+            EXPECT_FALSE(loads);
+            EXPECT_NE(failure.find(spoilt), std::string::npos) << failure;
+            EXPECT_NE(HXErrLog.ErrFlag, 0);
+        }
+        HXErrLog.ClearError("test", "");
+    }
+}
+
 TEST(GeneratorRows, ARowWithAValueThatIsNotANumberIsLeftOut)
 {
     miratest::ScopedWorkDir dir;
@@ -278,6 +333,27 @@ TEST(GeneratorRows, ARowWithAValueThatIsNotANumberIsLeftOut)
     // The lowest temperature with both rows becomes the set's Tmin.
     const std::string line = miratest::ReadFile(set / "NAN.DEF");
     EXPECT_DOUBLE_EQ(std::stod(Fields(line, '\t')[8]), -97.5);
+}
+
+// A library whose transport calls all fail leaves the transport tables
+// without rows: the set is refused by its generation, not by the first run
+// that selects the fluid.
+TEST(GeneratorRefusals, ASetTheReadersRefuseFailsItsGeneration)
+{
+    miratest::ScopedWorkDir dir;
+    mockrp::EnvSetting prefix{"RPPrefix", mockrp::Folder().c_str()};
+    mockrp::Control mock;
+    ASSERT_TRUE(mock.Loaded());
+    mock.Reset();
+    mock.Fail("TRNPRPdll", 0, 1 << 30, -999);
+    const fs::path set = dir.Path() / "NOTR";
+    testing::internal::CaptureStderr();
+    const int status = GeneratePropertyTables("R32", set.string(), dir.Path().string(), false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    mock.Reset();
+    EXPECT_NE(status, 0);
+    EXPECT_NE(err.find("do not load"), std::string::npos) << err;
+    HXErrLog.ClearError("test", "");
 }
 
 TEST(GeneratorRefusals, FoldersAndFluidsItCannotServe)
