@@ -753,10 +753,20 @@ TEST(CompressorTrialPoint, SuctionAboveDischargeIsAFailedStepOnBothSolverPaths)
 
 class CompressorStand : public CompressorOnR410A {
 protected:
-    comptest::SystemRun RunStand(const std::string& file)
+    // A given value of the stand's system file: variable `index` of
+    // component `component`.
+    struct Given {
+        int Component;
+        int Index;
+        double Value;
+    };
+
+    comptest::SystemRun RunStand(const std::string& file, const std::vector<Given>& given = {})
     {
         std::filesystem::copy(miratest::Fixture("components/maps"), dir_.Path() / "maps");
-        std::filesystem::copy_file(miratest::Fixture("components/" + file), dir_.Path() / file);
+        std::string text = miratest::ReadFile(miratest::Fixture("components/" + file));
+        for (const Given& g : given) SetValue(text, g);
+        miratest::WriteFile(dir_.Path() / file, text);
         comptest::WriteControlFile(file, "R410A");
         comptest::SystemRun run = runner_.Run();
         EXPECT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
@@ -765,6 +775,34 @@ protected:
         return run;
     }
     double Value(int component, int index) { return runner_.Value(component, index); }
+
+    // Replaces the value field of the V record `g.Index` of component
+    // `g.Component` (C and V records, tab separated, the value seventh).
+    static void SetValue(std::string& text, const Given& g)
+    {
+        std::istringstream in(text);
+        std::string out, line;
+        int component = -1;
+        bool set = false;
+        while (std::getline(in, line)) {
+            std::vector<std::string> f;
+            std::stringstream fields(line);
+            for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+            if (f.size() > 1 && f[0] == "C") component = std::stoi(f[1]);
+            if (component == g.Component && f.size() > 6 && f[0] == "V" && f[1] == std::to_string(g.Index)) {
+                std::ostringstream v;
+                v.precision(12);
+                v << g.Value;
+                f[6] = v.str();
+                line.clear();
+                for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
+                set = true;
+            }
+            out += line + "\n";
+        }
+        ASSERT_TRUE(set) << "no variable " << g.Index << " of component " << g.Component;
+        text = out;
+    }
 
     // Flow and power of component k against the map polynomial `map` at the
     // dew points of its given pressures and the density factor of its given
@@ -797,7 +835,15 @@ protected:
 
 TEST_F(CompressorStand, TenCoefficientsAtTwoSuperheats)
 {
-    RunStand("Compressor001.sys");
+    // Suction at the 45 F dew point with 20 F (the rating) and 10 F of
+    // superheat, discharge at the 120 F dew point, all from the tables.
+    const double Ps = lib_.Psat(45.0), Pd = lib_.Psat(120.0);
+    RunStand("Compressor001.sys", {{0, C1::H_Suc, lib_.Hvapour(Ps, 65.0)},
+                                   {0, C1::P_suc, Ps},
+                                   {0, C1::P_dis, Pd},
+                                   {1, C1::H_Suc, lib_.Hvapour(Ps, 55.0)},
+                                   {1, C1::P_suc, Ps},
+                                   {1, C1::P_dis, Pd}});
     const std::vector<double> m = MapNumbers(Map("Synthetic10.map"), 'M');
     const std::vector<double> p = MapNumbers(Map("Synthetic10.map"), 'P');
     for (int k : {0, 1})
