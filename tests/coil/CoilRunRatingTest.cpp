@@ -275,12 +275,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Iteration,
                                            IterCase{"CondenserLiquidFractionBySaturation", false, 3, 1}),
                          [](const ::testing::TestParamInfo<IterCase>& info) { return std::string(info.param.name); });
 
-// The R410A tables reach 62 C of saturation while the condenser's bracket
-// of the saturation temperature runs to 22.2 K above the start: a trial
-// beyond the tables is no root. It steers the bisection back (condenser
-// modes 1 and 4 downwards, 2 and 3 upwards, in the saturation temperature)
-// and clears the flag; a mode without a known side keeps the flag, which
-// makes the run keep its start value.
+// The condenser's bracket of the saturation temperature runs to 22.2 K
+// above the start, which can pass the last saturation temperature of the
+// tables: a trial beyond the tables is no root. It steers the bisection
+// back (condenser modes 1 and 4 downwards, 2 and 3 upwards, in the
+// saturation temperature) and clears the flag; a mode without a known side
+// keeps the flag, which makes the run keep its start value. The trial lies
+// between the tables' last saturation temperature and the critical one.
 TEST_F(CoilRun, ASaturationBeyondTheTablesSteersTheIteration)
 {
     struct Case {
@@ -288,6 +289,9 @@ TEST_F(CoilRun, ASaturationBeyondTheTablesSteersTheIteration)
         double residual;
         bool flagKept;
     };
+    const double last = RefrDefinition.GetUpperSaturationT(), Tc = RefrDefinition.GetCriticalTemperature();
+    ASSERT_LT(last, Tc);
+    const double beyond = 0.5 * (last + Tc);
     for (const Case k : {Case{1, -1000.0, false}, Case{4, -1000.0, false}, Case{2, 1000.0, false},
                          Case{3, 1000.0, false}, Case{6, 1000.0, true}}) {
         SCOPED_TRACE(k.mode);
@@ -295,7 +299,7 @@ TEST_F(CoilRun, ASaturationBeyondTheTablesSteersTheIteration)
         CoilIterContext ctx;
         ctx.coilId = kId, ctx.mode = k.mode, ctx.target = 1.0, ctx.scale = 1.0;
         ctx.Tin = 35.0, ctx.RHin = 0.4, ctx.V = 0.3, ctx.evaporator = 0, ctx.selector = 1;
-        EXPECT_EQ(IterWholeCoil(67.2, &ctx), k.residual);
+        EXPECT_EQ(IterWholeCoil(beyond, &ctx), k.residual);
         EXPECT_EQ(HXErrLog.ErrFlag != 0, k.flagKept);
         if (k.flagKept) {
             EXPECT_NE(HXErrLog.GetText().find("IterWholeCoil.Prin"), std::string::npos) << HXErrLog.GetText();
@@ -306,7 +310,7 @@ TEST_F(CoilRun, ASaturationBeyondTheTablesSteersTheIteration)
 // An inlet pressure (array 16) exactly at the critical pressure makes the
 // run supercritical: the inlet state is taken at that pressure, and the
 // pressure iteration of a condenser is not refused. The bundled R410A
-// tables end at the saturation pressure of 62 C (4059 kPa), so the inlet
+// tables end at a saturation pressure below the critical one, so the inlet
 // state at 4902 kPa is refused by the tables instead. Just below it, the
 // saturation temperature of array 11 sets the inlet pressure (coil value 1
 // with selector 2) and the pressure iteration is refused.
