@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "base/ErrLog.h"
@@ -53,6 +54,38 @@ protected:
 TXP Outlet(const CoilMainOutput& out)
 {
     return MakeTXP(FtoC(out.arrays[0][0]), out.arrays[1][0], PSItoKPA(out.arrays[2][0]));
+}
+
+// Whether a one-section iteration met its target. Its bisection stops once
+// the residual is within 0.001 or its bracket is 0.001 wide (kg/s of flow,
+// selector 0, or K of saturation, selector 1): either the target and the
+// accepted result `q` lie between the single solves a little beyond either
+// side of the accepted value, or `q` is within `stop` of the target.
+::testing::AssertionResult MeetsTarget(const CoilMainInput& in, const CoilMainOutput& out, double target,
+                                       double stop, const std::function<double(const CoilMainOutput&)>& quantity)
+{
+    const double q = quantity(out);
+    const bool byFlow = in.targetSelector == 0;
+    const double x = byFlow ? LBMHtoKGS(out.values[2]) : FtoC(out.values[1]);
+    const double dx = 0.0012;
+    CoilMainInput once = in;
+    once.iterationMode = 0;
+    double ends[2];
+    for (int e = 0; e < 2; ++e) {
+        const double xe = x + (e == 0 ? -dx : dx);
+        if (byFlow) once.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(xe);
+        else once.arrays[CoilRunIn::InletTsat][0] = CtoF(xe);
+        CoilMainOutput o;
+        if (CondMain(MIRA_DATA_DIR, once, o) != 0)
+            return ::testing::AssertionFailure() << "no single solve at " << xe << ": " << HXErrLog.GetText();
+        ends[e] = quantity(o);
+    }
+    const double lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
+    const double slack = 1e-3 * std::max(1.0, std::fabs(target));
+    const bool bracketed = target >= lo - slack && target <= hi + slack && q >= lo - slack && q <= hi + slack;
+    if (bracketed || std::fabs(q - target) <= stop * 1.05) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "accepted " << x << " gives " << q << " for " << target << " between "
+                                         << lo << " and " << hi;
 }
 
 TEST_F(CoilRun, CondenserHeatAgreesWithTheStatesAndTheAir)
@@ -138,9 +171,13 @@ TEST_F(CoilRun, CondenserIteratesTheMassFlowToASubcooling)
     in.target = -10000.0;
     ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
     const TXP o = Outlet(out);
-    const double dh = TXPtoHP(o).H - Hf(o.P);
-    // The bisection stops at a residual of 0.001: 0.1 x |target|.
-    EXPECT_NEAR(dh, -10000.0, 1000.0);
+    // A residual of 0.001 is 0.1 x |target|.
+    const auto subcooling = [](const CoilMainOutput& r) {
+        const TXP t = Outlet(r);
+        return TXPtoHP(t).H - Hf(t.P);
+    };
+    EXPECT_TRUE(MeetsTarget(in, out, -10000.0, 1000.0, subcooling));
+    EXPECT_LT(subcooling(out), 0.0);
     EXPECT_LT(o.X, 1e-9);
 }
 
@@ -229,28 +266,8 @@ TEST_P(Iteration, ReachesItsTarget)
     const double target = quantity(out);
     in.target = target;
     ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
-    const double q = quantity(out);
-    // The bisection stops once its bracket is 0.001 wide (kg/s or K): the
-    // target lies between the single solves a little beyond either side of
-    // the accepted value.
-    const double x = k.selector == 0 ? LBMHtoKGS(out.values[2]) : FtoC(out.values[1]);
-    const double dx = 0.0012;
-    CoilMainInput once = in;
-    once.iterationMode = 0;
-    double ends[2];
-    for (int e = 0; e < 2; ++e) {
-        const double xe = x + (e == 0 ? -dx : dx);
-        if (k.selector == 0) once.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(xe);
-        else once.arrays[CoilRunIn::InletTsat][0] = CtoF(xe);
-        CoilMainOutput o;
-        ASSERT_EQ(CondMain(MIRA_DATA_DIR, once, o), 0) << HXErrLog.GetText();
-        ends[e] = quantity(o);
-    }
-    const double lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
-    const double slack = 1e-3 * std::max(1.0, std::fabs(target));
-    const bool bracketed = target >= lo - slack && target <= hi + slack && q >= lo - slack && q <= hi + slack;
-    // Or the first solve (or the bisection) already met the residual
-    // tolerance of 0.001, read back in the mode's own units.
+    // The residual tolerance of 0.001, read back in the mode's own units,
+    // which the first solve or the bisection may already have met.
     double stop = 0.0;
     switch (k.mode) {
     case 1: stop = 0.001 * (Hg(P0) - Hf(P0)); break;
@@ -259,8 +276,7 @@ TEST_P(Iteration, ReachesItsTarget)
     case 3: stop = 0.01; break;
     default: stop = 0.1 * std::max(1.0, std::fabs(target)); break;
     }
-    EXPECT_TRUE(bracketed || std::fabs(q - target) <= stop * 1.05)
-        << "accepted " << x << " gives " << q << " for " << target << " between " << lo << " and " << hi;
+    EXPECT_TRUE(MeetsTarget(in, out, target, stop, quantity));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Iteration,
