@@ -60,7 +60,10 @@ TXP Outlet(const CoilMainOutput& out)
 // the residual is within 0.001 or its bracket is 0.001 wide (kg/s of flow,
 // selector 0, or K of saturation, selector 1): either the target and the
 // accepted result `q` lie between the single solves a little beyond either
-// side of the accepted value, or `q` is within `stop` of the target.
+// side of the accepted value, or `q` is within `stop` of the target. A
+// saturation iteration moves the inlet pressure under the inlet enthalpy
+// the caller gave, so its single solves are given the inlet state of that
+// enthalpy at their pressure.
 ::testing::AssertionResult MeetsTarget(const CoilMainInput& in, const CoilMainOutput& out, double target,
                                        double stop, const std::function<double(const CoilMainOutput&)>& quantity)
 {
@@ -73,8 +76,16 @@ TXP Outlet(const CoilMainOutput& out)
     double ends[2];
     for (int e = 0; e < 2; ++e) {
         const double xe = x + (e == 0 ? -dx : dx);
-        if (byFlow) once.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(xe);
-        else once.arrays[CoilRunIn::InletTsat][0] = CtoF(xe);
+        if (byFlow) {
+            once.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(xe);
+        } else {
+            once.arrays[CoilRunIn::InletTsat][0] = CtoF(xe);
+            const double P = PropertyTXPth(6, MakeTXP(xe, in.evaporator ? 0.0 : 1.0, 0.0), false);
+            const TXP t = HPtoTXP(MakeHP(BTULBMtoJKG(in.arrays[CoilRunIn::InletH][0]), P));
+            const double x0 = in.arrays[CoilRunIn::InletX][0];
+            if (x0 > 0.0 && x0 < 1.0) once.arrays[CoilRunIn::InletX][0] = t.X;
+            else once.arrays[CoilRunIn::InletT][0] = CtoF(t.T);
+        }
         CoilMainOutput o;
         if (CondMain(MIRA_DATA_DIR, once, o) != 0)
             return ::testing::AssertionFailure() << "no single solve at " << xe << ": " << HXErrLog.GetText();
@@ -240,8 +251,10 @@ TEST_P(Iteration, ReachesItsTarget)
     else Condenser(0.02);
     in.iterationMode = k.mode;
     in.targetSelector = k.selector;
-    // The caller's datum is the tables' own.
-    const double P0 = Psat(k.evaporator ? 7.0 : 45.0);
+    // The caller's datum is the tables' own: the inlet enthalpy at the
+    // pressure the run takes, the dew pressure of a condenser's saturation
+    // temperature and the bubble pressure of an evaporator's.
+    const double P0 = PropertyTXPth(6, MakeTXP(k.evaporator ? 7.0 : 45.0, k.evaporator ? 0.0 : 1.0, 0.0), false);
     const double hin = k.evaporator ? H(P0, 0.2) : TXPtoHP(MakeTXP(65.0, 1.0, P0)).H;
     in.arrays[CoilRunIn::InletH][0] = JKGtoBTULBM(hin);
     // The quantity the mode aims at, from the outlet state by the tables.
