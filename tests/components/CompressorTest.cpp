@@ -765,7 +765,8 @@ protected:
     {
         std::filesystem::copy(miratest::Fixture("components/maps"), dir_.Path() / "maps");
         std::string text = miratest::ReadFile(miratest::Fixture("components/" + file));
-        for (const Given& g : given) SetValue(text, g);
+        for (const Given& g : given)
+            EXPECT_TRUE(comptest::SetSystemValue(text, g.Component, g.Index, g.Value)) << g.Component << " " << g.Index;
         miratest::WriteFile(dir_.Path() / file, text);
         comptest::WriteControlFile(file, "R410A");
         comptest::SystemRun run = runner_.Run();
@@ -775,34 +776,6 @@ protected:
         return run;
     }
     double Value(int component, int index) { return runner_.Value(component, index); }
-
-    // Replaces the value field of the V record `g.Index` of component
-    // `g.Component` (C and V records, tab separated, the value seventh).
-    static void SetValue(std::string& text, const Given& g)
-    {
-        std::istringstream in(text);
-        std::string out, line;
-        int component = -1;
-        bool set = false;
-        while (std::getline(in, line)) {
-            std::vector<std::string> f;
-            std::stringstream fields(line);
-            for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-            if (f.size() > 1 && f[0] == "C") component = std::stoi(f[1]);
-            if (component == g.Component && f.size() > 6 && f[0] == "V" && f[1] == std::to_string(g.Index)) {
-                std::ostringstream v;
-                v.precision(12);
-                v << g.Value;
-                f[6] = v.str();
-                line.clear();
-                for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
-                set = true;
-            }
-            out += line + "\n";
-        }
-        ASSERT_TRUE(set) << "no variable " << g.Index << " of component " << g.Component;
-        text = out;
-    }
 
     // Flow and power of component k against the map polynomial `map` at the
     // dew points of its given pressures and the density factor of its given
