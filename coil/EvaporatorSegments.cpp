@@ -443,16 +443,19 @@ void EvapTubeWholeSeg(double Gr, double ref[2], double Ga, const double airIn[2]
         return;
     }
     EvapSegment::AddRegionTotals(cd, ctx, n, xIn, mr);
-    double W = 0.0, h = 0.0, length = 0.0;
+    // The sub-regions' humidity is averaged as the water each one takes
+    // out of the air: a mean of equal humidities rounds, and would leave
+    // the air a few units in the last place wetter than it came.
+    double dW = 0.0, h = 0.0, length = 0.0;
     cv[0] = cv[1] = 0.0;
     for (int i = 0; i < n; ++i) {
-        W += ctx[i].length * ctx[i].airOutW;
+        dW += ctx[i].length * (airInWH[0] - ctx[i].airOutW);
         h += ctx[i].length * ctx[i].airOutH;
         length += ctx[i].length;
         cv[0] += ctx[i].charge;
         cv[1] += ctx[i].volume;
     }
-    airOutWH[0] = length > 0.0 ? W / length : airInWH[0];
+    airOutWH[0] = length > 0.0 ? airInWH[0] - dW / length : airInWH[0];
     airOutWH[1] = length > 0.0 ? h / length : airInWH[1];
     cd.Acc(Region::AirConductance) += (etad * work.finSurfacePerSegment + work.primarySurfacePerSegment) * hd;
     cd.workCoeff[WorkCoeff::LastInsideCoeff] = ctx[0].cd.workCoeff[WorkCoeff::LastInsideCoeff];

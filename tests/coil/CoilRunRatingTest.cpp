@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "base/ErrLog.h"
@@ -53,6 +54,49 @@ protected:
 TXP Outlet(const CoilMainOutput& out)
 {
     return MakeTXP(FtoC(out.arrays[0][0]), out.arrays[1][0], PSItoKPA(out.arrays[2][0]));
+}
+
+// Whether a one-section iteration met its target. Its bisection stops once
+// the residual is within 0.001 or its bracket is 0.001 wide (kg/s of flow,
+// selector 0, or K of saturation, selector 1): either the target and the
+// accepted result `q` lie between the single solves a little beyond either
+// side of the accepted value, or `q` is within `stop` of the target. A
+// saturation iteration moves the inlet pressure under the inlet enthalpy
+// the caller gave, so its single solves are given the inlet state of that
+// enthalpy at their pressure.
+::testing::AssertionResult MeetsTarget(const CoilMainInput& in, const CoilMainOutput& out, double target,
+                                       double stop, const std::function<double(const CoilMainOutput&)>& quantity)
+{
+    const double q = quantity(out);
+    const bool byFlow = in.targetSelector == 0;
+    const double x = byFlow ? LBMHtoKGS(out.values[2]) : FtoC(out.values[1]);
+    const double dx = 0.0012;
+    CoilMainInput once = in;
+    once.iterationMode = 0;
+    double ends[2];
+    for (int e = 0; e < 2; ++e) {
+        const double xe = x + (e == 0 ? -dx : dx);
+        if (byFlow) {
+            once.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(xe);
+        } else {
+            once.arrays[CoilRunIn::InletTsat][0] = CtoF(xe);
+            const double P = PropertyTXPth(6, MakeTXP(xe, in.evaporator ? 0.0 : 1.0, 0.0), false);
+            const TXP t = HPtoTXP(MakeHP(BTULBMtoJKG(in.arrays[CoilRunIn::InletH][0]), P));
+            const double x0 = in.arrays[CoilRunIn::InletX][0];
+            if (x0 > 0.0 && x0 < 1.0) once.arrays[CoilRunIn::InletX][0] = t.X;
+            else once.arrays[CoilRunIn::InletT][0] = CtoF(t.T);
+        }
+        CoilMainOutput o;
+        if (CondMain(MIRA_DATA_DIR, once, o) != 0)
+            return ::testing::AssertionFailure() << "no single solve at " << xe << ": " << HXErrLog.GetText();
+        ends[e] = quantity(o);
+    }
+    const double lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
+    const double slack = 1e-3 * std::max(1.0, std::fabs(target));
+    const bool bracketed = target >= lo - slack && target <= hi + slack && q >= lo - slack && q <= hi + slack;
+    if (bracketed || std::fabs(q - target) <= stop * 1.05) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "accepted " << x << " gives " << q << " for " << target << " between "
+                                         << lo << " and " << hi;
 }
 
 TEST_F(CoilRun, CondenserHeatAgreesWithTheStatesAndTheAir)
@@ -138,9 +182,13 @@ TEST_F(CoilRun, CondenserIteratesTheMassFlowToASubcooling)
     in.target = -10000.0;
     ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
     const TXP o = Outlet(out);
-    const double dh = TXPtoHP(o).H - Hf(o.P);
-    // The bisection stops at a residual of 0.001: 0.1 x |target|.
-    EXPECT_NEAR(dh, -10000.0, 1000.0);
+    // A residual of 0.001 is 0.1 x |target|.
+    const auto subcooling = [](const CoilMainOutput& r) {
+        const TXP t = Outlet(r);
+        return TXPtoHP(t).H - Hf(t.P);
+    };
+    EXPECT_TRUE(MeetsTarget(in, out, -10000.0, 1000.0, subcooling));
+    EXPECT_LT(subcooling(out), 0.0);
     EXPECT_LT(o.X, 1e-9);
 }
 
@@ -203,8 +251,10 @@ TEST_P(Iteration, ReachesItsTarget)
     else Condenser(0.02);
     in.iterationMode = k.mode;
     in.targetSelector = k.selector;
-    // The caller's datum is the tables' own.
-    const double P0 = Psat(k.evaporator ? 7.0 : 45.0);
+    // The caller's datum is the tables' own: the inlet enthalpy at the
+    // pressure the run takes, the dew pressure of a condenser's saturation
+    // temperature and the bubble pressure of an evaporator's.
+    const double P0 = PropertyTXPth(6, MakeTXP(k.evaporator ? 7.0 : 45.0, k.evaporator ? 0.0 : 1.0, 0.0), false);
     const double hin = k.evaporator ? H(P0, 0.2) : TXPtoHP(MakeTXP(65.0, 1.0, P0)).H;
     in.arrays[CoilRunIn::InletH][0] = JKGtoBTULBM(hin);
     // The quantity the mode aims at, from the outlet state by the tables.
@@ -229,28 +279,8 @@ TEST_P(Iteration, ReachesItsTarget)
     const double target = quantity(out);
     in.target = target;
     ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
-    const double q = quantity(out);
-    // The bisection stops once its bracket is 0.001 wide (kg/s or K): the
-    // target lies between the single solves a little beyond either side of
-    // the accepted value.
-    const double x = k.selector == 0 ? LBMHtoKGS(out.values[2]) : FtoC(out.values[1]);
-    const double dx = 0.0012;
-    CoilMainInput once = in;
-    once.iterationMode = 0;
-    double ends[2];
-    for (int e = 0; e < 2; ++e) {
-        const double xe = x + (e == 0 ? -dx : dx);
-        if (k.selector == 0) once.arrays[CoilRunIn::MassFlow][0] = KGStoLBMH(xe);
-        else once.arrays[CoilRunIn::InletTsat][0] = CtoF(xe);
-        CoilMainOutput o;
-        ASSERT_EQ(CondMain(MIRA_DATA_DIR, once, o), 0) << HXErrLog.GetText();
-        ends[e] = quantity(o);
-    }
-    const double lo = std::min(ends[0], ends[1]), hi = std::max(ends[0], ends[1]);
-    const double slack = 1e-3 * std::max(1.0, std::fabs(target));
-    const bool bracketed = target >= lo - slack && target <= hi + slack && q >= lo - slack && q <= hi + slack;
-    // Or the first solve (or the bisection) already met the residual
-    // tolerance of 0.001, read back in the mode's own units.
+    // The residual tolerance of 0.001, read back in the mode's own units,
+    // which the first solve or the bisection may already have met.
     double stop = 0.0;
     switch (k.mode) {
     case 1: stop = 0.001 * (Hg(P0) - Hf(P0)); break;
@@ -259,8 +289,7 @@ TEST_P(Iteration, ReachesItsTarget)
     case 3: stop = 0.01; break;
     default: stop = 0.1 * std::max(1.0, std::fabs(target)); break;
     }
-    EXPECT_TRUE(bracketed || std::fabs(q - target) <= stop * 1.05)
-        << "accepted " << x << " gives " << q << " for " << target << " between " << lo << " and " << hi;
+    EXPECT_TRUE(MeetsTarget(in, out, target, stop, quantity));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Iteration,
@@ -275,12 +304,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, Iteration,
                                            IterCase{"CondenserLiquidFractionBySaturation", false, 3, 1}),
                          [](const ::testing::TestParamInfo<IterCase>& info) { return std::string(info.param.name); });
 
-// The R410A tables reach 62 C of saturation while the condenser's bracket
-// of the saturation temperature runs to 22.2 K above the start: a trial
-// beyond the tables is no root. It steers the bisection back (condenser
-// modes 1 and 4 downwards, 2 and 3 upwards, in the saturation temperature)
-// and clears the flag; a mode without a known side keeps the flag, which
-// makes the run keep its start value.
+// The condenser's bracket of the saturation temperature runs to 22.2 K
+// above the start, which can pass the last saturation temperature of the
+// tables: a trial beyond the tables is no root. It steers the bisection
+// back (condenser modes 1 and 4 downwards, 2 and 3 upwards, in the
+// saturation temperature) and clears the flag; a mode without a known side
+// keeps the flag, which makes the run keep its start value. The trial lies
+// between the tables' last saturation temperature and the critical one.
 TEST_F(CoilRun, ASaturationBeyondTheTablesSteersTheIteration)
 {
     struct Case {
@@ -288,6 +318,9 @@ TEST_F(CoilRun, ASaturationBeyondTheTablesSteersTheIteration)
         double residual;
         bool flagKept;
     };
+    const double last = RefrDefinition.GetUpperSaturationT(), Tc = RefrDefinition.GetCriticalTemperature();
+    ASSERT_LT(last, Tc);
+    const double beyond = 0.5 * (last + Tc);
     for (const Case k : {Case{1, -1000.0, false}, Case{4, -1000.0, false}, Case{2, 1000.0, false},
                          Case{3, 1000.0, false}, Case{6, 1000.0, true}}) {
         SCOPED_TRACE(k.mode);
@@ -295,7 +328,7 @@ TEST_F(CoilRun, ASaturationBeyondTheTablesSteersTheIteration)
         CoilIterContext ctx;
         ctx.coilId = kId, ctx.mode = k.mode, ctx.target = 1.0, ctx.scale = 1.0;
         ctx.Tin = 35.0, ctx.RHin = 0.4, ctx.V = 0.3, ctx.evaporator = 0, ctx.selector = 1;
-        EXPECT_EQ(IterWholeCoil(67.2, &ctx), k.residual);
+        EXPECT_EQ(IterWholeCoil(beyond, &ctx), k.residual);
         EXPECT_EQ(HXErrLog.ErrFlag != 0, k.flagKept);
         if (k.flagKept) {
             EXPECT_NE(HXErrLog.GetText().find("IterWholeCoil.Prin"), std::string::npos) << HXErrLog.GetText();
@@ -306,7 +339,7 @@ TEST_F(CoilRun, ASaturationBeyondTheTablesSteersTheIteration)
 // An inlet pressure (array 16) exactly at the critical pressure makes the
 // run supercritical: the inlet state is taken at that pressure, and the
 // pressure iteration of a condenser is not refused. The bundled R410A
-// tables end at the saturation pressure of 62 C (4059 kPa), so the inlet
+// tables end at a saturation pressure below the critical one, so the inlet
 // state at 4902 kPa is refused by the tables instead. Just below it, the
 // saturation temperature of array 11 sets the inlet pressure (coil value 1
 // with selector 2) and the pressure iteration is refused.

@@ -48,7 +48,10 @@ const SegmentCase kCases[] = {
     // into the dome stays in the one vapour region.
     {"dry_small_excursion_not_split", Model::Dry, 2.0, 0.3, 300.0, 3.0, V, 2},
     {"dry_vapour_to_two_phase", Model::Dry, 2.0, 0.3, 50.0, 3.0, V | TP},
-    {"dry_vapour_to_liquid", Model::Dry, 2.0, 0.3, 3.0, 6.0, V | TP | LQ},
+    // The air could take some 40 % more than the refrigerant gives up
+    // down to its bubble point: the liquid region is no sliver that a
+    // percent in the latent heat could close.
+    {"dry_vapour_to_liquid", Model::Dry, 2.0, 0.3, 2.0, 6.0, V | TP | LQ},
     {"dry_two_phase_to_liquid", Model::Dry, 0.03, 0.0, 50.0, 5.0, TP | LQ},
     {"dry_quality_0_008_never_split", Model::Dry, 0.008, 0.0, 50.0, 5.0, TP, 3},
     {"dry_liquid", Model::Dry, -1.0, 2.0, 300.0, 3.0, LQ},

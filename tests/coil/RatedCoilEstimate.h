@@ -6,8 +6,10 @@
 // air-side coefficient with its fin efficiency, the wall and a two-phase
 // inside coefficient, segment by segment; the quality falls about evenly
 // along the coil, so the segment conductances are averaged over qualities
-// from the outlet's to 0.99. SI units (C, kPa, kg/s, W) on the property
-// front end's current refrigerant.
+// from the outlet's to 0.99. The inside coefficient is that of the heat
+// flux the estimate itself gives (a correlation asked without a flux
+// answers a placeholder). SI units (C, kPa, kg/s, W) on the property front
+// end's current refrigerant.
 
 #include <cmath>
 
@@ -46,14 +48,26 @@ inline double CondensingCapacityEstimate(CondensingCoil coil, const CondensingPo
     const double eta = FinEffect_Schmidt(ha, cd, -999.0);
     const double Ra = 1.0 / ((eta * cd.finSurfacePerSegment + cd.primarySurfacePerSegment) * ha);
     const double Gr = p.Mass / (coil.Circuits * cd.tubeFlowArea);
-    double UA = 0.0;
-    for (int i = 0; i < 9; ++i) {
-        const double x = p.OutletQuality + (0.99 - p.OutletQuality) * i / 8.0;
-        const double hi = ConvCoeffInside(MakeTXP(p.Tsat, x, p.P), Gr, cd.innerDiameter, cd) * cd.F2;
-        UA += coil.Segments / 9.0 / (Ra + cd.wallResistance + 1.0 / (hi * cd.insideSurfacePerSegment));
-    }
     const double Cair = p.AirMass * CPwair(p.AirT, p.AirRH);
-    return (1.0 - std::exp(-UA / Cair)) * Cair * (p.Tsat - p.AirT);
+    // The inside coefficient depends on the heat flux through the tube
+    // wall, which depends on the heat: a fixed point from the heat of an
+    // exchanger with no refrigerant-side resistance.
+    const double Ua0 = coil.Segments / (Ra + cd.wallResistance);
+    double Q = (1.0 - std::exp(-Ua0 / Cair)) * Cair * (p.Tsat - p.AirT);
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        cd.heatFlux = Q / (coil.Segments * cd.insideSurfacePerSegment);
+        double UA = 0.0;
+        for (int i = 0; i < 9; ++i) {
+            const double x = p.OutletQuality + (0.99 - p.OutletQuality) * i / 8.0;
+            const double hi = ConvCoeffInside(MakeTXP(p.Tsat, x, p.P), Gr, cd.innerDiameter, cd) * cd.F2;
+            UA += coil.Segments / 9.0 / (Ra + cd.wallResistance + 1.0 / (hi * cd.insideSurfacePerSegment));
+        }
+        const double next = (1.0 - std::exp(-UA / Cair)) * Cair * (p.Tsat - p.AirT);
+        const bool settled = std::fabs(next - Q) <= 1e-9 * std::fabs(Q);
+        Q = next;
+        if (settled) break;
+    }
+    return Q;
 }
 
 }  // namespace coiltest

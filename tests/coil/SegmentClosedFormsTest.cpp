@@ -162,8 +162,11 @@ TEST_F(SegmentClosedForms, SplitSegmentCountsOneSegmentsFriction)
 {
     // Vapour that reaches the liquid inside one segment: three sub-regions,
     // whose friction shares add up to one segment's drop, between the drops
-    // at the inlet and at the outlet state.
-    const double P = Psat(45.0), Gr = 3.0;
+    // at the inlet and at the outlet state. At this flux the air could take
+    // some 40 % more than the refrigerant gives up down to its bubble
+    // point, so the liquid takes a good part of the segment whatever the
+    // fluid's exact latent heat.
+    const double P = Psat(45.0), Gr = 2.0;
     double ref[2] = {H(P, 2.0, 0.3), P};
     const TXP in = HPtoTXP(MakeHP(ref[0], P));
     Dry(Gr, ref, 6.0);

@@ -753,10 +753,21 @@ TEST(CompressorTrialPoint, SuctionAboveDischargeIsAFailedStepOnBothSolverPaths)
 
 class CompressorStand : public CompressorOnR410A {
 protected:
-    comptest::SystemRun RunStand(const std::string& file)
+    // A given value of the stand's system file: variable `index` of
+    // component `component`.
+    struct Given {
+        int Component;
+        int Index;
+        double Value;
+    };
+
+    comptest::SystemRun RunStand(const std::string& file, const std::vector<Given>& given = {})
     {
         std::filesystem::copy(miratest::Fixture("components/maps"), dir_.Path() / "maps");
-        std::filesystem::copy_file(miratest::Fixture("components/" + file), dir_.Path() / file);
+        std::string text = miratest::ReadFile(miratest::Fixture("components/" + file));
+        for (const Given& g : given)
+            EXPECT_TRUE(comptest::SetSystemValue(text, g.Component, g.Index, g.Value)) << g.Component << " " << g.Index;
+        miratest::WriteFile(dir_.Path() / file, text);
         comptest::WriteControlFile(file, "R410A");
         comptest::SystemRun run = runner_.Run();
         EXPECT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
@@ -797,7 +808,15 @@ protected:
 
 TEST_F(CompressorStand, TenCoefficientsAtTwoSuperheats)
 {
-    RunStand("Compressor001.sys");
+    // Suction at the 45 F dew point with 20 F (the rating) and 10 F of
+    // superheat, discharge at the 120 F dew point, all from the tables.
+    const double Ps = lib_.Psat(45.0), Pd = lib_.Psat(120.0);
+    RunStand("Compressor001.sys", {{0, C1::H_Suc, lib_.Hvapour(Ps, 65.0)},
+                                   {0, C1::P_suc, Ps},
+                                   {0, C1::P_dis, Pd},
+                                   {1, C1::H_Suc, lib_.Hvapour(Ps, 55.0)},
+                                   {1, C1::P_suc, Ps},
+                                   {1, C1::P_dis, Pd}});
     const std::vector<double> m = MapNumbers(Map("Synthetic10.map"), 'M');
     const std::vector<double> p = MapNumbers(Map("Synthetic10.map"), 'P');
     for (int k : {0, 1})

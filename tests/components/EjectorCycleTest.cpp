@@ -96,7 +96,13 @@ TEST(EjectorCycle, MiraSysClosesBothLoopsAndLiftsTheEvaporatorVapour)
     const double power = s.Value(Compressor, kPower), hgr = s.Value(Compressor, kHGR);
     ASSERT_GT(power, 0.0);
     EXPECT_NEAR(m1 * (s.Value(Compressor, kHDis) - s.Value(Compressor, kHSuc)) / (kW * power * hgr), 1.0, 1e-6);
-    EXPECT_NEAR(m1 * (s.Value(Condenser, kHxH0In) - s.Value(Condenser, kHxH0Out)) / -qCond, 1.0, 1e-6);
+    // The Newton solve stops on the size of its steps: the last one may
+    // move an unknown by up to 1 % of its guess, and the bilinear condenser
+    // row keeps the product of its flow's and its enthalpies' last steps,
+    // 1e-4 of the guesses' product (ejector.sys: 700 lb/h, 195 and 109
+    // Btu/lb).
+    EXPECT_NEAR(m1 * (s.Value(Condenser, kHxH0In) - s.Value(Condenser, kHxH0Out)), -qCond,
+                1e-4 * 700.0 * (195.0 + 109.0));
     EXPECT_NEAR(m2 * (s.Value(Evaporator, kHxH0Out) - s.Value(Evaporator, kHxH0In)) / qEvap, 1.0, 1e-6);
     EXPECT_NEAR((m1 * s.Value(Ejector, kH1) + m2 * s.Value(Ejector, kH2)) / ((m1 + m2) * s.Value(Ejector, kH)), 1.0,
                 1e-6);

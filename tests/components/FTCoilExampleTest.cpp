@@ -66,9 +66,15 @@ void ExpectSettledRun(Solved& s)
     ASSERT_EQ(s.Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s.Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
     // The last update copies the detailed run's heat and drop into the
-    // variables; they differ from the solve by less than the refit's
-    // tolerance of 0.1 % (heat rows of about 10000 Btu/h).
-    EXPECT_LT(s.Run.WorstResidual, 2e-3 * s.V(C::Q_TOT));
+    // variables. That run aims at the solved exit enthalpy and takes its
+    // first solve once the exit lies within 1 % of the inlet's latent heat
+    // of it, so the heat rows (about 10000 Btu/h) keep up to the flow times
+    // that.
+    reftest::Properties r410a;
+    ASSERT_TRUE(r410a.Ok());
+    const double latent = r410a.Hsat(s.V(C::PIN), 1.0) - r410a.Hsat(s.V(C::PIN), 0.0);
+    ASSERT_GT(latent, 0.0);
+    EXPECT_LT(s.Run.WorstResidual, 0.01 * s.V(C::MR) * latent);
     const std::string results = "CoilResults_" + std::to_string(s.Coil().Coil().GetCoilID()) + ".dat";
     ASSERT_TRUE(std::filesystem::exists(results)) << "written when details are asked for";
     EXPECT_NE(miratest::ReadFile(results).find("CircID\tTubeID\tSegID"), std::string::npos);

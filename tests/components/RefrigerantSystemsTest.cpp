@@ -34,6 +34,9 @@ struct SystemCase {
     // Largest residual left: the solver stops on the size of its steps, so
     // rows of large terms (Btu/h of a compressor) keep more.
     double WorstResidual = 1e-6;
+    // Writes the given states the file's comments name (saturation
+    // pressures, superheated enthalpies) from the bundled tables.
+    void (*Givens)(std::string& text) = nullptr;
 };
 
 void Near(SystemRunner& s, int index, double expected, double tol)
@@ -65,6 +68,21 @@ reftest::Properties& R410A()
 {
     static reftest::Properties p;
     return p;
+}
+
+// The injection compressors' states: suction at the 45 F dew point with the
+// maps' rating superheat of 20 F, discharge at the 120 F dew point,
+// injection at the 77.5 F dew point with 5 F of superheat (its pressure
+// where the file gives it).
+void InjectionStates(std::string& text)
+{
+    reftest::Properties& p = R410A();
+    const double Ps = p.Pdew(45.0), Pd = p.Pdew(120.0), Pi = p.Pdew(77.5);
+    EXPECT_TRUE(comptest::SetSystemValue(text, 0, 2, p.Hvapour(Ps, 65.0)));
+    EXPECT_TRUE(comptest::SetSystemValue(text, 0, 9, Ps));
+    EXPECT_TRUE(comptest::SetSystemValue(text, 0, 10, Pd));
+    EXPECT_TRUE(comptest::SetSystemValue(text, 0, 15, p.Hvapour(Pi, 82.5)));
+    comptest::SetSystemValue(text, 0, 14, Pi);
 }
 
 // The water line: its drop law and energy, and the water temperatures at the
@@ -263,11 +281,11 @@ const SystemCase kCases[] = {
     {"Accumulator002", 46, "Accumulator.h", "Accumulator002.sys", JPipe, "R410A"},
     {"Accumulator003", 72, "Accumulator.h", "Accumulator003.sys", DrivenJPipe, "R410A"},
     {"Accumulator004", 85, "Accumulator.h", "Accumulator004.sys", HeatedVessel, "R410A"},
-    {"CompInjection002", 9, "CompInjection.h", "CompInjection002.sys", InjectionBalance, "R410A", "maps", 1.0},
-    {"CompInjection003", 39, "CompInjection.h", "CompInjection003.sys", InjectionBalance, "R410A", "maps", 1.0},
-    {"CompInjection004", 95, "CompInjection.h", "CompInjection004.sys", InjectionBalance, "R410A", nullptr, 1.0},
-    {"CompInjection005", 96, "CompInjection.h", "CompInjection005.sys", InjectionBalance, "R410A", "maps", 1.0},
-    {"CompInjection006", 124, "CompInjection.h", "CompInjection006.sys", InjectionBalance, "R410A", "maps", 1.0},
+    {"CompInjection002", 9, "CompInjection.h", "CompInjection002.sys", InjectionBalance, "R410A", "maps", 1.0, InjectionStates},
+    {"CompInjection003", 39, "CompInjection.h", "CompInjection003.sys", InjectionBalance, "R410A", "maps", 1.0, InjectionStates},
+    {"CompInjection004", 95, "CompInjection.h", "CompInjection004.sys", InjectionBalance, "R410A", nullptr, 1.0, InjectionStates},
+    {"CompInjection005", 96, "CompInjection.h", "CompInjection005.sys", InjectionBalance, "R410A", "maps", 1.0, InjectionStates},
+    {"CompInjection006", 124, "CompInjection.h", "CompInjection006.sys", InjectionBalance, "R410A", "maps", 1.0, InjectionStates},
     // The flash tank: the flows split by the quality of the heat-balanced
     // inlet (its own test checks the states against the property library).
     {"FlashTank001", 10, "FlashTank.h", "FlashTank001.sys",
@@ -347,7 +365,13 @@ TEST_P(RefrigerantSystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
     EXPECT_STREQ(FindComponentType(c.Type)->ClassName, c.Class);
 
     miratest::ScopedWorkDir dir;
-    std::filesystem::copy_file(fixture, dir.Path() / "system.sys");
+    if (c.Givens != nullptr) {
+        std::string system = miratest::ReadFile(fixture);
+        c.Givens(system);
+        miratest::WriteFile(dir.Path() / "system.sys", system);
+    } else {
+        std::filesystem::copy_file(fixture, dir.Path() / "system.sys");
+    }
     if (c.Folder != nullptr)
         std::filesystem::copy(miratest::Fixture(std::string("components/") + c.Folder), dir.Path() / c.Folder,
                               std::filesystem::copy_options::recursive);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "base/InstallFolder.h"
 #include "tests/support/TestSupport.h"
@@ -56,6 +58,33 @@ void WriteControlFile(const std::string& systemFile, const std::string& refriger
     out << "component system !\n";
     if (!refrigerant.empty()) out << "REFR, " << refrigerant << " !\n";
     out << "INFILE, " << systemFile << " !\nOUTFILE, Out.xls !\n";
+}
+
+bool SetSystemValue(std::string& text, int component, int index, double value)
+{
+    std::istringstream in(text);
+    std::string out, line;
+    int current = -1;
+    bool set = false;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        if (f.size() > 1 && f[0] == "C") current = std::atoi(f[1].c_str());
+        if (current == component && f.size() > 6 && f[0] == "V" && f[1] == std::to_string(index) &&
+            f[6] != "!") {
+            std::ostringstream v;
+            v.precision(12);
+            v << value;
+            f[6] = v.str();
+            line.clear();
+            for (std::size_t i = 0; i < f.size(); ++i) line += (i ? "\t" : "") + f[i];
+            set = true;
+        }
+        out += line + "\n";
+    }
+    text = out;
+    return set;
 }
 
 SystemRunner::SystemRunner() : token_(std::make_unique<RunToken>()), system_(std::make_unique<TAVOMIRA001>())

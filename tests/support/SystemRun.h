@@ -29,6 +29,11 @@ std::vector<std::map<std::string, std::string>> OutputRows(const std::string& te
 // set, none when empty), the system file and "Out.xls".
 void WriteControlFile(const std::string& systemFile, const std::string& refrigerant);
 
+// Sets the value field of V record `index` of component `component` in the
+// text of a system file (tab-separated C and V records, the value seventh);
+// false when the file has no such record or the record gives no value.
+bool SetSystemValue(std::string& text, int component, int index, double value);
+
 struct SystemRun {
     int Built = -1;         // GetSystemCtrl
     int Allocated = -1;     // AllocateSolvingSpace
