@@ -186,6 +186,8 @@ public:
     // taken), and the nodes from the sections.
     int LetSolvingValues(std::span<const double> x);
     int GetCoilID() const { return CoilId; }
+    // A detailed run has succeeded: Output holds results of this coil.
+    bool HasRunResults() const { return HasSavedInput; }
     double GetSHR() const;
     int GetSectionCount() const { return SectionCount; }
     int GetReducedRows() const { return ReducedRows; }

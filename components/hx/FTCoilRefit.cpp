@@ -400,7 +400,11 @@ int FTCoil003::ProcessOutputs()
     const double rhoOut = V(RHOAIROUT).Value;
     put(VAIROUT, rhoOut > 0.0 ? V(FLD_FLOW_RATE).Value / rhoOut / 60.0 : kOutsideLibFailed);
 
-    if (!evaporator_ && coil_.FixedFluid1 != 0) ApplyCondenserRun(true);
+    // Outputs are processed for every component after each component's
+    // update, so this coil may be asked before its own first run: an empty
+    // run record would hand the solve an inlet saturation of 0 F and no heat,
+    // and the coil's next run would start from them.
+    if (!evaporator_ && coil_.FixedFluid1 != 0 && coil_.HasRunResults()) ApplyCondenserRun(true);
 
     if (!AirBalance()) {
         V(SHR).Value = 1.0;

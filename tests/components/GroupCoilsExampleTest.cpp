@@ -141,6 +141,23 @@ TEST(GroupCoilsExample, TwoTankCoilsCombineTheirNodeSharesByHeat)
     const double q2 = s->V(1, T3::Q_TOT);
     ASSERT_GT(q1, 0.0);
     ASSERT_GT(q2, 0.0);
+    // Each coil condenses at the saturation of its own inlet pressure, from
+    // the published R134a saturation table linearly: 240 psia (1654.7 kPa)
+    // between 55 C at 1491.6 kPa and 60 C at 1681.8 kPa, 260 psia
+    // (1792.6 kPa) between 60 C and 65 C at 1889.8 kPa. A coil run from
+    // another coil's state (or none) is off by far more.
+    const auto fahrenheit = [](double c) { return c * 1.8 + 32.0; };
+    EXPECT_NEAR(s->V(0, T3::TSIN), fahrenheit(55.0 + 5.0 * (1654.7 - 1491.6) / (1681.8 - 1491.6)), 0.3);
+    EXPECT_NEAR(s->V(1, T3::TSIN), fahrenheit(60.0 + 5.0 * (1792.6 - 1681.8) / (1889.8 - 1681.8)), 0.3);
+    // Both refrigerant streams enter superheated at 190 F and 180 F; the
+    // heat is that of the enthalpy drop.
+    for (int c = 0; c < 2; ++c) {
+        const double q = s->V(c, T3::Q_TOT);
+        EXPECT_NEAR(q, s->V(c, T3::MR) * (s->V(c, T3::HIN) - s->V(c, T3::HOUT)), 1e-3 * q) << "coil " << c;
+        // A tank at 100 to 140 F under a saturation near 140 F: the liquid
+        // leaves subcooled (a positive exit state), not part condensed.
+        EXPECT_GT(s->V(c, T3::SPEC_EXT), 0.0) << "coil " << c;
+    }
     EXPECT_NEAR(s->V(2, W::QTOT), q1 + q2, 2e-3 * (q1 + q2));
     double shares = 0.0;
     for (int k = 0; k < 10; ++k) {

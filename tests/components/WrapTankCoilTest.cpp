@@ -889,4 +889,79 @@ TEST(SubTankCoil001, BuildsItsNCoilWithFinRecords)
     EXPECT_EQ(c.GetRunSwitches()[0], 1) << "an N coil lets equal circuits share results";
 }
 
+// ---- Two coils in one system ------------------------------------------------------------------
+
+// A fixture solved on its own, as MiraSys solves it.
+struct SolvedFixture {
+    miratest::ScopedWorkDir Dir;
+    comptest::SystemRunner Runner;
+    comptest::SystemRun Run;
+    T3& Coil(int component) { return *dynamic_cast<T3*>(Runner.Network().GetComponent(component)); }
+    double V(int component, int index) { return Runner.Value(component, index); }
+};
+
+std::unique_ptr<SolvedFixture> RunFixture(const std::string& fixture)
+{
+    auto s = std::make_unique<SolvedFixture>();
+    HXErrLog.ClearError("test", "");
+    miratest::WriteFile("system.sys",
+                        miratest::ReadFile(comptest::SourcePath("tests/fixtures/components/" + fixture).string()));
+    comptest::WriteControlFile("system.sys", "R134a");
+    s->Run = s->Runner.Run();
+    return s;
+}
+
+// Two identical tank coils that nothing ties together are two copies of one
+// problem: each must give the heat, shares, limits and wall temperatures of
+// that coil solved alone, whatever the order the system visits them in.
+TEST(WrapTankPair, IdenticalCoilsSolveAsTheCoilAlone)
+{
+    double alone[3 + 2 * T3::kNodes] = {};
+    {
+        auto one = RunFixture("WrapTankCoil003Single.sys");
+        ASSERT_EQ(one->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+        ASSERT_EQ(one->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+        alone[0] = one->V(0, FTCoil003::Q_TOT);
+        alone[1] = one->V(0, FTCoil003::HOUT);
+        alone[2] = one->V(0, T3::TWALLAVG);
+        for (int k = 0; k < T3::kNodes; ++k) {
+            alone[3 + k] = one->V(0, T3::R0 + k);
+            alone[3 + T3::kNodes + k] = one->V(0, T3::TMAX0 + k);
+        }
+        // 50 lb/h of R134a condensed from 190 F at 240 psia to a liquid
+        // near the tank: some thousands of Btu/h.
+        ASSERT_GT(alone[0], 2000.0);
+    }
+    auto two = RunFixture("WrapTankCoil003Pair.sys");
+    ASSERT_EQ(two->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(two->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_NE(two->Coil(0).CoilID, two->Coil(1).CoilID) << "each coil has a detailed coil of its own";
+    for (int c = 0; c < 2; ++c) {
+        const double q = two->V(c, FTCoil003::Q_TOT);
+        EXPECT_NEAR(q, alone[0], 1e-6 * alone[0]) << "coil " << c;
+        EXPECT_NEAR(two->V(c, FTCoil003::HOUT), alone[1], 1e-6) << "coil " << c;
+        EXPECT_NEAR(two->V(c, T3::TWALLAVG), alone[2], 1e-9) << "coil " << c;
+        // The heat is the one the refrigerant stream gives up, and both
+        // coils condense at the saturation of their 240 psia (1654.7 kPa)
+        // inlet: between 55 C at 1491.6 kPa and 60 C at 1681.8 kPa of the
+        // published R134a saturation table, 59.29 C (138.7 F) linearly.
+        EXPECT_NEAR(q, two->V(c, FTCoil003::MR) * (two->V(c, FTCoil003::HIN) - two->V(c, FTCoil003::HOUT)), 1e-3 * q)
+            << "coil " << c;
+        EXPECT_NEAR(two->V(c, FTCoil003::TSIN), Fahrenheit(55.0 + 5.0 * (1654.7 - 1491.6) / (1681.8 - 1491.6)), 0.3)
+            << "coil " << c;
+        double shares = 0.0;
+        // The detailed runs iterate to their own tolerance from the states
+        // each coil keeps between runs: shares agree to 1e-6 and limits to
+        // 1e-4 F (a coil run from a wrong inlet state is off by tenths and
+        // by degrees).
+        for (int k = 0; k < T3::kNodes; ++k) {
+            EXPECT_NEAR(two->V(c, T3::R0 + k), alone[3 + k], 1e-6) << "coil " << c << " node " << k;
+            EXPECT_NEAR(two->V(c, T3::TMAX0 + k), alone[3 + T3::kNodes + k], 1e-4) << "coil " << c << " node " << k;
+            shares += two->V(c, T3::R0 + k);
+        }
+        EXPECT_NEAR(shares, 1.0, 1e-12) << "coil " << c;
+        EXPECT_EQ(two->Coil(c).NodesDone, 1) << "coil " << c;
+    }
+}
+
 }  // namespace
