@@ -177,4 +177,46 @@ TEST(SegToSegExample, FixedCoolantAtTwoMillionPoundsPerHour)
     ExpectFixedCoolant(r, 1);
 }
 
+// One refrigerant channel (three plates) of the fixed-coolant condenser at
+// 20 lb/h with its inlet pressure given: far more plate than the flow needs,
+// so the refrigerant leaves as liquid close to the water temperature. Its
+// exit can be no colder than the water and its heat no more than cooling it
+// to the water temperature, both from the refrigerant tables.
+TEST(SegToSegExample, FixedCoolantOneChannelSubcoolsNoFurtherThanTheWater)
+{
+    miratest::ScopedWorkDir dir;
+    comptest::CopyFolder(SourceRoot() / "examples" / "plate-exchangers", dir.Path());
+    // The fixed-coolant exchanger alone, as component 0.
+    const std::string all = miratest::ReadFile("exchangers.sys");
+    const std::size_t from = all.find("C\t1\t29\t");
+    const std::size_t to = all.find("C\t2\t");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string system = "! one channel\nC\t0" + all.substr(from + 3, to - from - 3);
+    const std::size_t fixed = 0;
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = system.find(from, fixed);
+        ASSERT_NE(at, std::string::npos) << from;
+        system.replace(at, from.size(), to);
+    };
+    replace("NumberPlates\t0\t40", "NumberPlates\t0\t3");
+    replace("MR\t0\ty\t300", "MR\t0\ty\t20");
+    miratest::WriteFile("exchangers.sys", system);
+    SystemRunner r;
+    const comptest::SystemRun run = r.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_DOUBLE_EQ(V(r, 0, X::MR), 20.0);
+    ASSERT_TRUE(V(r, 0, X::PIN) > 159.9 && V(r, 0, X::PIN) < 160.1) << "the inlet pressure is given";
+    ExpectFixedCoolant(r, 0);
+
+    RefrPropBase001& f = Refrigerant(r, 0);
+    const double hWater = f.PTtoHliq("R134a", V(r, 0, X::POUT), V(r, 0, X::TI_FLD), kEnglish, -1.0, -1);
+    const double hBubble = f.PXtoH("R134a", V(r, 0, X::POUT), 0.0, kEnglish, -1.0, -1);
+    ASSERT_LT(hWater, hBubble);
+    EXPECT_GE(V(r, 0, X::HOUT), hWater - 0.05) << "no colder than the water";
+    EXPECT_LT(V(r, 0, X::HOUT), hBubble) << "the flow leaves subcooled";
+    EXPECT_LE(V(r, 0, X::Q_TOT), V(r, 0, X::MR) * (V(r, 0, X::HIN) - hWater) * 1.001);
+}
+
 }  // namespace
