@@ -268,6 +268,9 @@ protected:
     // Steps of UpdateModel, for derived classes that arrange their own.
     void FirstUpdate();
     void ChooseSelector(int& threshold);
+    // Whether the solved model stands against the detailed coil; a coolant
+    // coil whose flow is given is checked at that flow, never re-run at
+    // another.
     int CheckRun(int r);
     void CopyBack();
     // The run's heat, exit state and inlet saturation into the variables of

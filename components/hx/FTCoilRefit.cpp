@@ -146,13 +146,28 @@ void FTCoil003::ReguessInletState()
 int FTCoil003::CheckRun(int r)
 {
     CoilMainInput& in = coil_.Input;
+    const auto deviation = [this] {
+        const double heat = coil_.Output.arrays[kHeat][0];
+        return std::fabs(std::fabs(V(Q_TOT).Value / heat / coil_.CircuitScale) - 1.0);
+    };
+    if (CoolantTubes() && V(MR).Fixed) {
+        // Without saturated states a run that must meet an exit enthalpy
+        // moves the flow, and the flow is given here: a run at any other
+        // flow rates a stream that is not this one, whose drop, charge and
+        // refit would not close the rows at MR. The plain run just made at
+        // the solved flow is the check: within 2 % the model stands, else
+        // the solve goes on with the model refit at MR.
+        if (deviation() < kCheckTolerance) {
+            targetReached_ = true;
+            return 0;
+        }
+        return 1;
+    }
     in.iterationMode = 4;
     in.target = V(HOUT).Value * kBtuLbToJKg;
     r = RunCoilModel();
     if (r < 0) return -1;
-    const double heat = coil_.Output.arrays[kHeat][0];
-    const double dev = std::fabs(std::fabs(V(Q_TOT).Value / heat / coil_.CircuitScale) - 1.0);
-    const bool close = dev < kCheckTolerance;
+    const bool close = deviation() < kCheckTolerance;
     if (CoolantTubes()) {
         if (close) {
             targetReached_ = true;

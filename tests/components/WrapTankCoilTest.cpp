@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/ResidualVector.h"
 #include "coil/CoilHandles.h"
 #include "coil/CoilRegistry.h"
 #include "components/hx/WrapTankCoil.h"
@@ -453,14 +455,22 @@ struct Solved {
     T3& Coil() { return *dynamic_cast<T3*>(Runner.Network().GetComponent(0)); }
 };
 
-std::unique_ptr<Solved> RunExample(const std::string& extra = "")
+// A system solved in its own folder, after `prepare` has written its files there.
+std::unique_ptr<Solved> RunSolved(const std::function<void(const Solved&)>& prepare)
 {
     auto s = std::make_unique<Solved>();
     HXErrLog.ClearError("test", "");
-    comptest::CopyFolder(comptest::SourcePath("examples/wraptank"), s->Dir.Path());
-    if (!extra.empty()) miratest::WriteFile("wraptank.sys", miratest::ReadFile("wraptank.sys") + extra);
+    prepare(*s);
     s->Run = s->Runner.Run();
     return s;
+}
+
+std::unique_ptr<Solved> RunExample(const std::string& extra = "")
+{
+    return RunSolved([&](const Solved& s) {
+        comptest::CopyFolder(comptest::SourcePath("examples/wraptank"), s.Dir.Path());
+        if (!extra.empty()) miratest::WriteFile("wraptank.sys", miratest::ReadFile("wraptank.sys") + extra);
+    });
 }
 
 TEST(WrapTankExample, SolvesWithTheProfileSharesAndLimitsOfTheCoil)
@@ -826,17 +836,27 @@ TEST(WrapTankCoil003, FailedBuildIsTheSetUpsResult)
     EXPECT_NE(b->Log().find("missing.circ"), std::string::npos) << b->Log();
 }
 
+// The largest row a converged solve of the hot-water coil leaves, in the
+// row's own unit (psi, F, lb, area fraction); the heat balance of the zones
+// to a part in 10^4 of the heat.
+constexpr double kClosedRow = 0.01;
+constexpr double kClosedHeat = 1e-4;
+
+// The hot-water coil of WrapTankCoil004.sys solved through the system.
+std::unique_ptr<Solved> RunHotWaterCoil()
+{
+    return RunSolved([](const Solved&) {
+        miratest::WriteFile("tank.sys", miratest::ReadFile(miratest::Fixture("components/WrapTankCoil004.sys")));
+        comptest::WriteControlFile("tank.sys", "R410A");
+    });
+}
+
 TEST(WrapTankCoil004, HotWaterCoilSolvesAndSharesItsHeat)
 {
-    miratest::ScopedWorkDir dir;
-    miratest::WriteFile("tank.sys", miratest::ReadFile(miratest::Fixture("components/WrapTankCoil004.sys")));
-    comptest::WriteControlFile("tank.sys", "R410A");
-    HXErrLog.ClearError("test", "");
-    comptest::SystemRunner runner;
-    const comptest::SystemRun run = runner.Run();
-    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
-    ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
-    auto& c = *dynamic_cast<WrapTankCoil004*>(runner.Network().GetComponent(0));
+    auto s = RunHotWaterCoil();
+    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    auto& c = *dynamic_cast<WrapTankCoil004*>(s->Runner.Network().GetComponent(0));
     EXPECT_EQ(c.GetSubstanceCode(0), 1);
     EXPECT_EQ(c.Coil().CoolantTubes, 1);
     bool ok = false;
@@ -867,6 +887,49 @@ TEST(WrapTankCoil004, HotWaterCoilSolvesAndSharesItsHeat)
     double shares = 0.0;
     for (int k = 0; k < 4; ++k) shares += V(T3::R0 + k);
     EXPECT_NEAR(shares, 1.0, 1e-12);
+}
+
+TEST(WrapTankCoil004, SolvedStateClosesItsRowsAtTheGivenFlow)
+{
+    auto s = RunHotWaterCoil();
+    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    auto& c = *dynamic_cast<WrapTankCoil004*>(s->Runner.Network().GetComponent(0));
+    bool ok = false;
+    const auto V = [&](int i) { return c.GetSolvVariable(i, ok).Value; };
+    ASSERT_DOUBLE_EQ(V(FTCoil003::MR), 300.0);
+
+    // The state the solve reports must be one its own rows accept: the
+    // coil's five rows and the reduced model's eleven.
+    ResidualVector rows;
+    rows.Allocate(c.GetResidualCount() + 11);
+    ASSERT_EQ(c.GetResiduals(rows), 0);
+    ASSERT_EQ(rows.GetRow(), 16);
+    constexpr int kZoneHeatRow = 2;
+    for (int i = 0; i < rows.GetRow(); ++i) {
+        const double bound = i == kZoneHeatRow ? kClosedHeat * std::fabs(V(FTCoil003::Q_TOT)) : kClosedRow;
+        EXPECT_LE(std::fabs(rows.GetResidual(i) / rows.GetScale(i)), bound) << "row " << i;
+    }
+
+    // The drop of the given 300 lb/h of water, by Darcy with the Blasius
+    // friction factor: two circuits of one smooth tube, 0.311 in bore and
+    // 600 in long, each carrying half the flow. Water at the mean of its
+    // inlet and exit temperatures: viscosity by the Vogel fit
+    // mu = 0.02939 exp(507.88 / (T - 149.3)) mPa s (T in K), density from
+    // the steam tables (62.00 lb/ft3 at 100 F, 61.00 at 160 F, linear).
+    const double tMean = 0.5 * (V(FTCoil003::TREFIN) + V(FTCoil003::SPEC_EXT));
+    const double tK = (tMean - 32.0) / 1.8 + 273.15;
+    const double mu = 0.02939 * std::exp(507.88 / (tK - 149.3)) * 2.4190883;  // lb/ft h
+    const double rho = 62.00 - (tMean - 100.0) / 60.0;                        // lb/ft3
+    const double d = 0.311 / 12.0;
+    const double g = 150.0 / (0.25 * 3.14159265358979 * d * d) / 3600.0;  // lb/ft2 s
+    const double re = g * 3600.0 * d / mu;
+    ASSERT_GT(re, 4000.0) << "the hand estimate holds for turbulent flow";
+    const double f = 0.3164 / std::pow(re, 0.25);
+    const double dpPsi = f * (600.0 / 0.311) * g * g / (2.0 * rho) / 32.174 / 144.0;
+    // At 800 lb/h the same tube drops (800 / 300)^1.75 = 5.6 times as much.
+    EXPECT_NEAR(V(FTCoil003::DP_R), dpPsi, 0.1 * dpPsi);
+    EXPECT_NEAR(V(FTCoil003::PIN) - V(FTCoil003::POUT), V(FTCoil003::DP_R), 1e-3 * dpPsi);
 }
 
 TEST(WrapTankCoil004, TubeCoolantOutsideTheTablesIsRefused)
