@@ -125,7 +125,7 @@ struct FitCase {
     const char* Name;
     int Mode;  // Evap_or_Cond
     std::string Line;
-    double SpecIn;
+    double ExitGiven;
     double Expected;
 };
 
@@ -159,11 +159,11 @@ TEST_P(FTCoil003CurveFit, SpecExtFromTheFit)
     bool ok = true;
     c.GetSolvVariable(FTCoil003::TDBREF1, ok).Value = 85.0;
     c.GetSolvVariable(FTCoil003::TWBREF1, ok).Value = 70.0;
-    SolvVariable& spec = c.GetSolvVariable(FTCoil003::SPEC_EXT, ok);
-    spec.Value = f.SpecIn;
+    SolvVariable& exitState = c.GetSolvVariable(FTCoil003::SPEC_EXT, ok);
+    exitState.Value = f.ExitGiven;
     c.ApplyCurveFit();
-    EXPECT_NEAR(spec.Value, f.Expected, 1e-9 * std::max(1.0, std::fabs(f.Expected)));
-    EXPECT_TRUE(spec.Fixed);
+    EXPECT_NEAR(exitState.Value, f.Expected, 1e-9 * std::max(1.0, std::fabs(f.Expected)));
+    EXPECT_TRUE(exitState.Fixed);
 }
 
 INSTANTIATE_TEST_SUITE_P(

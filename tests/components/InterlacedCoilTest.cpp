@@ -304,7 +304,7 @@ TEST(InterlacedCoil, FirstUpdateReguessesASaturationOnTheWrongSideOfTheAir)
 {
     struct Case {
         int Mode;  // Evap_or_Cond
-        double Ti, Tsin, Spec, Expected;
+        double Ti, Tsin, ExitGiven, Expected;
     };
     const Case cases[] = {
         {1, 80.0, 79.6, 10.0, 65.0},   // evaporator: 80 - (10 + 5)
@@ -318,7 +318,7 @@ TEST(InterlacedCoil, FirstUpdateReguessesASaturationOnTheWrongSideOfTheAir)
         M& m = *b->Member(0);
         bool ok = true;
         m.GetSolvVariable(M::TI_FLD, ok).Value = c.Ti;
-        m.GetSolvVariable(M::SPEC_EXT, ok).Value = c.Spec;
+        m.GetSolvVariable(M::SPEC_EXT, ok).Value = c.ExitGiven;
         SolvVariable& tsin = m.GetSolvVariable(M::TSIN, ok);
         tsin.SetFixed(false);
         tsin.Value = c.Tsin;
