@@ -6,6 +6,7 @@
 
 #include "coil/CoilHandles.h"
 #include "components/hx/CoilBuilderText.h"
+#include "components/hx/CoilHeaderDrop.h"
 #include "components/hx/FTCoil.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -517,18 +518,11 @@ int FTCoil010::Calculate()
 
 double FTCoil010::HeaderDrop(double& dcdMR)
 {
-    const double ref = P(RefDPheader).Value;
-    const double mref = P(RefDPmr).Value;
-    const double m = V(MR).Value;
-    double dp = 0.0;
-    dcdMR = 0.0;
-    if (ref != 0.0 && mref > 0.0) {
-        dp = ref * (m / mref) * (m / mref);
-        if (std::fabs(dp) < kHeaderClamp) dcdMR = 2.0 * ref * m / (mref * mref);
-    }
-    V(DPheader).Value = dp;
+    const hx::HeaderDropTerm t = hx::HeaderDropAt(P(RefDPheader).Value, P(RefDPmr).Value, V(MR).Value, kHeaderClamp);
+    dcdMR = t.dUsedDMR;
+    V(DPheader).Value = t.stored;
     V(DPheader).SetFixed(true);
-    return std::clamp(dp, -kHeaderClamp, kHeaderClamp);
+    return t.used;
 }
 
 bool FTCoil010::AirBalance() const
