@@ -26,6 +26,7 @@
 // SI units: K, mol/m3, Pa.
 
 #include "platform/refprop/HelmholtzMixture.h"
+#include "platform/refprop/RootFinding.h"
 
 #include <functional>
 #include <string>
@@ -52,10 +53,5 @@ Criticality CriticalityAt(const HelmholtzMixture& mix, const std::vector<double>
 // reason, when the conditions have no root near the start.
 bool SolveMixtureCritical(const HelmholtzMixture& mix, const std::vector<double>& z, double Tstart,
                           double rhoStart, MixtureCriticalPoint& c, std::string& err);
-
-// Regula falsi with the Illinois modification on a bracket [a, b] with
-// f(a) f(b) <= 0; converges on |b - a| <= tol or f = 0.
-bool BracketRoot(const std::function<double(double)>& f, double a, double b, double fa, double fb, double tol,
-                 double& root);
 
 }  // namespace rplib

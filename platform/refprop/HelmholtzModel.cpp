@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/refprop/RootFinding.h"
+
 namespace rplib {
 
 namespace {
@@ -16,37 +18,6 @@ std::string Format(const char* fmt, double a, double b) {
     std::snprintf(buf, sizeof buf, fmt, a, b);
     return buf;
 }
-
-// Root of f on [a, b] with f(a) f(b) <= 0 by the Illinois variant of
-// regula falsi (a secant step that halves the stale end's weight).
-template <typename F>
-bool Illinois(F&& f, double a, double b, double fa, double fb, double tol, double& root) {
-    if (fa == 0) return root = a, true;
-    if (fb == 0) return root = b, true;
-    if ((fa > 0) == (fb > 0) || !std::isfinite(fa) || !std::isfinite(fb)) return false;
-    int side = 0;
-    for (int it = 0; it < 200; ++it) {
-        const double c = (a * fb - b * fa) / (fb - fa);
-        const double fc = f(c);
-        if (!std::isfinite(fc)) return false;
-        if (fc == 0 || std::fabs(b - a) <= tol) return root = c, true;
-        if ((fc > 0) == (fb > 0)) {
-            b = c, fb = fc;
-            if (side == -1) fa *= 0.5;
-            side = -1;
-        } else {
-            a = c, fa = fc;
-            if (side == 1) fb *= 0.5;
-            side = 1;
-        }
-    }
-    root = 0.5 * (a + b);
-    return true;
-}
-
-}  // namespace
-
-namespace {
 
 double PressureSlope(const HelmholtzEquation& eq, double T, double rho) {
     const double delta = rho / eq.rhor;
@@ -551,7 +522,7 @@ bool HelmholtzModel::GlidePressure(double T, double q, double v, double& P) cons
         return (1.0 - qq) / s.rhoL + qq / s.rhoV - v;
     };
     double lnP = 0;
-    if (!Illinois(f, ld, lb, f(ld), f(lb), 1e-14, lnP)) return false;
+    if (!BracketRoot(f, ld, lb, f(ld), f(lb), 1e-14, lnP)) return false;
     P = std::exp(lnP);
     return true;
 }
