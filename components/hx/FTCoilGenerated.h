@@ -38,7 +38,9 @@
 // staggered), 39-53 CIRCNUMk, TUBNUMk, PATTERNk for steps k = 0 .. 4.
 // System files: tests/fixtures/components/FTCoil004.sys,
 // tests/fixtures/components/FTCoil005.sys, tests/fixtures/components/FTCoil006.sys,
-// tests/fixtures/components/FTCoil006-chilled.sys
+// tests/fixtures/components/FTCoil006-chilled.sys; the examples
+// examples/coil-variants/refrigerant-coils.sys (FTCoil005), hot-water-coil.sys
+// and chilled-water-coil.sys (FTCoil006).
 
 #include <array>
 #include <string>

@@ -26,6 +26,10 @@
 // coils) or higher (HOTCOOL 0, heating) of the members' node limits [F].
 // Parameters: 0 COMPID1, 1 COMPID2, 2 HOTCOOL. Variables: 0 QTOT [Btu/h],
 // 1-10 R0 .. R9 [-], 11-20 TMAX0 .. TMAX9 [F].
+//
+// Systems: examples/group-coils/tankpair.sys (GroupWrapHX001); GroupTPHX001
+// has no solved example yet: tests/components/CoupledPairTest.cpp runs it on
+// tests/fixtures/components/CoupledPass1.circ and CoupledPass2.circ.
 
 #include <array>
 

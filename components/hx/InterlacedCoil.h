@@ -49,7 +49,8 @@
 // sections share the air flow equally.
 // System files: tests/components/InterlacedCoilTest.cpp writes them from the
 // condenser rows of tests/fixtures/components/FTCoil003.sys and the
-// three-system circuitry tests/fixtures/components/Interlaced3.circ.
+// three-system circuitry tests/fixtures/components/Interlaced3.circ; the
+// example examples/group-coils/interlaced.sys (and interlaced_off.sys).
 
 #include <array>
 #include <cstdint>

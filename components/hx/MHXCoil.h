@@ -49,7 +49,8 @@
 // 1-39 as MHXCoil003, 40 SEGNUM (starts at 1), 41 PASSNUM (starts at -5),
 // 42-51 TUBNSTEP1 .. TUBNSTEP10, 52 LKTBLE, 53 EXTSPECSTATE.
 // System files: tests/fixtures/components/MHXCoil003.sys,
-// tests/fixtures/components/MHXCoil004.sys, tests/fixtures/components/MHXCoil005.sys
+// tests/fixtures/components/MHXCoil004.sys, tests/fixtures/components/MHXCoil005.sys;
+// the example examples/coil-variants/refrigerant-coils.sys (MHXCoil004).
 
 #include <string>
 
