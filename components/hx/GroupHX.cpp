@@ -14,8 +14,22 @@ namespace {
 constexpr double kNoState = -999.0;
 constexpr int kExchangeFrom = 4;  // the fifth update of a run
 constexpr int kRelaxFrom = 11;    // the twelfth
+// A boundary that moves less than this [K], with its coefficient moving less
+// than kSettledShare of itself, has settled.
+constexpr double kSettledT = 0.01;
+constexpr double kSettledShare = 1e-3;
+// Like the transfers' changes, a moving boundary asks for another pass only
+// through the thirtieth update: a pair that keeps moving then ends its run
+// once its coils have settled.
+constexpr int kCountedMovesTo = 29;
 
 bool HasState(double x) { return std::isfinite(x) && x != kNoState; }
+
+// Whether a cell's fresh boundary differs from the one it replaced.
+bool Moved(bool fresh, double T, double beforeT, double H, double beforeH)
+{
+    return fresh && !(std::fabs(T - beforeT) <= kSettledT && std::fabs(H - beforeH) <= kSettledShare * std::fabs(H));
+}
 
 // The two member-id parameters of a group of two.
 void DefineMemberIds(std::span<Parameter> p)
@@ -121,19 +135,33 @@ double GroupTPHX001::GetBoundH(int side, int k) const
 }
 
 void GroupTPHX001::TakeBoundaries(const Layout& from, int counter, std::array<double, kCells>& T,
-                                  std::array<double, kCells>& H, std::array<bool, kCells>& fresh) const
+                                  std::array<double, kCells>& H, std::array<bool, kCells>& fresh,
+                                  std::array<int, kCells>& tubeAt) const
 {
     const double tref = (vars_[Trefer].Value - 32.0) / 1.8;
-    for (int i = 0; i < from.TubesPerCircuit; ++i) {
+    for (int p = 0; p < from.TubesPerCircuit; ++p) {
+        // Cells are kept by their place along the refrigerant's path: the
+        // tube at position p of circuit 0, which changes when an evaporator
+        // reverses its circuits on its first run.
+        int tube = -1;
+        int direction = 0;
+        if (GetCoilCircTub(from.CoilID, 0, p, tube, direction) != 0) tube = -1;
+        tubeAt[static_cast<std::size_t>(p)] = tube;
         TXP state;
         double g = 0.0;
-        GetCoilTubRef(0, i, 1, state, g, from.CoilID);
-        double a = state.T;
-        for (int j = 0; j < from.SegsPerTube; ++j) {
-            const std::size_t k = static_cast<std::size_t>(i * from.SegsPerTube + j);
-            double h = 0.0;
-            GetCoilSegRef(i, j, state, h, from.CoilID);
-            const double b = state.T;
+        double a = kNoState;
+        if (tube >= 0) {
+            GetCoilTubRef(0, tube, 1, state, g, from.CoilID);
+            a = state.T;
+        }
+        // The segments in the order the refrigerant crosses them, so that
+        // each mean is of the segment's own inlet and outlet.
+        for (int q = 0; q < from.SegsPerTube; ++q) {
+            const int j = direction == 1 ? from.SegsPerTube - 1 - q : q;
+            const std::size_t k = static_cast<std::size_t>(p * from.SegsPerTube + j);
+            double h = kNoState;
+            double b = kNoState;
+            if (tube >= 0 && GetCoilSegRef(tube, j, state, h, from.CoilID) == 0) b = state.T;
             // A tube without refrigerant has no temperature to pass on.
             fresh[k] = HasState(a) && HasState(b) && HasState(h);
             if (fresh[k]) {
@@ -154,31 +182,44 @@ void GroupTPHX001::TakeBoundaries(const Layout& from, int counter, std::array<do
 int GroupTPHX001::UpdateModel(int)
 {
     const int c = UpdateCounter;
+    bool moved = false;
     if (valid_ && params_[CHANGEBOUND].IntValue == 1 && c >= kExchangeFrom) {
+        const std::array<double, kCells> before1T = boundT1_, before1H = boundH1_;
+        const std::array<double, kCells> before2T = boundT2_, before2H = boundH2_;
         std::array<bool, kCells> fresh1{};
         std::array<bool, kCells> fresh2{};
-        TakeBoundaries(layout1_, c, boundT1_, boundH1_, fresh1);
-        TakeBoundaries(layout2_, c, boundT2_, boundH2_, fresh2);
+        std::array<int, kCells> tubes1{};
+        std::array<int, kCells> tubes2{};
+        TakeBoundaries(layout1_, c, boundT1_, boundH1_, fresh1, tubes1);
+        TakeBoundaries(layout2_, c, boundT2_, boundH2_, fresh2, tubes2);
         const int tubes = layout1_.TubesPerCircuit;
         const int segs = layout1_.SegsPerTube;
+        // Counter flow: the first place of one path faces the last place of
+        // the other.
         const bool counterFlow = params_[FLOWPAT].IntValue == 0;
-        for (int i = 0; i < tubes; ++i) {
-            const int t = counterFlow ? tubes - 1 - i : i;
+        for (int p = 0; p < tubes; ++p) {
+            const std::size_t f = static_cast<std::size_t>(counterFlow ? tubes - 1 - p : p);
+            const int to2 = tubes2[f];
+            const int to1 = tubes1[f];
             for (int j = 0; j < segs; ++j) {
-                const std::size_t k = static_cast<std::size_t>(i * segs + j);
-                if (fresh1[k]) {
-                    LetCoilSegBoundaryT(t, j, boundT1_[k], layout2_.CoilID);
-                    LetCoilSegBoundaryH(t, j, boundH1_[k], layout2_.CoilID);
+                const std::size_t k = static_cast<std::size_t>(p * segs + j);
+                if (fresh1[k] && to2 >= 0) {
+                    LetCoilSegBoundaryT(to2, j, boundT1_[k], layout2_.CoilID);
+                    LetCoilSegBoundaryH(to2, j, boundH1_[k], layout2_.CoilID);
                 }
-                if (fresh2[k]) {
-                    LetCoilSegBoundaryT(t, j, boundT2_[k], layout1_.CoilID);
-                    LetCoilSegBoundaryH(t, j, boundH2_[k], layout1_.CoilID);
+                if (fresh2[k] && to1 >= 0) {
+                    LetCoilSegBoundaryT(to1, j, boundT2_[k], layout1_.CoilID);
+                    LetCoilSegBoundaryH(to1, j, boundH2_[k], layout1_.CoilID);
                 }
+                moved = moved || Moved(fresh1[k], boundT1_[k], before1T[k], boundH1_[k], before1H[k]) ||
+                        Moved(fresh2[k], boundT2_[k], before2T[k], boundH2_[k], before2H[k]);
             }
         }
     }
     ++UpdateCounter;
-    return c <= kExchangeFrom - 1 ? 1 : 0;
+    // The coils rated this pass against the boundaries before the exchange:
+    // while the exchange still moves them, the system is solved again.
+    return c <= kExchangeFrom - 1 || (moved && c <= kCountedMovesTo) ? 1 : 0;
 }
 
 // ==== GroupWrapHX001 ============================================================================

@@ -7,11 +7,21 @@
 // COMPID2, standing before the group) whose tubes face each other segment by
 // segment, e.g. the two passes of a refrigerant-to-refrigerant exchanger.
 // From the fifth outer update of a run on, the mean refrigerant temperature
-// of every segment of circuit 0 of each coil, less Trefer, and its inside
-// coefficient become the outside boundary temperature [C] and boundary
-// heat-transfer value of the facing segment of the other coil; counter flow
-// (FLOWPAT 0) reverses the tube order. From the twelfth update on each new
-// boundary is the mean of the fresh and the previous value.
+// of every segment of circuit 0 of each coil (of the states entering and
+// leaving it), less Trefer, and its inside coefficient become the outside
+// boundary temperature [C] and boundary heat-transfer value of the facing
+// segment of the other coil. Tubes face by their place along circuit 0's
+// refrigerant path (its tube list as the coil runs it: an evaporator runs
+// its circuits reversed), segments by their index: in counter flow (FLOWPAT
+// 0) position p faces position R-1-p of the other circuit, otherwise p. A
+// coil rated at fixed coolant temperature with a caller's coefficient (codes
+// 203, 204) takes its boundary plus its TI_FLD as the outside temperature,
+// so Trefer is given as the members' TI_FLD. From the twelfth update on each
+// new boundary is the mean of the fresh and the previous value. The coils
+// rated each pass against the boundaries before the exchange: the group
+// reports a change (another pass) for its first four updates and, through
+// its thirtieth, while an exchange moves a boundary by more than 0.01 K or
+// its coefficient by more than 0.1 %.
 // Parameters: 0 COMPID1, 1 COMPID2, 2 FLOWPAT (0 counter flow), 3
 // CHANGEBOUND (1 exchange). Variable: 0 Trefer [F] (given on a V row).
 // The coils must have the same circuits, tubes per circuit and segments per
@@ -27,9 +37,10 @@
 // Parameters: 0 COMPID1, 1 COMPID2, 2 HOTCOOL. Variables: 0 QTOT [Btu/h],
 // 1-10 R0 .. R9 [-], 11-20 TMAX0 .. TMAX9 [F].
 //
-// Systems: examples/group-coils/tankpair.sys (GroupWrapHX001); GroupTPHX001
-// has no solved example yet: tests/components/CoupledPairTest.cpp runs it on
-// tests/fixtures/components/CoupledPass1.circ and CoupledPass2.circ.
+// Systems: examples/group-coils/tankpair.sys (GroupWrapHX001),
+// examples/group-coils/coupled.sys (GroupTPHX001, two brazed-plate passes of
+// one refrigerant); tests/components/CoupledPairTest.cpp runs GroupTPHX001
+// on tests/fixtures/components/CoupledPass1.circ and CoupledPass2.circ.
 
 #include <array>
 
@@ -63,15 +74,18 @@ public:
     };
     const Layout& GetLayout(int side) const { return side == 0 ? layout1_ : layout2_; }
     bool IsExchanging() const { return valid_; }
-    // Cell k of the values taken from coil `side` (0 or 1).
+    // Cell k = position * segments + segment of the values taken from coil
+    // `side` (0 or 1): the position along circuit 0's refrigerant path.
     double GetBoundT(int side, int k) const;
     double GetBoundH(int side, int k) const;
 
 private:
     // Reads coil `side`'s values into its arrays; marks the cells that had
     // a refrigerant state.
+    // `tubeAt` receives the tube at each position of circuit 0.
     void TakeBoundaries(const Layout& from, int counter, std::array<double, kCells>& T,
-                        std::array<double, kCells>& H, std::array<bool, kCells>& fresh) const;
+                        std::array<double, kCells>& H, std::array<bool, kCells>& fresh,
+                        std::array<int, kCells>& tubeAt) const;
     bool ReadLayout(FTCoil003* member, Layout& layout, const char* side);
 
     std::array<Parameter, 4> params_;

@@ -17,6 +17,7 @@
 #include "coil/CoilHandles.h"
 #include "coil/CoilRegistry.h"
 #include "coil/gCoil.h"
+#include "properties/PropertyFrontEnd.h"
 #include "components/hx/FTCoil.h"
 #include "components/hx/GroupHX.h"
 #include "tests/components/FTCoilBuild.h"
@@ -94,23 +95,16 @@ std::unique_ptr<Pair> SolvedPair(int flowpat)
 }
 
 // The mean refrigerant temperature [C] and the inside coefficient of
-// segment j of tube t: the mean of the states entering and leaving it.
+// segment j of tube t: the mean of the states the march stored entering and
+// leaving it (whichever way the tube runs).
 struct Cell {
     double T;
     double H;
 };
 Cell MeanOf(int id, int t, int j)
 {
-    TXP in;
-    double g = 0.0, h = 0.0;
-    if (j == 0) {
-        GetCoilTubRef(0, t, 1, in, g, id);
-    } else {
-        GetCoilSegRef(t, j - 1, in, h, id);
-    }
-    TXP out;
-    GetCoilSegRef(t, j, out, h, id);
-    return {(in.T + out.T) / 2.0, h};
+    const gCoil_Segment& s = GetCoilObject(id).tubes[t].segments[j];
+    return {(HPtoTXP(s.refIn).T + HPtoTXP(s.refOut).T) / 2.0, s.Hi};
 }
 
 double BoundaryT(int id, int t, int j) { return GetCoilObject(id).tubes[t].segments[j].boundaryT; }
@@ -150,17 +144,22 @@ TEST(CoupledPair, ExchangesCircuitZeroInCounterOrCoFlowOrder)
         for (int k = 0; k < 4; ++k) EXPECT_EQ(g.UpdateModel(0), 1) << k;
         EXPECT_EQ(BoundaryT(b, 0, 0), 777.0);
         EXPECT_EQ(g.UpdateModel(0), 0);
+        // Pass 1 runs tubes 0, 1, 2 and pass 2 tubes 2, 1, 0: in counter
+        // flow tube i of one pass faces place 2 - i of the other's path,
+        // which is tube i again; in co-flow it faces tube 2 - i.
         for (int i = 0; i < kTubes; ++i) {
-            const int facing = flowpat == 0 ? kTubes - 1 - i : i;
+            const int facing = flowpat == 0 ? i : kTubes - 1 - i;
             for (int j = 0; j < kSegs; ++j) {
                 const Cell ca = MeanOf(a, i, j);
-                const Cell cb = MeanOf(b, i, j);
+                const Cell cb = MeanOf(b, facing, j);
                 ASSERT_GT(ca.T, 0.0) << "pass 1 has run";
                 EXPECT_NEAR(BoundaryT(b, facing, j), ca.T - kTrefC, 1e-9) << flowpat << " " << i << " " << j;
                 EXPECT_NEAR(BoundaryH(b, facing, j), ca.H, 1e-9);
-                EXPECT_NEAR(BoundaryT(a, facing, j), cb.T - kTrefC, 1e-9);
+                EXPECT_NEAR(BoundaryT(a, i, j), cb.T - kTrefC, 1e-9);
+                EXPECT_NEAR(BoundaryH(a, i, j), cb.H, 1e-9);
+                // The group keeps its cells by place along each path.
                 EXPECT_NEAR(g.GetBoundT(0, i * kSegs + j), ca.T - kTrefC, 1e-9);
-                EXPECT_NEAR(g.GetBoundH(1, i * kSegs + j), cb.H, 1e-9);
+                EXPECT_NEAR(g.GetBoundH(1, i * kSegs + j), MeanOf(b, kTubes - 1 - i, j).H, 1e-9);
             }
         }
         // Circuit 1 (tubes 3 to 5) takes part in no exchange.
@@ -187,13 +186,13 @@ TEST(CoupledPair, RelaxesFromTheTwelfthUpdateAndSkipsIdleTubes)
     trefer.Value = 68.0;
     g.UpdateModel(0);
     const Cell c = MeanOf(a, 0, 3);
-    EXPECT_NEAR(BoundaryT(b, 2, 3), c.T - 20.0, 1e-9);
+    EXPECT_NEAR(BoundaryT(b, 0, 3), c.T - 20.0, 1e-9);
     // The twelfth averages the fresh value (mean less 10 C) with the
     // previous one: the mean less 15 C.
     trefer.Value = 50.0;
     g.UpdateModel(0);
-    EXPECT_NEAR(BoundaryT(b, 2, 3), c.T - 15.0, 1e-9);
-    EXPECT_NEAR(BoundaryH(b, 2, 3), c.H, 1e-9);
+    EXPECT_NEAR(BoundaryT(b, 0, 3), c.T - 15.0, 1e-9);
+    EXPECT_NEAR(BoundaryH(b, 0, 3), c.H, 1e-9);
 
     // Tube 1 of pass 1 idle: its cells keep their stored values and the
     // facing tube of pass 2 (tube 1 in counter flow too) keeps its
@@ -209,8 +208,42 @@ TEST(CoupledPair, RelaxesFromTheTwelfthUpdateAndSkipsIdleTubes)
     EXPECT_EQ(BoundaryT(b, 1, 5), 555.0);
     // The other tubes and the other direction went on exchanging, relaxed:
     // the fresh mean less 10 C with the stored mean less 15 C.
-    EXPECT_NEAR(BoundaryT(b, 2, 3), c.T - 12.5, 1e-9);
+    EXPECT_NEAR(BoundaryT(b, 0, 3), c.T - 12.5, 1e-9);
     EXPECT_NEAR(BoundaryT(a, 1, 5), MeanOf(b, 1, 5).T - 12.5, 1e-9);
+}
+
+// The coils rated a pass against the boundaries before the exchange: the
+// group asks for another pass while an exchange still moves a boundary,
+// through its thirtieth update.
+TEST(CoupledPair, AsksForAnotherPassWhileItsBoundariesMove)
+{
+    auto p = SolvedPair(0);
+    ASSERT_EQ(p->Run.Built, 0) << p->Log();
+    G& g = *p->Group;
+    ASSERT_TRUE(g.IsExchanging()) << p->Log();
+    bool ok = true;
+    SolvVariable& trefer = g.GetSolvVariable(G::Trefer, ok);
+    g.ClearUpdateCounter();
+    UpdateTo(g, 4);
+    struct Step {
+        double Trefer;  // [F]
+        int Result;
+    };
+    // Unchanged coils: the exchange moves nothing. Trefer 1 F higher moves
+    // every boundary by 0.56 K, 0.018 F higher by 0.01 K, within the
+    // settled band.
+    for (const Step& k : {Step{50.0, 0}, Step{51.0, 1}, Step{51.0, 0}, Step{51.017, 0}}) {
+        trefer.Value = k.Trefer;
+        EXPECT_EQ(g.UpdateModel(0), k.Result) << k.Trefer;
+    }
+    // Relaxed from the twelfth update, a move still counts until the
+    // thirtieth; after it the coils alone decide.
+    UpdateTo(g, 29);
+    trefer.Value = 60.0;
+    EXPECT_EQ(g.UpdateModel(0), 1);
+    trefer.Value = 70.0;
+    EXPECT_EQ(g.UpdateModel(0), 0);
+    EXPECT_LT(g.GetBoundT(0, 0), MeanOf(p->Id(0), 0, 0).T - (60.0 - 32.0) / 1.8);
 }
 
 // A circuitry text of one row: `circuits` circuits of `tubes` tubes each,

@@ -2,8 +2,8 @@
 // solves them, against calculations made here: the air's enthalpy change
 // over the interlaced coil from the handbook's moist-air relations, each
 // system's refrigerant heat and exit state from the R410A tables, the air
-// share of each system, and the two tank coils' combined node shares by
-// hand.
+// share of each system, the two tank coils' combined node shares by hand,
+// and the coupled pair's two passes from the R410A tables.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,9 @@
 #include <string>
 
 #include "coil/CoilHandles.h"
+#include "coil/CoilRegistry.h"
+#include "coil/gCoil.h"
+#include "components/hx/FTCoil.h"
 #include "components/hx/GroupHX.h"
 #include "components/hx/InterlacedCoil.h"
 #include "components/hx/WrapTankCoil.h"
@@ -179,6 +182,75 @@ TEST(GroupCoilsExample, TwoTankCoilsCombineTheirNodeSharesByHeat)
     const double tank[4] = {140.0, 130.0, 115.0, 100.0};
     for (int k = 0; k < 4; ++k) EXPECT_GT(s->V(2, W::TMAX0 + k), tank[k]) << k;
     EXPECT_NEAR(shares, 1.0, 1e-9);
+}
+
+// A refrigerant-to-refrigerant exchanger: the hot pass condenses and
+// subcools, the cold pass evaporates, each rated against the other's
+// refrigerant through the group's exchanged boundaries.
+TEST(GroupCoilsExample, CoupledPairGivesTheHeatOnePassTakesFromTheOther)
+{
+    using F = FTCoil003;
+    using P = GroupTPHX001;
+    auto s = RunExample("coupled.sys");
+    ASSERT_EQ(s->Run.Built, 0) << s->Log();
+    ASSERT_EQ(s->Run.Status, "P") << s->Log();
+    reftest::Properties r410a;
+    ASSERT_TRUE(r410a.Ok());
+    const double qHot = s->V(0, F::Q_TOT);
+    const double qCold = -s->V(1, F::Q_TOT);
+    for (int c = 0; c < 2; ++c) {
+        const double q = c == 0 ? qHot : qCold;
+        ASSERT_GT(q, 0.0) << c;
+        // Each pass's heat is its refrigerant's enthalpy change, and its exit
+        // temperature the table temperature of its exit state.
+        EXPECT_NEAR(s->V(c, F::MR) * std::fabs(s->V(c, F::HIN) - s->V(c, F::HOUT)), q, 2e-3 * q) << c;
+        EXPECT_NEAR(r410a.T(s->V(c, F::POUT), s->V(c, F::HOUT)), s->V(c, F::TREFOUT), 0.05) << c;
+    }
+    // Once the exchanges have settled, the heat the hot pass gives is the
+    // heat the cold pass takes, within 0.5 %.
+    EXPECT_NEAR(qHot, qCold, 5e-3 * qHot);
+    // Counter flow with the tables' temperatures: the hot pass leaves
+    // subcooled below its own condensing temperature yet above the cold
+    // pass's entering temperature, which in turn stays below the hot
+    // inlet's; the cold pass leaves part evaporated (its exit quality).
+    const double coldIn = r410a.T(s->V(1, F::PIN), s->V(1, F::HIN));
+    const double hotOut = s->V(0, F::TREFOUT);
+    EXPECT_LT(hotOut, r410a.Tdew(s->V(0, F::POUT)) - 20.0);
+    EXPECT_GT(hotOut, coldIn);
+    EXPECT_LT(s->V(1, F::TREFOUT), r410a.T(s->V(0, F::PIN), s->V(0, F::HIN)));
+    const double xCold = r410a.X(s->V(1, F::POUT), s->V(1, F::HOUT));
+    EXPECT_GT(xCold, 0.0);
+    EXPECT_LT(xCold, 1.0);
+    EXPECT_NEAR(-xCold, s->V(1, F::SPEC_EXT), 0.01);
+
+    // The evaporator runs its generated channel reversed, from tube 49 to
+    // 0: in counter flow the hot pass's first tube faces the cold pass's
+    // last, tube 0, and the hot pass's last tube the cold pass's entry.
+    auto* pair = dynamic_cast<P*>(s->Runner.Network().GetComponent(2));
+    ASSERT_NE(pair, nullptr);
+    const int hot = dynamic_cast<F*>(s->Runner.Network().GetComponent(0))->Coil().GetCoilID();
+    const int cold = dynamic_cast<F*>(s->Runner.Network().GetComponent(1))->Coil().GetCoilID();
+    int tube = -1, direction = 0;
+    ASSERT_EQ(GetCoilCircTub(cold, 0, 0, tube, direction), 0);
+    EXPECT_EQ(tube, 49);
+    pair->ClearUpdateCounter();
+    for (int k = 0; k < 5; ++k) pair->UpdateModel(0);
+    const auto mean = [](int id, int t) {
+        const gCoil_Segment& g = GetCoilObject(id).tubes[static_cast<std::size_t>(t)].segments[0];
+        return (HPtoTXP(g.refIn).T + HPtoTXP(g.refOut).T) / 2.0;
+    };
+    const auto boundary = [](int id, int t) {
+        return GetCoilObject(id).tubes[static_cast<std::size_t>(t)].segments[0].boundaryT;
+    };
+    const double tref = Celsius(70.0);
+    for (int t : {0, 49}) {
+        EXPECT_NEAR(boundary(hot, t), mean(cold, t) - tref, 1e-9) << t;
+        EXPECT_NEAR(boundary(cold, t), mean(hot, t) - tref, 1e-9) << t;
+    }
+    // The hot liquid leaving faces the cold pass's entering two-phase
+    // refrigerant; its vapour entering faces the cold pass's exit.
+    EXPECT_NEAR(boundary(hot, 49) + tref, Celsius(coldIn), 1.0);
+    EXPECT_GT(boundary(cold, 0), boundary(cold, 49));
 }
 
 }  // namespace
