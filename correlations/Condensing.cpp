@@ -142,13 +142,25 @@ double CavalliniIteration(double alpha, Step step)
     return alpha;
 }
 
-// The film term of both Cavallini forms at temperature difference dT.
-double CavalliniFilm(double x, double D, double dT, const Saturation& s)
-{
-    const double rl = s.rhol();
-    return 0.725 / (1.0 + 0.741 * std::pow((1.0 - x) / x, 0.3321)) *
-           std::pow(s.kl * s.kl * s.kl * rl * (rl - s.rhov()) * kGravity * s.Hlv() / (s.mul * D * dT), 0.25);
-}
+// The film term of both Cavallini forms at temperature difference dT. The
+// parts that do not depend on dT are evaluated once, before the forms'
+// fixed-point rounds, in the same order of operations as a whole
+// evaluation.
+class CavalliniFilm {
+public:
+    CavalliniFilm(double x, double D, const Saturation& s)
+        : factor_(0.725 / (1.0 + 0.741 * std::pow((1.0 - x) / x, 0.3321))),
+          numerator_(s.kl * s.kl * s.kl * s.rhol() * (s.rhol() - s.rhov()) * kGravity * s.Hlv()),
+          muD_(s.mul * D)
+    {
+    }
+    double operator()(double dT) const { return factor_ * std::pow(numerator_ / (muD_ * dT), 0.25); }
+
+private:
+    double factor_;
+    double numerator_;
+    double muD_;
+};
 
 // The annular-flow enhancement of both Cavallini forms over alpha_LO.
 double CavalliniAnnular(double x, const Saturation& s, double PrL)
@@ -404,9 +416,12 @@ double ConvCoeffCondTP_Cavallini(TXP state, double G, const CoilDimension& cd)
     double alpha = alphaA;
     if (!(JG > JGT)) {
         const double q = FluxMagnitude(cd.heatFlux);
+        const CavalliniFilm film(x, D, s);
+        const double liquidPart = (1.0 - std::pow(x, 0.087)) * alphaLO;
+        const double annularPart = alphaA * std::pow(JGT / JG, 0.8);
         alpha = CavalliniIteration(alphaA, [&](double a) {
-            const double strat = CavalliniFilm(x, D, q / a, s) + (1.0 - std::pow(x, 0.087)) * alphaLO;
-            return (alphaA * std::pow(JGT / JG, 0.8) - strat) * (JG / JGT) + strat;
+            const double strat = film(q / a) + liquidPart;
+            return (annularPart - strat) * (JG / JGT) + strat;
         });
     }
     return MixtureCorrected(alpha, x, G, D, s, s.Prv4);
@@ -436,11 +451,13 @@ double ConvCoeffCondTP_MicrofinCavallini(TXP state, double G, const CoilDimensio
     const double C1 = JG < JGs ? JG / JGs : 1.0;
     const double q = cd.heatFlux;
     if (q < 0.1) return 10000.0;
+    const CavalliniFilm film(x, D, s);
+    const double finFactor = 2.4 * std::pow(x, 0.1206) * std::pow(Rx - 1.0, 1.466) * std::pow(C1, 0.6875) + 1.0;
+    const double liquidPart = (1.0 - std::pow(x, 0.087)) * Rx * alphaLO;
+    const double alphaAS3 = alphaAS * alphaAS * alphaAS;
     const double alpha = CavalliniIteration(alphaAS, [&](double a) {
-        const double aD = CavalliniFilm(x, D, q / a, s) *
-                              (2.4 * std::pow(x, 0.1206) * std::pow(Rx - 1.0, 1.466) * std::pow(C1, 0.6875) + 1.0) +
-                          (1.0 - std::pow(x, 0.087)) * Rx * alphaLO;
-        return std::cbrt(alphaAS * alphaAS * alphaAS + aD * aD * aD);
+        const double aD = film(q / a) * finFactor + liquidPart;
+        return std::cbrt(alphaAS3 + aD * aD * aD);
     });
     return MixtureCorrected(alpha, x, G, D, s, s.PrV());
 }
