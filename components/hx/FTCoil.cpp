@@ -6,7 +6,7 @@
 
 #include "base/UnitType.h"
 #include "components/hx/CoilBuilderText.h"
-#include "components/hx/CoilHeaderDrop.h"
+#include "components/hx/FinTubeRows.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
@@ -18,8 +18,6 @@ using refrigerant::Unit;
 
 namespace {
 
-constexpr int kEnglish = 2;
-constexpr double kNoConcentration = -1.0;
 constexpr UnitType kDimensionless = refrigerant::kDimensionless;
 constexpr double kBig = 1e20;
 
@@ -233,80 +231,19 @@ int FTCoil003::GetOutPortIDs(int, int& massFlow, int& pressure, int& temperature
 
 // ---- Property calls ---------------------------------------------------------------------
 
-namespace {
-
-using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
-
-double SideCall(const FTCoil003& c, RefrPropBase001* f, PairOperation op, double a, double b, double conc)
-{
-    if (f == nullptr) {
-        c.GetLog().RaiseError("FTCoil003", "no fluid object");
-        return RefrPropBase001::kFailed;
-    }
-    return (f->*op)(c.GetSubstanceName(0), a, b, kEnglish, conc, 0);
-}
-
-}  // namespace
-
-double FTCoil003::PXtoT(double p, double x) const
-{
-    return SideCall(*this, FluidObject0, &RefrPropBase001::PXtoT, p, x, kNoConcentration);
-}
-double FTCoil003::PXtoH(double p, double x) const
-{
-    return SideCall(*this, FluidObject0, &RefrPropBase001::PXtoH, p, x, kNoConcentration);
-}
-double FTCoil003::TXtoP(double t, double x) const
-{
-    return SideCall(*this, FluidObject0, &RefrPropBase001::TXtoP, t, x, kNoConcentration);
-}
-double FTCoil003::PHtoT(double p, double h, double conc) const
-{
-    return SideCall(*this, FluidObject0, &RefrPropBase001::PHtoT, p, h, conc);
-}
-double FTCoil003::PHtoX(double p, double h) const
-{
-    return SideCall(*this, FluidObject0, &RefrPropBase001::PHtoX, p, h, kNoConcentration);
-}
-double FTCoil003::PHtoTliq(double p, double h) const
-{
-    return SideCall(*this, FluidObject0, &RefrPropBase001::PHtoTliq, p, h, kNoConcentration);
-}
-double FTCoil003::PTtoHliq(double p, double t) const
-{
-    return SideCall(*this, FluidObject0, &RefrPropBase001::PTtoHliq, p, t, kNoConcentration);
-}
-double FTCoil003::PTtoV(double p, double t) const
-{
-    return SideCall(*this, FluidObject0, &RefrPropBase001::PTtoV, p, t, kNoConcentration);
-}
-double FTCoil003::PHtoSupSub(double p, double h) const
-{
-    return SideCall(*this, FluidObject0, &RefrPropBase001::PHtoSupSub, p, h, kNoConcentration);
-}
-double FTCoil003::PTtoHvap(double p, double t, double v) const
-{
-    if (FluidObject0 == nullptr) {
-        GetLog().RaiseError("FTCoil003", "no fluid object");
-        return RefrPropBase001::kFailed;
-    }
-    return FluidObject0->PTtoHvap(SubstanceName0, p, t, v, kEnglish, kNoConcentration, 0);
-}
-
-void FTCoil003::SetFluidConcentration() const
-{
-    if (FluidObject0 != nullptr) FluidObject0->LetConcentration(SubstanceName0, V(concentration).Value);
-}
-
-double FTCoil003::CriticalPressure() const
-{
-    double pc = std::numeric_limits<double>::max();
-    double tc = 0.0;
-    if (FluidObject0 == nullptr || FluidObject0->GetCritical(SubstanceName0, pc, tc, kEnglish) != 0 ||
-        !(pc > 0.0))
-        return std::numeric_limits<double>::max();
-    return pc;
-}
+hx::CoilSideFluid FTCoil003::Side() const { return hx::CoilSideFluid(*this, "FTCoil003"); }
+double FTCoil003::PXtoT(double p, double x) const { return Side().PXtoT(p, x); }
+double FTCoil003::PXtoH(double p, double x) const { return Side().PXtoH(p, x); }
+double FTCoil003::TXtoP(double t, double x) const { return Side().TXtoP(t, x); }
+double FTCoil003::PHtoT(double p, double h, double conc) const { return Side().PHtoT(p, h, conc); }
+double FTCoil003::PHtoX(double p, double h) const { return Side().PHtoX(p, h); }
+double FTCoil003::PHtoTliq(double p, double h) const { return Side().PHtoTliq(p, h); }
+double FTCoil003::PTtoHliq(double p, double t) const { return Side().PTtoHliq(p, t); }
+double FTCoil003::PTtoV(double p, double t) const { return Side().PTtoV(p, t); }
+double FTCoil003::PHtoSupSub(double p, double h) const { return Side().PHtoSupSub(p, h); }
+double FTCoil003::PTtoHvap(double p, double t, double v) const { return Side().PTtoHvap(p, t, v); }
+void FTCoil003::SetFluidConcentration() const { Side().SetConcentration(V(concentration).Value); }
+double FTCoil003::CriticalPressure() const { return Side().CriticalPressure(); }
 
 // ---- Build --------------------------------------------------------------------------------
 
@@ -750,16 +687,24 @@ int FTCoil003::Calculate()
 
 double FTCoil003::HeaderDrop(double& dcdMR)
 {
-    const hx::HeaderDropTerm t = hx::HeaderDropAt(P(RefDPheader).Value, P(RefDPmr).Value, V(MR).Value, kHeaderClamp);
-    dcdMR = t.dUsedDMR;
-    V(DPheader).Value = t.stored;
-    V(DPheader).SetFixed(true);
-    return t.used;
+    return hx::OwnHeaderDrop<FTCoil003>(vars_, P(RefDPheader).Value, P(RefDPmr).Value, kHeaderClamp, dcdMR);
 }
 
 bool FTCoil003::AirBalance() const
 {
     return (evaporator_ && coil_.Input.outsideFluid < 0) || coil_.OwnerSwitch != 0;
+}
+
+hx::OwnRowSettings FTCoil003::OwnRows() const
+{
+    hx::OwnRowSettings s;
+    s.supercritical = Supercritical();
+    s.evaporator = evaporator_;
+    s.satQuality = evaporator_ ? 0.0 : 1.0;
+    s.exitByPressure = CoolantTubes() || V(PIN).Value > CriticalPressure();
+    s.airBalance = AirBalance();
+    s.fifthRow = !V(HUMO).Fixed;
+    return s;
 }
 
 int FTCoil003::PushOwnRows(ResidualVector& residuals)
@@ -769,31 +714,8 @@ int FTCoil003::PushOwnRows(ResidualVector& residuals)
     double dc = 0.0;
     const double c = HeaderDrop(dc);
     SetFluidConcentration();
-    double ps = 0.0;
-    if (Supercritical()) {
-        ps = V(TSIN).Value;
-    } else {
-        ps = TXtoP(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
-        if (!evaporator_) ps += c;
-    }
     double rows[kOwnRows] = {};
-    rows[0] = ps - V(DP_R).Value - c - V(POUT).Value;
-    rows[1] = ps - V(PIN).Value;
-    rows[2] = V(Q_TOT).Value - (V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value);
-    rows[3] = GetSupSub(V(POUT).Value, V(HOUT).Value) - V(SPEC_EXT).Value;
-    int n = 4;
-    if (!V(HUMO).Fixed) {
-        if (AirBalance()) {
-            const double p = V(P_FLD).Value;
-            rows[4] = (FluidEnthalpy(V(TO_FLD).Value, V(HUMO).Value, p, 0, 0) -
-                       FluidEnthalpy(V(TI_FLD).Value, V(HUMI).Value, p, 0, 0)) *
-                          V(FLD_FLOW_RATE).Value -
-                      V(Q_TOT).Value;
-        } else {
-            rows[4] = V(HUMI).Value - V(HUMO).Value;
-        }
-        n = 5;
-    }
+    const int n = hx::OwnRowResiduals<FTCoil003>(vars_, Side(), OwnRows(), c, rows);
     for (int i = 0; i < n; ++i) {
         if (static_cast<std::size_t>(i) < Residual.size()) Residual[static_cast<std::size_t>(i)] = rows[i];
         residuals.SetResidual(rows[i], 1.0);
@@ -813,65 +735,10 @@ int FTCoil003::GetResiduals(ResidualVector& residuals)
 
 int FTCoil003::GetPartials(PartialMatrix& partials)
 {
-    const auto set = [&](int var, double value) { partials.SetPartial(V(var).CurrentIndex, value); };
     SetFluidConcentration();
     double dc = 0.0;
     HeaderDrop(dc);
-    const double x = evaporator_ ? 0.0 : 1.0;
-    double s = 1.0;
-    // The header term enters the saturation pressure of a subcritical
-    // condenser (row 2) and the exit pressure (row 1).
-    double rowOneHeader = -dc;
-    double rowTwoHeader = 0.0;
-    if (!Supercritical()) {
-        const double ts = V(TSIN).Value;
-        s = (TXtoP(ts + kTsinStep, x) - TXtoP(ts, x)) / kTsinStep;
-        if (!evaporator_) {
-            rowOneHeader = 0.0;
-            rowTwoHeader = dc;
-        }
-    }
-    set(TSIN, s);
-    set(POUT, -1.0);
-    set(DP_R, -1.0);
-    if (rowOneHeader != 0.0) set(MR, rowOneHeader);
-    partials.NextEquation();
-    set(PIN, -1.0);
-    set(TSIN, s);
-    if (rowTwoHeader != 0.0) set(MR, rowTwoHeader);
-    partials.NextEquation();
-    set(Q_TOT, 1.0);
-    set(Q_V, -1.0);
-    set(Q_L, -1.0);
-    set(Q_TP, -1.0);
-    partials.NextEquation();
-    const double po = V(POUT).Value;
-    const double ho = V(HOUT).Value;
-    const double f0 = GetSupSub(po, ho);
-    set(SPEC_EXT, -1.0);
-    set(POUT, (GetSupSub(po + kSupSubStep, ho) - f0) / kSupSubStep);
-    set(HOUT, (GetSupSub(po, ho + kSupSubStep) - f0) / kSupSubStep);
-    partials.NextEquation();
-    if (!V(HUMO).Fixed) {
-        if (AirBalance()) {
-            const double p = V(P_FLD).Value;
-            const double m = V(FLD_FLOW_RATE).Value;
-            const double to = V(TO_FLD).Value, wo = V(HUMO).Value;
-            const double ti = V(TI_FLD).Value, wi = V(HUMI).Value;
-            const double hOut = FluidEnthalpy(to, wo, p, 0, 0);
-            const double hIn = FluidEnthalpy(ti, wi, p, 0, 0);
-            set(Q_TOT, -1.0);
-            set(FLD_FLOW_RATE, hOut - hIn);
-            set(TO_FLD, m * (FluidEnthalpy(to + kAirTStep, wo, p, 0, 0) - hOut) / kAirTStep);
-            set(HUMO, m * (FluidEnthalpy(to, wo + kAirWStep, p, 0, 0) - hOut) / kAirWStep);
-            set(TI_FLD, -m * (FluidEnthalpy(ti + kAirTStep, wi, p, 0, 0) - hIn) / kAirTStep);
-            set(HUMI, -m * (FluidEnthalpy(ti, wi + kAirWStep, p, 0, 0) - hIn) / kAirWStep);
-        } else {
-            set(HUMI, 1.0);
-            set(HUMO, -1.0);
-        }
-        partials.NextEquation();
-    }
+    hx::OwnRowPartials<FTCoil003>(vars_, partials, Side(), OwnRows(), dc);
     LetNodeValues();
     return coil_.PushPartials(partials) == 0 ? 0 : -1;
 }
@@ -880,17 +747,7 @@ int FTCoil003::GetPartials(PartialMatrix& partials)
 
 double FTCoil003::GetSupSub(double P, double h)
 {
-    if (CoolantTubes() || V(PIN).Value > CriticalPressure()) return PHtoSupSub(P, h);
-    const double hv = PXtoH(P, 1.0);
-    const double hl = PXtoH(P, 0.0);
-    if (evaporator_) {
-        if (h >= hv) return PHtoT(P, h) - PXtoT(P, 1.0);
-        if (h <= hl) return -(h - hv) / (hl - hv);
-        return -PHtoX(P, h);
-    }
-    if (h <= hl) return PXtoT(P, 0.0) - PHtoTliq(P, h);
-    if (h >= hv) return -(h - hl) / (hv - hl);
-    return -PHtoX(P, h);
+    return Side().ExitState(CoolantTubes() || V(PIN).Value > CriticalPressure(), evaporator_, P, h);
 }
 
 int FTCoil003::ReadCoilCoefficients(const std::string& file)

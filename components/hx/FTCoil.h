@@ -63,6 +63,7 @@
 #include "base/Component001.h"
 #include "coil/CoilWrapper.h"
 #include "components/hx/CoilCoefficientFile.h"
+#include "components/hx/FinTubeRows.h"
 
 class FTCoil003 : public Component001 {
 public:
@@ -77,10 +78,11 @@ public:
     static constexpr double kBtuLbToJKg = 2326.0;
     static constexpr double kLbToKg = 0.45359237;
     static constexpr double kHeaderClamp = 60.0;
-    static constexpr double kTsinStep = 0.01;
-    static constexpr double kSupSubStep = 0.1;
-    static constexpr double kAirTStep = 0.1;
-    static constexpr double kAirWStep = 1e-4;
+    // The own rows' difference steps (FinTubeRows.h).
+    static constexpr double kTsinStep = hx::kFinTubeTsinStep;
+    static constexpr double kSupSubStep = hx::kFinTubeSupSubStep;
+    static constexpr double kAirTStep = hx::kFinTubeAirTStep;
+    static constexpr double kAirWStep = hx::kFinTubeAirWStep;
     static constexpr double kScfmPerLbH = 4.5099432;
     static constexpr double kNoSupercritical = -999.0;
 
@@ -230,6 +232,7 @@ protected:
     virtual double CriticalPressure() const;
 
     // Side-0 property calls in English units (concentration -1 unless given).
+    hx::CoilSideFluid Side() const;
     double PXtoT(double p, double x) const;
     double PXtoH(double p, double x) const;
     double TXtoP(double t, double x) const;
@@ -265,6 +268,8 @@ protected:
     void CopyCoefficients();
     // Rows 1 to 5 at the running row; the number pushed.
     int PushOwnRows(ResidualVector& residuals);
+    // How the own rows read this coil's state now.
+    hx::OwnRowSettings OwnRows() const;
     // Steps of UpdateModel, for derived classes that arrange their own.
     void FirstUpdate();
     void ChooseSelector(int& threshold);

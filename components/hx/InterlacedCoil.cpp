@@ -6,7 +6,6 @@
 
 #include "coil/CoilHandles.h"
 #include "components/hx/CoilBuilderText.h"
-#include "components/hx/CoilHeaderDrop.h"
 #include "components/hx/FTCoil.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -19,7 +18,6 @@ using refrigerant::SetDirectOutput;
 
 namespace {
 
-constexpr int kEnglish = 2;
 constexpr int kMoistAir = 0;
 constexpr int kHumidityRatio = 0;
 constexpr int kDampFrom = 15;
@@ -111,39 +109,17 @@ const gCoil_Wrapper::Section* FTCoil010::Section() const
 
 // ---- Property calls ------------------------------------------------------------------------
 
+hx::CoilSideFluid FTCoil010::Side() const { return hx::CoilSideFluid(*this, "FTCoil010"); }
+
 double FTCoil010::Prop(double (RefrPropBase001::*op)(const std::string&, double, double, int, double, int),
                        double a, double b, double conc) const
 {
-    if (FluidObject0 == nullptr) {
-        GetLog().RaiseError("FTCoil010", "no fluid object");
-        return RefrPropBase001::kFailed;
-    }
-    return (FluidObject0->*op)(SubstanceName0, a, b, kEnglish, conc, 0);
+    return Side().Call(op, a, b, conc);
 }
 
-double FTCoil010::PTtoHvap(double p, double t, double v) const
-{
-    if (FluidObject0 == nullptr) {
-        GetLog().RaiseError("FTCoil010", "no fluid object");
-        return RefrPropBase001::kFailed;
-    }
-    return FluidObject0->PTtoHvap(SubstanceName0, p, t, v, kEnglish, -1.0, 0);
-}
-
-void FTCoil010::SetFluidConcentration() const
-{
-    if (FluidObject0 != nullptr) FluidObject0->LetConcentration(SubstanceName0, V(concentration).Value);
-}
-
-double FTCoil010::CriticalPressure() const
-{
-    double pc = 0.0;
-    double tc = 0.0;
-    if (FluidObject0 == nullptr || FluidObject0->GetCritical(SubstanceName0, pc, tc, kEnglish) != 0 ||
-        !(pc > 0.0))
-        return std::numeric_limits<double>::max();
-    return pc;
-}
+double FTCoil010::PTtoHvap(double p, double t, double v) const { return Side().PTtoHvap(p, t, v); }
+void FTCoil010::SetFluidConcentration() const { Side().SetConcentration(V(concentration).Value); }
+double FTCoil010::CriticalPressure() const { return Side().CriticalPressure(); }
 
 // ---- Set-up ------------------------------------------------------------------------------------
 
@@ -518,16 +494,26 @@ int FTCoil010::Calculate()
 
 double FTCoil010::HeaderDrop(double& dcdMR)
 {
-    const hx::HeaderDropTerm t = hx::HeaderDropAt(P(RefDPheader).Value, P(RefDPmr).Value, V(MR).Value, kHeaderClamp);
-    dcdMR = t.dUsedDMR;
-    V(DPheader).Value = t.stored;
-    V(DPheader).SetFixed(true);
-    return t.used;
+    return hx::OwnHeaderDrop<FTCoil010>(vars_, P(RefDPheader).Value, P(RefDPmr).Value, kHeaderClamp, dcdMR);
 }
 
 bool FTCoil010::AirBalance() const
 {
     return link_ != nullptr && ((evaporator_ && link_->Input.outsideFluid < 0) || link_->OwnerSwitch != 0);
+}
+
+hx::OwnRowSettings FTCoil010::OwnRows() const
+{
+    // The member keeps its fifth row with HUMO fixed, and its saturation
+    // pressure is the dew pressure in either use.
+    hx::OwnRowSettings s;
+    s.supercritical = Supercritical();
+    s.evaporator = evaporator_;
+    s.satQuality = 1.0;
+    s.exitByPressure = CoolantTubes() || V(PIN).Value > CriticalPressure();
+    s.airBalance = AirBalance();
+    s.fifthRow = true;
+    return s;
 }
 
 int FTCoil010::GetResiduals(ResidualVector& residuals)
@@ -537,27 +523,8 @@ int FTCoil010::GetResiduals(ResidualVector& residuals)
     double dc = 0.0;
     const double c = HeaderDrop(dc);
     SetFluidConcentration();
-    double ps = 0.0;
-    if (Supercritical()) {
-        ps = V(TSIN).Value;
-    } else {
-        ps = Prop(&RefrPropBase001::TXtoP, V(TSIN).Value, 1.0);
-        if (!evaporator_) ps += c;
-    }
     double rows[kOwnRows] = {};
-    rows[0] = ps - V(DP_R).Value - c - V(POUT).Value;
-    rows[1] = ps - V(PIN).Value;
-    rows[2] = V(Q_TOT).Value - (V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value);
-    rows[3] = GetSupSub(V(POUT).Value, V(HOUT).Value) - V(SPEC_EXT).Value;
-    if (AirBalance()) {
-        const double p = V(P_FLD).Value;
-        rows[4] = (FluidEnthalpy(V(TO_FLD).Value, V(HUMO).Value, p, kMoistAir, kHumidityRatio) -
-                   FluidEnthalpy(V(TI_FLD).Value, V(HUMI).Value, p, kMoistAir, kHumidityRatio)) *
-                      V(FLD_FLOW_RATE).Value -
-                  V(Q_TOT).Value;
-    } else {
-        rows[4] = V(HUMI).Value - V(HUMO).Value;
-    }
+    hx::OwnRowResiduals<FTCoil010>(vars_, Side(), OwnRows(), c, rows);
     for (int i = 0; i < kOwnRows; ++i) {
         Residual[static_cast<std::size_t>(i)] = rows[i];
         residuals.SetResidual(rows[i], 1.0);
@@ -572,62 +539,10 @@ int FTCoil010::GetResiduals(ResidualVector& residuals)
 
 int FTCoil010::GetPartials(PartialMatrix& partials)
 {
-    const auto set = [&](int var, double value) { partials.SetPartial(V(var).CurrentIndex, value); };
     SetFluidConcentration();
     double dc = 0.0;
     HeaderDrop(dc);
-    double s = 1.0;
-    double rowOneHeader = -dc;
-    double rowTwoHeader = 0.0;
-    if (!Supercritical()) {
-        const double ts = V(TSIN).Value;
-        s = (Prop(&RefrPropBase001::TXtoP, ts + kTsinStep, 1.0) - Prop(&RefrPropBase001::TXtoP, ts, 1.0)) /
-            kTsinStep;
-        if (!evaporator_) {
-            rowOneHeader = 0.0;
-            rowTwoHeader = dc;
-        }
-    }
-    set(TSIN, s);
-    set(POUT, -1.0);
-    set(DP_R, -1.0);
-    if (rowOneHeader != 0.0) set(MR, rowOneHeader);
-    partials.NextEquation();
-    set(PIN, -1.0);
-    set(TSIN, s);
-    if (rowTwoHeader != 0.0) set(MR, rowTwoHeader);
-    partials.NextEquation();
-    set(Q_TOT, 1.0);
-    set(Q_V, -1.0);
-    set(Q_L, -1.0);
-    set(Q_TP, -1.0);
-    partials.NextEquation();
-    const double po = V(POUT).Value;
-    const double ho = V(HOUT).Value;
-    const double f0 = GetSupSub(po, ho);
-    set(SPEC_EXT, -1.0);
-    set(POUT, (GetSupSub(po + kSupSubStep, ho) - f0) / kSupSubStep);
-    set(HOUT, (GetSupSub(po, ho + kSupSubStep) - f0) / kSupSubStep);
-    partials.NextEquation();
-    if (AirBalance()) {
-        const double p = V(P_FLD).Value;
-        const double m = V(FLD_FLOW_RATE).Value;
-        const double to = V(TO_FLD).Value, wo = V(HUMO).Value;
-        const double ti = V(TI_FLD).Value, wi = V(HUMI).Value;
-        const auto h = [p](double t, double w) { return FluidEnthalpy(t, w, p, kMoistAir, kHumidityRatio); };
-        const double hOut = h(to, wo);
-        const double hIn = h(ti, wi);
-        set(Q_TOT, -1.0);
-        set(FLD_FLOW_RATE, hOut - hIn);
-        set(TO_FLD, m * (h(to + kAirTStep, wo) - hOut) / kAirTStep);
-        set(HUMO, m * (h(to, wo + kAirWStep) - hOut) / kAirWStep);
-        set(TI_FLD, -m * (h(ti + kAirTStep, wi) - hIn) / kAirTStep);
-        set(HUMI, -m * (h(ti, wi + kAirWStep) - hIn) / kAirWStep);
-    } else {
-        set(HUMI, 1.0);
-        set(HUMO, -1.0);
-    }
-    partials.NextEquation();
+    hx::OwnRowPartials<FTCoil010>(vars_, partials, Side(), OwnRows(), dc);
     // The link's air values are shared by every system of the coil and
     // carry the solving indices of whichever member was given its variables
     // last: point them at this member's own air variables, or its section
@@ -640,17 +555,7 @@ int FTCoil010::GetPartials(PartialMatrix& partials)
 
 double FTCoil010::GetSupSub(double P, double h)
 {
-    if (CoolantTubes() || V(PIN).Value > CriticalPressure()) return Prop(&RefrPropBase001::PHtoSupSub, P, h);
-    const double hv = Prop(&RefrPropBase001::PXtoH, P, 1.0);
-    const double hl = Prop(&RefrPropBase001::PXtoH, P, 0.0);
-    if (evaporator_) {
-        if (h >= hv) return Prop(&RefrPropBase001::PHtoT, P, h) - Prop(&RefrPropBase001::PXtoT, P, 1.0);
-        if (h <= hl) return -(h - hv) / (hl - hv);
-        return -Prop(&RefrPropBase001::PHtoX, P, h);
-    }
-    if (h <= hl) return Prop(&RefrPropBase001::PXtoT, P, 0.0) - Prop(&RefrPropBase001::PHtoTliq, P, h);
-    if (h >= hv) return -(h - hl) / (hv - hl);
-    return -Prop(&RefrPropBase001::PHtoX, P, h);
+    return Side().ExitState(CoolantTubes() || V(PIN).Value > CriticalPressure(), evaporator_, P, h);
 }
 
 int FTCoil010::ReadCoilCoefficients(const std::string& file)

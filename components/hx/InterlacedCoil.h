@@ -60,6 +60,7 @@
 #include "coil/CoilWrapper.h"
 #include "components/control/GroupComponent001.h"
 #include "components/hx/CoilCoefficientFile.h"
+#include "components/hx/FinTubeRows.h"
 
 class FTCoil010 : public Component001 {
 public:
@@ -72,10 +73,10 @@ public:
     static constexpr double kScfmPerLbH = 4.4987058;
     static constexpr double kNoSupercritical = -999.0;
     static constexpr double kHeaderClamp = 60.0;
-    static constexpr double kTsinStep = 0.01;
-    static constexpr double kSupSubStep = 0.1;
-    static constexpr double kAirTStep = 0.1;
-    static constexpr double kAirWStep = 1e-4;
+    static constexpr double kTsinStep = hx::kFinTubeTsinStep;
+    static constexpr double kSupSubStep = hx::kFinTubeSupSubStep;
+    static constexpr double kAirTStep = hx::kFinTubeAirTStep;
+    static constexpr double kAirWStep = hx::kFinTubeAirWStep;
 
     enum Var : int {
         TSIN = 0, HIN, HOUT, MR, A_V, A_TP, A_L, Q_V, Q_TP, Q_L, DP_R, CHARGE, FLD_FLOW_RATE, DP_FLD, TO_FLD,
@@ -168,6 +169,9 @@ private:
     void CopyCoefficients();
     double CriticalPressure() const;
     void SetFluidConcentration() const;
+    hx::CoilSideFluid Side() const;
+    // How the own rows read this member's state now.
+    hx::OwnRowSettings OwnRows() const;
     double Prop(double (RefrPropBase001::*op)(const std::string&, double, double, int, double, int), double a,
                 double b, double conc = -1.0) const;
     double PTtoHvap(double p, double t, double v) const;

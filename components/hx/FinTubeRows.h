@@ -1,0 +1,189 @@
+#pragma once
+// What the fin-and-tube coil that owns its link (the FTCoil003 family) and
+// the interlaced member that borrows one (FTCoil010) share: the side-0
+// refrigerant property calls in English units, the exit state, the header
+// drop on their variables, and the coil's own five rows before the reduced
+// model's, with their partials. Both classes number their variables alike
+// (TSIN 0 ... TWBREF1 51); the row functions take the class for its indices.
+//
+// Own rows (psia, psia, Btu/h, F or -, Btu/h or -):
+//   1  Psat(TSIN) [+ header, condenser] - DP_R - header - POUT
+//   2  Psat(TSIN) [+ header, condenser] - PIN
+//   3  Q_TOT - (Q_L + Q_V + Q_TP)
+//   4  ExitState(POUT, HOUT) - SPEC_EXT
+//   5  (h(TO_FLD, HUMO) - h(TI_FLD, HUMI)) FLD_FLOW_RATE - Q_TOT with the
+//      air balance, else HUMI - HUMO
+// A supercritical inlet takes TSIN as the inlet pressure itself.
+
+#include <span>
+
+#include "base/Component001.h"
+#include "components/hx/CoilHeaderDrop.h"
+#include "properties/aircoolant/OutsideLibProperties.h"
+#include "properties/fluids/RefrPropBase001.h"
+
+namespace hx {
+
+// Finite-difference steps of the own rows' partials.
+constexpr double kFinTubeTsinStep = 0.01;   // F
+constexpr double kFinTubeSupSubStep = 0.1;  // psia, Btu/lb
+constexpr double kFinTubeAirTStep = 0.1;    // F
+constexpr double kFinTubeAirWStep = 1e-4;   // lb/lb
+
+// Side-0 property calls of a coil component. Without a fluid object a call
+// writes a row under `where` and answers RefrPropBase001::kFailed.
+class CoilSideFluid {
+public:
+    using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
+
+    CoilSideFluid(const Component001& owner, const char* where) : owner_(owner), where_(where) {}
+
+    // Any pair operation at concentration `conc` (-1: the fluid's own).
+    double Call(PairOperation op, double a, double b, double conc = -1.0) const;
+    double PXtoT(double p, double x) const { return Call(&RefrPropBase001::PXtoT, p, x); }
+    double PXtoH(double p, double x) const { return Call(&RefrPropBase001::PXtoH, p, x); }
+    double TXtoP(double t, double x) const { return Call(&RefrPropBase001::TXtoP, t, x); }
+    double PHtoT(double p, double h, double conc = -1.0) const { return Call(&RefrPropBase001::PHtoT, p, h, conc); }
+    double PHtoX(double p, double h) const { return Call(&RefrPropBase001::PHtoX, p, h); }
+    double PHtoTliq(double p, double h) const { return Call(&RefrPropBase001::PHtoTliq, p, h); }
+    double PTtoHliq(double p, double t) const { return Call(&RefrPropBase001::PTtoHliq, p, t); }
+    double PTtoV(double p, double t) const { return Call(&RefrPropBase001::PTtoV, p, t); }
+    double PHtoSupSub(double p, double h) const { return Call(&RefrPropBase001::PHtoSupSub, p, h); }
+    double PTtoHvap(double p, double t, double v) const;
+    // Critical pressure [psia]; the largest double when the fluid gives none.
+    double CriticalPressure() const;
+    void SetConcentration(double c) const;
+
+    // The exit state at (P [psia], h [Btu/lb]): superheat [F] of an
+    // evaporator's vapour or subcooling [F] of a condenser's liquid, minus
+    // the quality otherwise (beyond the other saturation line extrapolated
+    // in h); `byPressure` (coolant tubes, or an inlet above the critical
+    // pressure) takes the fluid's own PHtoSupSub.
+    double ExitState(bool byPressure, bool evaporator, double P, double h) const;
+
+private:
+    const Component001& owner_;
+    const char* where_;
+};
+
+// How a coil's own rows read its state.
+struct OwnRowSettings {
+    bool supercritical = false;  // TSIN is the inlet pressure
+    bool evaporator = false;     // the header drop is not in the saturation pressure
+    double satQuality = 1.0;     // the quality at which TSIN is a saturation temperature
+    bool exitByPressure = false; // ExitState's `byPressure`
+    bool airBalance = false;     // row 5 closes the air's energy; else HUMO = HUMI
+    bool fifthRow = true;        // row 5 is pushed at all
+};
+
+// The saturation pressure of rows 1 and 2 [psia], with the header drop
+// `header` of a subcritical condenser.
+inline double OwnRowSatPressure(const CoilSideFluid& f, const OwnRowSettings& s, double tsin, double header)
+{
+    if (s.supercritical) return tsin;
+    return f.TXtoP(tsin, s.satQuality) + (s.evaporator ? 0.0 : header);
+}
+
+// Rows 1 to 5 into `rows`; the count of rows (4 without the fifth).
+template <class C>
+int OwnRowResiduals(std::span<const SolvVariable> v, const CoilSideFluid& f, const OwnRowSettings& s,
+                    double header, double rows[5])
+{
+    const auto V = [v](int i) { return v[static_cast<std::size_t>(i)].Value; };
+    const double ps = OwnRowSatPressure(f, s, V(C::TSIN), header);
+    rows[0] = ps - V(C::DP_R) - header - V(C::POUT);
+    rows[1] = ps - V(C::PIN);
+    rows[2] = V(C::Q_TOT) - (V(C::Q_L) + V(C::Q_V) + V(C::Q_TP));
+    rows[3] = f.ExitState(s.exitByPressure, s.evaporator, V(C::POUT), V(C::HOUT)) - V(C::SPEC_EXT);
+    if (!s.fifthRow) return 4;
+    if (s.airBalance) {
+        const double p = V(C::P_FLD);
+        rows[4] = (FluidEnthalpy(V(C::TO_FLD), V(C::HUMO), p, 0, 0) - FluidEnthalpy(V(C::TI_FLD), V(C::HUMI), p, 0, 0)) *
+                      V(C::FLD_FLOW_RATE) -
+                  V(C::Q_TOT);
+    } else {
+        rows[4] = V(C::HUMI) - V(C::HUMO);
+    }
+    return 5;
+}
+
+// The partials of the same rows; `dHeaderDMR` the header drop's slope in MR.
+template <class C>
+void OwnRowPartials(std::span<const SolvVariable> v, PartialMatrix& partials, const CoilSideFluid& f,
+                    const OwnRowSettings& s, double dHeaderDMR)
+{
+    const auto V = [v](int i) { return v[static_cast<std::size_t>(i)].Value; };
+    const auto set = [&](int i, double value) {
+        partials.SetPartial(v[static_cast<std::size_t>(i)].CurrentIndex, value);
+    };
+    double slope = 1.0;
+    // The header term enters the saturation pressure of a subcritical
+    // condenser (row 2) and the exit pressure (row 1).
+    double rowOneHeader = -dHeaderDMR;
+    double rowTwoHeader = 0.0;
+    if (!s.supercritical) {
+        const double ts = V(C::TSIN);
+        slope = (f.TXtoP(ts + kFinTubeTsinStep, s.satQuality) - f.TXtoP(ts, s.satQuality)) / kFinTubeTsinStep;
+        if (!s.evaporator) {
+            rowOneHeader = 0.0;
+            rowTwoHeader = dHeaderDMR;
+        }
+    }
+    set(C::TSIN, slope);
+    set(C::POUT, -1.0);
+    set(C::DP_R, -1.0);
+    if (rowOneHeader != 0.0) set(C::MR, rowOneHeader);
+    partials.NextEquation();
+    set(C::PIN, -1.0);
+    set(C::TSIN, slope);
+    if (rowTwoHeader != 0.0) set(C::MR, rowTwoHeader);
+    partials.NextEquation();
+    set(C::Q_TOT, 1.0);
+    set(C::Q_V, -1.0);
+    set(C::Q_L, -1.0);
+    set(C::Q_TP, -1.0);
+    partials.NextEquation();
+    const double po = V(C::POUT);
+    const double ho = V(C::HOUT);
+    const auto exit = [&](double p, double h) { return f.ExitState(s.exitByPressure, s.evaporator, p, h); };
+    const double f0 = exit(po, ho);
+    set(C::SPEC_EXT, -1.0);
+    set(C::POUT, (exit(po + kFinTubeSupSubStep, ho) - f0) / kFinTubeSupSubStep);
+    set(C::HOUT, (exit(po, ho + kFinTubeSupSubStep) - f0) / kFinTubeSupSubStep);
+    partials.NextEquation();
+    if (!s.fifthRow) return;
+    if (s.airBalance) {
+        const double p = V(C::P_FLD);
+        const double m = V(C::FLD_FLOW_RATE);
+        const double to = V(C::TO_FLD), wo = V(C::HUMO);
+        const double ti = V(C::TI_FLD), wi = V(C::HUMI);
+        const auto h = [p](double t, double w) { return FluidEnthalpy(t, w, p, 0, 0); };
+        const double hOut = h(to, wo);
+        const double hIn = h(ti, wi);
+        set(C::Q_TOT, -1.0);
+        set(C::FLD_FLOW_RATE, hOut - hIn);
+        set(C::TO_FLD, m * (h(to + kFinTubeAirTStep, wo) - hOut) / kFinTubeAirTStep);
+        set(C::HUMO, m * (h(to, wo + kFinTubeAirWStep) - hOut) / kFinTubeAirWStep);
+        set(C::TI_FLD, -m * (h(ti + kFinTubeAirTStep, wi) - hIn) / kFinTubeAirTStep);
+        set(C::HUMI, -m * (h(ti, wi + kFinTubeAirWStep) - hIn) / kFinTubeAirWStep);
+    } else {
+        set(C::HUMI, 1.0);
+        set(C::HUMO, -1.0);
+    }
+    partials.NextEquation();
+}
+
+// The header drop [psid] the rows take at the variables' MR, with its slope
+// in MR; DPheader shows the unclamped drop (marked fixed).
+template <class C>
+double OwnHeaderDrop(std::span<SolvVariable> v, double refDrop, double refFlow, double limit, double& dcdMR)
+{
+    const HeaderDropTerm t = HeaderDropAt(refDrop, refFlow, v[static_cast<std::size_t>(C::MR)].Value, limit);
+    dcdMR = t.dUsedDMR;
+    SolvVariable& shown = v[static_cast<std::size_t>(C::DPheader)];
+    shown.Value = t.stored;
+    shown.SetFixed(true);
+    return t.used;
+}
+
+}  // namespace hx
