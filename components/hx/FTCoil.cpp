@@ -462,104 +462,13 @@ int FTCoil003::SelfGuess()
     V(SHR).SetFixed(true);
     coil_.SupercriticalPressure = kNoSupercritical;
 
-    double sum = 0.0;
-    if (evaporator_) {
-        double p = 0.0, t = 0.0;
-        if (Known(V(POUT))) {
-            p = V(POUT).Value;
-            t = PXtoT(p, 1.0);
-        } else {
-            t = Known(V(TSIN)) ? V(TSIN).Value - 1.0 : 50.0;
-            p = TXtoP(t, 1.0);
-        }
-        const double hv = PTtoHvap(p, t + 10.0, PTtoV(p, t + 10.0));
-        const double hl = PXtoH(p, 0.2);
-        V(HIN).SetGuess(hl);
-        V(HOUT).SetGuess(hv);
-        V(A_V).SetGuess(0.2);
-        V(A_TP).SetGuess(0.8);
-        V(A_L).SetGuess(0.0);
-        if (Known(V(MR))) {
-            const double m = V(MR).Value;
-            V(Q_V).SetGuess(0.1 * m * (hl - hv));
-            V(Q_TP).SetGuess(0.9 * m * (hl - hv));
-            V(Q_L).SetGuess(0.0);
-        }
-        V(DP_R).SetGuess(3.0);
-        V(CHARGE).SetGuess(1.0);
-        V(TSIN).SetGuess(t + 1.0);
-        V(PIN).SetGuess(p + 3.0);
-        V(POUT).SetGuess(p);
-        V(TO_FLD).SetGuess(V(TI_FLD).Value - 20.0);
-        sum = V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value;
-        V(Q_TOT).SetGuess(sum);
-        V(SPEC_EXT).SetGuess(10.0);
-        const double humo = Coil().Input.outsideFluid >= 0 ? V(HUMI).Value : 0.8 * V(HUMI).Value;
-        if (V(HUMO).Fixed)
-            V(HUMO).Value = humo;
-        else
-            V(HUMO).SetGuess(humo);
-    } else {
-        double p = 0.0, t = 0.0;
-        bool supercritical = false;
-        if (Known(V(PIN))) {
-            p = V(PIN).Value;
-            if (p > CriticalPressure()) {
-                supercritical = true;
-                coil_.SupercriticalPressure = p;
-                if (!coil_.Sections.empty()) coil_.Sections[0].ZoneMode = 1;
-                t = p;
-            } else {
-                t = PXtoT(p, 1.0);
-            }
-        } else {
-            t = Known(V(TSIN)) ? V(TSIN).Value : 110.0;
-            p = TXtoP(t, 1.0);
-        }
-        double h1 = 0.0, h2 = 0.0;
-        if (supercritical) {
-            h1 = PTtoHvap(p, 170.0, PTtoV(p, 170.0));
-            h2 = PTtoHvap(p, 110.0, PTtoV(p, 170.0));
-        } else {
-            h1 = PTtoHvap(p, t + 30.0, PTtoV(p, t + 30.0));
-            h2 = PTtoHliq(p, t - 10.0);
-        }
-        V(HIN).SetGuess(h1);
-        V(HOUT).SetGuess(h2);
-        V(A_V).SetGuess(0.15);
-        V(A_TP).SetGuess(0.7);
-        V(A_L).SetGuess(0.15);
-        if (Known(V(MR))) {
-            const double m = V(MR).Value;
-            V(Q_V).SetGuess(0.05 * m * (h1 - h2));
-            V(Q_TP).SetGuess(0.9 * m * (h1 - h2));
-            V(Q_L).SetGuess(0.05 * m * (h1 - h2));
-        }
-        V(DP_R).SetGuess(10.0);
-        V(CHARGE).SetGuess(2.0);
-        V(TSIN).SetGuess(t);
-        V(PIN).SetGuess(p);
-        V(POUT).SetGuess(p - 10.0 < 1.0 ? p : p - 10.0);
-        V(TO_FLD).SetGuess(V(TI_FLD).Value + 20.0);
-        sum = V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value;
-        V(Q_TOT).SetGuess(sum);
-        V(SPEC_EXT).SetGuess(supercritical ? 110.0 : 10.0);
-        if (V(HUMO).Fixed)
-            V(HUMO).Value = V(HUMI).Value;
-        else
-            V(HUMO).SetGuess(V(HUMI).Value);
+    const double supercritical = hx::GuessRefrigerantSide<FTCoil003>(
+        vars_, Side(), evaporator_, Coil().Input.outsideFluid >= 0, evaporator_ ? 0.0 : CriticalPressure(), true);
+    if (supercritical >= 0.0) {
+        coil_.SupercriticalPressure = supercritical;
+        if (!coil_.Sections.empty()) coil_.Sections[0].ZoneMode = 1;
     }
-
-    if (Known(V(FLD_FLOW_RATE)) && !coil_.Sections.empty()) {
-        const double f = V(FLD_FLOW_RATE).Value;
-        double& k9 = coil_.Sections[0].Coefficients.k_F;
-        if (Known(V(DP_FLD))) {
-            // Only a flow can give the coefficient of a drop per flow squared.
-            if (f > 0.0) k9 = V(DP_FLD).Value / (f * f);
-        } else {
-            V(DP_FLD).SetGuess(k9 * f * f);
-        }
-    }
+    hx::GuessFluidDrop<FTCoil003>(vars_, coil_.Sections.empty() ? nullptr : &coil_.Sections[0]);
     LetNodeValues();
     return 0;
 }

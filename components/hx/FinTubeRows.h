@@ -18,7 +18,9 @@
 #include <span>
 
 #include "base/Component001.h"
+#include "coil/CoilWrapper.h"
 #include "components/hx/CoilHeaderDrop.h"
+#include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -184,6 +186,122 @@ double OwnHeaderDrop(std::span<SolvVariable> v, double refDrop, double refFlow, 
     shown.Value = t.stored;
     shown.SetFixed(true);
     return t.used;
+}
+
+// The refrigerant side's start values of a self-guess: the states, zone
+// fractions, heats, drop and charge of an evaporator from its outlet or
+// inlet saturation, of a condenser from its inlet pressure (above the
+// critical pressure `pc` a supercritical gas cooler) or saturation. HUMO
+// takes the inlet humidity (0.8 of it for an evaporator on air), as its
+// value when `fixedHumoTakesGuess` and HUMO is fixed, else as a guess. The
+// inlet pressure of a supercritical condenser, or a negative value.
+template <class C>
+double GuessRefrigerantSide(std::span<SolvVariable> v, const CoilSideFluid& f, bool evaporator, bool onCoolant,
+                            double pc, bool fixedHumoTakesGuess)
+{
+    const auto V = [v](int i) -> SolvVariable& { return v[static_cast<std::size_t>(i)]; };
+    const auto humo = [&](double w) {
+        if (fixedHumoTakesGuess && V(C::HUMO).Fixed)
+            V(C::HUMO).Value = w;
+        else
+            V(C::HUMO).SetGuess(w);
+    };
+    double supercriticalP = -1.0;
+    if (evaporator) {
+        double p = 0.0, t = 0.0;
+        if (refrigerant::Known(V(C::POUT))) {
+            p = V(C::POUT).Value;
+            t = f.PXtoT(p, 1.0);
+        } else {
+            t = refrigerant::Known(V(C::TSIN)) ? V(C::TSIN).Value - 1.0 : 50.0;
+            p = f.TXtoP(t, 1.0);
+        }
+        const double hv = f.PTtoHvap(p, t + 10.0, f.PTtoV(p, t + 10.0));
+        const double hl = f.PXtoH(p, 0.2);
+        V(C::HIN).SetGuess(hl);
+        V(C::HOUT).SetGuess(hv);
+        V(C::A_V).SetGuess(0.2);
+        V(C::A_TP).SetGuess(0.8);
+        V(C::A_L).SetGuess(0.0);
+        if (refrigerant::Known(V(C::MR))) {
+            const double m = V(C::MR).Value;
+            V(C::Q_V).SetGuess(0.1 * m * (hl - hv));
+            V(C::Q_TP).SetGuess(0.9 * m * (hl - hv));
+            V(C::Q_L).SetGuess(0.0);
+        }
+        V(C::DP_R).SetGuess(3.0);
+        V(C::CHARGE).SetGuess(1.0);
+        V(C::TSIN).SetGuess(t + 1.0);
+        V(C::PIN).SetGuess(p + 3.0);
+        V(C::POUT).SetGuess(p);
+        V(C::TO_FLD).SetGuess(V(C::TI_FLD).Value - 20.0);
+        V(C::Q_TOT).SetGuess(V(C::Q_L).Value + V(C::Q_V).Value + V(C::Q_TP).Value);
+        V(C::SPEC_EXT).SetGuess(10.0);
+        humo(onCoolant ? V(C::HUMI).Value : 0.8 * V(C::HUMI).Value);
+        return supercriticalP;
+    }
+    double p = 0.0, t = 0.0;
+    bool supercritical = false;
+    if (refrigerant::Known(V(C::PIN))) {
+        p = V(C::PIN).Value;
+        if (p > pc) {
+            supercritical = true;
+            supercriticalP = p;
+            t = p;
+        } else {
+            t = f.PXtoT(p, 1.0);
+        }
+    } else {
+        t = refrigerant::Known(V(C::TSIN)) ? V(C::TSIN).Value : 110.0;
+        p = f.TXtoP(t, 1.0);
+    }
+    double h1 = 0.0, h2 = 0.0;
+    if (supercritical) {
+        h1 = f.PTtoHvap(p, 170.0, f.PTtoV(p, 170.0));
+        h2 = f.PTtoHvap(p, 110.0, f.PTtoV(p, 170.0));
+    } else {
+        h1 = f.PTtoHvap(p, t + 30.0, f.PTtoV(p, t + 30.0));
+        h2 = f.PTtoHliq(p, t - 10.0);
+    }
+    V(C::HIN).SetGuess(h1);
+    V(C::HOUT).SetGuess(h2);
+    V(C::A_V).SetGuess(0.15);
+    V(C::A_TP).SetGuess(0.7);
+    V(C::A_L).SetGuess(0.15);
+    if (refrigerant::Known(V(C::MR))) {
+        const double m = V(C::MR).Value;
+        V(C::Q_V).SetGuess(0.05 * m * (h1 - h2));
+        V(C::Q_TP).SetGuess(0.9 * m * (h1 - h2));
+        V(C::Q_L).SetGuess(0.05 * m * (h1 - h2));
+    }
+    V(C::DP_R).SetGuess(10.0);
+    V(C::CHARGE).SetGuess(2.0);
+    V(C::TSIN).SetGuess(t);
+    V(C::PIN).SetGuess(p);
+    V(C::POUT).SetGuess(p - 10.0 < 1.0 ? p : p - 10.0);
+    V(C::TO_FLD).SetGuess(V(C::TI_FLD).Value + 20.0);
+    V(C::Q_TOT).SetGuess(V(C::Q_L).Value + V(C::Q_V).Value + V(C::Q_TP).Value);
+    V(C::SPEC_EXT).SetGuess(supercritical ? 110.0 : 10.0);
+    humo(V(C::HUMI).Value);
+    return supercriticalP;
+}
+
+// The outside fluid's drop coefficient k_F of a section from a given drop
+// and flow, or the drop's guess from the coefficient.
+template <class C>
+void GuessFluidDrop(std::span<SolvVariable> v, gCoil_Wrapper::Section* s)
+{
+    SolvVariable& flow = v[static_cast<std::size_t>(C::FLD_FLOW_RATE)];
+    SolvVariable& drop = v[static_cast<std::size_t>(C::DP_FLD)];
+    if (!refrigerant::Known(flow) || s == nullptr) return;
+    const double f = flow.Value;
+    double& k9 = s->Coefficients.k_F;
+    if (refrigerant::Known(drop)) {
+        // Only a flow can give the coefficient of a drop per flow squared.
+        if (f > 0.0) k9 = drop.Value / (f * f);
+    } else {
+        drop.SetGuess(k9 * f * f);
+    }
 }
 
 }  // namespace hx
