@@ -572,25 +572,8 @@ int FTCoil003::Calculate()
     if (coil_.LoadSection(0) != 0) return 0;
     if (coil_.ThreePhaseModel::Calculate() != 0) return 0;  // the model keeps its states and says why
     if (!ReducedMode) return 0;
-    const ThreePhaseState& s = coil_.GetStates();
-    if (evaporator_)
-        SetDirectOutput(V(HIN), s.HIN);
-    else
-        SetDirectOutput(V(HOUT), s.HOUT);
-    SetDirectOutput(V(A_V), s.A_V);
-    SetDirectOutput(V(A_TP), s.A_TP);
-    SetDirectOutput(V(A_L), s.A_L);
-    SetDirectOutput(V(Q_V), s.Q_V);
-    SetDirectOutput(V(Q_TP), s.Q_TP);
-    SetDirectOutput(V(Q_L), s.Q_L);
-    SetDirectOutput(V(DP_R), s.DP_R);
-    SetDirectOutput(V(CHARGE), s.CHARGE);
-    SetDirectOutput(V(DP_FLD), s.DP_FLD);
-    SetDirectOutput(V(TO_FLD), s.TO_FLD);
-    SetDirectOutput(V(POUT), V(PIN).Value - V(DP_R).Value);
-    SetDirectOutput(V(Q_TOT), V(Q_V).Value + V(Q_TP).Value + V(Q_L).Value);
-    SetDirectOutput(V(SPEC_EXT), GetSupSub(V(PIN).Value - V(DP_R).Value, s.HOUT));
-    SetDirectOutput(V(HUMO), V(HUMI).Value);
+    hx::SetReducedOutputs<FTCoil003>(vars_, coil_.GetStates(), evaporator_,
+                                       [this](double p, double h) { return GetSupSub(p, h); });
     return 0;
 }
 

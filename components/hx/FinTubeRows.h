@@ -286,6 +286,35 @@ double GuessRefrigerantSide(std::span<SolvVariable> v, const CoilSideFluid& f, b
     return supercriticalP;
 }
 
+// The direct outputs of the reduced model's states `st` (reduced mode):
+// the exit enthalpy (the inlet for an evaporator), fractions, heats, drops,
+// charge and outside exit temperature, then POUT, Q_TOT, SPEC_EXT and HUMO
+// from them; `exitState` is the coil's exit state at (pressure, enthalpy).
+template <class C, class ExitState>
+void SetReducedOutputs(std::span<SolvVariable> v, const ThreePhaseState& st, bool evaporator, ExitState exitState)
+{
+    const auto V = [v](int i) -> SolvVariable& { return v[static_cast<std::size_t>(i)]; };
+    using refrigerant::SetDirectOutput;
+    if (evaporator)
+        SetDirectOutput(V(C::HIN), st.HIN);
+    else
+        SetDirectOutput(V(C::HOUT), st.HOUT);
+    SetDirectOutput(V(C::A_V), st.A_V);
+    SetDirectOutput(V(C::A_TP), st.A_TP);
+    SetDirectOutput(V(C::A_L), st.A_L);
+    SetDirectOutput(V(C::Q_V), st.Q_V);
+    SetDirectOutput(V(C::Q_TP), st.Q_TP);
+    SetDirectOutput(V(C::Q_L), st.Q_L);
+    SetDirectOutput(V(C::DP_R), st.DP_R);
+    SetDirectOutput(V(C::CHARGE), st.CHARGE);
+    SetDirectOutput(V(C::DP_FLD), st.DP_FLD);
+    SetDirectOutput(V(C::TO_FLD), st.TO_FLD);
+    SetDirectOutput(V(C::POUT), V(C::PIN).Value - V(C::DP_R).Value);
+    SetDirectOutput(V(C::Q_TOT), V(C::Q_V).Value + V(C::Q_TP).Value + V(C::Q_L).Value);
+    SetDirectOutput(V(C::SPEC_EXT), exitState(V(C::PIN).Value - V(C::DP_R).Value, st.HOUT));
+    SetDirectOutput(V(C::HUMO), V(C::HUMI).Value);
+}
+
 // The outside fluid's drop coefficient k_F of a section from a given drop
 // and flow, or the drop's guess from the coefficient.
 template <class C>

@@ -388,25 +388,8 @@ int FTCoil010::Calculate()
     if (link_->LoadSection(s_) != 0) return 0;
     if (link_->ThreePhaseModel::Calculate() != 0) return 0;
     if (!ReducedMode) return 0;
-    const ThreePhaseState& st = link_->GetStates();
-    if (evaporator_)
-        SetDirectOutput(V(HIN), st.HIN);
-    else
-        SetDirectOutput(V(HOUT), st.HOUT);
-    SetDirectOutput(V(A_V), st.A_V);
-    SetDirectOutput(V(A_TP), st.A_TP);
-    SetDirectOutput(V(A_L), st.A_L);
-    SetDirectOutput(V(Q_V), st.Q_V);
-    SetDirectOutput(V(Q_TP), st.Q_TP);
-    SetDirectOutput(V(Q_L), st.Q_L);
-    SetDirectOutput(V(DP_R), st.DP_R);
-    SetDirectOutput(V(CHARGE), st.CHARGE);
-    SetDirectOutput(V(DP_FLD), st.DP_FLD);
-    SetDirectOutput(V(TO_FLD), st.TO_FLD);
-    SetDirectOutput(V(POUT), V(PIN).Value - V(DP_R).Value);
-    SetDirectOutput(V(Q_TOT), V(Q_V).Value + V(Q_TP).Value + V(Q_L).Value);
-    SetDirectOutput(V(SPEC_EXT), GetSupSub(V(PIN).Value - V(DP_R).Value, st.HOUT));
-    SetDirectOutput(V(HUMO), V(HUMI).Value);
+    hx::SetReducedOutputs<FTCoil010>(vars_, link_->GetStates(), evaporator_,
+                                       [this](double p, double h) { return GetSupSub(p, h); });
     return 0;
 }
 
