@@ -1082,11 +1082,7 @@ FlashResult Equilibrium::FlashPS(double P, double s, const std::vector<double>& 
 
 FlashResult Equilibrium::FlashPQ(double P, double q, const std::vector<double>& z) const {
     FlashResult r;
-    if (!(q >= 0.0 && q <= 1.0)) {
-        r.ierr = 1;
-        r.herr = "quality must lie between 0 and 1";
-        return r;
-    }
+    if (RefuseQuality(q, r)) return r;
     if (mix_.Count() == 1) {
         SaturationResult s;
         std::string err;
@@ -1164,11 +1160,7 @@ FlashResult Equilibrium::MixturePQ(double P, double q, const std::vector<double>
 
 FlashResult Equilibrium::FlashTQ(double T, double q, const std::vector<double>& z) const {
     FlashResult r;
-    if (!(q >= 0.0 && q <= 1.0)) {
-        r.ierr = 1;
-        r.herr = "quality must lie between 0 and 1";
-        return r;
-    }
+    if (RefuseQuality(q, r)) return r;
     if (!CheckTemperature(T, z, r)) return r;
     if (mix_.Count() == 1) {
         SaturationResult s;

@@ -28,6 +28,16 @@ struct FlashResult {
     std::string herr;
 };
 
+// A flash at a given quality takes only 0 to 1: true, with the failed
+// result in `r`, for anything else.
+inline bool RefuseQuality(double q, FlashResult& r)
+{
+    if (q >= 0.0 && q <= 1.0) return false;
+    r.ierr = 1;
+    r.herr = "quality must lie between 0 and 1";
+    return true;
+}
+
 // Quality labels of single-phase states and the undefined heat capacities of
 // two-phase states.
 constexpr double kQualityLiquid = -998.0;

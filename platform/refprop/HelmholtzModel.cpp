@@ -706,11 +706,7 @@ FlashResult HelmholtzModel::FlashPS(double P, double s, const std::vector<double
 
 FlashResult HelmholtzModel::FlashPQ(double P, double q, const std::vector<double>& z) const {
     FlashResult r;
-    if (!(q >= 0.0 && q <= 1.0)) {
-        r.ierr = 1;
-        r.herr = "quality must lie between 0 and 1";
-        return r;
-    }
+    if (RefuseQuality(q, r)) return r;
     SaturationResult sat;
     std::string err;
     if (!SaturationAtP(P, z, 1, sat, err)) {
@@ -723,11 +719,7 @@ FlashResult HelmholtzModel::FlashPQ(double P, double q, const std::vector<double
 
 FlashResult HelmholtzModel::FlashTQ(double T, double q, const std::vector<double>& z) const {
     FlashResult r;
-    if (!(q >= 0.0 && q <= 1.0)) {
-        r.ierr = 1;
-        r.herr = "quality must lie between 0 and 1";
-        return r;
-    }
+    if (RefuseQuality(q, r)) return r;
     SaturationResult sat;
     std::string err;
     if (!SaturationAtT(T, z, 1, sat, err)) {
