@@ -15,6 +15,7 @@
  */
 
 #include "platform/refprop/RefpropApi.h"
+#include "platform/refprop/tools/ReferenceTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,37 +29,9 @@
 
 namespace {
 
-struct Table {
-    std::vector<std::string> columns;
-    std::vector<std::vector<double>> rows;
-    int col(const std::string& name) const {
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (columns[i] == name) return static_cast<int>(i);
-        return -1;
-    }
-};
+using Table = rptools::ReferenceTable;
 
-bool ReadTable(const std::string& path, Table& t) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream ss(line);
-        std::vector<std::string> words;
-        for (std::string w; std::getline(ss, w, '\t');) words.push_back(w);
-        if (t.columns.empty()) {
-            t.columns = words;
-            continue;
-        }
-        if (words.size() != t.columns.size()) return false;
-        std::vector<double> row;
-        for (const auto& w : words) row.push_back(std::strtod(w.c_str(), nullptr));
-        t.rows.push_back(row);
-    }
-    return !t.columns.empty();
-}
+bool ReadTable(const std::string& path, Table& t) { return rptools::ReadReferenceTable(path, t); }
 
 std::vector<char> Fixed(const std::string& s, std::size_t n) {
     std::vector<char> v(n, ' ');

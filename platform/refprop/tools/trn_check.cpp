@@ -15,6 +15,7 @@
 #include "platform/refprop/FluidFiles.h"
 #include "platform/refprop/ReferenceTransport.h"
 #include "platform/refprop/Transport.h"
+#include "platform/refprop/tools/ReferenceTable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,36 +30,10 @@ using namespace rplib;
 
 namespace {
 
-struct Table {
-    std::vector<std::string> cols;
-    std::vector<std::vector<double>> rows;
-    int col(const std::string& name) const {
-        for (std::size_t i = 0; i < cols.size(); ++i)
-            if (cols[i] == name) return static_cast<int>(i);
-        return -1;
-    }
-};
+using Table = rptools::ReferenceTable;
 
-bool readTable(const std::string& path, Table& t) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream ss(line);
-        std::vector<std::string> w;
-        for (std::string x; std::getline(ss, x, '\t');) w.push_back(x);
-        if (t.cols.empty()) {
-            t.cols = w;
-            continue;
-        }
-        std::vector<double> r;
-        for (const auto& x : w) r.push_back(std::strtod(x.c_str(), nullptr));
-        if (r.size() == t.cols.size()) t.rows.push_back(r);
-    }
-    return !t.cols.empty();
-}
+// Rows of another width than the header are passed over.
+bool readTable(const std::string& path, Table& t) { return rptools::ReadReferenceTable(path, t, true); }
 
 struct Worst {
     double dev = 0, T = 0, rho = 0;
