@@ -1,4 +1,5 @@
 #include "platform/refprop/HelmholtzMixture.h"
+#include "platform/refprop/CoefficientLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,36 +10,9 @@ namespace rplib {
 
 namespace {
 
-// Words of the next line that is neither blank nor a comment; a trailing
-// '\r' of files written on Windows is dropped.
-bool nextWords(std::istream& in, int& lineNo, std::vector<std::string>& words) {
-    std::string line;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        std::istringstream ss(line);
-        words.clear();
-        for (std::string w; ss >> w;) words.push_back(w);
-        return true;
-    }
-    return false;
-}
-
-bool parseNumber(const std::string& s, double& v) {
-    std::size_t used = 0;
-    try {
-        v = std::stod(s, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == s.size() && std::isfinite(v);
-}
-
 bool parseCount(const std::string& s, std::size_t limit, std::size_t& n) {
     double v = 0;
-    if (!parseNumber(s, v) || v < 0 || v != std::floor(v) || v > static_cast<double>(limit)) return false;
+    if (!parseFiniteNumber(s, v) || v < 0 || v != std::floor(v) || v > static_cast<double>(limit)) return false;
     n = static_cast<std::size_t>(v);
     return true;
 }
@@ -139,26 +113,26 @@ HelmholtzDerivs HelmholtzMixture::FluidResidual(std::size_t i, double tau, doubl
 
 bool readMixtureParameters(std::istream& in, MixtureParameters& params, std::string& error) {
     params = MixtureParameters{};
-    int lineNo = 0;
+    CoefficientLines lines(in);
     std::vector<std::string> w;
     auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(lineNo) + ": " + what;
+        error = "line " + std::to_string(lines.number()) + ": " + what;
         return false;
     };
-    if (!nextWords(in, lineNo, w) || w.size() != 2 || w[0] != "HMX" || w[1] != "1")
+    if (!lines.next(w) || w.size() != 2 || w[0] != "HMX" || w[1] != "1")
         return fail("expected HMX 1");
     std::size_t nPairs = 0;
-    if (!nextWords(in, lineNo, w) || w.size() != 2 || w[0] != "PAIRS" || !parseCount(w[1], 10000, nPairs))
+    if (!lines.next(w) || w.size() != 2 || w[0] != "PAIRS" || !parseCount(w[1], 10000, nPairs))
         return fail("expected PAIRS <count>");
     for (std::size_t k = 0; k < nPairs; ++k) {
-        if (!nextWords(in, lineNo, w)) return fail("file ends inside PAIRS");
+        if (!lines.next(w)) return fail("file ends inside PAIRS");
         if (w.size() != 8) return fail("pair rows take first second betaT gammaT betaV gammaV F departure");
         BinaryPair p;
         p.first = w[0];
         p.second = w[1];
         double v[5];
         for (int i = 0; i < 5; ++i)
-            if (!parseNumber(w[2 + i], v[i])) return fail("not a number: " + w[2 + i]);
+            if (!parseFiniteNumber(w[2 + i], v[i])) return fail("not a number: " + w[2 + i]);
         p.betaT = v[0], p.gammaT = v[1], p.betaV = v[2], p.gammaV = v[3], p.F = v[4];
         if (!(p.betaT > 0 && p.gammaT > 0 && p.betaV > 0 && p.gammaV > 0))
             return fail("betaT, gammaT, betaV and gammaV must be positive");
@@ -167,11 +141,11 @@ bool readMixtureParameters(std::istream& in, MixtureParameters& params, std::str
         params.pairs.push_back(p);
     }
     std::size_t nDep = 0;
-    if (!nextWords(in, lineNo, w) || w.size() != 2 || w[0] != "DEPARTURES" || !parseCount(w[1], 1000, nDep))
+    if (!lines.next(w) || w.size() != 2 || w[0] != "DEPARTURES" || !parseCount(w[1], 1000, nDep))
         return fail("expected DEPARTURES <count>");
     for (std::size_t k = 0; k < nDep; ++k) {
         std::size_t nTerms = 0;
-        if (!nextWords(in, lineNo, w) || w.size() != 3 || w[0] != "DEPARTURE" || !parseCount(w[2], 100, nTerms) ||
+        if (!lines.next(w) || w.size() != 3 || w[0] != "DEPARTURE" || !parseCount(w[2], 100, nTerms) ||
             nTerms == 0)
             return fail("expected DEPARTURE <name> <count of at least 1>");
         DepartureFunction fn;
@@ -179,11 +153,11 @@ bool readMixtureParameters(std::istream& in, MixtureParameters& params, std::str
         for (const DepartureFunction& other : params.departures)
             if (other.name == fn.name) return fail("departure function " + fn.name + " given twice");
         for (std::size_t t = 0; t < nTerms; ++t) {
-            if (!nextWords(in, lineNo, w)) return fail("file ends inside DEPARTURE " + fn.name);
+            if (!lines.next(w)) return fail("file ends inside DEPARTURE " + fn.name);
             if (w.size() != 8) return fail("departure rows take n d t l eta eps beta gam");
             double v[8];
             for (int i = 0; i < 8; ++i)
-                if (!parseNumber(w[i], v[i])) return fail("not a number: " + w[i]);
+                if (!parseFiniteNumber(w[i], v[i])) return fail("not a number: " + w[i]);
             SeparableTerm term;
             term.n = v[0], term.d = v[1], term.t = v[2];
             const double l = v[3], beta = v[6], gam = v[7];
@@ -203,8 +177,8 @@ bool readMixtureParameters(std::istream& in, MixtureParameters& params, std::str
         }
         params.departures.push_back(std::move(fn));
     }
-    if (!nextWords(in, lineNo, w) || w.size() != 1 || w[0] != "END") return fail("expected END");
-    if (nextWords(in, lineNo, w)) return fail("text after END");
+    if (!lines.next(w) || w.size() != 1 || w[0] != "END") return fail("expected END");
+    if (lines.next(w)) return fail("text after END");
     for (const BinaryPair& p : params.pairs) {
         if (p.departure.empty()) continue;
         const bool known = std::any_of(params.departures.begin(), params.departures.end(),
