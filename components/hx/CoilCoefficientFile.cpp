@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/KeywordText.h"
 
 namespace hx {
 
@@ -16,19 +17,12 @@ namespace {
 constexpr const char* kSeparators = ",;\t!\n:";
 constexpr int kMinimumNumbers = 3;
 
-// The file's text with every '\r' of a Windows line end removed.
+// The file's text, Windows line ends read as plain ones.
 std::string ReadText(std::ifstream& in)
 {
     std::ostringstream all;
     all << in.rdbuf();
-    std::string text = all.str();
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n')) continue;
-        out += text[i];
-    }
-    return out;
+    return WithoutCarriageReturns(all.str());
 }
 
 std::vector<std::string> Tokens(const std::string& record)
@@ -93,18 +87,14 @@ int ReadCoilCoefficientFile(const std::string& file, const std::string& location
         return 0;
     }
     const std::string text = ReadText(in);
-    // The title: up to the first '!' and then to the end of that line.
-    std::size_t at = text.find('!');
-    if (at == std::string::npos) return 0;
-    at = text.find('\n', at);
+    // The title: up to the first '!' and then to the end of that line; a
+    // file without one has no records.
+    if (text.find('!') == std::string::npos) return 0;
+    std::size_t at = 0;
+    std::string record;
+    NextBangRecord(text, at, record);
     double last = 0.0;
-    while (at != std::string::npos && at + 1 < text.size()) {
-        const std::size_t start = at + 1;
-        const std::size_t mark = text.find('!', start);
-        ApplyRecord(text.substr(start, mark == std::string::npos ? std::string::npos : mark - start), fit, last);
-        if (mark == std::string::npos) break;
-        at = text.find('\n', mark);
-    }
+    while (NextBangRecord(text, at, record)) ApplyRecord(record, fit, last);
     return 0;
 }
 

@@ -5,23 +5,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/KeywordText.h"
+
 namespace compmap {
 
 namespace {
 
-// The file's text with '\r' of Windows line ends dropped.
+// The file's text, Windows line ends read as plain ones.
 std::string ReadText(std::ifstream& in)
 {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n')) continue;
-        out += text[i];
-    }
-    return out;
+    std::ostringstream all;
+    all << in.rdbuf();
+    return WithoutCarriageReturns(all.str());
 }
 
 // Position after the line feed that ends the line holding `pos` (the end
