@@ -286,12 +286,12 @@ double GuessRefrigerantSide(std::span<SolvVariable> v, const CoilSideFluid& f, b
     return supercriticalP;
 }
 
-// The direct outputs of the reduced model's states `st` (reduced mode):
+// The direct outputs of a three-zone model's states `st` (reduced mode):
 // the exit enthalpy (the inlet for an evaporator), fractions, heats, drops,
-// charge and outside exit temperature, then POUT, Q_TOT, SPEC_EXT and HUMO
-// from them; `exitState` is the coil's exit state at (pressure, enthalpy).
-template <class C, class ExitState>
-void SetReducedOutputs(std::span<SolvVariable> v, const ThreePhaseState& st, bool evaporator, ExitState exitState)
+// charge and outside exit temperature. Any three-zone exchanger whose
+// variables carry these names takes it.
+template <class C>
+void SetReducedStateOutputs(std::span<SolvVariable> v, const ThreePhaseState& st, bool evaporator)
 {
     const auto V = [v](int i) -> SolvVariable& { return v[static_cast<std::size_t>(i)]; };
     using refrigerant::SetDirectOutput;
@@ -309,6 +309,16 @@ void SetReducedOutputs(std::span<SolvVariable> v, const ThreePhaseState& st, boo
     SetDirectOutput(V(C::CHARGE), st.CHARGE);
     SetDirectOutput(V(C::DP_FLD), st.DP_FLD);
     SetDirectOutput(V(C::TO_FLD), st.TO_FLD);
+}
+
+// The same outputs of a fin-and-tube coil, then POUT, Q_TOT, SPEC_EXT and HUMO from
+// them; `exitState` is the coil's exit state at (pressure, enthalpy).
+template <class C, class ExitState>
+void SetReducedOutputs(std::span<SolvVariable> v, const ThreePhaseState& st, bool evaporator, ExitState exitState)
+{
+    SetReducedStateOutputs<C>(v, st, evaporator);
+    const auto V = [v](int i) -> SolvVariable& { return v[static_cast<std::size_t>(i)]; };
+    using refrigerant::SetDirectOutput;
     SetDirectOutput(V(C::POUT), V(C::PIN).Value - V(C::DP_R).Value);
     SetDirectOutput(V(C::Q_TOT), V(C::Q_V).Value + V(C::Q_TP).Value + V(C::Q_L).Value);
     SetDirectOutput(V(C::SPEC_EXT), exitState(V(C::PIN).Value - V(C::DP_R).Value, st.HOUT));

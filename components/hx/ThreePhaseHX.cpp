@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "base/UnitType.h"
+#include "components/hx/FinTubeRows.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
@@ -269,21 +270,7 @@ int ThreePhaseHX001::Calculate()
     if (model_.Calculate() != 0) return 0;  // the model keeps its states and says why
     if (!ReducedMode) return 0;
     const ThreePhaseState& s = model_.GetStates();
-    if (evaporator_) {
-        SetDirectOutput(V(HIN), s.HIN);
-    } else {
-        SetDirectOutput(V(HOUT), s.HOUT);
-    }
-    SetDirectOutput(V(A_V), s.A_V);
-    SetDirectOutput(V(A_TP), s.A_TP);
-    SetDirectOutput(V(A_L), s.A_L);
-    SetDirectOutput(V(Q_V), s.Q_V);
-    SetDirectOutput(V(Q_TP), s.Q_TP);
-    SetDirectOutput(V(Q_L), s.Q_L);
-    SetDirectOutput(V(DP_R), s.DP_R);
-    SetDirectOutput(V(CHARGE), s.CHARGE);
-    SetDirectOutput(V(DP_FLD), s.DP_FLD);
-    SetDirectOutput(V(TO_FLD), s.TO_FLD);
+    hx::SetReducedStateOutputs<ThreePhaseHX001>(vars_, s, evaporator_);
     SetDirectOutput(V(POUT), V(PIN).Value - s.DP_R);
     SetDirectOutput(V(Q_TOT), s.Q_V + s.Q_TP + s.Q_L);
     SetDirectOutput(V(SPEC_EXT), PHtoSupSub(V(PIN).Value - s.DP_R, V(HOUT).Value));
