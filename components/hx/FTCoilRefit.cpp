@@ -12,34 +12,10 @@
 
 namespace {
 
-// Output arrays and coil values of a run (section 0).
-constexpr int kExitQuality = 1;
-constexpr int kCharge = 3;
-constexpr int kSubcooling = 5;
-constexpr int kHeat = 6;
-constexpr int kVapourFraction = 7;
-constexpr int kLiquidFraction = 8;
-constexpr int kPressureDrop = 9;
-constexpr int kInletTotal = 1;  // inlet saturation temperature, or inlet pressure when supercritical
-constexpr int kMassFlowTotal = 2;
+using namespace hx::fintube;
 
-constexpr int kDampFrom = 15;
 constexpr int kLateThreshold = 30;
 constexpr double kCheckTolerance = 0.02;
-constexpr double kMinQuality = 0.001;
-constexpr double kWrappedLiquidT = 58.0;     // F, lowest exit of a tank-wrapped condenser
-constexpr double kInH2OPerPsi = 6894.757 / 249.08891;
-constexpr int kMoistAir = 0;
-constexpr int kHumidityRatio = 0;
-
-// A property result the outputs may take: finite and not a failure value.
-bool Usable(double x) { return std::isfinite(x) && x != kOutsideLibFailed && x != kUnknownSelector; }
-
-// x when it can be written into an output, else the failure value.
-double OutputValue(double x) { return std::isfinite(x) ? x : kOutsideLibFailed; }
-
-// 1 / v for a specific volume that was computed; the failure value otherwise.
-double Density(double v) { return Usable(v) && v > 0.0 ? 1.0 / v : kOutsideLibFailed; }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 //      air balance, else HUMI - HUMO
 // A supercritical inlet takes TSIN as the inlet pressure itself.
 
+#include <cmath>
 #include <span>
 
 #include "base/Component001.h"
@@ -25,6 +26,34 @@
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace hx {
+
+// What both coils read of a coil run's output: the per-section arrays and
+// the coil values by position, and the constants of their copy-back.
+namespace fintube {
+constexpr int kExitQuality = 1;
+constexpr int kCharge = 3;
+constexpr int kSubcooling = 5;
+constexpr int kHeat = 6;
+constexpr int kVapourFraction = 7;
+constexpr int kLiquidFraction = 8;
+constexpr int kPressureDrop = 9;
+constexpr int kInletTotal = 1;  // inlet saturation temperature, or inlet pressure when supercritical
+constexpr int kMassFlowTotal = 2;
+
+constexpr int kDampFrom = 15;              // updates before the refit blends its coefficients
+constexpr double kMinQuality = 0.001;      // an exit quality below it reads as subcooled
+constexpr double kWrappedLiquidT = 58.0;   // F, lowest exit of a tank-wrapped condenser
+constexpr double kInH2OPerPsi = 6894.757 / 249.08891;
+constexpr int kMoistAir = 0;               // outside-library fluid and humidity kind of the air
+constexpr int kHumidityRatio = 0;
+
+// A property result the outputs may take: finite and not a failure value.
+inline bool Usable(double x) { return std::isfinite(x) && x != kOutsideLibFailed && x != kUnknownSelector; }
+// x when it can be written into an output, else the failure value.
+inline double OutputValue(double x) { return std::isfinite(x) ? x : kOutsideLibFailed; }
+// The density of a specific volume, or the failure value.
+inline double Density(double v) { return Usable(v) && v > 0.0 ? 1.0 / v : kOutsideLibFailed; }
+}  // namespace fintube
 
 // Finite-difference steps of the own rows' partials.
 constexpr double kFinTubeTsinStep = 0.01;   // F

@@ -18,31 +18,11 @@ using refrigerant::SetDirectOutput;
 
 namespace {
 
-constexpr int kMoistAir = 0;
-constexpr int kHumidityRatio = 0;
-constexpr int kDampFrom = 15;
-constexpr double kInH2OPerPsi = 6894.757 / 249.08891;
-constexpr double kWrappedLiquidT = 58.0;  // F, lowest exit of a tank-wrapped condenser
-constexpr double kMinQuality = 0.001;
-
-// Output arrays and coil values of a run.
-constexpr int kExitQuality = 1;
-constexpr int kCharge = 3;
-constexpr int kSubcooling = 5;
-constexpr int kHeat = 6;
-constexpr int kVapourFraction = 7;
-constexpr int kLiquidFraction = 8;
-constexpr int kPressureDrop = 9;
-constexpr int kInletTotal = 1;
-constexpr int kMassFlowTotal = 2;
+using namespace hx::fintube;
 
 constexpr int kNodeVars[gCoil_Wrapper::kSectionValues] = {
     FTCoil010::TSIN, FTCoil010::HIN,  FTCoil010::HOUT, FTCoil010::MR,  FTCoil010::A_V,  FTCoil010::A_TP,
     FTCoil010::A_L,  FTCoil010::Q_V,  FTCoil010::Q_TP, FTCoil010::Q_L, FTCoil010::DP_R, FTCoil010::CHARGE};
-
-bool Usable(double x) { return std::isfinite(x) && x != kOutsideLibFailed && x != kUnknownSelector; }
-double OutputValue(double x) { return std::isfinite(x) ? x : kOutsideLibFailed; }
-double Density(double v) { return Usable(v) && v > 0.0 ? 1.0 / v : kOutsideLibFailed; }
 
 }  // namespace
 
