@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -10,8 +11,6 @@ using namespace refrigerant;
 
 namespace {
 
-constexpr int kEnglish = 2;
-constexpr double kNoConcentration = -1.0;
 constexpr double kStep = 0.1;          // psia, Btu/lb, F
 constexpr double kEntropyStep = 0.01;  // Btu/lb R
 constexpr double kW = Compressor001::kBtuPerHourPerWatt;
@@ -27,34 +26,7 @@ using C3 = CompInjection003;
 using C4 = CompInjection004;
 using C5 = CompInjection005;
 
-// Property calls on one fluid object in English units.
-class Props {
-public:
-    Props(RefrPropBase001* fluid, const std::string& name) : f_(*fluid), name_(name) {}
-
-    double Tdew(double P) { return f_.PXtoT(name_, P, 1.0, kEnglish, kNoConcentration, 0); }
-    double Tbubble(double P) { return f_.PXtoT(name_, P, 0.0, kEnglish, kNoConcentration, 0); }
-    double Psat(double T) { return f_.TXtoP(name_, T, 1.0, kEnglish, kNoConcentration, 0); }
-    double Hx(double P, double x) { return f_.PXtoH(name_, P, x, kEnglish, kNoConcentration, 0); }
-    double SupSub(double P, double h) { return f_.PHtoSupSub(name_, P, h, kEnglish, kNoConcentration, 0); }
-    double SupSubToH(double P, double v) { return f_.PSupSubtoH(name_, P, v, kEnglish, kNoConcentration, 0); }
-    double Vph(double P, double h) { return f_.PHtoV(name_, P, h, kEnglish, kNoConcentration, 0); }
-    double Vpt(double P, double T) { return f_.PTtoV(name_, P, T, kEnglish, kNoConcentration, 0); }
-    double Tph(double P, double h) { return f_.PHtoT(name_, P, h, kEnglish, kNoConcentration, 0); }
-    double Hvap(double P, double T) { return f_.PTtoHvap(name_, P, T, 0.0, kEnglish, kNoConcentration, 0); }
-    double Hliq(double P, double T) { return f_.PTtoHliq(name_, P, T, kEnglish, kNoConcentration, 0); }
-    double Hps(double P, double s) { return f_.PStoH(name_, P, s, kEnglish, kNoConcentration, 0); }
-    double S(double P, double h)
-    {
-        const TXP state = f_.HPtoTXP(HP{h, P}, name_, kEnglish, kNoConcentration);
-        return f_.PropTXPth(3, state, name_, kEnglish, false, kNoConcentration, 0);
-    }
-    void Select() { f_.LetFluid(name_); }
-
-private:
-    RefrPropBase001& f_;
-    const std::string& name_;
-};
+using Props = refrigerant::EnglishFluid;
 
 struct Record {
     int index;

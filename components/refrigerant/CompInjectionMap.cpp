@@ -6,6 +6,7 @@
 
 #include "components/refrigerant/CompInjection.h"
 #include "components/refrigerant/CompressorRecords.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -13,8 +14,6 @@ using namespace refrigerant;
 
 namespace {
 
-constexpr int kEnglish = 2;
-constexpr double kNoConcentration = -1.0;
 constexpr double kStep = 0.1;
 constexpr double kW = Compressor001::kBtuPerHourPerWatt;
 constexpr double kLbPerKg = 2.2046226218487757;
@@ -35,27 +34,7 @@ constexpr double kSuctionBottom = -30.0;
 using comprecords::IsUnset;
 
 // Map-refrigerant property calls (English units).
-class MapProps {
-public:
-    MapProps(RefrPropBase001& fluid, const std::string& name) : f_(fluid), name_(name) {}
-    double Tdew(double P) { return f_.PXtoT(name_, P, 1.0, kEnglish, kNoConcentration, 0); }
-    double Tbubble(double P) { return f_.PXtoT(name_, P, 0.0, kEnglish, kNoConcentration, 0); }
-    double Psat(double T) { return f_.TXtoP(name_, T, 1.0, kEnglish, kNoConcentration, 0); }
-    double Vpt(double P, double T) { return f_.PTtoV(name_, P, T, kEnglish, kNoConcentration, 0); }
-    double Vph(double P, double h) { return f_.PHtoV(name_, P, h, kEnglish, kNoConcentration, 0); }
-    double Hvap(double P, double T) { return f_.PTtoHvap(name_, P, T, 0.0, kEnglish, kNoConcentration, 0); }
-    double Hliq(double P, double T) { return f_.PTtoHliq(name_, P, T, kEnglish, kNoConcentration, 0); }
-    double Hps(double P, double s) { return f_.PStoH(name_, P, s, kEnglish, kNoConcentration, 0); }
-    double S(double P, double h)
-    {
-        const TXP state = f_.HPtoTXP(HP{h, P}, name_, kEnglish, kNoConcentration);
-        return f_.PropTXPth(3, state, name_, kEnglish, false, kNoConcentration, 0);
-    }
-
-private:
-    RefrPropBase001& f_;
-    const std::string& name_;
-};
+using MapProps = refrigerant::EnglishFluid;
 
 // Numbers per record of a curve type; 0 for a type the file may not hold.
 int TypeCount(int type)
