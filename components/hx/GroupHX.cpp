@@ -25,10 +25,10 @@ constexpr int kCountedMovesTo = 29;
 
 bool HasState(double x) { return std::isfinite(x) && x != kNoState; }
 
-// Whether a cell's fresh boundary differs from the one it replaced.
-bool Moved(bool fresh, double T, double beforeT, double H, double beforeH)
+// Whether a boundary moved beyond the settled band when it was replaced.
+bool Moved(double T, double beforeT, double H, double beforeH)
 {
-    return fresh && !(std::fabs(T - beforeT) <= kSettledT && std::fabs(H - beforeH) <= kSettledShare * std::fabs(H));
+    return !(std::fabs(T - beforeT) <= kSettledT && std::fabs(H - beforeH) <= kSettledShare * std::fabs(H));
 }
 
 // The two member-id parameters of a group of two.
@@ -136,7 +136,7 @@ double GroupTPHX001::GetBoundH(int side, int k) const
 
 void GroupTPHX001::TakeBoundaries(const Layout& from, int counter, std::array<double, kCells>& T,
                                   std::array<double, kCells>& H, std::array<bool, kCells>& fresh,
-                                  std::array<int, kCells>& tubeAt) const
+                                  std::array<int, kCells>& tubeAt, bool& moved) const
 {
     const double tref = (vars_[Trefer].Value - 32.0) / 1.8;
     for (int p = 0; p < from.TubesPerCircuit; ++p) {
@@ -166,13 +166,11 @@ void GroupTPHX001::TakeBoundaries(const Layout& from, int counter, std::array<do
             fresh[k] = HasState(a) && HasState(b) && HasState(h);
             if (fresh[k]) {
                 const double m = (a + b) * 0.5;
-                if (counter <= kRelaxFrom - 1) {
-                    T[k] = m - tref;
-                    H[k] = h;
-                } else {
-                    T[k] = (m + T[k] - tref) * 0.5;
-                    H[k] = (h + H[k]) * 0.5;
-                }
+                const double t = counter <= kRelaxFrom - 1 ? m - tref : (m + T[k] - tref) * 0.5;
+                const double c = counter <= kRelaxFrom - 1 ? h : (h + H[k]) * 0.5;
+                moved = moved || Moved(t, T[k], c, H[k]);
+                T[k] = t;
+                H[k] = c;
             }
             a = b;
         }
@@ -184,14 +182,12 @@ int GroupTPHX001::UpdateModel(int)
     const int c = UpdateCounter;
     bool moved = false;
     if (valid_ && params_[CHANGEBOUND].IntValue == 1 && c >= kExchangeFrom) {
-        const std::array<double, kCells> before1T = boundT1_, before1H = boundH1_;
-        const std::array<double, kCells> before2T = boundT2_, before2H = boundH2_;
         std::array<bool, kCells> fresh1{};
         std::array<bool, kCells> fresh2{};
         std::array<int, kCells> tubes1{};
         std::array<int, kCells> tubes2{};
-        TakeBoundaries(layout1_, c, boundT1_, boundH1_, fresh1, tubes1);
-        TakeBoundaries(layout2_, c, boundT2_, boundH2_, fresh2, tubes2);
+        TakeBoundaries(layout1_, c, boundT1_, boundH1_, fresh1, tubes1, moved);
+        TakeBoundaries(layout2_, c, boundT2_, boundH2_, fresh2, tubes2, moved);
         const int tubes = layout1_.TubesPerCircuit;
         const int segs = layout1_.SegsPerTube;
         // Counter flow: the first place of one path faces the last place of
@@ -211,8 +207,6 @@ int GroupTPHX001::UpdateModel(int)
                     LetCoilSegBoundaryT(to1, j, boundT2_[k], layout1_.CoilID);
                     LetCoilSegBoundaryH(to1, j, boundH2_[k], layout1_.CoilID);
                 }
-                moved = moved || Moved(fresh1[k], boundT1_[k], before1T[k], boundH1_[k], before1H[k]) ||
-                        Moved(fresh2[k], boundT2_[k], before2T[k], boundH2_[k], before2H[k]);
             }
         }
     }

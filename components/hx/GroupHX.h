@@ -82,10 +82,11 @@ public:
 private:
     // Reads coil `side`'s values into its arrays; marks the cells that had
     // a refrigerant state.
-    // `tubeAt` receives the tube at each position of circuit 0.
+    // `tubeAt` receives the tube at each position of circuit 0; `moved` is
+    // set when a cell's value moves beyond the settled band.
     void TakeBoundaries(const Layout& from, int counter, std::array<double, kCells>& T,
                         std::array<double, kCells>& H, std::array<bool, kCells>& fresh,
-                        std::array<int, kCells>& tubeAt) const;
+                        std::array<int, kCells>& tubeAt, bool& moved) const;
     bool ReadLayout(FTCoil003* member, Layout& layout, const char* side);
 
     std::array<Parameter, 4> params_;
