@@ -37,6 +37,7 @@
 #include "components/refrigerant/Splitter.h"
 #include "components/refrigerant/TorqueToPow.h"
 #include "components/refrigerant/VurelVSComp.h"
+#include "components/storage/MixedTank.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {72, "Accumulator003", &Make<Accumulator003>},
     {73, "StratTank001", nullptr},
     {74, "WrapTankCoil003", &Make<WrapTankCoil003>},
-    {75, "MixedTank001", nullptr},
+    {75, "MixedTank001", &Make<MixedTank001>},
     {76, "AdsorpGenerator002", nullptr},
     {77, "LatentHX001", nullptr},
     {78, "FTCoil005", &Make<FTCoil005>},

@@ -28,3 +28,17 @@ constexpr double CFMtoM3S(double x) { return x * 0.0004719; }         // ft3/min
 constexpr double KGtoLBM(double x) { return x * 2.205; }              // kg -> lbm
 constexpr double M3toFT3(double x) { return x * 35.31; }              // m3 -> ft3
 constexpr double BTULBMFtoJKGK(double x) { return x * 4187.0; }       // Btu/lbm F -> J/kg K
+
+// Exact factors by definition of the units, for code whose results must not
+// carry the rounded factors above.
+namespace exact {
+inline constexpr double kKgPerLbm = 0.45359237;
+inline constexpr double kMPerFt = 0.3048;
+inline constexpr double kM3PerFt3 = 0.028316846592;  // 0.3048^3
+inline constexpr double kJPerBtu = 1055.05585262;    // the international-table Btu
+inline constexpr double kKPerR = 1.0 / 1.8;
+// Btu/(lbm F) -> J/(kg K)
+inline constexpr double kJPerKgKPerBtuPerLbmF = kJPerBtu / kKPerR / kKgPerLbm;
+// ft3/lbm -> m3/kg
+inline constexpr double kM3PerKgPerFt3PerLbm = kM3PerFt3 / kKgPerLbm;
+}  // namespace exact
