@@ -75,6 +75,12 @@ int TankModel::SubStepCount(double dt)
     return std::max(1, static_cast<int>(std::ceil(dt / kSubStep - 1e-9)));
 }
 
+double TankModel::VerticalExtent() const
+{
+    if (shape == 1 || shape == 3) return height;
+    return height > 0.0 ? 2.0 * std::sqrt(volume / height / kPi) : 0.0;
+}
+
 int TankModel::SetNodeGeometry(ErrLog& log)
 {
     if (nodeCount < 1 || nodeCount > kMaxNodes || nodeCount > static_cast<int>(nodes.size())) {
@@ -84,6 +90,11 @@ int TankModel::SetNodeGeometry(ErrLog& log)
     }
     if (!(volume > 0.0) || !(height > 0.0)) {
         log.RaiseError(kGeometry, "the tank needs a volume and a height (or length) above 0");
+        return -1;
+    }
+    if (fluid <= -100 && !(liquidus > solidus)) {
+        log.RaiseError(kGeometry, "the phase-change material's liquidus " + ShortNumber(liquidus) +
+                                      " C does not lie above its solidus " + ShortNumber(solidus) + " C");
         return -1;
     }
     const double density = MediumDensity();
@@ -212,8 +223,7 @@ void TankModel::GeometryHorizontal(double density, double conductivity, ErrLog& 
 
 void TankModel::PlaceItems(ErrLog& log)
 {
-    const bool vertical = shape == 1 || shape == 3;
-    const double top = vertical ? height : 2.0 * std::sqrt(volume / height / kPi);
+    const double top = VerticalExtent();
     // The node whose (bottom, top] holds y, the last node reaching down to
     // -1; -1 outside.
     auto nodeAt = [&](double y) {

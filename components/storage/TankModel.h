@@ -190,6 +190,11 @@ public:
     void SetNodeFlows(int mode);
     // The heat pump's control temperature [C].
     double GetSensorTemp(bool useAverage) const;
+    // The height over which heaters, parasitics and ports are placed: the
+    // height of a vertical tank, the diameter of a horizontal one (whose
+    // height field holds its length). Owners turn relative heights into
+    // heights with it.
+    double VerticalExtent() const;
 
     // Density and conductivity of the tank medium; the density <= 0 when
     // the property call failed.

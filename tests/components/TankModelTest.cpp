@@ -198,6 +198,11 @@ TEST_F(TankModelTest, RefusedSetUps)
         {"first sensor beyond the nodes", [](TankModel& m) { m.sensor1 = 4; }},
         {"eleven nodes", [](TankModel& m) { m.nodeCount = 11; }},
         {"no volume", [](TankModel& m) { m.volume = 0.0; }},
+        {"phase-change material melting backwards", [](TankModel& m) {
+             m.fluid = TankModel::kPCMFluid;
+             m.solidus = 40.0;
+             m.liquidus = 40.0;
+         }},
     };
     for (const Case& c : cases) {
         TankModel m = VerticalTank(4, 0.4, 2.0, 50.0);
