@@ -8,6 +8,7 @@
 #include "components/control/Dummy.h"
 #include "components/control/Equation.h"
 #include "components/control/Solver1D.h"
+#include "components/functions/TableReaders.h"
 #include "components/hx/ENTU.h"
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
@@ -165,9 +166,9 @@ constexpr ComponentTypeEntry kTypes[] = {
     {111, "LiqDessicant001", nullptr},
     {112, "WrapTankCoil004", &Make<WrapTankCoil004>},
     {113, "GroupWrapHX001", &Make<GroupWrapHX001>},
-    {114, "TableReader001", nullptr},
-    {115, "TableReader002", nullptr},
-    {116, "GroupTable001", nullptr},
+    {114, "TableReader001", &Make<TableReader001>},
+    {115, "TableReader002", &Make<TableReader002>},
+    {116, "GroupTable001", &Make<GroupTable001>},
     {117, "SubTankCoil001", &Make<SubTankCoil001>},
     {118, "LiqDessicant002", nullptr},
     {119, "CompressorOilFld001", &Make<CompressorOilFld001>},
