@@ -83,6 +83,44 @@ std::string Num(double x)
     return s.str();
 }
 
+// The stencil of one dimension: -1 in `exact` unless x is a node; first and
+// last node of the stencil otherwise.
+void Stencil(double x, const double* t, int n, int order, int& flag, int& exact, int& first, int& last)
+{
+    flag = 0;
+    exact = -1;
+    int d = std::min(order, n);
+    int above = -1;
+    for (int i = 0; i < n; ++i) {
+        const double diff = x - t[i];
+        if (diff < 0.0) {
+            above = i;
+            break;
+        }
+        if (diff == 0.0) {
+            exact = i;
+            return;
+        }
+    }
+    if (above < 0) {
+        flag = 1;
+        d = std::min(d, 2);
+        first = n - d;
+        last = n - 1;
+        return;
+    }
+    if (above == 0) {
+        flag = -1;
+        d = std::min(d, 2);
+    }
+    first = std::max(above - (d + 1) / 2, 0);
+    last = first + d - 1;
+    if (last > n - 1) {
+        first = n - d;
+        last = n - 1;
+    }
+}
+
 }  // namespace
 
 TableND::TableND() : work_(kWorkSize * kWorkSize, 0.0)
@@ -248,6 +286,16 @@ void TableND::Stage(int stage, const double* from, std::vector<double>& to, doub
     const int na = s.counts[da], nb = s.counts[db];
     const std::int64_t slices = static_cast<std::int64_t>(to.size()) / s.nOut;
     for (std::int64_t r = 0; r < slices; ++r) {
+        // Later stages read only the nodes of their stencils: the slices of
+        // other nodes would give the same result and are not evaluated.
+        std::int64_t rest = r;
+        bool needed = true;
+        for (int d = db + 1; d < kMaxDims && needed; ++d) {
+            const int i = static_cast<int>(rest % s.counts[d]);
+            rest /= s.counts[d];
+            needed = i >= needLo_[d] && i <= needHi_[d];
+        }
+        if (!needed) continue;
         for (int o = 0; o < s.nOut; ++o) {
             for (int a = 0; a < na; ++a)
                 for (int b = 0; b < nb; ++b)
@@ -263,6 +311,12 @@ const std::vector<double>& TableND::Interpolate(const std::array<double, kMaxDim
 {
     Store& s = store_;
     if (!loaded_) return s.result;
+    for (int d = 0; d < kMaxDims; ++d) {
+        int flag = 0, exact = -1, first = 0, lastNode = 0;
+        Stencil(x[d], s.breakpoints[d].data(), s.counts[d], 3, flag, exact, first, lastNode);
+        needLo_[d] = exact >= 0 ? exact : first;
+        needHi_[d] = exact >= 0 ? exact : lastNode;
+    }
     const double* from = s.grid.data();
     int last = 0;
     for (int stage = 0; stage < 4; ++stage) {
@@ -298,47 +352,6 @@ double TableND::GetRatedValue(int i)
     return i >= 0 && i < static_cast<int>(r.size()) ? r[i] : 0.0;
 }
 
-namespace {
-
-// The stencil of one dimension: -1 in `exact` unless x is a node; first and
-// last node of the stencil otherwise.
-void Stencil(double x, const double* t, int n, int order, int& flag, int& exact, int& first, int& last)
-{
-    flag = 0;
-    exact = -1;
-    int d = std::min(order, n);
-    int above = -1;
-    for (int i = 0; i < n; ++i) {
-        const double diff = x - t[i];
-        if (diff < 0.0) {
-            above = i;
-            break;
-        }
-        if (diff == 0.0) {
-            exact = i;
-            return;
-        }
-    }
-    if (above < 0) {
-        flag = 1;
-        d = std::min(d, 2);
-        first = n - d;
-        last = n - 1;
-        return;
-    }
-    if (above == 0) {
-        flag = -1;
-        d = std::min(d, 2);
-    }
-    first = std::max(above - (d + 1) / 2, 0);
-    last = first + d - 1;
-    if (last > n - 1) {
-        first = n - d;
-        last = n - 1;
-    }
-}
-
-}  // namespace
 
 void LagrangeInterp1D(double x, const double* y, const double* t, int first, int last, double& out)
 {

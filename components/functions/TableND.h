@@ -27,6 +27,7 @@
 // table it would have replaced as it was.
 //
 // Evaluation allocates nothing: every buffer is sized when a file is read.
+// It visits only the grid points in the interpolation stencils of the inputs.
 
 #include <array>
 #include <cstdint>
@@ -89,6 +90,9 @@ private:
     bool loaded_ = false;
     double multiplier_ = 1.0;
     std::array<int, kMaxDims> rangeFlags_{};
+    // The nodes of each dimension that the interpolation reads.
+    std::array<int, kMaxDims> needLo_{};
+    std::array<int, kMaxDims> needHi_{};
     std::vector<double> work_;  // 100 x 100: one slice of a stage
     std::string lastName_ = "NNN";
     std::string error_;
