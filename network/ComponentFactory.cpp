@@ -4,6 +4,9 @@
 #include <map>
 
 #include "base/ProgramState.h"
+#include "components/air/AirMixer.h"
+#include "components/air/EvapCooling.h"
+#include "components/air/SprayEnhance.h"
 #include "components/control/DriverLogic.h"
 #include "components/control/Dummy.h"
 #include "components/control/Equation.h"
@@ -80,7 +83,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {25, "EffectivenessHX003", &Make<EffectivenessHX003>},
     {26, "FullBiQuardratic001", nullptr},
     {27, "TorqueToPow001", &Make<TorqueToPow001>},
-    {28, "SprayEnhanceHa001", nullptr},
+    {28, "SprayEnhanceHa001", &Make<SprayEnhanceHa001>},
     {29, "BPHE001", &Make<BPHE001>},
     {30, "Poly1D001", nullptr},
     {31, "LineLoss002", &Make<LineLoss002>},
@@ -102,12 +105,12 @@ constexpr ComponentTypeEntry kTypes[] = {
     {47, "FTCoil004", &Make<FTCoil004>},
     {48, "Splitter002", &Make<Splitter002>},
     {49, "TubInTub001", &Make<TubInTub001>},
-    {50, "EvapCooling001", nullptr},
+    {50, "EvapCooling001", &Make<EvapCooling001>},
     {51, "EffectHXSimple001", &Make<EffectHXSimple001>},
-    {52, "EvapCooling002", nullptr},
+    {52, "EvapCooling002", &Make<EvapCooling002>},
     {53, "Fan002", nullptr},
-    {54, "EvapCoolTrans001", nullptr},
-    {55, "AirMixer001", nullptr},
+    {54, "EvapCoolTrans001", &Make<EvapCoolTrans001>},
+    {55, "AirMixer001", &Make<AirMixer001>},
     {56, "AirLeak001", nullptr},
     {57, "UAATD001", &Make<UAATD001>},
     {58, "ConcMixer001", &Make<ConcMixer001>},
@@ -129,7 +132,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {74, "WrapTankCoil003", &Make<WrapTankCoil003>},
     {75, "MixedTank001", &Make<MixedTank001>},
     {76, "AdsorpGenerator002", nullptr},
-    {77, "LatentHX001", nullptr},
+    {77, "LatentHX001", &Make<LatentHX001>},
     {78, "FTCoil005", &Make<FTCoil005>},
     {79, "MHXCoil005", &Make<MHXCoil005>},
     {80, "Fan003", nullptr},
@@ -160,7 +163,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {105, "FTCoil010", &Make<FTCoil010>},
     {106, "InterlacedFTC001", &Make<InterlacedFTC001>},
     {107, "Ejector002", &Make<Ejector002>},
-    {108, "AirMixer002", nullptr},
+    {108, "AirMixer002", &Make<AirMixer002>},
     {109, "TransCool001", nullptr},
     {110, "TransHeat001", nullptr},
     {111, "LiqDessicant001", nullptr},
