@@ -1,8 +1,9 @@
 // Condensing heat transfer. The flow-pattern map against an independent
 // evaluation of the El Hajal-Thome-Cavallini model
 // (tests/fixtures/correlations/flow_pattern_cases.py) at R134a saturated at
-// 40 C; the dispatchers, the blends and the flux guards on the same exact
-// properties.
+// 40 C; the other in-tube forms against their equations written out again
+// (tests/support/CondensingByHand.h) on the same exact properties; the
+// dispatchers, the blends and the flux guards.
 
 #include "correlations/Condensing.h"
 
@@ -279,6 +280,47 @@ TEST_F(Condensing, DobsonChatoMatchesItsPublishedEquations)
             const double expected = condhand::DobsonChato(x, G, cd.innerDiameter, sat);
             EXPECT_NEAR(ConvCoeffCondTP_DobsonChato(At(x), G, 0.0, cd), expected, 1e-9 * expected) << x << " " << G;
         }
+    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+}
+
+// The offered Kim-Mudawar form in each of its four constant sets (liquid
+// and vapour Reynolds numbers each side of 2000), with the laminar,
+// Blasius and high-Reynolds friction factors, and both Weber branches.
+TEST_F(Condensing, KimMudawarMatchesItsPublishedEquations)
+{
+    const condhand::SatProps sat = R134aAt40C();
+    const CoilDimension cd = InTubeSection(TubeType::Microchannel);
+    struct Case {
+        double x, G;
+    };
+    for (const Case& c : {Case{0.5, 1000.0}, Case{0.03, 1000.0}, Case{0.9, 300.0}, Case{0.02, 100.0}, Case{0.3, 200.0},
+                          Case{0.7, 600.0}}) {
+        const double expected =
+            condhand::KimMudawar(c.x, c.G, cd.channelHydraulicDiameter, cd.portAspectRatio, sat);
+        EXPECT_NEAR(ConvCoeffCondTP_KimMudawar(At(c.x), c.G, cd), expected, 1e-9 * expected) << c.x << " " << c.G;
+    }
+    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+}
+
+// The offered plate fit below, inside and above its joining range of the
+// equivalent Reynolds number.
+TEST_F(Condensing, PlateFitMatchesItsEquations)
+{
+    const condhand::SatProps sat = R134aAt40C();
+    const CoilDimension cd = InTubeSection(TubeType::Plate);
+    const double Dh = cd.channelHydraulicDiameter;
+    auto reEq = [&](double x, double G) {
+        return G * (x * std::sqrt(sat.rhol / sat.rhov) + (1.0 - x)) * Dh / sat.mul;
+    };
+    int joined = 0;
+    for (double x : {0.1, 0.5, 0.9})
+        for (double G : {5.0, 10.0, 12.0, 30.0, 100.0}) {
+            const double Re = reEq(x, G);
+            joined += Re > 944.1 && Re <= 1049.0;
+            const double expected = condhand::PlateFit(x, G, Dh, sat);
+            EXPECT_NEAR(ConvCoeffCondTP_PlateFit(At(x), G, cd), expected, 1e-9 * expected) << x << " " << G;
+        }
+    EXPECT_GE(joined, 1);
     EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
 }
 

@@ -187,4 +187,63 @@ inline double DobsonChato(double xIn, double G, double D, const SatProps& s)
     return (forced + film) * s.kl / D;
 }
 
+// Kim and Mudawar (2013), mini- and micro-channels of hydraulic diameter Dh
+// and port aspect ratio beta (taken as at most 1).
+inline double KimMudawar(double x, double G, double Dh, double beta, const SatProps& s)
+{
+    if (beta > 1.0) beta = 1.0 / beta;
+    const double Ref = (1.0 - x) * G * Dh / s.mul, Reg = x * G * Dh / s.muv, Refo = G * Dh / s.mul;
+    const double Su = s.rhov * s.sigma * Dh / (s.muv * s.muv);
+    struct Constants {
+        double a, b, c, d;
+    };
+    const Constants k = Ref >= 2000.0 ? (Reg >= 2000.0 ? Constants{0.39, 0.03, 0.10, 0.35}
+                                                       : Constants{8.7e-4, 0.17, 0.5, 0.14})
+                                      : (Reg >= 2000.0 ? Constants{0.0015, 0.59, 0.19, 0.36}
+                                                       : Constants{3.5e-5, 0.44, 0.5, 0.48});
+    const double C = k.a * std::pow(Refo, k.b) * std::pow(Su, k.c) * std::pow(s.rhol / s.rhov, k.d);
+    // Fanning factors: Shah and London's rectangular-duct laminar value,
+    // Blasius below 20000, the 0.046 form above.
+    auto fanning = [beta](double Re) {
+        if (Re < 2000.0) {
+            if (!(beta > 0.0)) return 16.0 / Re;
+            const double b2 = beta * beta, b3 = b2 * beta, b4 = b3 * beta, b5 = b4 * beta;
+            return 24.0 * (1.0 - 1.3553 * beta + 1.9467 * b2 - 1.7012 * b3 + 0.9564 * b4 - 0.2537 * b5) / Re;
+        }
+        return Re < 20000.0 ? 0.079 * std::pow(Re, -0.25) : 0.046 * std::pow(Re, -0.2);
+    };
+    const double dPl = (1.0 - x) * (1.0 - x) * 2.0 * fanning(Ref) * G * G / (s.rhol * Dh);
+    const double dPv = x * x * 2.0 * fanning(Reg) * G * G / (s.rhov * Dh);
+    const double phig = std::sqrt(dPl / dPv + 0.5 * C + 1.0);
+    const double X = Xtt(x, s);
+    const double B = std::pow(1.0 + 1.09 * std::pow(X, 0.039), 0.4);
+    const double We = Ref <= 1250.0 ? 2.45 * std::pow(Reg, 0.64) / (std::pow(Su, 0.3) * B)
+                                    : 0.85 * std::pow(Reg, 0.79) * std::pow(X, 0.157) *
+                                          std::pow((s.muv / s.mul) * (s.muv / s.mul) * s.rhol / s.rhov, 0.084) /
+                                          (std::pow(Su, 0.3) * B);
+    double Nu = 0.048 * std::pow(Ref, 0.69) * std::pow(s.Prl(), 0.34) * phig / X;
+    if (!(We > 7.0 * std::pow(X, 0.2))) {
+        const double wavy = 3.2e-7 * std::pow(Ref, -0.38) * std::pow(Su, 1.39);
+        Nu = std::sqrt(Nu * Nu + wavy * wavy);
+    }
+    return WithGlide(Nu * s.kl / Dh, x, G, Dh, s);
+}
+
+// The offered plate fit on the equivalent Reynolds number (not R410A's
+// branch): a turbulent and a laminar-film value joined over Re_eq 944.1 to
+// 1049.
+inline double PlateFit(double x, double G, double Dh, const SatProps& s)
+{
+    const double ReEq = G * (x * std::sqrt(s.rhol / s.rhov) + (1.0 - x)) * Dh / s.mul;
+    const double nul = s.mul / s.rhol;
+    const double r = 0.7 * ReEq;
+    const double film = r / (1.08 * std::pow(r, 1.22) - 5.22) * s.kl * std::pow(nul / 9.81, -1.0 / 3.0);
+    double t = 0.41194 * std::pow(s.Prl(), 0.45) * std::pow(ReEq, 0.66) * s.kl / Dh;
+    if (ReEq <= 1049.0) {
+        const double v = std::max(10.0, film);
+        t = ReEq > 944.1 ? v + (t - v) * (ReEq - 944.1) / 104.9 : v;
+    }
+    return std::max(100.0, 1.3 * t);
+}
+
 }  // namespace condhand
