@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kPi = 3.1415926;
 constexpr int kEnglish = LineFluid::kEnglish;
-// From this update of a run on, the refits are averaged with the last one.
+// From this update of a run on, the refits are averaged with the kept value.
 constexpr int kDampAfter = 15;
 
 const char* kSubstanceText =
