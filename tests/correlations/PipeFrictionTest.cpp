@@ -44,7 +44,7 @@ double ColebrookRoot(double Re, double relativeRoughness)
 
 // The bisection stops once |r| <= 0.001 y. The residual r(y) = g(y) - y
 // falls at least as fast as y rises (g decreases), so |y - y*| <= 0.001 y and
-// f/f* lies within 0.999^2 .. 1.001^-2: 0.2 % is all the stop allows, and
+// f/f* lies within 0.999^2 .. 1.001^2: 0.2 % is all the stop allows, and
 // no more is given. At the exact root: 0.00449744 for a smooth pipe at
 // Re 1e5, 0.00772074 at 1e4 (also the pipe-friction script's values).
 TEST(ColebrookFricFactor, WithinWhatItsStopAllowsOfTheExactRoot)
@@ -55,7 +55,8 @@ TEST(ColebrookFricFactor, WithinWhatItsStopAllowsOfTheExactRoot)
     for (double Re : {2400.0, 3000.0, 5000.0, 1e4, 3e4, 1e5, 3e5, 1e6, 1e7})
         for (double rel : {0.0, 1e-4, 1e-3, 1e-2}) {
             const double exact = ColebrookRoot(Re, rel);
-            EXPECT_NEAR(ColebrookFricFactor(Re, rel * D, D), exact, 0.002 * exact) << "Re " << Re << " eps/D " << rel;
+            EXPECT_NEAR(ColebrookFricFactor(Re, rel * D, D), exact, (1.001 * 1.001 - 1.0) * exact)
+                << "Re " << Re << " eps/D " << rel;
         }
 }
 
