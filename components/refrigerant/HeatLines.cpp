@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kPi = 3.1415926;
 constexpr int kEnglish = LineFluid::kEnglish;
-// From this update of a run on, the refits are averaged with the last one.
+// From this update of a run on, the refits are averaged with the kept value.
 constexpr int kDampAfter = 15;
 
 const char* kSubstanceText =
@@ -67,10 +67,11 @@ MeanState RefrigerantMean(RefrPropBase001* fluid, const std::string& name, doubl
 }
 
 // Stores one refit: from the 17th update of a run on averaged 1:1 with the
-// previous coefficient and specific heat.
+// previous coefficient and specific heat. The kept coefficient is the
+// averaged one, as the specific heat is, so that a refit that keeps
+// jumping is damped over the updates instead of only once.
 void StoreRefit(SolvVariable& flowCoef, SolvVariable& cpEff, double& prevFlowCoef, int& counter, double k, double cp)
 {
-    const double kNew = k;
     if (counter > kDampAfter) {
         k = 0.5 * (k + prevFlowCoef);
         cp = 0.5 * (cpEff.Value + cp);
@@ -79,7 +80,7 @@ void StoreRefit(SolvVariable& flowCoef, SolvVariable& cpEff, double& prevFlowCoe
     flowCoef.SetFixed(true);
     cpEff.Value = cp;
     cpEff.SetFixed(true);
-    prevFlowCoef = kNew;
+    prevFlowCoef = k;
     ++counter;
 }
 

@@ -14,7 +14,7 @@
 //   drop was not given (the total flow MR), 0 for a drop below 1e-4 psid,
 //   else (mu / Vis_refer)^N DP / Mf_Refe^N (the ratio 1 without a positive
 //   Vis_refer). From n > 15 on K and cp are averaged 1:1 with the previous
-//   ones.
+//   (averaged) ones: a refit that steps to twice K gives 1.5, 1.75, 1.875 K.
 //
 // LineLoss003 (type 36), "LINE\tLINE LOSS MODEL W HEAT TRANSFER AND PRESSURE
 // DROP CALCULATIONS, CONSIDERING VISCOSITY VARIATION": any substance.

@@ -201,15 +201,6 @@ void SplineEvaluateNear(const double* xa, const double* ya, const double* y2a, i
     CubicOnInterval(xa, ya, y2a, klo, klo + 1, x, y, dy);
 }
 
-void SplineEvaluateUniform(const double* xa, const double* ya, const double* y2a, int n, double x, double& y,
-                           double& dy)
-{
-    const double t = (x - xa[0]) / (xa[1] - xa[0]);
-    int klo = 0;
-    if (t > 0.0) klo = t < static_cast<double>(n - 2) ? static_cast<int>(t) : n - 2;
-    CubicOnInterval(xa, ya, y2a, klo, klo + 1, x, y, dy);
-}
-
 }  // namespace TableFile
 
 // ---------------------------------------------------------------------------

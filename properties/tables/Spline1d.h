@@ -92,11 +92,6 @@ struct LastLookup {
 void SplineEvaluateNear(const double* xa, const double* ya, const double* y2a, int n, double x, int& hint,
                         double& y, double& dy);
 
-// Same on a table taken as evenly spaced: the interval index comes from the
-// first step, clamped to the table.
-void SplineEvaluateUniform(const double* xa, const double* ya, const double* y2a, int n, double x,
-                           double& y, double& dy);
-
 }  // namespace TableFile
 
 class Spline1d {

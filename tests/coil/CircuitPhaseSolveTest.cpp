@@ -18,8 +18,8 @@
 #include "coil/CondenserSegments.h"
 #include "correlations/AirHeatTransfer.h"
 #include "correlations/BendAndHeader.h"
-#include "correlations/Condensing.h"
 #include "correlations/FinEfficiency.h"
+#include "tests/coil/RatedCoilEstimate.h"
 #include "tests/coil/SegmentSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -92,7 +92,7 @@ protected:
         const double Ra = 1.0 / ((FinEffect_Schmidt(ha, work, -999.0) * cd.finSurfacePerSegment +
                                   cd.primarySurfacePerSegment) * ha);
         auto eps = [&](TXP s) {
-            const double hi = ConvCoeffInside(s, Gr, cd.innerDiameter, work);
+            const double hi = coiltest::InsideCoefficient(s, Gr, work);
             const double Rz = (Ra + cd.wallResistance + 1.0 / (hi * cd.insideSurfacePerSegment)) * L;  // K m / W
             return 1.0 - std::exp(-1.0 / (Rz * Cair));
         };

@@ -14,7 +14,6 @@
 #include "coil/CoilRun.h"
 #include "coil/CoilRunHandles.h"
 #include "correlations/AirHeatTransfer.h"
-#include "correlations/Condensing.h"
 #include "correlations/FinEfficiency.h"
 #include "properties/EnglishSIConversions.h"
 #include "properties/tables/RefrPropertyDefinition.h"

@@ -199,3 +199,48 @@ INSTANTIATE_TEST_SUITE_P(Condensing, SegmentModels, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SegmentCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The charge of a two-phase segment is the void fraction integrated over
+// its length. With the homogeneous void fraction eps = x v_v / v and the
+// quality falling linearly at a constant heat flux, the density
+// 1/(v_l + x (v_v - v_l)) is integrated by Simpson's rule between the
+// segment's own inlet and outlet states. The segment's rating takes one
+// density at its mean state; over a segment whose quality falls by some
+// 0.05 that is within a few 1e-4 of the integral, while the inlet's
+// density would be some 4 % off.
+class SegmentChargeCheck : public segtest::R410ATables {};
+
+TEST_F(SegmentChargeCheck, TwoPhaseChargeIsTheVoidFractionIntegratedOverTheSegment)
+{
+    RefrDefinition.VoidFractionModel = 11;
+    const double P = Psat(45.0), Ta = 35.0, RH = 0.4, Gr = 50.0, Ga = 5.0;
+    CoilDimension cd = miratest::LouveredSection38();
+    const double W = WairHumidityRatio(Ta, RH);
+    const double hIn = H(P, 0.5);
+    double ref[2] = {hIn, P}, cv[2] = {0.0, 0.0}, hao = 0.0;
+    CondTubeWholeSeg(Gr, ref, Ga, Ta, RH, W, &hao, cv, 1, cd);
+    ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+    auto quality = [&](double h, double p) { return (h - Hf(p)) / (Hg(p) - Hf(p)); };
+    const double xIn = quality(hIn, P), xOut = quality(ref[0], ref[1]);
+    ASSERT_GT(xIn - xOut, 0.03) << "the quality should fall enough along the segment to tell the states apart";
+    ASSERT_GT(xOut, 0.1);
+    auto density = [&](double z) {
+        const double p = P + (ref[1] - P) * z;
+        const double x = xIn + (xOut - xIn) * z;
+        const double vl = PropertyTXPth(2, MakeTXP(0.0, 0.0, p), true);
+        const double vv = PropertyTXPth(2, MakeTXP(0.0, 1.0, p), true);
+        return 1.0 / (vl + x * (vv - vl));
+    };
+    const int n = 20;
+    double simpson = density(0.0) + density(1.0);
+    for (int i = 1; i < n; ++i) simpson += (i % 2 == 1 ? 4.0 : 2.0) * density(static_cast<double>(i) / n);
+    const double volume = cd.segmentLength * cd.channelFlowArea;
+    const double charge = volume * simpson / (3.0 * n);
+    EXPECT_NEAR(cv[1], volume, 1e-12 * volume);
+    EXPECT_NEAR(cv[0], charge, 1e-3 * charge);
+    EXPECT_NEAR(cd.Acc(Region::TwoPhaseCharge), cv[0], 1e-12 * cv[0]);
+}
+
+}  // namespace

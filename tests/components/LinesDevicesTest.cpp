@@ -313,20 +313,39 @@ TEST(HeatLineRefit, WithoutAReferenceDropThePipeLawTakesTheTotalFlow)
     EXPECT_DOUBLE_EQ(line->GetCpEff(), cpV) << "a vapour inlet takes the vapour's cp";
 }
 
-TEST(HeatLineRefit, FromTheSeventeenthUpdateTheRefitsAreAveraged)
+// A refit that steps to twice the coefficient at the 17th update: the kept
+// coefficient is the averaged one, so the steps halve from there on
+// (1.5, 1.75, 1.875, 1.9375 times), as the specific heat's do.
+template <class Line>
+void ExpectDampedRefits()
 {
     ErrLog log;
-    auto line = OnR410A<LineLoss004>(log);
+    auto line = OnR410A<Line>(log);
     LineParameters(*line);
-    Param(*line, LineLoss004::Substance, -1);
+    Param(*line, Line::Substance, -1);
     ASSERT_EQ(line->LetCoefficients(), 0);
     Set(*line, kVapour);
     const double k2 = 2.0 / std::pow(400.0, 1.8);
     for (int n = 0; n < 16; ++n) ASSERT_EQ(line->UpdateModel(0), 0);
     EXPECT_NEAR(line->GetFlowCoef(), k2, 1e-15) << "sixteen updates store the new value";
     Param(*line, 2, 4.0);
-    ASSERT_EQ(line->UpdateModel(0), 0);
-    EXPECT_NEAR(line->GetFlowCoef(), 0.5 * (2.0 * k2 + k2), 1e-15) << "the seventeenth averages";
+    const double expected[] = {1.5, 1.75, 1.875, 1.9375};
+    for (int update = 17; update <= 20; ++update) {
+        ASSERT_EQ(line->UpdateModel(0), 0);
+        EXPECT_NEAR(line->GetFlowCoef(), expected[update - 17] * k2, 1e-15 * k2) << "update " << update;
+    }
+}
+
+TEST(HeatLineRefit, FromTheSeventeenthUpdateTheRefitsAreAveragedWithTheKeptCoefficient)
+{
+    {
+        SCOPED_TRACE("LineLoss003");
+        ExpectDampedRefits<LineLoss003>();
+    }
+    {
+        SCOPED_TRACE("LineLoss004");
+        ExpectDampedRefits<LineLoss004>();
+    }
 }
 
 TEST(HeatLineRefit, ASinglePhaseInletTakesCpFromTheChangesItsRowsCarry)

@@ -1,8 +1,9 @@
 // Condensing heat transfer. The flow-pattern map against an independent
 // evaluation of the El Hajal-Thome-Cavallini model
 // (tests/fixtures/correlations/flow_pattern_cases.py) at R134a saturated at
-// 40 C; the dispatchers, the blends and the flux guards on the same exact
-// properties.
+// 40 C; the other in-tube forms against their equations written out again
+// (tests/support/CondensingByHand.h) on the same exact properties; the
+// dispatchers, the blends and the flux guards.
 
 #include "correlations/Condensing.h"
 
@@ -17,6 +18,7 @@
 #include "tests/correlations/AirSideSupport.h"
 #include "tests/correlations/PhaseChangeSupport.h"
 #include "tests/correlations/SyntheticFluidSuite.h"
+#include "tests/support/CondensingByHand.h"
 
 namespace {
 
@@ -204,6 +206,122 @@ TEST_F(Condensing, LongoPlateByHandAndWithoutFlux)
         EXPECT_NEAR(h, std::max(gravity(std::max(std::fabs(qq), 100.0)), 1000.0), 1e-6) << qq;
     }
     EXPECT_GE(CondRTPHTC_PHE_Longo2015(At(0.5), Dh, 0.5, 1e5, Lp, 1.0), 1000.0);
+}
+
+// The fixture's saturated R134a at 40 C as the plain record of the
+// hand forms.
+condhand::SatProps R134aAt40C()
+{
+    condhand::SatProps s;
+    s.rhol = 1146.7, s.rhov = 50.085, s.mul = 161.45e-6, s.muv = 12.373e-6, s.kl = 0.074677, s.kv = 0.015385;
+    s.cpl = 1497.9, s.cpv = 1145.0, s.hlv = 419430.0 - 256410.0, s.sigma = 0.0061;
+    return s;
+}
+
+condhand::Microfins FinsOf(const CoilDimension& cd)
+{
+    return {cd.microfinCount, cd.microfinApexAngle, cd.microfinHelixAngle, cd.microfinHeight};
+}
+
+// Each form against its own second transcription at states on both sides
+// of its regime boundaries. The annular values are closed forms (1e-9);
+// where the film term makes the coefficient depend on itself the engine
+// stops at a relative change of 1e-3 between rounds, whose distance to the
+// fixed point is at most a third of that (the film term varies as
+// alpha^0.25).
+TEST_F(Condensing, TwoPhaseFormsMatchTheirPublishedEquations)
+{
+    const condhand::SatProps sat = R134aAt40C();
+    struct Case {
+        int code;
+        double x, G, q;
+    };
+    const Case cases[] = {
+        {TubeType::Smooth, 0.8, 400.0, 5000.0},      {TubeType::Smooth, 0.5, 200.0, 5000.0},
+        {TubeType::Smooth, 0.3, 100.0, 5000.0},      {TubeType::Smooth, 0.3, 100.0, 20000.0},
+        {TubeType::Microchannel, 0.5, 300.0, 5000.0}, {TubeType::Microchannel, 0.2, 50.0, 8000.0},
+        {TubeType::RoundEnhanced, 0.8, 400.0, 5000.0}, {TubeType::RoundEnhanced, 0.3, 100.0, 5000.0},
+        {TubeType::Microfin5, 0.5, 300.0, 5000.0},    {TubeType::Microfin3, 0.2, 150.0, 5000.0},
+    };
+    int annular = 0, film = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code << " x " << c.x << " G " << c.G);
+        CoilDimension cd = InTubeSection(c.code);
+        cd.heatFlux = c.q;
+        double expected = 0.0, tol = 1e-9;
+        if (c.code == TubeType::RoundEnhanced) {
+            expected = condhand::CavalliniMicrofin(c.x, c.G, cd.innerDiameter, c.q, FinsOf(cd), sat);
+            tol = 1e-3;
+        } else if (c.code == TubeType::Smooth || c.code == TubeType::Microchannel) {
+            const double D = cd.channelHydraulicDiameter;
+            expected = condhand::CavalliniSmooth(c.x, c.G, D, c.q, sat);
+            const bool isAnnular = condhand::CavalliniSmoothIsAnnular(c.x, c.G, D, sat);
+            (isAnnular ? annular : film)++;
+            if (!isAnnular) tol = 1e-3;
+        } else {
+            expected = condhand::MicrofinEquivalentRe(c.x, c.G, cd.innerDiameter, c.code, FinsOf(cd), sat);
+        }
+        EXPECT_NEAR(ConvCoeffCondTP(At(c.x), c.G, cd), expected, tol * expected);
+    }
+    // Both regimes of the smooth-tube form were met.
+    EXPECT_GE(annular, 2);
+    EXPECT_GE(film, 2);
+    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+}
+
+// The offered Dobson-Chato form in its annular branch (G >= 495), its
+// wavy branch and the annular branch reached through a high Froude number.
+TEST_F(Condensing, DobsonChatoMatchesItsPublishedEquations)
+{
+    const condhand::SatProps sat = R134aAt40C();
+    const CoilDimension cd = InTubeSection(TubeType::Smooth);
+    for (double x : {0.005, 0.2, 0.5, 0.9})
+        for (double G : {75.0, 300.0, 494.0, 495.0, 800.0}) {
+            const double expected = condhand::DobsonChato(x, G, cd.innerDiameter, sat);
+            EXPECT_NEAR(ConvCoeffCondTP_DobsonChato(At(x), G, 0.0, cd), expected, 1e-9 * expected) << x << " " << G;
+        }
+    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+}
+
+// The offered Kim-Mudawar form in each of its four constant sets (liquid
+// and vapour Reynolds numbers each side of 2000), with the laminar,
+// Blasius and high-Reynolds friction factors, and both Weber branches.
+TEST_F(Condensing, KimMudawarMatchesItsPublishedEquations)
+{
+    const condhand::SatProps sat = R134aAt40C();
+    const CoilDimension cd = InTubeSection(TubeType::Microchannel);
+    struct Case {
+        double x, G;
+    };
+    for (const Case& c : {Case{0.5, 1000.0}, Case{0.03, 1000.0}, Case{0.9, 300.0}, Case{0.02, 100.0}, Case{0.3, 200.0},
+                          Case{0.7, 600.0}}) {
+        const double expected =
+            condhand::KimMudawar(c.x, c.G, cd.channelHydraulicDiameter, cd.portAspectRatio, sat);
+        EXPECT_NEAR(ConvCoeffCondTP_KimMudawar(At(c.x), c.G, cd), expected, 1e-9 * expected) << c.x << " " << c.G;
+    }
+    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+}
+
+// The offered plate fit below, inside and above its joining range of the
+// equivalent Reynolds number.
+TEST_F(Condensing, PlateFitMatchesItsEquations)
+{
+    const condhand::SatProps sat = R134aAt40C();
+    const CoilDimension cd = InTubeSection(TubeType::Plate);
+    const double Dh = cd.channelHydraulicDiameter;
+    auto reEq = [&](double x, double G) {
+        return G * (x * std::sqrt(sat.rhol / sat.rhov) + (1.0 - x)) * Dh / sat.mul;
+    };
+    int joined = 0;
+    for (double x : {0.1, 0.5, 0.9})
+        for (double G : {5.0, 10.0, 12.0, 30.0, 100.0}) {
+            const double Re = reEq(x, G);
+            joined += Re > 944.1 && Re <= 1049.0;
+            const double expected = condhand::PlateFit(x, G, Dh, sat);
+            EXPECT_NEAR(ConvCoeffCondTP_PlateFit(At(x), G, cd), expected, 1e-9 * expected) << x << " " << G;
+        }
+    EXPECT_GE(joined, 1);
+    EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
 }
 
 TEST_F(Condensing, CavalliniTemperatureDifferenceRegimeOnATokenFlux)

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ostream>
 #include <string>
 
 namespace {
@@ -26,37 +25,40 @@ TEST(ColebrookFricFactor, LaminarUpToAndIncluding2300)
     EXPECT_DOUBLE_EQ(ColebrookFricFactor(1000.0, 0.0, 1.0), 0.016);
     EXPECT_DOUBLE_EQ(ColebrookFricFactor(2300.0, 1e-4, 1.0), 16.0 / 2300.0);
     // Just above, the turbulent branch (fanning 0.0108798 at Re 3000).
-    EXPECT_NEAR(ColebrookFricFactor(3000.0, 0.0, 1.0), 0.0108798, 0.003 * 0.0108798);
+    EXPECT_NEAR(ColebrookFricFactor(3000.0, 0.0, 1.0), 0.0108798, 0.002 * 0.0108798);
 }
 
-struct ColebrookCase {
-    const char* name;
-    double Re;
-    double relativeRoughness;
-    double fanning;  // exact solution
-};
-
-void PrintTo(const ColebrookCase& c, std::ostream* os)
+// The Colebrook equation's own root, by Newton's method on y = 1/sqrt(4f)
+// to round-off: y = -2 log10(2.51 y/Re + eps/(3.7 D)).
+double ColebrookRoot(double Re, double relativeRoughness)
 {
-    *os << c.name << " (Re " << c.Re << ", eps/D " << c.relativeRoughness << ")";
+    double y = 8.0;
+    for (int i = 0; i < 60; ++i) {
+        const double a = 2.51 * y / Re + relativeRoughness / 3.7;
+        const double r = -2.0 * std::log10(a) - y;
+        const double dr = -2.0 / std::log(10.0) * (2.51 / Re) / a - 1.0;
+        y -= r / dr;
+    }
+    return 1.0 / (4.0 * y * y);
 }
 
-class ColebrookTurbulent : public ::testing::TestWithParam<ColebrookCase> {};
-
-TEST_P(ColebrookTurbulent, MatchesTheExactSolutionWithinTheBisectionTolerance)
+// The bisection stops once |r| <= 0.001 y. The residual r(y) = g(y) - y
+// falls at least as fast as y rises (g decreases), so |y - y*| <= 0.001 y and
+// f/f* lies within 0.999^2 .. 1.001^2: 0.2 % is all the stop allows, and
+// no more is given. At the exact root: 0.00449744 for a smooth pipe at
+// Re 1e5, 0.00772074 at 1e4 (also the pipe-friction script's values).
+TEST(ColebrookFricFactor, WithinWhatItsStopAllowsOfTheExactRoot)
 {
-    const ColebrookCase& c = GetParam();
-    // The convergence test |r| <= 0.001/sqrt(4f) holds f to about 0.2 %.
+    EXPECT_NEAR(ColebrookRoot(1e5, 0.0), 0.00449744, 1e-8);
+    EXPECT_NEAR(ColebrookRoot(1e4, 0.0), 0.00772074, 1e-8);
     const double D = 0.02;
-    EXPECT_NEAR(ColebrookFricFactor(c.Re, c.relativeRoughness * D, D), c.fanning, 0.003 * c.fanning);
+    for (double Re : {2400.0, 3000.0, 5000.0, 1e4, 3e4, 1e5, 3e5, 1e6, 1e7})
+        for (double rel : {0.0, 1e-4, 1e-3, 1e-2}) {
+            const double exact = ColebrookRoot(Re, rel);
+            EXPECT_NEAR(ColebrookFricFactor(Re, rel * D, D), exact, (1.001 * 1.001 - 1.0) * exact)
+                << "Re " << Re << " eps/D " << rel;
+        }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, ColebrookTurbulent,
-                         ::testing::Values(ColebrookCase{"Smooth1e5", 1e5, 0.0, 0.00449744},
-                                           ColebrookCase{"Rough1e5", 1e5, 1e-4, 0.00462847},
-                                           ColebrookCase{"Smooth1e4", 1e4, 0.0, 0.00772074},
-                                           ColebrookCase{"Rough5e5", 5e5, 1e-3, 0.00505887}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColebrookFricFactor, NoFlowGivesZero)
 {
@@ -77,7 +79,8 @@ TEST(PipeDP, BlasiusAndColebrookAgainstHandValues)
         SCOPED_TRACE(c.Re);
         const double m = MassFlowOf(c.Re);
         EXPECT_NEAR(PipeDP_Blasius(kD, kLD, m, kRho, kMu), c.blasius, 1e-9 * c.blasius);
-        EXPECT_NEAR(PipeDP_Colebrook(kD, kLD, 0.0, m, kRho, kMu), c.colebrook, 0.003 * c.colebrook);
+        // The pipe drop is linear in the factor: the factor's 0.2 %.
+        EXPECT_NEAR(PipeDP_Colebrook(kD, kLD, 0.0, m, kRho, kMu), c.colebrook, 0.002 * c.colebrook);
     }
 }
 

@@ -289,6 +289,46 @@ TEST_F(MiraLibHost, MoistAirAndCoolantsInBothModes)
     EXPECT_NEAR(hpt(1, h, 101325.0, 0.0, 0, 0), 323.15, 0.01);
 }
 
+// The table paths of two answers that no other call reaches: the moist-air
+// specific volume (per kg of moist air) against the ideal-gas mixture of
+// dry air (R 287.042 J/kg K) and water vapour (M ratio 0.621945) at the
+// humidity ratio the same path gives, and the saturation pressure of a
+// state given by its enthalpy, in Pa as the other pressures here.
+TEST_F(MiraLibHost, MoistAirVolumeAndTheSaturationPressureOfAnEnthalpyState)
+{
+    auto* fp = Fn<decltype(FluidProperty)>("FluidProperty");
+    const double P = 101325.0;
+    auto idealGas = [P](double T, double W) { return 287.042 * T * (1.0 + W / 0.621945) / (P * (1.0 + W)); };
+    struct Case {
+        int kind;
+        double T, second;
+    };
+    for (const Case& c : {Case{1, 298.15, 0.5}, Case{2, 303.15, 0.015}, Case{3, 308.15, 293.15}, Case{0, 293.15, 0.3}}) {
+        SCOPED_TRACE(c.kind);
+        const double W = c.kind == 0 ? 0.0 : fp(0, 7, c.T, c.second, P, c.kind, 200);
+        if (c.kind == 2) {
+            EXPECT_DOUBLE_EQ(W, c.second);
+        }
+        const double expected = idealGas(c.T, W);
+        EXPECT_NEAR(fp(0, 1, c.T, c.second, P, c.kind, 200), expected, 1e-3 * expected);
+    }
+    // The chart's 0.858 m3 per kg of dry air at 25 C and 50 %.
+    const double W25 = fp(0, 7, 298.15, 0.5, P, 1, 200);
+    EXPECT_NEAR(fp(0, 1, 298.15, 0.5, P, 1, 200) * (1.0 + W25), 0.858, 0.002);
+
+    auto* th = Fn<decltype(PropertyTXPCth)>("PropertyTXPCth");
+    auto* hp = Fn<decltype(PropertyHPCth)>("PropertyHPCth");
+    const double P10 = r22.DewPressure(10.0) * 1000.0;
+    const double hf = th(22, 1, 283.15, 0.0, P10, -1.0, 0), hg = th(22, 1, 283.15, 1.0, P10, -1.0, 0);
+    // Inside the dome the saturation pressure is the state's own pressure.
+    EXPECT_NEAR(hp(22, 6, 0.5 * (hf + hg), P10, -1.0, 0), P10, 1e-4 * P10);
+    // Superheated to 40 C: the saturation pressure at 40 C.
+    const double h40 = th(22, 1, 313.15, 1.0, P10, -1.0, 0);
+    const double P40 = r22.DewPressure(40.0) * 1000.0;
+    EXPECT_NEAR(hp(22, 6, h40, P10, -1.0, 0), P40, 1e-4 * P40);
+    EXPECT_NEAR(hp(22, 6, h40, P10, -1.0, 0), th(22, 6, 313.15, 1.0, P10, -1.0, 0), 1e-4 * P40);
+}
+
 TEST_F(MiraLibHost, EachLoadStartsFromAFreshState)
 {
     auto* byName = Fn<decltype(PropTXPCth)>("PropTXPCth");

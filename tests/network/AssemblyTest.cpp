@@ -196,6 +196,28 @@ TEST_F(AssemblyTest, ThreeEquationResidualsAndScaledPartialsAtAPoint)
     EXPECT_NEAR(J.GetPartial(2, 2), 2 * 2.8 * 2.8, 1e-5);
 }
 
+// A component switched off on its C row keeps its equations out of the
+// system: the same two-equation component twice, the second inactive, gives
+// the rows of the first only.
+TEST_F(AssemblyTest, AnInactiveComponentAddsNoRows)
+{
+    const std::string pair = "P\t0\ti\tCOUNT\t0\t2\t!\nP\t1\ti\tMODE\t0\t1\t!\n"
+                             "V\t0\tr\tX0\t0\tn\t0.5\t!\nV\t1\tr\tX1\t0\tn\t0.5\t!\n";
+    PrepareText("C\t0\t911\tn\t10001\tY\t!\tOn\n" + pair + "C\t1\t911\tn\t10001\tN\t!\tOff\n" + pair);
+    ASSERT_EQ(Net().GetUnknownCount(), 2);
+    const double x[] = {1.5, 0.25};  // X0 = 0.75, X1 = 0.125 with the guesses as scales
+    ASSERT_EQ(Net().LetScaledUnknowns(x), 0);
+    ASSERT_EQ(Net().AssembleResiduals(), 0);
+    const ResidualVector& r = Net().GetSystemResiduals();
+    EXPECT_EQ(r.GetRow(), 2);
+    EXPECT_NEAR(r.GetResidual(0), 0.75 + 0.125 - 3.0, 1e-12);
+    EXPECT_NEAR(r.GetResidual(1), 0.75 - 0.125 - 1.0, 1e-12);
+    ASSERT_EQ(Net().AssemblePartials(), 0);
+    const PartialMatrix& J = Net().GetSystemPartials();
+    EXPECT_NEAR(J.GetPartial(0, 0), 0.5, 1e-9);
+    EXPECT_NEAR(J.GetPartial(1, 1), -0.5, 1e-9);
+}
+
 TEST_F(AssemblyTest, ReducedPartialsAreForwardDifferencesAtThePreviousVector)
 {
     Prepare("three.sys");

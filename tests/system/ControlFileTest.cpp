@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,34 @@ TEST_F(ControlFileTest, AnOverlongControlTextEndsTheReading)
     miratest::WriteFile("Ctrl.dat", "Long !\nOUTFILE, A.xls !\n" + std::string(1200, 'x') + "\nOUTFILE, B.xls !\n");
     EXPECT_LT(system_.GetSystemCtrl("Ctrl.dat"), -1);
     EXPECT_EQ(system_.GetNetwork().GetOutputFile(), "A.xls");
+}
+
+// 999 characters before the "!" are one control text; one more ends the
+// reading with a row. The text runs on over line ends, as a text without
+// "!" does.
+TEST_F(ControlFileTest, AControlTextOfNineHundredNinetyNineCharactersIsRead)
+{
+    for (const std::size_t length : {std::size_t{999}, std::size_t{1000}}) {
+        SCOPED_TRACE(length);
+        std::string text = "OUTFILE, B.xls";
+        text += std::string(length - text.size(), '\n');
+        ASSERT_EQ(text.size(), length);
+        miratest::WriteFile("Ctrl.dat", "Long !\nOUTFILE, A.xls !\n" + text + "! the long one\nREFR, R22 !\n");
+        TAVOMIRA001 fresh;
+        fresh.GetLog().SetFile("Long.htm");
+        fresh.GetLog().PrintOn();
+        fresh.GetNetwork().SetRefrigerantMaker([](int) { return std::make_unique<AirObj001>(); });
+        fresh.GetSystemCtrl("Ctrl.dat");
+        const bool read = length == 999;
+        EXPECT_EQ(fresh.GetNetwork().GetOutputFile(), read ? "B.xls" : "A.xls");
+        EXPECT_EQ(fresh.GetNetwork().GetRefrigerantName(0), read ? "R22" : "NNN");
+        const std::vector<std::string> rows = systest::RowTexts(dir_.Path() / "Long.htm");
+        const bool refused =
+            std::find(rows.begin(), rows.end(),
+                      "Error! | GetSystemCtrl | control text longer than 999 characters; the rest of the file is not "
+                      "read") != rows.end();
+        EXPECT_EQ(refused, !read);
+    }
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ TEST_F(ExampleTest, TheSolverDrivesTheSurfaceTemperatureToEachHeaterPower)
         const double qconv = std::stod(rows[r][2]);
         const double qrad = std::stod(rows[r][3]);
         const double qloss = std::stod(rows[r][4]);
-        // The solver stops within its tolerance of the balance.
+        // The solver stops within its tolerance of the balance (at 50 W
+        // the exact surface temperature is 29.6143 C).
         EXPECT_NEAR(ts, SurfaceTemperature(powers[r]), 0.01);
         EXPECT_NEAR(qloss, powers[r], 2e-4 * powers[r]);
         EXPECT_NEAR(qconv, 2.5 * (ts - 20.0), 1e-3);
@@ -103,7 +104,15 @@ TEST_F(ExampleTest, TheSolverDrivesTheSurfaceTemperatureToEachHeaterPower)
     EXPECT_TRUE(systest::ReadLogRows("SysErrLog.htm").empty());
 }
 
-TEST_F(ExampleTest, ResultFilesMatchTheirGoldenCopies)
+// Regression copies, not physics: tests/fixtures/system/golden/ holds the
+// files an earlier build of this engine wrote for the example, and this
+// test checks only that the layout and every printed digit stay the same.
+// Their numbers are the solver's stopping point, not the plate's balance:
+// the 50 W run prints TS 29.6158 and QLOSS 50.008 where the balance solved
+// exactly gives TS 29.6143 (and QLOSS 50), within the solver component's
+// tolerance. The physical expectation is the test above; a copy that must
+// change when the solver improves is written anew from a checked run.
+TEST_F(ExampleTest, ResultFilesAreByteForByteTheEngineOwnEarlierOutput)
 {
     Run();
     EXPECT_EQ(miratest::ReadFile("Out.xls"), Golden("Out.xls"));
@@ -121,6 +130,8 @@ TEST_F(ExampleTest, ResultFilesMatchTheirGoldenCopies)
 TEST_F(ExampleTest, TheOnePerLineFormHoldsTheLastRun)
 {
     Run("OUTFORM, 2 ! the last run, one item per line\n");
+    // The layout against the regression copy; the last run's values are
+    // the 200 W balance.
     EXPECT_EQ(miratest::ReadFile("Out.xls"), Golden("OutOnePerLine.xls"));
 }
 

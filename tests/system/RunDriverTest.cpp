@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -273,6 +274,40 @@ TEST_F(RunDriverTest, AFailingPassAfterPassTwentyWithChangingModelsRestarts)
     Solve();
     const std::vector<std::string> rows = Rows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Error! | Main | can't converge after 20 runs."), rows.end());
+}
+
+// Passes are numbered from 0 in the driver: a failed pass with changing
+// models still goes on at number 20 (the 21st pass made) and restarts from
+// number 21 on. One failing pass on each side of the limit.
+TEST_F(RunDriverTest, TheRestartOfAFailingPassWithChangingModelsBeginsAtPassNumberTwentyOne)
+{
+    for (const int failing : {21, 22}) {
+        SCOPED_TRACE(failing);
+        ScriptedSteps steps;
+        steps.newton = [failing](int pass, double) { return pass == failing ? 2 : 1; };
+        steps.leastSquaresRequest = -2;
+        steps.update = [](int pass) { return pass < 30 ? 1 : 0; };
+        const miratest::ScopedWorkDir dir;
+        ErrLog log;
+        log.SetFile("SysErrLog.htm");
+        log.PrintOn();
+        RunState state;
+        state.Allocate(2);
+        state.runCount = 3;
+        SolveRun(steps, state, log);
+        const std::vector<std::string> rows = systest::RowTexts(dir.Path() / "SysErrLog.htm");
+        const bool restarted =
+            std::find(rows.begin(), rows.end(), "Error! | Main | can't converge after 20 runs.") != rows.end();
+        EXPECT_EQ(restarted, failing == 22);
+        // The failed pass is followed at once by the first guess file, or by
+        // the next pass.
+        const auto at = std::find(steps.calls.begin(), steps.calls.end(), "Pass " + std::to_string(failing));
+        ASSERT_NE(at, steps.calls.end());
+        auto next = at + 1;
+        while (next != steps.calls.end() && *next == "LeastSquares") ++next;
+        ASSERT_NE(next, steps.calls.end());
+        EXPECT_EQ(*next, failing == 22 ? std::string("Guess 0") : "Pass " + std::to_string(failing + 1));
+    }
 }
 
 TEST_F(RunDriverTest, SystemsWithoutUnknownsOrSolvedDirectly)
