@@ -180,7 +180,8 @@ int RunTAVOMIRA(const char* controlFile, int system, int skipRun, int writeOutpu
 
 double TAVOOutputVariable(int system, int component, int recordIndex, int callTag)
 {
-    if (IsSystemNumber(system)) {
+    // What a failed build left in the network is no result.
+    if (IsSystemNumber(system) && System(system).IsBuilt()) {
         NRSys001& net = System(system).GetNetwork();
         if (component >= 0 && component < net.GetComponentCount()) {
             bool ok = false;
