@@ -274,6 +274,15 @@ TEST(ChillerExample, TheBatchSolvesBothWaterTemperaturesIntoOutXls)
     EXPECT_GT(std::stod(rows[1].at("0:P_dis")), std::stod(rows[0].at("0:P_dis")));
     EXPECT_GT(std::stod(rows[1].at("0:Power")), std::stod(rows[0].at("0:Power")));
     EXPECT_LT(std::stod(rows[1].at("7:RESULT")), std::stod(rows[0].at("7:RESULT")));
+    // The figures the README states.
+    auto near = [&](std::size_t run, const char* column, double figure, double tol) {
+        EXPECT_NEAR(std::stod(rows[run].at(column)), figure, tol) << column << " of run " << run;
+    };
+    near(0, "7:RESULT", 4.50, 0.005);
+    near(1, "7:RESULT", 3.81, 0.005);
+    near(0, "8:subc", 15.9, 0.05);
+    near(1, "8:subc", 13.5, 0.05);
+    near(0, "9:supc", 9.7, 0.05);
 }
 
 }  // namespace
