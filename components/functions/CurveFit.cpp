@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <span>
-#include <utility>
 
 #include "components/functions/FunctionSupport.h"
 
 using namespace functions;
 
 namespace {
-
-// Parameters C0 .. C(n-1): unset until a P row gives them.
-void DefineCoefficients(std::span<Parameter> params, int n)
-{
-    for (int i = 0; i < n; ++i)
-        params[static_cast<std::size_t>(i)].Define('d', kNoUnit, "C" + std::to_string(i),
-                                                   "coefficient " + std::to_string(i));
-}
 
 void DefineVariable(SolvVariable& v, char kind, const char* key, const char* description, bool computed)
 {
@@ -32,62 +21,88 @@ bool IsOutputKind(const SolvVariable& d)
     return d.Kind == 'o' || d.Kind == 'O';
 }
 
-// The working copy of the coefficients; the equation is dropped for an
-// output D.
-template <std::size_t N>
-void CopyCoefficients(std::array<double, N>& c, std::span<const Parameter> params)
+}  // namespace
+
+// ---- The shared slots -----------------------------------------------------------
+
+CurveFitComponent::CurveFitComponent(std::span<SolvVariable> variables, std::span<Parameter> parameters,
+                                     int coefficients, int dependent, std::initializer_list<int> independents)
+    : vars_(variables), params_(parameters), c_(static_cast<std::size_t>(coefficients), 0.0),
+      dependent_(dependent), independents_(independents)
 {
-    for (std::size_t i = 0; i < N; ++i) c[i] = params[i].Value;
+    // The records are the derived class's members, not built yet: only
+    // their place is taken here.
+    LetRecords(variables, parameters);
+    SetResidualCount(1);
 }
 
-int GuessDependent(std::initializer_list<const SolvVariable*> inputs, SolvVariable& d, double f)
+void CurveFitComponent::DefineCoefficients()
 {
-    for (const SolvVariable* v : inputs)
-        if (!Known(*v)) return -1;
-    d.SetGuess(f);
+    // Unset until a P row gives them.
+    for (std::size_t i = 0; i < c_.size(); ++i)
+        params_[i].Define('d', kNoUnit, "C" + std::to_string(i), "coefficient " + std::to_string(i));
+}
+
+int CurveFitComponent::LetCoefficients()
+{
+    // Copied once: a later change of a coefficient parameter does not reach f.
+    for (std::size_t i = 0; i < c_.size(); ++i) c_[i] = params_[i].Value;
+    if (IsOutputKind(Dependent())) {
+        SetResidualCount(0);
+        Dependent().SetFixed(true);
+    }
     return 0;
 }
 
-void ClampDependent(SolvVariable& d, double f)
+int CurveFitComponent::SelfGuess()
 {
-    if (!IsOutputKind(d)) return;
-    StoreOutput(d, f > d.Upper ? d.Upper : std::max(d.Lower, f));
+    for (int i : independents_)
+        if (!Known(vars_[static_cast<std::size_t>(i)])) return -1;
+    Dependent().SetGuess(Fit());
+    return 0;
 }
 
-// -1 for D and the slopes of f for the independent variables; the matrix
-// skips what is not solved for.
-void FitPartials(PartialMatrix& m, const SolvVariable& d,
-                 std::initializer_list<std::pair<const SolvVariable*, double>> slopes)
+// Map10Coeff001 computes directly as its two sister classes do: without it
+// a direct calculation would keep a stale Z.
+int CurveFitComponent::Calculate()
 {
-    m.SetPartial(d.CurrentIndex, -1.0);
-    for (const auto& [v, slope] : slopes) m.SetPartial(v->CurrentIndex, slope);
+    if (ReducedMode) refrigerant::SetDirectOutput(Dependent(), Fit());
+    return 0;
+}
+
+int CurveFitComponent::CalcResiduals()
+{
+    if (GetResidualCount() != 0) Residual[0] = Fit() - Dependent().Value;
+    return 0;
+}
+
+int CurveFitComponent::GetPartials(PartialMatrix& m)
+{
+    if (GetResidualCount() == 0) return 0;
+    // The matrix skips what is not solved for.
+    m.SetPartial(Dependent().CurrentIndex, -1.0);
+    const std::vector<double> slopes = Slopes();
+    for (std::size_t k = 0; k < independents_.size(); ++k)
+        m.SetPartial(vars_[static_cast<std::size_t>(independents_[k])].CurrentIndex, slopes[k]);
     m.NextEquation();
+    return 0;
 }
 
-}  // namespace
-
-// The three classes share the slot bodies below; only f and its slopes
-// differ.
-#define MIRA_FIT_COMMON_SLOTS(Class, D)                                                           \
-    int Class::Calculate()                                                                        \
-    {                                                                                             \
-        if (ReducedMode) refrigerant::SetDirectOutput(At(vars_, D), Evaluate());                  \
-        return 0;                                                                                 \
-    }                                                                                             \
-    int Class::CalcResiduals()                                                                    \
-    {                                                                                             \
-        if (GetResidualCount() != 0) Residual[0] = Evaluate() - At(vars_, D).Value;               \
-        return 0;                                                                                 \
-    }
+int CurveFitComponent::ProcessOutputs()
+{
+    SolvVariable& d = Dependent();
+    if (!IsOutputKind(d)) return 0;
+    const double f = Fit();
+    StoreOutput(d, f > d.Upper ? d.Upper : std::max(d.Lower, f));
+    return 0;
+}
 
 // ---- FullBiQuardratic001 --------------------------------------------------------
 
-FullBiQuardratic001::FullBiQuardratic001()
+FullBiQuardratic001::FullBiQuardratic001() : CurveFitComponent(vars_, params_, 9, Z, {X, Y})
 {
     TypeID = kTypeNumber;
-    LetRecords(vars_, params_);
-    SetResidualCount(1);
-    DefineCoefficients(params_, 9);
+    DefineCoefficients();
     DefineVariable(vars_[X], 'g', "X", "Independent variable 1", false);
     DefineVariable(vars_[Y], 'g', "Y", "Independent variable 2", false);
     DefineVariable(vars_[Z], 'r', "Z", "Dependent variable", true);
@@ -95,53 +110,28 @@ FullBiQuardratic001::FullBiQuardratic001()
 
 double FullBiQuardratic001::Evaluate() const
 {
-    const double x = vars_[X].Value, y = vars_[Y].Value;
-    return c_[0] + c_[1] * x + c_[2] * x * x + c_[3] * y + c_[4] * y * y + c_[5] * x * y + c_[6] * x * y * y +
-           c_[7] * x * x * y + c_[8] * x * x * y * y;
+    const double x = Input(X), y = Input(Y);
+    auto c = [this](int i) { return Coefficient(i); };
+    return c(0) + c(1) * x + c(2) * x * x + c(3) * y + c(4) * y * y + c(5) * x * y + c(6) * x * y * y +
+           c(7) * x * x * y + c(8) * x * x * y * y;
 }
 
-int FullBiQuardratic001::LetCoefficients()
+std::vector<double> FullBiQuardratic001::Slopes() const
 {
-    CopyCoefficients(c_, params_);
-    if (IsOutputKind(vars_[Z])) {
-        SetResidualCount(0);
-        vars_[Z].SetFixed(true);
-    }
-    return 0;
-}
-
-int FullBiQuardratic001::SelfGuess() { return GuessDependent({&vars_[X], &vars_[Y]}, vars_[Z], Evaluate()); }
-
-MIRA_FIT_COMMON_SLOTS(FullBiQuardratic001, Z)
-
-int FullBiQuardratic001::GetPartials(PartialMatrix& m)
-{
-    if (GetResidualCount() == 0) return 0;
-    const double x = vars_[X].Value, y = vars_[Y].Value;
-    const double dx = c_[1] + 2.0 * c_[2] * x + c_[5] * y + c_[6] * y * y + 2.0 * c_[7] * x * y +
-                      2.0 * c_[8] * x * y * y;
-    const double dy = c_[3] + 2.0 * c_[4] * y + c_[5] * x + 2.0 * c_[6] * x * y + c_[7] * x * x +
-                      2.0 * c_[8] * x * x * y;
-    FitPartials(m, vars_[Z], {{&vars_[X], dx}, {&vars_[Y], dy}});
-    return 0;
+    const double x = Input(X), y = Input(Y);
+    auto c = [this](int i) { return Coefficient(i); };
+    return {c(1) + 2.0 * c(2) * x + c(5) * y + c(6) * y * y + 2.0 * c(7) * x * y + 2.0 * c(8) * x * y * y,
+            c(3) + 2.0 * c(4) * y + c(5) * x + 2.0 * c(6) * x * y + c(7) * x * x + 2.0 * c(8) * x * x * y};
 }
 
 std::string FullBiQuardratic001::GetTitle() const { return "FUNC\tBI-QUARDRATIC TRANSFER FUNCTION"; }
 
-int FullBiQuardratic001::ProcessOutputs()
-{
-    ClampDependent(vars_[Z], Evaluate());
-    return 0;
-}
-
 // ---- Map10Coeff001 --------------------------------------------------------------
 
-Map10Coeff001::Map10Coeff001()
+Map10Coeff001::Map10Coeff001() : CurveFitComponent(vars_, params_, 10, Z, {X, Y})
 {
     TypeID = kTypeNumber;
-    LetRecords(vars_, params_);
-    SetResidualCount(1);
-    DefineCoefficients(params_, 10);
+    DefineCoefficients();
     params_[A].Define('d', kNoUnit, "A", "adjustment shift");
     params_[B].Define('d', kNoUnit, "B", "adjustment multiplier");
     DefineVariable(vars_[X], 'g', "X", "Independent variable 1", false);
@@ -149,58 +139,32 @@ Map10Coeff001::Map10Coeff001()
     DefineVariable(vars_[Z], 'r', "Z", "Dependent variable", true);
 }
 
+// A and B act at every evaluation, the coefficients as copied at the build.
 double Map10Coeff001::Evaluate() const
 {
-    const double x = vars_[X].Value, y = vars_[Y].Value;
-    const double map = c_[0] + c_[1] * x + c_[2] * x * x + c_[3] * x * x * x + c_[4] * y + c_[5] * y * y +
-                       c_[6] * y * y * y + c_[7] * x * y + c_[8] * x * x * y + c_[9] * x * y * y;
+    const double x = Input(X), y = Input(Y);
+    auto c = [this](int i) { return Coefficient(i); };
+    const double map = c(0) + c(1) * x + c(2) * x * x + c(3) * x * x * x + c(4) * y + c(5) * y * y +
+                       c(6) * y * y * y + c(7) * x * y + c(8) * x * x * y + c(9) * x * y * y;
     return params_[B].Value * map + params_[A].Value;
 }
 
-int Map10Coeff001::LetCoefficients()
+std::vector<double> Map10Coeff001::Slopes() const
 {
-    CopyCoefficients(c_, params_);
-    if (IsOutputKind(vars_[Z])) {
-        SetResidualCount(0);
-        vars_[Z].SetFixed(true);
-    }
-    return 0;
-}
-
-int Map10Coeff001::SelfGuess() { return GuessDependent({&vars_[X], &vars_[Y]}, vars_[Z], Evaluate()); }
-
-// Computed directly as its two sister classes are: without it a direct
-// calculation would keep a stale Z.
-MIRA_FIT_COMMON_SLOTS(Map10Coeff001, Z)
-
-int Map10Coeff001::GetPartials(PartialMatrix& m)
-{
-    if (GetResidualCount() == 0) return 0;
-    const double x = vars_[X].Value, y = vars_[Y].Value, b = params_[B].Value;
-    const double dx = b * (c_[1] + 2.0 * c_[2] * x + 3.0 * c_[3] * x * x + c_[7] * y + 2.0 * c_[8] * x * y +
-                           c_[9] * y * y);
-    const double dy = b * (c_[4] + 2.0 * c_[5] * y + 3.0 * c_[6] * y * y + c_[7] * x + c_[8] * x * x +
-                           2.0 * c_[9] * x * y);
-    FitPartials(m, vars_[Z], {{&vars_[X], dx}, {&vars_[Y], dy}});
-    return 0;
+    const double x = Input(X), y = Input(Y), b = params_[B].Value;
+    auto c = [this](int i) { return Coefficient(i); };
+    return {b * (c(1) + 2.0 * c(2) * x + 3.0 * c(3) * x * x + c(7) * y + 2.0 * c(8) * x * y + c(9) * y * y),
+            b * (c(4) + 2.0 * c(5) * y + 3.0 * c(6) * y * y + c(7) * x + c(8) * x * x + 2.0 * c(9) * x * y)};
 }
 
 std::string Map10Coeff001::GetTitle() const { return "FUNC\tTEN-COEFFICIENT 2-INDEPENDENT-VARIABLE MAP"; }
 
-int Map10Coeff001::ProcessOutputs()
-{
-    ClampDependent(vars_[Z], Evaluate());
-    return 0;
-}
-
 // ---- Poly1D001 ------------------------------------------------------------------
 
-Poly1D001::Poly1D001()
+Poly1D001::Poly1D001() : CurveFitComponent(vars_, params_, 9, Y, {X})
 {
     TypeID = kTypeNumber;
-    LetRecords(vars_, params_);
-    SetResidualCount(1);
-    DefineCoefficients(params_, 9);
+    DefineCoefficients();
     params_[Logic].Define('i', kNoUnit, "Logic",
                           "compared with reference variable; 1: larger than; -1: less than; 0: equal to");
     params_[Logic].IntValue = 1;
@@ -213,48 +177,28 @@ Poly1D001::Poly1D001()
     StoreOutput(vars_[LogicVIOLATION], 0.0);
 }
 
+// The powers through the library's pow, summed in the order of the terms.
 double Poly1D001::Evaluate() const
 {
-    const double x = vars_[X].Value;
-    double f = c_[0] + c_[1] * x;
-    for (int i = 2; i < 9; ++i) f += c_[static_cast<std::size_t>(i)] * std::pow(x, i);
+    const double x = Input(X);
+    double f = Coefficient(0) + Coefficient(1) * x;
+    for (int i = 2; i < 9; ++i) f += Coefficient(i) * std::pow(x, i);
     return f;
 }
 
-double Poly1D001::Slope() const
+std::vector<double> Poly1D001::Slopes() const
 {
-    const double x = vars_[X].Value;
-    double d = c_[1];
-    for (int i = 2; i < 9; ++i) d += i * c_[static_cast<std::size_t>(i)] * std::pow(x, i - 1);
-    return d;
-}
-
-int Poly1D001::LetCoefficients()
-{
-    CopyCoefficients(c_, params_);
-    if (IsOutputKind(vars_[Y])) {
-        SetResidualCount(0);
-        vars_[Y].SetFixed(true);
-    }
-    return 0;
-}
-
-int Poly1D001::SelfGuess() { return GuessDependent({&vars_[X]}, vars_[Y], Evaluate()); }
-
-MIRA_FIT_COMMON_SLOTS(Poly1D001, Y)
-
-int Poly1D001::GetPartials(PartialMatrix& m)
-{
-    if (GetResidualCount() == 0) return 0;
-    FitPartials(m, vars_[Y], {{&vars_[X], Slope()}});
-    return 0;
+    const double x = Input(X);
+    double d = Coefficient(1);
+    for (int i = 2; i < 9; ++i) d += i * Coefficient(i) * std::pow(x, i - 1);
+    return {d};
 }
 
 std::string Poly1D001::GetTitle() const { return "FUNC\t1-D polynormial function"; }
 
 int Poly1D001::ProcessOutputs()
 {
-    ClampDependent(vars_[Y], Evaluate());
+    CurveFitComponent::ProcessOutputs();
     const double r = vars_[REFV].Value, y = vars_[Y].Value;
     const int logic = params_[Logic].IntValue;
     // Written as the comparisons that hold, so that a NaN fails every one.

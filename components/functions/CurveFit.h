@@ -1,7 +1,8 @@
 #pragma once
 // Curve-fit functions: a dependent variable D equals a polynomial f of one
 // or two independent variables whose coefficients are parameters. No units
-// (values pass unchanged), no ports, no fluid.
+// (values pass unchanged), no ports, no fluid. The three classes share
+// their slots through CurveFitComponent (below).
 //   Equation, row 0: f - D (dropped when the system file gives D the kind
 //   'o': D is then computed after every solve and held within its bounds).
 //   Coefficients: parameters C0, C1, ... (d, "coefficient n"), copied at the
@@ -35,78 +36,96 @@
 //   System file: tests/fixtures/components/Poly1D001.sys
 
 #include <array>
+#include <initializer_list>
+#include <span>
+#include <vector>
 
 #include "base/Component001.h"
 
-class FullBiQuardratic001 : public Component001 {
+// The slots the three fits share: the working coefficients, the dropped
+// equation of an output D, the guess, the direct value, the residual, the
+// partials and the clamped output. A fit gives its f and its slopes.
+class CurveFitComponent : public Component001 {
 public:
-    static constexpr int kTypeNumber = 26;
-    enum Var { X = 0, Y = 1, Z = 2 };
-
-    FullBiQuardratic001();
-
     int LetCoefficients() override;
     int SelfGuess() override;
     int Calculate() override;
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
-    std::string GetTitle() const override;
     int ProcessOutputs() override;
 
+protected:
+    // `dependent` is D's record index, `independents` those of x (and y).
+    CurveFitComponent(std::span<SolvVariable> variables, std::span<Parameter> parameters, int coefficients,
+                      int dependent, std::initializer_list<int> independents);
+    // C0 .. C(n-1); the derived constructor calls it once its records exist.
+    void DefineCoefficients();
+    // f, and its slopes by the independent variables in their order.
+    virtual double Fit() const = 0;
+    virtual std::vector<double> Slopes() const = 0;
+    // Working coefficient i.
+    double Coefficient(int i) const { return c_[static_cast<std::size_t>(i)]; }
+    SolvVariable& Dependent() { return vars_[static_cast<std::size_t>(dependent_)]; }
+    double Input(int i) const { return vars_[static_cast<std::size_t>(i)].Value; }
+
+private:
+    std::span<SolvVariable> vars_;
+    std::span<Parameter> params_;
+    std::vector<double> c_;
+    int dependent_;
+    std::vector<int> independents_;
+};
+
+class FullBiQuardratic001 : public CurveFitComponent {
+public:
+    static constexpr int kTypeNumber = 26;
+    enum Var { X = 0, Y = 1, Z = 2 };
+
+    FullBiQuardratic001();
+    std::string GetTitle() const override;
     double Evaluate() const;
 
 private:
+    double Fit() const override { return Evaluate(); }
+    std::vector<double> Slopes() const override;
+
     std::array<SolvVariable, 3> vars_;
     std::array<Parameter, 9> params_;
-    std::array<double, 9> c_{};
 };
 
-class Map10Coeff001 : public Component001 {
+class Map10Coeff001 : public CurveFitComponent {
 public:
     static constexpr int kTypeNumber = 83;
     enum Var { X = 0, Y = 1, Z = 2 };
     enum Param { A = 10, B = 11 };
 
     Map10Coeff001();
-
-    int LetCoefficients() override;
-    int SelfGuess() override;
-    int Calculate() override;
-    int GetPartials(PartialMatrix& partials) override;
-    int CalcResiduals() override;
     std::string GetTitle() const override;
-    int ProcessOutputs() override;
-
     double Evaluate() const;
 
 private:
+    double Fit() const override { return Evaluate(); }
+    std::vector<double> Slopes() const override;
+
     std::array<SolvVariable, 3> vars_;
     std::array<Parameter, 12> params_;
-    std::array<double, 10> c_{};
 };
 
-class Poly1D001 : public Component001 {
+class Poly1D001 : public CurveFitComponent {
 public:
     static constexpr int kTypeNumber = 30;
     enum Var { X = 0, Y = 1, REFV = 2, LogicVIOLATION = 3 };
     enum Param { Logic = 9 };
 
     Poly1D001();
-
-    int LetCoefficients() override;
-    int SelfGuess() override;
-    int Calculate() override;
-    int GetPartials(PartialMatrix& partials) override;
-    int CalcResiduals() override;
     std::string GetTitle() const override;
     int ProcessOutputs() override;
-
     double Evaluate() const;
 
 private:
-    double Slope() const;
+    double Fit() const override { return Evaluate(); }
+    std::vector<double> Slopes() const override;
 
     std::array<SolvVariable, 4> vars_;
     std::array<Parameter, 10> params_;
-    std::array<double, 9> c_{};
 };

@@ -68,34 +68,6 @@ int GaugeOffset(const Parameter& gauge)
     return gauge.IntValue == 1 ? 1 : 0;
 }
 
-// The subcooling and superheat probes: one relation, two keys.
-void DefineSupSubProbe(std::span<SolvVariable> vars, const char* key, const char* description, double upper)
-{
-    const VarRow rows[] = {
-        {'r', kPsia, "P", "pressure [psia]", 0.0, 1e20},
-        {'r', kBtuPerLb, "H", "enthalpy [Btu/lb]"},
-        {'g', kRankine, key, description, -1.0, upper},
-    };
-    DefineVars(vars, 0, rows);
-}
-
-double SupSubResidual(EnglishFluid fluid, std::span<const SolvVariable> vars)
-{
-    return fluid.SupSub(vars[0].Value, vars[1].Value) - vars[2].Value;
-}
-
-void SupSubPartials(EnglishFluid fluid, std::span<const SolvVariable> vars, PartialMatrix& m)
-{
-    const double p = vars[0].Value, h = vars[1].Value;
-    const double e = fluid.SupSub(p, h);
-    const double f = fluid.SupSub(p + 0.1, h);
-    const double d = fluid.SupSub(p, h + 0.1);
-    m.SetPartial(vars[2].CurrentIndex, -1.0);
-    m.SetPartial(vars[0].CurrentIndex, (f - e) / 0.1);
-    m.SetPartial(vars[1].CurrentIndex, (d - e) / 0.1);
-    m.NextEquation();
-}
-
 // The enthalpy of a saturated state of quality -value (value -1 .. 0), else
 // the single-phase enthalpy `beyond` gives for value > 0; 0 below -1.
 template <class Beyond>
@@ -108,80 +80,71 @@ double SupSubEnthalpy(EnglishFluid fluid, double P, double value, Beyond beyond)
 
 }  // namespace
 
-// ---- PHtoSUBCOOLING001 ----------------------------------------------------------
+// ---- PHtoSUBCOOLING001 and PHtoSuperheat001 --------------------------------------
 
-PHtoSUBCOOLING001::PHtoSUBCOOLING001()
+PHSupSubProbe::PHSupSubProbe(int type, const char* key, const char* description, double upper)
 {
-    TypeID = kTypeNumber;
+    TypeID = type;
     LetRecords(vars_, {});
     SetResidualCount(1);
     NeverReduced = true;
-    DefineSupSubProbe(vars_, "subc",
-                      "subcooling degree; positive in the subcooled region, minus the quality inside the "
-                      "two-phase region [R]",
-                      1000.0);
+    const VarRow rows[] = {
+        {'r', kPsia, "P", "pressure [psia]", 0.0, 1e20},
+        {'r', kBtuPerLb, "H", "enthalpy [Btu/lb]"},
+        {'g', kRankine, key, description, -1.0, upper},
+    };
+    DefineVars(vars_, 0, rows);
 }
 
-int PHtoSUBCOOLING001::SelfGuess()
+int PHSupSubProbe::SelfGuess()
 {
     vars_[S].SetGuess(10.0);
     return 0;
 }
 
-int PHtoSUBCOOLING001::CalcResiduals()
+int PHSupSubProbe::CalcResiduals()
 {
-    Residual[0] = SupSubResidual({FluidObject0, SubstanceName0}, vars_);
+    Residual[0] = Fluid().SupSub(vars_[P].Value, vars_[H].Value) - vars_[S].Value;
     return 0;
 }
 
-int PHtoSUBCOOLING001::GetPartials(PartialMatrix& m)
+int PHSupSubProbe::GetPartials(PartialMatrix& m)
 {
-    SupSubPartials({FluidObject0, SubstanceName0}, vars_, m);
+    EnglishFluid fluid = Fluid();
+    const double p = vars_[P].Value, h = vars_[H].Value;
+    const double e = fluid.SupSub(p, h);
+    const double f = fluid.SupSub(p + 0.1, h);
+    const double d = fluid.SupSub(p, h + 0.1);
+    m.SetPartial(vars_[S].CurrentIndex, -1.0);
+    m.SetPartial(vars_[P].CurrentIndex, (f - e) / 0.1);
+    m.SetPartial(vars_[H].CurrentIndex, (d - e) / 0.1);
+    m.NextEquation();
     return 0;
+}
+
+PHtoSUBCOOLING001::PHtoSUBCOOLING001()
+    : PHSupSubProbe(kTypeNumber, "subc",
+                    "subcooling degree; positive in the subcooled region, minus the quality inside the two-phase "
+                    "region [R]",
+                    1000.0)
+{
 }
 
 std::string PHtoSUBCOOLING001::GetTitle() const { return "PROPERTY\tP-H TO SUBCOOLING IN [F]"; }
 
 double PHtoSUBCOOLING001::PSubtoH(double P, double subcooling)
 {
-    EnglishFluid fluid(FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Fluid();
     return SupSubEnthalpy(fluid, P, subcooling, [&] { return fluid.Hliq(P, fluid.Tbubble(P) - subcooling); });
 }
 
-// ---- PHtoSuperheat001 -----------------------------------------------------------
-
-PHtoSuperheat001::PHtoSuperheat001()
-{
-    TypeID = kTypeNumber;
-    LetRecords(vars_, {});
-    SetResidualCount(1);
-    NeverReduced = true;
-    DefineSupSubProbe(vars_, "supc", "superheat degree [R]", 1e20);
-}
-
-int PHtoSuperheat001::SelfGuess()
-{
-    vars_[S].SetGuess(10.0);
-    return 0;
-}
-
-int PHtoSuperheat001::CalcResiduals()
-{
-    Residual[0] = SupSubResidual({FluidObject0, SubstanceName0}, vars_);
-    return 0;
-}
-
-int PHtoSuperheat001::GetPartials(PartialMatrix& m)
-{
-    SupSubPartials({FluidObject0, SubstanceName0}, vars_, m);
-    return 0;
-}
+PHtoSuperheat001::PHtoSuperheat001() : PHSupSubProbe(kTypeNumber, "supc", "superheat degree [R]", 1e20) {}
 
 std::string PHtoSuperheat001::GetTitle() const { return "PROPERTY\tP-H TO SUPERHEAT IN [F]"; }
 
 double PHtoSuperheat001::PSuptoH(double P, double superheat)
 {
-    EnglishFluid fluid(FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Fluid();
     return SupSubEnthalpy(fluid, P, superheat, [&] {
         const double T = fluid.Tdew(P) + superheat;
         return fluid.Hvap(P, T, fluid.Vpt(P, T));

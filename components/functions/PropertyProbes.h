@@ -18,7 +18,8 @@
 //   System file: tests/fixtures/components/PHtoSUBCOOLING001.sys
 //
 // PHtoSuperheat001 (type 5), "PROPERTY\tP-H TO SUPERHEAT IN [F]": the same
-// relation with 2 supc [R] (g, -1 .. 1e20); PSuptoH(P, superheat).
+// relation (both share PHSupSubProbe) with 2 supc [R] (g, -1 .. 1e20);
+// PSuptoH(P, superheat).
 //   System file: tests/fixtures/components/PHtoSuperheat001.sys
 //
 // PHtoTX001 (type 43), "PROPERTY\tP-H TO TEMPERATURE AND QUALITY":
@@ -78,40 +79,41 @@
 #include "base/Component001.h"
 #include "components/refrigerant/EnglishFluid.h"
 
-class PHtoSUBCOOLING001 : public Component001 {
+// The relation the subcooling and superheat probes share; they differ in
+// the key, the bounds and the title.
+class PHSupSubProbe : public Component001 {
 public:
-    static constexpr int kTypeNumber = 4;
     enum Var { P = 0, H = 1, S = 2 };
-
-    PHtoSUBCOOLING001();
 
     int SelfGuess() override;
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
-    std::string GetTitle() const override;
 
-    double PSubtoH(double P, double subcooling);
+protected:
+    PHSupSubProbe(int type, const char* key, const char* description, double upper);
+    refrigerant::EnglishFluid Fluid() { return {FluidObject0, SubstanceName0}; }
 
-private:
     std::array<SolvVariable, 3> vars_;
 };
 
-class PHtoSuperheat001 : public Component001 {
+class PHtoSUBCOOLING001 : public PHSupSubProbe {
+public:
+    static constexpr int kTypeNumber = 4;
+
+    PHtoSUBCOOLING001();
+    std::string GetTitle() const override;
+
+    double PSubtoH(double P, double subcooling);
+};
+
+class PHtoSuperheat001 : public PHSupSubProbe {
 public:
     static constexpr int kTypeNumber = 5;
-    enum Var { P = 0, H = 1, S = 2 };
 
     PHtoSuperheat001();
-
-    int SelfGuess() override;
-    int GetPartials(PartialMatrix& partials) override;
-    int CalcResiduals() override;
     std::string GetTitle() const override;
 
     double PSuptoH(double P, double superheat);
-
-private:
-    std::array<SolvVariable, 3> vars_;
 };
 
 class PHtoTX001 : public Component001 {

@@ -234,50 +234,24 @@ TEST(ThermalResistance, ConvectiveResistanceOfTenSquareFeetAtFive)
 // A divisor of 0 leaves the variable without a guess instead of an infinite one.
 TEST(ThermalResistance, ZeroDivisorsGuessNothing)
 {
+    using R = ThermalResistance001;
     struct Case {
         const char* Name;
-        std::function<std::unique_ptr<Component001>()> Make;
+        bool Convective;
+        std::vector<std::pair<int, double>> Givens;
         int Unguessed;
     };
     const Case cases[] = {
-        {"R 0",
-         [] {
-             auto r = std::make_unique<ThermalResistance001>();
-             Given(*r, ThermalResistance001::RESISTANCE, 0.0);
-             Given(*r, ThermalResistance001::Th, 100.0);
-             Given(*r, ThermalResistance001::Tl, 80.0);
-             return std::unique_ptr<Component001>(std::move(r));
-         },
-         ThermalResistance001::Q},
-        {"Q 0",
-         [] {
-             auto r = std::make_unique<ThermalResistance001>();
-             Given(*r, ThermalResistance001::Q, 0.0);
-             Given(*r, ThermalResistance001::Th, 100.0);
-             Given(*r, ThermalResistance001::Tl, 80.0);
-             return std::unique_ptr<Component001>(std::move(r));
-         },
-         ThermalResistance001::RESISTANCE},
-        {"U A 0",
-         [] {
-             auto r = std::make_unique<ConvResist001>();
-             Given(*r, ThermalResistance001::A, 10.0);
-             Given(*r, ThermalResistance001::U, 0.0);
-             return std::unique_ptr<Component001>(std::move(r));
-         },
-         ThermalResistance001::RESISTANCE},
-        {"A R 0",
-         [] {
-             auto r = std::make_unique<ConvResist001>();
-             Given(*r, ThermalResistance001::A, 10.0);
-             Given(*r, ThermalResistance001::RESISTANCE, 0.0);
-             return std::unique_ptr<Component001>(std::move(r));
-         },
-         ThermalResistance001::U},
+        {"R 0", false, {{R::RESISTANCE, 0.0}, {R::Th, 100.0}, {R::Tl, 80.0}}, R::Q},
+        {"Q 0", false, {{R::Q, 0.0}, {R::Th, 100.0}, {R::Tl, 80.0}}, R::RESISTANCE},
+        {"U A 0", true, {{R::A, 10.0}, {R::U, 0.0}}, R::RESISTANCE},
+        {"A R 0", true, {{R::A, 10.0}, {R::RESISTANCE, 0.0}}, R::U},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        std::unique_ptr<Component001> r = c.Make();
+        std::unique_ptr<Component001> r =
+            c.Convective ? std::unique_ptr<Component001>(new ConvResist001) : std::make_unique<ThermalResistance001>();
+        for (const auto& [i, x] : c.Givens) Given(*r, i, x);
         EXPECT_EQ(r->SelfGuess(), 0);
         EXPECT_FALSE(Var(*r, c.Unguessed).Initialized);
         EXPECT_TRUE(std::isfinite(Var(*r, c.Unguessed).Value));
@@ -529,6 +503,9 @@ TEST(CurveFits, AnUnsetCoefficientEntersAsItsUnsetValue)
 {
     // C0 = 1 and C1 = 2 given, C2 .. C8 never set: x = 1 adds 7 times -99999.
     Poly1D001 p;
+    EXPECT_EQ(Par(p, 3).Key, "C3");
+    EXPECT_EQ(Par(p, 3).Description, "coefficient 3");
+    EXPECT_DOUBLE_EQ(Par(p, 3).Value, Parameter::kUnsetDouble);
     SetParameter(p, 0, 1.0);
     SetParameter(p, 1, 2.0);
     Var(p, Poly1D001::X).Value = 1.0;
