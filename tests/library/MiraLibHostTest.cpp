@@ -465,7 +465,15 @@ TEST_F(MiraLibSystems, TheOutputFileIsWrittenOnceAndSkipRunRefusesTheRun)
     ASSERT_EQ(run("wall.dat", 0, 0, 1), 0);
     EXPECT_NEAR(output(0, 0, 1, 0), 7000.0, 1e-6);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Out.xls")) << "written once only";
-    input("wall.dat", -1, 0, 0, 0, 0, 0.0, 0, 1);
+}
+
+// The library writes no subset files, whatever the system file's O rows ask.
+TEST_F(MiraLibSystems, NoSubsetFile)
+{
+    WriteSystem(std::string(kWall) + "O\t0\t0\t1\t0\t!\tsubset file: the heat rate\n");
+    ASSERT_EQ(run("wall.dat", 0, 0, 1), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Out.xls"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "OutSubset.xls"));
 }
 
 // A system file that fails after its first component, then mended: the
