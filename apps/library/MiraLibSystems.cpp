@@ -86,7 +86,13 @@ int InitializeSystem(const char* controlFile, int n, bool allocate)
         system.GetNetwork().SetInstallFolder(installFolder);
         system.GetNetwork().SetRunToken(&SharedRunToken);
         ErrLog& log = system.GetLog();
-        if (!log.IsEnabled()) log.SetFile("SysErrLog" + std::to_string(n) + ".htm");
+        if (!log.IsEnabled()) {
+            // Built by appending: GCC 12's -Wrestrict misreads "text" + string.
+            std::string name = "SysErrLog";
+            name += std::to_string(n);
+            name += ".htm";
+            log.SetFile(name);
+        }
         if (LogSwitch == 1) log.PrintOn();
         if (system.GetSystemCtrl(HostText(controlFile)) != 0) {
             code = -1;

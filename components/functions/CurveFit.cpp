@@ -39,8 +39,13 @@ CurveFitComponent::CurveFitComponent(std::span<SolvVariable> variables, std::spa
 void CurveFitComponent::DefineCoefficients()
 {
     // Unset until a P row gives them.
-    for (std::size_t i = 0; i < c_.size(); ++i)
-        params_[i].Define('d', kNoUnit, "C" + std::to_string(i), "coefficient " + std::to_string(i));
+    for (std::size_t i = 0; i < c_.size(); ++i) {
+        // Built by appending: GCC 12's -Wrestrict misreads "text" + string.
+        std::string key = "C", description = "coefficient ";
+        key += std::to_string(i);
+        description += std::to_string(i);
+        params_[i].Define('d', kNoUnit, key, description);
+    }
 }
 
 int CurveFitComponent::LetCoefficients()

@@ -41,7 +41,11 @@ inline void StoreOutput(SolvVariable& v, double x)
 // How a failure row names a component: its index and the name of its C row.
 inline std::string ComponentLabel(const Component001& c)
 {
-    return "component " + std::to_string(c.GetComponentIndex()) + " (" + c.GetName() + ")";
+    // Built by appending: GCC 12's -Wrestrict misreads "text" + string.
+    std::string label = "component ";
+    label += std::to_string(c.GetComponentIndex());
+    label += " (" + c.GetName() + ")";
+    return label;
 }
 
 }  // namespace functions

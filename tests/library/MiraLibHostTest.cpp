@@ -399,6 +399,21 @@ TEST_F(MiraLibSystems, WithoutTheSwitchTheLogsHoldNoRows)
     EXPECT_EQ(miratest::ReadFile(dir.Path() / "HXErrLog.htm").find("-Input"), std::string::npos);
 }
 
+// Switched on after the library's log was named: that log stays quiet,
+// the logs of systems prepared from then on print.
+TEST_F(MiraLibSystems, ALateSwitchReachesOnlyTheSystemsPreparedAfterIt)
+{
+    EXPECT_DOUBLE_EQ(In(0, 0, 1, 1, 3.0), -1.0);  // names both logs, rows off
+    EXPECT_DOUBLE_EQ(input("wall.dat", -1, 0, 0, 0, 0, 0.0, 0, 1), 0.0);
+    EXPECT_DOUBLE_EQ(In(1, 0, 1, 1, 3.0), -1.0);
+    EXPECT_DOUBLE_EQ(In(0, 0, 1, 1, 4.0), -1.0);
+    const std::string hx = Unloaded("HXErrLog.htm");
+    EXPECT_EQ(hx.find("-Input"), std::string::npos);
+    EXPECT_NE(miratest::ReadFile(dir.Path() / "SysErrLog1.htm").find("wrong ID"), std::string::npos);
+    // System 0 was prepared before the switch and is not prepared again.
+    EXPECT_EQ(miratest::ReadFile(dir.Path() / "SysErrLog0.htm").find("wrong ID"), std::string::npos);
+}
+
 TEST_F(MiraLibSystems, SystemNumbersOutsideTheTable)
 {
     input("wall.dat", -1, 0, 0, 0, 0, 0.0, 0, 1);
