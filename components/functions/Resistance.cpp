@@ -57,6 +57,16 @@ int ThermalResistance001::GetPartials(PartialMatrix& partials)
 
 std::string ThermalResistance001::GetTitle() const { return "thermal resistance"; }
 
+int ThermalResistance001::ProcessOutputs()
+{
+    // Heat that flows up the temperature difference by itself generates
+    // negative entropy: no wall does that.
+    if (V(Q).Value * (V(Th).Value - V(Tl).Value) < 0.0)
+        GetLog().RaiseWarning("ThermalResistance001::ProcessOutputs",
+                              ComponentLabel(*this) + ": heat flows from Tl to Th (a negative resistance)");
+    return 0;
+}
+
 // ---- ConvResist001 ------------------------------------------------------------
 
 ConvResist001::ConvResist001()

@@ -11,6 +11,8 @@
 //     0 RESISTANCE [F per Btu/h], 1 Q [Btu/h] (kind 'g'), 2 Th [F], 3 Tl [F].
 //   SelfGuess: Q = (Th - Tl)/RESISTANCE, else RESISTANCE = (Th - Tl)/Q; a
 //   divisor of 0 guesses nothing.
+//   After a solve: a warning row when heat flows from the low to the high
+//   temperature (Q (Th - Tl) < 0, a negative resistance), for all three.
 //   System file: tests/fixtures/components/ThermalResistance001.sys
 //
 // ConvResist001 (type 66), "convective thermal resistance": the base's row
@@ -53,6 +55,7 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    int ProcessOutputs() override;
 
 protected:
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }

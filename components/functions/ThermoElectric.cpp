@@ -155,3 +155,17 @@ int ThermalElectric001::GetPartials(PartialMatrix& m)
 }
 
 std::string ThermalElectric001::GetTitle() const { return "thermal electric element"; }
+
+int ThermalElectric001::ProcessOutputs()
+{
+    // The entropy the module gives the hot side must at least match what it
+    // takes from the cold side (Joule heat and conduction only add to it).
+    const double th = X(Thigh), tl = X(Tlow);
+    if (!(th > 0.0) || !(tl > 0.0)) return 0;
+    const double generated = X(Qhigh) / th - X(Qlow) / tl;
+    const double scale = std::fabs(X(Qhigh) / th) + std::fabs(X(Qlow) / tl);
+    if (generated < -1e-9 * scale)
+        GetLog().RaiseWarning("ThermalElectric001::ProcessOutputs",
+                              ComponentLabel(*this) + ": the module destroys entropy (Qhigh/Thigh below Qlow/Tlow)");
+    return 0;
+}

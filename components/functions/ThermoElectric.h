@@ -25,6 +25,8 @@
 //   THICK 0.005, AREA 1, NUMELEM 100, TFlow 80, TFhigh 95, the two K
 //   temperatures, then the heat rates and power of one element and
 //   VOLTAGE = Power/I (no guess at I = 0).
+//   After a solve: a warning row when the module would destroy entropy,
+//   Qhigh/Th < Qlow/Tl (only material properties below 0 make it so).
 //   System file: tests/fixtures/components/ThermalElectric001.sys
 
 #include <array>
@@ -47,6 +49,7 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    int ProcessOutputs() override;
 
     // F to K as this component converts.
     static double Kelvin(double fahrenheit) { return (fahrenheit - 32.0) / 1.8 + kZeroCelsius; }

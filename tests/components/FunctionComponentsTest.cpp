@@ -400,6 +400,50 @@ TEST(ThermalElectric, LargestTemperatureDifferenceIsHalfZTlSquared)
     EXPECT_NEAR(Var(t, E::Thigh).Value - Var(t, E::Tlow).Value, 0.5 * z * tl * tl, 1e-9);
 }
 
+// Second law: heat by itself only flows down the temperature difference,
+// and a module makes entropy. Sound states write no row, the others a warning.
+TEST(SecondLaw, ResistancesAndModulesWarnWhenTheyWouldDestroyEntropy)
+{
+    using R = ThermalResistance001;
+    using E = ThermalElectric001;
+    struct Case {
+        const char* Name;
+        double Resistance, Q, Rho;
+        bool Warns;
+    };
+    miratest::ScopedWorkDir dir;
+    for (const Case& c : {Case{"sound", 0.01, 2000.0, 1e-5, false}, Case{"backwards", -0.01, -2000.0, -1e-5, true}}) {
+        SCOPED_TRACE(c.Name);
+        ErrLog log;
+        ConvResist001 r;
+        r.SetErrLog(&log);
+        for (auto [i, x] : {std::pair{R::RESISTANCE, c.Resistance}, {R::Q, c.Q}, {R::Th, 100.0}, {R::Tl, 80.0}})
+            Given(r, i, x);
+        ASSERT_EQ(r.ProcessOutputs(), 0);
+        EXPECT_EQ(log.GetText().empty(), true);  // warnings set no error text
+        ThermalElectric001 t;
+        t.SetErrLog(&log);
+        Module(t, 2.0);
+        Given(t, E::RHO, c.Rho);
+        Given(t, E::TFhigh, 95.0);
+        ASSERT_EQ(t.SelfGuess(), 0);
+        ComponentHarness h(t);
+        ASSERT_TRUE(h.Free(FreeOf(t)));
+        ASSERT_TRUE(h.Solve());
+        ASSERT_EQ(t.ProcessOutputs(), 0);
+        EXPECT_EQ(log.ErrFlag, 0);
+        // The rows themselves are in the log's file.
+        log.SetFile("log.htm");
+        log.PrintOn();
+        r.ProcessOutputs();
+        t.ProcessOutputs();
+        log.Close();
+        const std::string text = miratest::ReadFile("log.htm");
+        EXPECT_EQ(text.find("ThermalResistance001::ProcessOutputs") != std::string::npos, c.Warns);
+        EXPECT_EQ(text.find("ThermalElectric001::ProcessOutputs") != std::string::npos, c.Warns);
+    }
+}
+
 // ---- Curve fits ----------------------------------------------------------------
 
 struct FitCase {
