@@ -11,7 +11,11 @@
 #include "components/control/Dummy.h"
 #include "components/control/Equation.h"
 #include "components/control/Solver1D.h"
+#include "components/functions/CurveFit.h"
+#include "components/functions/PropertyProbes.h"
+#include "components/functions/Resistance.h"
 #include "components/functions/TableReaders.h"
+#include "components/functions/ThermoElectric.h"
 #include "components/hx/ENTU.h"
 #include "components/hx/EffectHX.h"
 #include "components/hx/EffectivenessHX.h"
@@ -63,11 +67,11 @@ constexpr ComponentTypeEntry kTypes[] = {
     {1, "Compressor001", &Make<Compressor001>},
     {2, "Fan001", nullptr},
     {3, "FTCoil003", &Make<FTCoil003>},
-    {4, "PHtoSUBCOOLING001", nullptr},
-    {5, "PHtoSuperheat001", nullptr},
+    {4, "PHtoSUBCOOLING001", &Make<PHtoSUBCOOLING001>},
+    {5, "PHtoSuperheat001", &Make<PHtoSuperheat001>},
     {6, "Splitter001", &Make<Splitter001>},
     {7, "Merger001", &Make<Merger001>},
-    {8, "PtoTdew001", nullptr},
+    {8, "PtoTdew001", &Make<PtoTdew001>},
     {9, "CompInjection002", &Make<CompInjection002>},
     {10, "FlashTank001", &Make<FlashTank001>},
     {11, "EffectivenessHX001", &Make<EffectivenessHX001>},
@@ -81,11 +85,11 @@ constexpr ComponentTypeEntry kTypes[] = {
     {20, "DessicantWheel001", nullptr},
     {24, "Ejector001", &Make<Ejector001>},
     {25, "EffectivenessHX003", &Make<EffectivenessHX003>},
-    {26, "FullBiQuardratic001", nullptr},
+    {26, "FullBiQuardratic001", &Make<FullBiQuardratic001>},
     {27, "TorqueToPow001", &Make<TorqueToPow001>},
     {28, "SprayEnhanceHa001", &Make<SprayEnhanceHa001>},
     {29, "BPHE001", &Make<BPHE001>},
-    {30, "Poly1D001", nullptr},
+    {30, "Poly1D001", &Make<Poly1D001>},
     {31, "LineLoss002", &Make<LineLoss002>},
     {32, "SubmergedHX001", &Make<SubmergedHX001>},
     {33, "ShortTube001", &Make<ShortTube001>},
@@ -98,7 +102,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {40, "CompressorEffic001", &Make<CompressorEffic001>},
     {41, "CompressorEffic002", &Make<CompressorEffic002>},
     {42, "MHXCoil004", &Make<MHXCoil004>},
-    {43, "PHtoTX001", nullptr},
+    {43, "PHtoTX001", &Make<PHtoTX001>},
     {44, "VurelVSComp001", &Make<VurelVSComp001>},
     {45, "Accumulator001", &Make<Accumulator001>},
     {46, "Accumulator002", &Make<Accumulator002>},
@@ -119,10 +123,10 @@ constexpr ComponentTypeEntry kTypes[] = {
     {61, "AdsorpGenerator001", nullptr},
     {62, "EnergyWheel001", nullptr},
     {63, "SensibleWheel001", nullptr},
-    {64, "ThermalElectric001", nullptr},
-    {65, "ThermalResistance001", nullptr},
-    {66, "ConvResist001", nullptr},
-    {67, "CondResist001", nullptr},
+    {64, "ThermalElectric001", &Make<ThermalElectric001>},
+    {65, "ThermalResistance001", &Make<ThermalResistance001>},
+    {66, "ConvResist001", &Make<ConvResist001>},
+    {67, "CondResist001", &Make<CondResist001>},
     {68, "WrapTankCoil001", &Make<WrapTankCoil001>},
     {69, "WrapTankCoil002", &Make<WrapTankCoil002>},
     {70, "TwoRegionTank001", nullptr},
@@ -138,7 +142,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {80, "Fan003", nullptr},
     {81, "Fan004", nullptr},
     {82, "Cabinet001", nullptr},
-    {83, "Map10Coeff001", nullptr},
+    {83, "Map10Coeff001", &Make<Map10Coeff001>},
     {84, "LineLoss005", &Make<LineLoss005>},
     {85, "Accumulator004", &Make<Accumulator004>},
     {86, "EffectivenessHX004", &Make<EffectivenessHX004>},
@@ -147,12 +151,12 @@ constexpr ComponentTypeEntry kTypes[] = {
     {89, "Skycool001", nullptr},
     {90, "Comp20Map001", &Make<Comp20Map001>},
     {91, "WrapTankMHX001", &Make<WrapTankMHX001>},
-    {92, "PTCH001", nullptr},
+    {92, "PTCH001", &Make<PTCH001>},
     {93, "FanEff001", nullptr},
     {94, "FanEffMap001", nullptr},
     {95, "CompInjection004", &Make<CompInjection004>},
     {96, "CompInjection005", &Make<CompInjection005>},
-    {97, "PTSup001", nullptr},
+    {97, "PTSup001", &Make<PTSup001>},
     {98, "Fan005", nullptr},
     {99, "CapacityCal002", nullptr},
     {100, "CompressorEffic003", &Make<CompressorEffic003>},

@@ -1,4 +1,28 @@
-/* MiraLib: fluid properties for host programs.
+/* MiraLib: the engine's systems and its fluid properties for host programs.
+ *
+ * Systems: up to 20 systems, numbered 0 to 19, each built from its own
+ * control file by the first call that needs it and kept until the library
+ * is unloaded. Components are addressed by their index in the system file
+ * (the order of its C rows, from 0), records by the indices of its P rows
+ * (parameters) and V rows (solving variables); values are in each record's
+ * internal unit. Each system writes its log "SysErrLog<n>.htm" and the
+ * library "./HXErrLog.htm"; their rows are printed once a call has passed
+ * logSwitch 1 (a first call with system -1 does only that).
+ *
+ *   TAVOInputVariable  sets a parameter (recordKind 1) or a given solving
+ *                      variable (any other kind; a free one is left alone);
+ *                      allocate 1 also prepares the solving space. 0.0, or
+ *                      the failure code (-1.0 or the preparation's code).
+ *   RunTAVOMIRA        runs the system's batch (skipRun non-zero: not run,
+ *                      -1); writeOutputList 1 writes the output file of the
+ *                      control file, once per system. 0 or a failure code.
+ *   TAVOOutputVariable the value of a solving variable; -999999999.0 on
+ *                      failure.
+ *
+ * callTag is printed in a failure row and used nowhere else. A failure adds
+ * one row to "./HXErrLog.htm" naming the call and its arguments.
+ *
+ * Fluid properties:
  *
  * Units: T [K], P [Pa], h [J/kg], s [J/kg K], concentrations as mass
  * fractions; a saturation temperature (property code 0) comes back in K and a
@@ -31,6 +55,12 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Systems. */
+MIRALIB_API double TAVOInputVariable(const char* controlFile, int system, int component, int recordKind,
+                                     int recordIndex, int callTag, double value, int allocate, int logSwitch);
+MIRALIB_API int RunTAVOMIRA(const char* controlFile, int system, int skipRun, int writeOutputList);
+MIRALIB_API double TAVOOutputVariable(int system, int component, int recordIndex, int callTag);
 
 /* Refrigerant by code. */
 MIRALIB_API double PropertyTXPCth(int code, int prop, double T, double X, double P, double concentration, int mode);

@@ -1,7 +1,7 @@
 #pragma once
 // Property calls on one fluid object in the English units of the
 // refrigerant components (F, psia, Btu/lb, ft3/lb), at the fluid's own
-// concentration.
+// concentration unless one is given.
 
 #include <string>
 
@@ -17,31 +17,45 @@ public:
     static constexpr double kOwnConcentration = -1.0;
 
     // `fluid` must not be null; `name` must outlive the object.
-    EnglishFluid(RefrPropBase001* fluid, const std::string& name) : f_(*fluid), name_(name) {}
+    EnglishFluid(RefrPropBase001* fluid, const std::string& name, double concentration = kOwnConcentration)
+        : f_(*fluid), name_(name), c_(concentration)
+    {
+    }
     EnglishFluid(RefrPropBase001& fluid, const std::string& name) : f_(fluid), name_(name) {}
 
-    double Tdew(double P) { return f_.PXtoT(name_, P, 1.0, kUnits, kOwnConcentration, 0); }
-    double Tbubble(double P) { return f_.PXtoT(name_, P, 0.0, kUnits, kOwnConcentration, 0); }
-    double Psat(double T) { return f_.TXtoP(name_, T, 1.0, kUnits, kOwnConcentration, 0); }
-    double Hx(double P, double x) { return f_.PXtoH(name_, P, x, kUnits, kOwnConcentration, 0); }
-    double SupSub(double P, double h) { return f_.PHtoSupSub(name_, P, h, kUnits, kOwnConcentration, 0); }
-    double SupSubToH(double P, double v) { return f_.PSupSubtoH(name_, P, v, kUnits, kOwnConcentration, 0); }
-    double Vph(double P, double h) { return f_.PHtoV(name_, P, h, kUnits, kOwnConcentration, 0); }
-    double Vpt(double P, double T) { return f_.PTtoV(name_, P, T, kUnits, kOwnConcentration, 0); }
-    double Tph(double P, double h) { return f_.PHtoT(name_, P, h, kUnits, kOwnConcentration, 0); }
-    double Hvap(double P, double T) { return f_.PTtoHvap(name_, P, T, 0.0, kUnits, kOwnConcentration, 0); }
-    double Hliq(double P, double T) { return f_.PTtoHliq(name_, P, T, kUnits, kOwnConcentration, 0); }
-    double Hps(double P, double s) { return f_.PStoH(name_, P, s, kUnits, kOwnConcentration, 0); }
-    double S(double P, double h)
+    double Tdew(double P) { return Tx(P, 1.0); }
+    double Tbubble(double P) { return Tx(P, 0.0); }
+    double Tx(double P, double x) { return f_.PXtoT(name_, P, x, kUnits, c_, 0); }
+    double Psat(double T) { return Px(T, 1.0); }
+    double Px(double T, double x) { return f_.TXtoP(name_, T, x, kUnits, c_, 0); }
+    double Hx(double P, double x) { return f_.PXtoH(name_, P, x, kUnits, c_, 0); }
+    double SupSub(double P, double h) { return f_.PHtoSupSub(name_, P, h, kUnits, c_, 0); }
+    double SupSubToH(double P, double v) { return f_.PSupSubtoH(name_, P, v, kUnits, c_, 0); }
+    double Vph(double P, double h) { return f_.PHtoV(name_, P, h, kUnits, c_, 0); }
+    double Vpt(double P, double T) { return f_.PTtoV(name_, P, T, kUnits, c_, 0); }
+    double Tph(double P, double h) { return f_.PHtoT(name_, P, h, kUnits, c_, 0); }
+    // `v` is a specific-volume guess of the vapour state (0: none).
+    double Hvap(double P, double T, double v = 0.0) { return f_.PTtoHvap(name_, P, T, v, kUnits, c_, 0); }
+    double Hliq(double P, double T) { return f_.PTtoHliq(name_, P, T, kUnits, c_, 0); }
+    double Hps(double P, double s) { return f_.PStoH(name_, P, s, kUnits, c_, 0); }
+    TXP State(double P, double h) { return f_.HPtoTXP(HP{h, P}, name_, kUnits, c_); }
+    double H(TXP state) { return f_.TXPtoHP(state, name_, kUnits).H; }
+    // Thermodynamic (code 0 .. 6) and transport (0 .. 5) properties of a state.
+    double Thermo(int code, TXP state, bool saturatedOnly)
     {
-        const TXP state = f_.HPtoTXP(HP{h, P}, name_, kUnits, kOwnConcentration);
-        return f_.PropTXPth(3, state, name_, kUnits, false, kOwnConcentration, 0);
+        return f_.PropTXPth(code, state, name_, kUnits, saturatedOnly, c_, 0);
     }
+    double Transport(int code, TXP state, bool saturatedOnly)
+    {
+        return f_.PropTXPtr(code, state, name_, kUnits, saturatedOnly, c_, 0);
+    }
+    double S(double P, double h) { return Thermo(3, State(P, h), false); }
     void Select() { f_.LetFluid(name_); }
 
 private:
     RefrPropBase001& f_;
     const std::string& name_;
+    double c_ = kOwnConcentration;
 };
 
 }  // namespace refrigerant

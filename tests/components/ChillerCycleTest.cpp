@@ -75,6 +75,9 @@ double Ahri540(const std::vector<double>& c, double S, double D)
 
 struct CycleState {
     double Flow = 0.0, Power = 0.0, QCond = 0.0, QEvap = 0.0, PSuc = 0.0, PDis = 0.0, HCondOut = 0.0;
+    // The exits of the two exchangers: the condenser's liquid, the
+    // evaporator's vapour (the suction state upstream of the suction line).
+    double PCondOut = 0.0, PEvapOut = 0.0, HEvapOut = 0.0;
     double COP() const { return QEvap / (kBtuPerHourPerWatt * Power); }
 };
 
@@ -114,6 +117,9 @@ public:
         const double pCondIn = s.PDis - LineDrop(kDischargeDrop, m);
         s.QCond = WaterHeat(p_, tw_, p_.Tdew(pCondIn), kCondenserEffect, kCondenserWater);
         const double pTube = pCondIn - kCondenserDrop - LineDrop(kLiquidDrop, m);
+        s.PCondOut = pCondIn - kCondenserDrop;
+        s.PEvapOut = s.PSuc + LineDrop(kSuctionDrop, m);
+        s.HEvapOut = hSuc;
         const double pEvapIn = s.PSuc + LineDrop(kSuctionDrop, m) + kEvaporatorDrop;
         s.QEvap = WaterHeat(p_, kChilledWaterIn, p_.Tdew(pEvapIn), kEvaporatorEffect, kEvaporatorWater);
         s.HCondOut = hc;
@@ -169,7 +175,11 @@ private:
 
 // Components and variables of chiller.sys.
 enum { Compressor = 0, DischargeLine = 1, Condenser = 2, LiquidLine = 3, ShortTube = 4, Evaporator = 5, SuctionLine = 6, COP = 7 };
-constexpr int kMr = 4, kPower = 5, kPSuc = 9, kPDis = 10, kQ = 18, kMr0 = 2, kLineMR = 0, kH0Out = 11;
+constexpr int kMr = 4, kPower = 5, kPSuc = 9, kPDis = 10, kQ = 18, kMr0 = 2, kLineMR = 0, kH0Out = 11, kP0Out = 7;
+// The two probes: subcooling at the condenser exit, superheat at the
+// evaporator exit, both variable 2.
+enum { CondenserSubcooling = 8, EvaporatorSuperheat = 9 };
+constexpr int kProbeP = 0, kProbeH = 1, kProbeDegrees = 2;
 
 struct WaterCase {
     const char* Name;
@@ -212,6 +222,24 @@ TEST_P(ChillerCycle, MiraSysMeetsTheIndependentCycleAndClosesItsBalances)
     EXPECT_NEAR(s.Value(Compressor, kPDis) / expected.PDis, 1.0, 0.01);
     EXPECT_NEAR(s.Value(Condenser, kH0Out), expected.HCondOut, 0.5) << "condenser exit enthalpy [Btu/lb]";
 
+    // The probes report the exits' subcooling and superheat: against the
+    // independent cycle's states, and exactly against the states MiraSys
+    // solved (read through the front end).
+    const double subcooling = props.Tbubble(expected.PCondOut) - props.T(expected.PCondOut, expected.HCondOut);
+    const double superheat = props.T(expected.PEvapOut, expected.HEvapOut) - props.Tdew(expected.PEvapOut);
+    EXPECT_NEAR(s.Value(CondenserSubcooling, kProbeDegrees), subcooling, 0.05) << "subcooling [F]";
+    EXPECT_NEAR(s.Value(EvaporatorSuperheat, kProbeDegrees), superheat, 0.01) << "superheat [F]";
+    EXPECT_GT(s.Value(CondenserSubcooling, kProbeDegrees), 5.0) << "the orifice holds liquid back";
+    EXPECT_LT(s.Value(EvaporatorSuperheat, kProbeDegrees), kSuperheat) << "the suction line's drop adds superheat";
+    const double pc = s.Value(Condenser, kP0Out), hc = s.Value(Condenser, kH0Out);
+    const double pe = s.Value(Evaporator, kP0Out), he = s.Value(Evaporator, kH0Out);
+    EXPECT_DOUBLE_EQ(s.Value(CondenserSubcooling, kProbeP), pc);
+    EXPECT_DOUBLE_EQ(s.Value(CondenserSubcooling, kProbeH), hc);
+    EXPECT_DOUBLE_EQ(s.Value(EvaporatorSuperheat, kProbeP), pe);
+    EXPECT_DOUBLE_EQ(s.Value(EvaporatorSuperheat, kProbeH), he);
+    EXPECT_NEAR(s.Value(CondenserSubcooling, kProbeDegrees), props.Tbubble(pc) - props.T(pc, hc), 0.01);
+    EXPECT_NEAR(s.Value(EvaporatorSuperheat, kProbeDegrees), props.T(pe, he) - props.Tdew(pe), 0.01);
+
     // Energy: the condenser rejects the cooling and the gas's share of the power.
     EXPECT_NEAR(-qCond / (qEvap + kBtuPerHourPerWatt * power * kHeatGain), 1.0, 1e-6);
     EXPECT_NEAR(s.Value(COP, 0), qEvap / (kBtuPerHourPerWatt * power), 1e-9);
@@ -237,7 +265,8 @@ TEST(ChillerExample, TheBatchSolvesBothWaterTemperaturesIntoOutXls)
     EXPECT_EQ(run.Status, "PP");
     const auto rows = comptest::OutputRows(miratest::ReadFile("Out.xls"));
     ASSERT_EQ(rows.size(), 2u);
-    for (const char* column : {"0:Mr", "0:Power", "0:P_suc", "0:P_dis", "2:Q", "5:Q", "7:RESULT", "2:TIN1"})
+    for (const char* column :
+         {"0:Mr", "0:Power", "0:P_suc", "0:P_dis", "2:Q", "5:Q", "7:RESULT", "2:TIN1", "8:subc", "9:supc"})
         EXPECT_EQ(rows[0].count(column), 1u) << column;
     EXPECT_DOUBLE_EQ(std::stod(rows[0].at("2:TIN1")), 85.0);
     EXPECT_DOUBLE_EQ(std::stod(rows[1].at("2:TIN1")), 95.0);
@@ -245,6 +274,15 @@ TEST(ChillerExample, TheBatchSolvesBothWaterTemperaturesIntoOutXls)
     EXPECT_GT(std::stod(rows[1].at("0:P_dis")), std::stod(rows[0].at("0:P_dis")));
     EXPECT_GT(std::stod(rows[1].at("0:Power")), std::stod(rows[0].at("0:Power")));
     EXPECT_LT(std::stod(rows[1].at("7:RESULT")), std::stod(rows[0].at("7:RESULT")));
+    // The figures the README states.
+    auto near = [&](std::size_t run, const char* column, double figure, double tol) {
+        EXPECT_NEAR(std::stod(rows[run].at(column)), figure, tol) << column << " of run " << run;
+    };
+    near(0, "7:RESULT", 4.50, 0.005);
+    near(1, "7:RESULT", 3.81, 0.005);
+    near(0, "8:subc", 15.9, 0.05);
+    near(1, "8:subc", 13.5, 0.05);
+    near(0, "9:supc", 9.7, 0.05);
 }
 
 }  // namespace

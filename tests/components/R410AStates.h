@@ -37,6 +37,7 @@ public:
 
     // R410A through the front end (degrees C, kPa, J/kg inside).
     double Tdew(double P) { return Select(), F(PropertyTXPth(0, TXP{0.0, 0.9999, P * kKPaPerPsi}, false)); }
+    double Tbubble(double P) { return Select(), F(PropertyTXPth(0, TXP{0.0, 0.0, P * kKPaPerPsi}, false)); }
     double Pdew(double T) { return Select(), PropertyTXPth(6, TXP{C(T), 0.9999, 0.0}, false) / kKPaPerPsi; }
     double Hvapour(double P, double T) { return Select(), PropertyTXPth(1, TXP{C(T), 1.0, P * kKPaPerPsi}, false) / kJPerKgPerBtuLb; }
     double Vvapour(double P, double T) { return Select(), PropertyTXPth(2, TXP{C(T), 1.0, P * kKPaPerPsi}, false); }

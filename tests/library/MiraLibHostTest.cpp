@@ -91,17 +91,18 @@ protected:
     std::string previousPrefix;
 };
 
-TEST_F(MiraLibHost, ExportsOnlyTheFluidPropertyFunctions)
+TEST_F(MiraLibHost, ExportsOnlyItsOwnCalls)
 {
     for (const char* name :
-         {"PropertyTXPCth", "PropertyTXPCtr", "PropertyHPCth", "PropertyHPCtr", "hrpsc", "PropTXPCth", "PropTXPCtr",
+         {"TAVOInputVariable", "RunTAVOMIRA", "TAVOOutputVariable", "PropertyTXPCth", "PropertyTXPCtr", "PropertyHPCth", "PropertyHPCtr", "hrpsc", "PropTXPCth", "PropTXPCtr",
           "PropHPCth", "PropHPCtr", "hrpscs", "PropertyTXPth_Ext", "PropertyTXPtr_Ext", "HPtoTXP_Ext",
           "HPCtoTXPRefProp", "LetRefPropFluid", "RefPropTXPth", "FluidProperty", "FluidHPtoT", "PropertyTXPCthS", "PropertyTXPCtrS", "PropertyHPCthS",
           "PropertyHPCtrS", "hrpscS", "PropertyTXPCthSTD", "PropertyTXPCtrSTD", "PropertyHPCthSTD",
           "PropertyHPCtrSTD", "hrpscSTD", "FluidPropertySTD"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // The engine's own objects and functions stay inside.
-    for (const char* name : {"HXErrLog", "RefrDefinition", "InstallFolder", "_Z13GetNewTableIDv",
+    for (const char* name : {"HXErrLog", "RefrDefinition", "InstallFolder", "_Z13GetNewTableIDv", "SystemTable",
+                             "SharedRunToken", "_Z16InitializeSystemPKcib",
                              "_Z10LetRefTypeiRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE",
                              "_Z14RefrPropSecantRdddPFddPvEdS0_", "MOISTAIRDLL"})
         EXPECT_EQ(dlsym(lib, name), nullptr) << name;
@@ -343,6 +344,250 @@ TEST_F(MiraLibHost, EachLoadStartsFromAFreshState)
     ASSERT_NE(lib, nullptr) << dlerror();
     byName = Fn<decltype(PropTXPCth)>("PropTXPCth");
     EXPECT_NEAR(byName("R22", 0, 0.0, 1.0, 600000.0, -1.0, 0), other.DewTemperature(600.0) + 273.15, 1e-3);
+}
+
+// ---- System calls -------------------------------------------------------------
+
+// A wall of resistance 0.01 F per Btu/h between Th and Tl = 80 F (component
+// 0) and a line Y = 1 + 2 Q of its heat rate, checked against REFV (component
+// 1, Logic 1: REFV must stay above Y).
+constexpr const char* kWall =
+    "! host test: a wall and a line of its heat rate\n"
+    "C\t0\t65\tn\t10001\tY\t! Wall\n"
+    "P\t0\ts\tTYPE\t0\tplain\t!\ta text parameter\n"
+    "V\t0\ti\tRESISTANCE\t0\ty\t0.01\t!\n"
+    "V\t1\tr\tQ\t0\ty\t!\n"
+    "V\t2\ti\tTh\t0\ty\t100\t!\n"
+    "V\t3\ti\tTl\t0\ty\t80\t!\n"
+    "C\t1\t30\tn\t10001\tY\t! Line\n"
+    "P\t0\td\tC0\t0\t1\t!\n"
+    "P\t1\td\tC1\t0\t2\t!\n"
+    "P\t2\td\tC2\t0\t0\t!\n"
+    "P\t3\td\tC3\t0\t0\t!\n"
+    "P\t4\td\tC4\t0\t0\t!\n"
+    "P\t5\td\tC5\t0\t0\t!\n"
+    "P\t6\td\tC6\t0\t0\t!\n"
+    "P\t7\td\tC7\t0\t0\t!\n"
+    "P\t8\td\tC8\t0\t0\t!\n"
+    "P\t9\ti\tLogic\t0\t1\t!\n"
+    "V\t0\tg\tX\t0\ty\t!\n"
+    "V\t1\tr\tY\t0\ty\t!\n"
+    "V\t2\tt\tREFV\t0\ty\t100000\t!\n"
+    "V\t3\to\tLogicVIOLATION\t0\ty\t!\n"
+    "L\tV\t0\t1\t1\t0\t!\tthe line reads the heat rate\n";
+
+class MiraLibSystems : public MiraLibHost {
+protected:
+    void SetUp() override
+    {
+        MiraLibHost::SetUp();
+        input = Fn<decltype(TAVOInputVariable)>("TAVOInputVariable");
+        run = Fn<decltype(RunTAVOMIRA)>("RunTAVOMIRA");
+        output = Fn<decltype(TAVOOutputVariable)>("TAVOOutputVariable");
+        WriteSystem(kWall);
+    }
+    void WriteSystem(const std::string& text, const std::string& ctrl = "wall.dat")
+    {
+        miratest::WriteFile(dir.Path() / ctrl, "host test !\nINFILE, wall.sys !\nOUTFILE, Out.xls !\n");
+        miratest::WriteFile(dir.Path() / "wall.sys", text);
+    }
+    // Logs as the library left them: after unloading, which closes them.
+    std::string Unloaded(const char* log)
+    {
+        if (lib != nullptr) dlclose(lib);
+        lib = nullptr;
+        return miratest::ReadFile(dir.Path() / log);
+    }
+    double In(int system, int component, int kind, int index, double value, int allocate = 0)
+    {
+        return input("wall.dat", system, component, kind, index, 7, value, allocate, 0);
+    }
+
+    decltype(TAVOInputVariable)* input = nullptr;
+    decltype(RunTAVOMIRA)* run = nullptr;
+    decltype(TAVOOutputVariable)* output = nullptr;
+};
+
+TEST_F(MiraLibSystems, TheFirstCallSwitchesTheLogsOn)
+{
+    EXPECT_DOUBLE_EQ(input("wall.dat", -1, 0, 0, 0, 0, 0.0, 0, 1), 0.0);
+    ASSERT_TRUE(std::filesystem::exists(dir.Path() / "HXErrLog.htm"));
+    EXPECT_NE(Log().find("Starting error log"), std::string::npos);
+    // A wrong index now writes its rows into both logs.
+    EXPECT_DOUBLE_EQ(In(0, 0, 1, 1, 3.0), -1.0);
+    EXPECT_DOUBLE_EQ(In(0, 0, 0, 4, 3.0), -1.0);
+    const std::string system = Unloaded("SysErrLog0.htm");
+    EXPECT_NE(system.find("<TD>Component001::GetParameter</TD>"), std::string::npos);
+    EXPECT_NE(system.find("<TD>Component001::GetSolvVariable</TD>"), std::string::npos);
+    EXPECT_NE(system.find("<TD>wrong ID</TD>"), std::string::npos);
+    const std::string hx = miratest::ReadFile(dir.Path() / "HXErrLog.htm");
+    EXPECT_NE(hx.find("<TD>-Input (0, 0, 1, 1, 7, 3.000000, 0)</TD>"), std::string::npos);
+    EXPECT_NE(hx.find("<TD>-Input (0, 0, 0, 4, 7, 3.000000, 0)</TD>"), std::string::npos);
+    EXPECT_NE(hx.find("<TD>wall.dat</TD>"), std::string::npos);
+    // Unloading closed both tables.
+    for (const std::string& text : {system, hx}) EXPECT_EQ(text.substr(text.size() - 9), "</TABLE>\n");
+    // The library is gone with its last handle.
+    EXPECT_EQ(dlopen(MIRA_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST_F(MiraLibSystems, WithoutTheSwitchTheLogsHoldNoRows)
+{
+    EXPECT_DOUBLE_EQ(In(0, 0, 1, 1, 3.0), -1.0);
+    const std::string system = Unloaded("SysErrLog0.htm");
+    EXPECT_NE(system.find("Starting error log"), std::string::npos);
+    EXPECT_EQ(system.find("wrong ID"), std::string::npos);
+    EXPECT_EQ(miratest::ReadFile(dir.Path() / "HXErrLog.htm").find("-Input"), std::string::npos);
+}
+
+// Switched on after the library's log was named: that log stays quiet,
+// the logs of systems prepared from then on print.
+TEST_F(MiraLibSystems, ALateSwitchReachesOnlyTheSystemsPreparedAfterIt)
+{
+    EXPECT_DOUBLE_EQ(In(0, 0, 1, 1, 3.0), -1.0);  // names both logs, rows off
+    EXPECT_DOUBLE_EQ(input("wall.dat", -1, 0, 0, 0, 0, 0.0, 0, 1), 0.0);
+    EXPECT_DOUBLE_EQ(In(1, 0, 1, 1, 3.0), -1.0);
+    EXPECT_DOUBLE_EQ(In(0, 0, 1, 1, 4.0), -1.0);
+    const std::string hx = Unloaded("HXErrLog.htm");
+    EXPECT_EQ(hx.find("-Input"), std::string::npos);
+    EXPECT_NE(miratest::ReadFile(dir.Path() / "SysErrLog1.htm").find("wrong ID"), std::string::npos);
+    // System 0 was prepared before the switch and is not prepared again.
+    EXPECT_EQ(miratest::ReadFile(dir.Path() / "SysErrLog0.htm").find("wrong ID"), std::string::npos);
+}
+
+TEST_F(MiraLibSystems, SystemNumbersOutsideTheTable)
+{
+    input("wall.dat", -1, 0, 0, 0, 0, 0.0, 0, 1);
+    EXPECT_DOUBLE_EQ(In(20, 0, 0, 2, 1.0), -1.0);
+    EXPECT_EQ(run("wall.dat", 20, 0, 0), -1);
+    EXPECT_EQ(run("wall.dat", -1, 0, 0), -1);
+    EXPECT_DOUBLE_EQ(output(20, 0, 1, 3), -999999999.0);
+    EXPECT_DOUBLE_EQ(output(-1, 0, 1, 4), -999999999.0);
+    // Never built: no components, so no record is looked at.
+    EXPECT_DOUBLE_EQ(output(5, 0, 1, 5), -999999999.0);
+    const std::string hx = Unloaded("HXErrLog.htm");
+    EXPECT_NE(hx.find("<TD>-Input (20, 0, 0, 2, 7, 1.000000, 0)</TD>"), std::string::npos);
+    EXPECT_NE(hx.find("<TD>-Run (20)</TD>"), std::string::npos);
+    EXPECT_NE(hx.find("<TD>-Run (-1)</TD>"), std::string::npos);
+    EXPECT_NE(hx.find("<TD>-Out (20, 0, 1, 3)</TD>"), std::string::npos);
+    EXPECT_NE(hx.find("<TD>-Out (-1, 0, 1, 4)</TD>"), std::string::npos);
+    EXPECT_NE(hx.find("<TD>-Out (5, 0, 1, 5)</TD>"), std::string::npos);
+    EXPECT_NE(hx.find("<TD>Output variable -</TD>"), std::string::npos);
+    EXPECT_EQ(hx.find("wrong ID"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "SysErrLog5.htm"));
+}
+
+TEST_F(MiraLibSystems, RunAfterRunTheHeatRateFollowsTh)
+{
+    for (double th : {100.0, 150.0, 90.0, 80.0}) {
+        SCOPED_TRACE(th);
+        ASSERT_DOUBLE_EQ(In(0, 0, 0, 2, th), 0.0);
+        ASSERT_EQ(run("wall.dat", 0, 0, 0), 0);
+        const double q = (th - 80.0) / 0.01;
+        EXPECT_NEAR(output(0, 0, 1, 0), q, 1e-6 * std::max(1.0, q));
+        EXPECT_NEAR(output(0, 1, 1, 0), 1.0 + 2.0 * q, 1e-6 * std::max(1.0, q));
+        EXPECT_DOUBLE_EQ(output(0, 1, 3, 0), 0.0);
+    }
+    // A free variable is the solver's: writing it changes nothing.
+    EXPECT_DOUBLE_EQ(In(0, 0, 0, 1, 5.0), 0.0);
+    EXPECT_DOUBLE_EQ(output(0, 0, 1, 0), 0.0);
+    // An integer parameter takes the host's value: Logic -1 wants Y above REFV.
+    EXPECT_DOUBLE_EQ(In(0, 1, 1, 9, -1.0), 0.0);
+    ASSERT_EQ(run("wall.dat", 0, 0, 0), 0);
+    EXPECT_DOUBLE_EQ(output(0, 1, 3, 0), 1.0);
+    // A text parameter holds no number.
+    EXPECT_DOUBLE_EQ(In(0, 0, 1, 0, 2.0), -1.0);
+    // The second system of the same files is a system of its own.
+    EXPECT_DOUBLE_EQ(In(1, 0, 0, 2, 120.0), 0.0);
+    ASSERT_EQ(run("wall.dat", 1, 0, 0), 0);
+    EXPECT_NEAR(output(1, 0, 1, 0), 4000.0, 1e-6);
+    EXPECT_NEAR(output(0, 0, 1, 0), 0.0, 1e-9);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "SysErrLog1.htm"));
+}
+
+TEST_F(MiraLibSystems, TheOutputFileIsWrittenOnceAndSkipRunRefusesTheRun)
+{
+    ASSERT_EQ(run("wall.dat", 0, 0, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Out.xls"));
+    // A refused run writes the output of the last batch when asked, and
+    // leaves the results as they were.
+    EXPECT_DOUBLE_EQ(In(0, 0, 0, 2, 150.0), 0.0);
+    EXPECT_EQ(run("wall.dat", 0, 1, 1), -1);
+    EXPECT_NEAR(output(0, 0, 1, 0), 2000.0, 1e-6);
+    const std::string out = miratest::ReadFile(dir.Path() / "Out.xls");
+    EXPECT_NE(out.find("0:Q"), std::string::npos);
+    EXPECT_NE(out.find("\t2000\t"), std::string::npos);
+    std::filesystem::remove(dir.Path() / "Out.xls");
+    ASSERT_EQ(run("wall.dat", 0, 0, 1), 0);
+    EXPECT_NEAR(output(0, 0, 1, 0), 7000.0, 1e-6);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Out.xls")) << "written once only";
+}
+
+// The library writes no subset files, whatever the system file's O rows ask.
+TEST_F(MiraLibSystems, NoSubsetFile)
+{
+    WriteSystem(std::string(kWall) + "O\t0\t0\t1\t0\t!\tsubset file: the heat rate\n");
+    ASSERT_EQ(run("wall.dat", 0, 0, 1), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Out.xls"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "OutSubset.xls"));
+}
+
+// A system file that fails after its first component, then mended: the
+// failed preparation uses up neither the output request nor the system,
+// and the rebuild holds only the mended file's components.
+TEST_F(MiraLibSystems, AFailedPreparationIsMadeAgain)
+{
+    input("wall.dat", -1, 0, 0, 0, 0, 0.0, 0, 1);
+    const std::string mended = kWall;
+    WriteSystem(mended.substr(0, mended.find("C\t1")) + "C\t1\t9999\tn\t10001\tY\t! NoSuchType\n");
+    EXPECT_NE(run("wall.dat", 0, 0, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Out.xls"));
+    EXPECT_DOUBLE_EQ(output(0, 0, 1, 0), -999999999.0);
+    WriteSystem(mended);
+    ASSERT_EQ(run("wall.dat", 0, 0, 1), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Out.xls")) << "the request was kept";
+    EXPECT_NEAR(output(0, 0, 1, 0), 2000.0, 1e-6);
+    EXPECT_NEAR(output(0, 1, 1, 0), 4001.0, 1e-6);
+    EXPECT_DOUBLE_EQ(output(0, 2, 0, 0), -999999999.0) << "no component is left from the failed build";
+    const std::string hx = Unloaded("HXErrLog.htm");
+    EXPECT_NE(hx.find("<TD>-Initialize System (0)</TD>"), std::string::npos);
+    EXPECT_NE(hx.find("<TD>-Run (0)</TD>"), std::string::npos);
+}
+
+// A system whose solving space cannot be prepared (its one unknown has no
+// first guess) stays unready: every run prepares it again, none runs on
+// arrays that do not exist.
+TEST_F(MiraLibSystems, AnUnpreparedSystemIsNeverRun)
+{
+    std::string text = kWall;
+    text = text.substr(0, text.find("C\t1"));
+    text.replace(text.find("V\t2\ti\tTh\t0\ty\t100"), 19, "V\t2\tr\tTh\t0\ty\t");
+    WriteSystem(text);
+    input("wall.dat", -1, 0, 0, 0, 0, 0.0, 0, 1);
+    EXPECT_NE(In(0, 0, 0, 3, 80.0, 1), 0.0);
+    EXPECT_NE(run("wall.dat", 0, 0, 1), 0);
+    EXPECT_NE(run("wall.dat", 0, 0, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Out.xls"));
+    const std::string hx = Unloaded("HXErrLog.htm");
+    std::size_t rows = 0;
+    for (std::size_t at = hx.find("-Initialize System (0)"); at != std::string::npos;
+         at = hx.find("-Initialize System (0)", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 3u) << "the input's preparation and each run's";
+}
+
+TEST_F(MiraLibSystems, TheInstallFolder)
+{
+    // Unset: an empty folder, which this system (no property tables) needs not.
+    unsetenv("TAVOMIRA");
+    ASSERT_EQ(run("wall.dat", 0, 0, 0), 0);
+    EXPECT_NEAR(output(0, 0, 1, 0), 2000.0, 1e-6);
+    // Longer than the folder holds: refused.
+    setenv("TAVOMIRA", std::string(500, 'x').c_str(), 1);
+    input("wall.dat", -1, 0, 0, 0, 0, 0.0, 0, 1);
+    EXPECT_EQ(run("wall.dat", 2, 0, 0), -1);
+    const std::string hx = Unloaded("HXErrLog.htm");
+    EXPECT_NE(hx.find("<TD>-Initialize System (2)</TD>"), std::string::npos);
+    EXPECT_EQ(hx.find("xxxxxxxxxx"), std::string::npos);
 }
 
 }  // namespace
