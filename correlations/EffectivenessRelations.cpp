@@ -32,6 +32,12 @@ double CounterFlowEffectiveness(double ntu, double cr)
     return (1.0 - e) / (1.0 - cr * e);
 }
 
+double CounterFlowNTU(double effectiveness, double cr)
+{
+    if (std::fabs(1.0 - cr) < kEqualCounterFlowCr) return effectiveness / (1.0 - effectiveness);
+    return std::log((effectiveness - 1.0) / (effectiveness * cr - 1.0)) / (cr - 1.0);
+}
+
 double ParallelFlowEffectiveness(double ntu, double cr)
 {
     return -std::expm1(-ntu * (1.0 + cr)) / (1.0 + cr);

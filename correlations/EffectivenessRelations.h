@@ -18,6 +18,10 @@ double InfiniteCapacityEffectiveness(double ntu);
 // Counter flow; within 1e-9 of Cr = 1, where the general form has lost its
 // digits to cancellation, its limit NTU / (1 + NTU).
 double CounterFlowEffectiveness(double ntu, double cr);
+// Its inverse: the NTU at which counter flow reaches `effectiveness`,
+// ln((eps - 1) / (eps Cr - 1)) / (Cr - 1), and eps / (1 - eps) within 1e-9
+// of Cr = 1. Defined for 0 <= eps < min(1, 1 / Cr); callers test that.
+double CounterFlowNTU(double effectiveness, double cr);
 
 // Parallel flow.
 double ParallelFlowEffectiveness(double ntu, double cr);

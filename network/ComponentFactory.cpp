@@ -6,6 +6,7 @@
 #include "base/ProgramState.h"
 #include "components/air/AirMixer.h"
 #include "components/air/EvapCooling.h"
+#include "components/air/LiqDesiccant.h"
 #include "components/air/SprayEnhance.h"
 #include "components/control/DriverLogic.h"
 #include "components/control/Dummy.h"
@@ -170,18 +171,18 @@ constexpr ComponentTypeEntry kTypes[] = {
     {108, "AirMixer002", &Make<AirMixer002>},
     {109, "TransCool001", nullptr},
     {110, "TransHeat001", nullptr},
-    {111, "LiqDessicant001", nullptr},
+    {111, "LiqDessicant001", &Make<LiqDessicant001>},
     {112, "WrapTankCoil004", &Make<WrapTankCoil004>},
     {113, "GroupWrapHX001", &Make<GroupWrapHX001>},
     {114, "TableReader001", &Make<TableReader001>},
     {115, "TableReader002", &Make<TableReader002>},
     {116, "GroupTable001", &Make<GroupTable001>},
     {117, "SubTankCoil001", &Make<SubTankCoil001>},
-    {118, "LiqDessicant002", nullptr},
+    {118, "LiqDessicant002", &Make<LiqDessicant002>},
     {119, "CompressorOilFld001", &Make<CompressorOilFld001>},
     {120, "CompressorOilFld002", &Make<CompressorOilFld002>},
     {121, "PCMTank001", nullptr},
-    {122, "LDMixer001", nullptr},
+    {122, "LDMixer001", &Make<LDMixer001>},
     {123, "CannisterHX001", &Make<CannisterHX001>},
     {124, "CompInjection006", &Make<CompInjection006>},
 };
