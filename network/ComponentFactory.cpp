@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/ProgramState.h"
+#include "components/air/AdsorpGenerator.h"
 #include "components/air/AirMixer.h"
 #include "components/air/EvapCooling.h"
 #include "components/air/LiqDesiccant.h"
@@ -121,7 +122,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {58, "ConcMixer001", &Make<ConcMixer001>},
     {59, "ConcMixer002", &Make<ConcMixer002>},
     {60, "DessicantWheel002", nullptr},
-    {61, "AdsorpGenerator001", nullptr},
+    {61, "AdsorpGenerator001", &Make<AdsorpGenerator001>},
     {62, "EnergyWheel001", nullptr},
     {63, "SensibleWheel001", nullptr},
     {64, "ThermalElectric001", &Make<ThermalElectric001>},
@@ -136,7 +137,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {73, "StratTank001", nullptr},
     {74, "WrapTankCoil003", &Make<WrapTankCoil003>},
     {75, "MixedTank001", &Make<MixedTank001>},
-    {76, "AdsorpGenerator002", nullptr},
+    {76, "AdsorpGenerator002", &Make<AdsorpGenerator002>},
     {77, "LatentHX001", &Make<LatentHX001>},
     {78, "FTCoil005", &Make<FTCoil005>},
     {79, "MHXCoil005", &Make<MHXCoil005>},
