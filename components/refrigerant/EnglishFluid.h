@@ -1,7 +1,7 @@
 #pragma once
 // Property calls on one fluid object in the English units of the
 // refrigerant components (F, psia, Btu/lb, ft3/lb), at the fluid's own
-// concentration.
+// concentration or at one the caller gives.
 
 #include <string>
 
@@ -19,29 +19,34 @@ public:
     // `fluid` must not be null; `name` must outlive the object.
     EnglishFluid(RefrPropBase001* fluid, const std::string& name) : f_(*fluid), name_(name) {}
     EnglishFluid(RefrPropBase001& fluid, const std::string& name) : f_(fluid), name_(name) {}
+    EnglishFluid(RefrPropBase001& fluid, const std::string& name, double concentration)
+        : f_(fluid), name_(name), c_(concentration)
+    {
+    }
 
-    double Tdew(double P) { return f_.PXtoT(name_, P, 1.0, kUnits, kOwnConcentration, 0); }
-    double Tbubble(double P) { return f_.PXtoT(name_, P, 0.0, kUnits, kOwnConcentration, 0); }
-    double Psat(double T) { return f_.TXtoP(name_, T, 1.0, kUnits, kOwnConcentration, 0); }
-    double Hx(double P, double x) { return f_.PXtoH(name_, P, x, kUnits, kOwnConcentration, 0); }
-    double SupSub(double P, double h) { return f_.PHtoSupSub(name_, P, h, kUnits, kOwnConcentration, 0); }
-    double SupSubToH(double P, double v) { return f_.PSupSubtoH(name_, P, v, kUnits, kOwnConcentration, 0); }
-    double Vph(double P, double h) { return f_.PHtoV(name_, P, h, kUnits, kOwnConcentration, 0); }
-    double Vpt(double P, double T) { return f_.PTtoV(name_, P, T, kUnits, kOwnConcentration, 0); }
-    double Tph(double P, double h) { return f_.PHtoT(name_, P, h, kUnits, kOwnConcentration, 0); }
-    double Hvap(double P, double T) { return f_.PTtoHvap(name_, P, T, 0.0, kUnits, kOwnConcentration, 0); }
-    double Hliq(double P, double T) { return f_.PTtoHliq(name_, P, T, kUnits, kOwnConcentration, 0); }
-    double Hps(double P, double s) { return f_.PStoH(name_, P, s, kUnits, kOwnConcentration, 0); }
+    double Tdew(double P) { return f_.PXtoT(name_, P, 1.0, kUnits, c_, 0); }
+    double Tbubble(double P) { return f_.PXtoT(name_, P, 0.0, kUnits, c_, 0); }
+    double Psat(double T) { return f_.TXtoP(name_, T, 1.0, kUnits, c_, 0); }
+    double Hx(double P, double x) { return f_.PXtoH(name_, P, x, kUnits, c_, 0); }
+    double SupSub(double P, double h) { return f_.PHtoSupSub(name_, P, h, kUnits, c_, 0); }
+    double SupSubToH(double P, double v) { return f_.PSupSubtoH(name_, P, v, kUnits, c_, 0); }
+    double Vph(double P, double h) { return f_.PHtoV(name_, P, h, kUnits, c_, 0); }
+    double Vpt(double P, double T) { return f_.PTtoV(name_, P, T, kUnits, c_, 0); }
+    double Tph(double P, double h) { return f_.PHtoT(name_, P, h, kUnits, c_, 0); }
+    double Hvap(double P, double T) { return f_.PTtoHvap(name_, P, T, 0.0, kUnits, c_, 0); }
+    double Hliq(double P, double T) { return f_.PTtoHliq(name_, P, T, kUnits, c_, 0); }
+    double Hps(double P, double s) { return f_.PStoH(name_, P, s, kUnits, c_, 0); }
     double S(double P, double h)
     {
-        const TXP state = f_.HPtoTXP(HP{h, P}, name_, kUnits, kOwnConcentration);
-        return f_.PropTXPth(3, state, name_, kUnits, false, kOwnConcentration, 0);
+        const TXP state = f_.HPtoTXP(HP{h, P}, name_, kUnits, c_);
+        return f_.PropTXPth(3, state, name_, kUnits, false, c_, 0);
     }
     void Select() { f_.LetFluid(name_); }
 
 private:
     RefrPropBase001& f_;
     const std::string& name_;
+    double c_ = kOwnConcentration;
 };
 
 }  // namespace refrigerant
