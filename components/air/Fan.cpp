@@ -158,6 +158,12 @@ int Fan002::LetCoefficients()
             }
             V(W).Value = HumidityToW(V(PIN).Value, V(Tin).Value, twb.Value);
             V(W).SetFixed(true);
+            // A wet bulb above the dry bulb or one of air drier than dry air
+            // has no humidity ratio: say so rather than carry the sentinel.
+            if (!(V(W).Value >= 0.0))
+                return Fail(where, "TWB " + std::to_string(twb.Value) + " gives no humidity ratio at Tin " +
+                                       std::to_string(V(Tin).Value) + " F and PIN " + std::to_string(V(PIN).Value) +
+                                       " psia");
         }
     } else {
         k_ = 1.0;
@@ -172,10 +178,15 @@ int Fan002::LetCoefficients()
     return 0;
 }
 
-void Fan002::RefreshHumidity()
+bool Fan002::RefreshHumidity()
 {
-    if (TwbIsInput() && V(W).Fixed && substance_ == 0)
-        V(W).Value = HumidityToW(V(PIN).Value, V(Tin).Value, V(TWB).Value);
+    if (!(TwbIsInput() && V(W).Fixed && substance_ == 0)) return true;
+    const double w = HumidityToW(V(PIN).Value, V(Tin).Value, V(TWB).Value);
+    // A trial state whose humidity the property layer refuses keeps the
+    // last humidity ratio and fails the evaluation.
+    if (!(w >= 0.0)) return false;
+    V(W).Value = w;
+    return true;
 }
 
 double Fan002::DirectHumidity()
@@ -186,7 +197,7 @@ double Fan002::DirectHumidity()
 
 int Fan002::PlainResiduals()
 {
-    RefreshHumidity();
+    const bool humid = RefreshHumidity();
     const double m = V(mass_flow_rate).Value, Ti = V(Tin).Value, To = V(Tout).Value;
     const double Pi = V(PIN).Value, Po = V(POUT).Value, w = V(W).Value;
     const double vi = StreamSpecVolume(Ti, w, Pi), vo = StreamSpecVolume(To, w, Po);
@@ -195,7 +206,7 @@ int Fan002::PlainResiduals()
     Residual[1] = heatFactor_ * Par(HeatRatio).Value * V(Power).Value - 0.5 * (ci + co) * m * (To - Ti);
     Residual[2] = V(vol_flow_rate_out).Value - vo * m;
     Residual[3] = k_ * V(HEAD).Value + Pi - Po;
-    return (vi < 0.0 || vo < 0.0) ? -1 : 0;
+    return (vi < 0.0 || vo < 0.0 || !humid) ? -1 : 0;
 }
 
 int Fan002::CalcResiduals()

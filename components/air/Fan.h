@@ -149,8 +149,9 @@ protected:
     void UseRecords(int variables, int parameters);
 
     bool TwbIsInput() const { return V(TWB).Kind != 'o' && V(TWB).Kind != 'O'; }
-    // The humidity of an input TWB follows the current PIN and Tin.
-    void RefreshHumidity();
+    // The humidity of an input TWB follows the current PIN and Tin; false
+    // (W unchanged) when the property layer finds none.
+    bool RefreshHumidity();
     // W for a direct calculation: the known value, else a guess at 50 %.
     double DirectHumidity();
     // A failure row of this component (its identity) at `where`.
