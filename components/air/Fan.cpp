@@ -110,27 +110,25 @@ int Fan002::GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperatu
     return 0;
 }
 
-double Fan002::StreamSpecVolume(double T, double w, double P)
+// The specific volume (code 2 of the thermodynamic properties) or cp (code
+// 2 of the transport ones): a refrigerant is vapour above its dew point.
+double Fan002::StreamProperty(bool transport, double T, double w, double P)
 {
-    if (substance_ >= 0) return FluidSpecVolume(T, w, P, substance_, 0);
+    if (substance_ >= 0)
+        return transport ? FluidCp(T, w, P, substance_, 0) : FluidSpecVolume(T, w, P, substance_, 0);
     RefrPropBase001* fluid = GetFluidObject(0);
     if (fluid == nullptr) return kOutsideLibFailed;
     const std::string& name = GetSubstanceName(0);
-    const double dew = fluid->PXtoT(name, P, 1.0, refrigerant::EnglishFluid::kUnits, w, 0);
+    constexpr int units = refrigerant::EnglishFluid::kUnits;
+    const double dew = fluid->PXtoT(name, P, 1.0, units, w, 0);
     const TXP state{T, T > dew ? 1.0 : 0.0, P};
-    return fluid->PropTXPth(2, state, name, refrigerant::EnglishFluid::kUnits, false, -1.0, 0);
+    return transport ? fluid->PropTXPtr(2, state, name, units, false, -1.0, 0)
+                     : fluid->PropTXPth(2, state, name, units, false, -1.0, 0);
 }
 
-double Fan002::StreamCp(double T, double w, double P)
-{
-    if (substance_ >= 0) return FluidCp(T, w, P, substance_, 0);
-    RefrPropBase001* fluid = GetFluidObject(0);
-    if (fluid == nullptr) return kOutsideLibFailed;
-    const std::string& name = GetSubstanceName(0);
-    const double dew = fluid->PXtoT(name, P, 1.0, refrigerant::EnglishFluid::kUnits, w, 0);
-    const TXP state{T, T > dew ? 1.0 : 0.0, P};
-    return fluid->PropTXPtr(2, state, name, refrigerant::EnglishFluid::kUnits, false, -1.0, 0);
-}
+double Fan002::StreamSpecVolume(double T, double w, double P) { return StreamProperty(false, T, w, P); }
+
+double Fan002::StreamCp(double T, double w, double P) { return StreamProperty(true, T, w, P); }
 
 int Fan002::LetCoefficients()
 {

@@ -147,6 +147,7 @@ protected:
     const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
     Parameter& Par(int i) { return params_[static_cast<std::size_t>(i)]; }
     void UseRecords(int variables, int parameters);
+    double StreamProperty(bool transport, double T, double w, double P);
 
     bool TwbIsInput() const { return V(TWB).Kind != 'o' && V(TWB).Kind != 'O'; }
     // The humidity of an input TWB follows the current PIN and Tin; false

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -66,10 +67,21 @@ protected:
         log.Close();
         return nettest::ErrorRows(dir.Path() / "log.htm");
     }
-    std::string Write(const std::string& name, const std::string& text)
+    // The file `name` with `text`, or (text null) a path with no file.
+    std::string Write(const std::string& name, const std::string& head, const char* text)
     {
-        miratest::WriteFile(dir.Path() / name, text);
+        if (text == nullptr) return (dir.Path() / "none.txt").string();
+        miratest::WriteFile(dir.Path() / name, head + text);
         return (dir.Path() / name).string();
+    }
+    // The one error row that holds `row`, or none for an empty `row`.
+    void ExpectRow(const std::string& row)
+    {
+        const auto rows = Errors();
+        const bool found = std::any_of(rows.begin(), rows.end(),
+                                       [&](const std::string& r) { return r.find(row) != std::string::npos; });
+        if (!row.empty()) EXPECT_TRUE(found) << (rows.empty() ? "no row" : rows.front());
+        else EXPECT_TRUE(rows.empty()) << rows.front();
     }
     miratest::ScopedWorkDir dir;
     ErrLog log;
@@ -126,18 +138,14 @@ TEST_P(CoefficientFile, FlagsArraysAndLimits)
     const CoefficientCase& c = GetParam();
     Fan003 fan;
     fan.SetErrLog(&log);
-    const std::string path = c.Text != nullptr ? Write("coefficients.txt", std::string(kHead) + c.Text)
-                                               : (dir.Path() / "none.txt").string();
-    EXPECT_EQ(fan.ReadCoilCoefficients(path), c.Result);
+    EXPECT_EQ(fan.ReadCoilCoefficients(Write("coefficients.txt", kHead, c.Text)), c.Result);
     EXPECT_EQ(fan.FlowCurveValid(), c.Flow);
     EXPECT_EQ(fan.HeadCurveValid(), c.Head);
     EXPECT_EQ(fan.PowerCurveW(), c.PowerW);
     EXPECT_EQ(fan.PowerCurveX(), c.PowerX);
     for (std::size_t i = 0; i < c.F.size(); ++i) EXPECT_DOUBLE_EQ(fan.FlowCoeffs()[i], c.F[i]) << "element " << i;
     EXPECT_DOUBLE_EQ(fan.Vmax(), c.Vmax);
-    const auto rows = Errors();
-    if (*c.Row != '\0') EXPECT_TRUE(HasRow(rows, c.Row));
-    else EXPECT_TRUE(rows.empty()) << rows.front();
+    ExpectRow(c.Row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CoefficientFile, ::testing::ValuesIn(kCoefficientCases),
@@ -183,8 +191,7 @@ TEST_P(CurveFile, CurvesEquationsAndRows)
     FanPumpSingleSpeed001 pump;
     pump.SetErrLog(&log);
     SetInt(pump, Fan002::Substance, 1);
-    Par(pump, 2).Description = c.Text != nullptr ? Write("curve.txt", std::string(kCurveHead) + c.Text)
-                                                 : (dir.Path() / "none.txt").string();
+    Par(pump, 2).Description = Write("curve.txt", kCurveHead, c.Text);
     EXPECT_EQ(pump.LetCoefficients(), c.Result);
     EXPECT_EQ(pump.GetResidualCount(), c.Equations);
     EXPECT_EQ(pump.GetCurveCount(), c.Curves);
@@ -192,9 +199,7 @@ TEST_P(CurveFile, CurvesEquationsAndRows)
     EXPECT_DOUBLE_EQ(pump.FlowUnitFactor(), 8.022);
     for (std::size_t i = 0; i < c.Head.size(); ++i)
         EXPECT_DOUBLE_EQ(pump.HeadCurve()[i], c.Head[i]) << "coefficient " << i;
-    const auto rows = Errors();
-    if (*c.Row != '\0') EXPECT_TRUE(HasRow(rows, c.Row)) << (rows.empty() ? "no row" : rows.front());
-    else EXPECT_TRUE(rows.empty()) << rows.front();
+    ExpectRow(c.Row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CurveFile, ::testing::ValuesIn(kCurveCases),
