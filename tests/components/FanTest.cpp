@@ -728,3 +728,92 @@ TEST_F(FanFailures, NoDivisionByANonPositiveValue)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Outputs and guesses --------------------------------------------------------
+
+TEST(FanOutputs, ClampsAFreePowerToTheCurveLimitAndLeavesAFixedOne)
+{
+    miratest::ScopedWorkDir dir;
+    miratest::WriteFile("c.txt", std::string(kHead) + "C, 0, 5000, 0, 1, 0, 1 !\nW, 0, 400, 0, 1, 0, 0, 0, 5e-7 !\n");
+    Fan003 fan;
+    SetInt(fan, Fan002::Substance, 0);
+    Par(fan, Fan002::CoefficientFile).Description = "c.txt";
+    ASSERT_EQ(fan.LetCoefficients(), 0);
+    StreamState(fan, Stream::Air);
+    EXPECT_EQ(fan.ProcessOutputs(), 0);
+    EXPECT_DOUBLE_EQ(Var(fan, Fan002::Power).Value, 400.0);
+    Given(fan, Fan002::Power, 500.0);
+    EXPECT_EQ(fan.ProcessOutputs(), 0);
+    EXPECT_DOUBLE_EQ(Var(fan, Fan002::Power).Value, 500.0);
+    // Kind 'o': the entering wet bulb, 58.5 F at 70 F and 50 % (handbook).
+    EXPECT_NEAR(Var(fan, Fan002::TWB).Value, 58.5, 0.3);
+}
+
+TEST(FanGuesses, BlowerGuessesHeadAndPowerFromItsCurves)
+{
+    Fan004 fan;
+    SetInt(fan, Fan002::Substance, 0);
+    Par(fan, Fan002::CoefficientFile).Description = CurveFixture("fan004_curves.txt");
+    ASSERT_EQ(fan.LetCoefficients(), 0);
+    AirEntering(fan);
+    Given(fan, Fan002::vol_flow_rate_in, 60000.0);
+    Given(fan, Fan002::RPM, 1000.0);
+    ASSERT_EQ(fan.SelfGuess(), 0);
+    EXPECT_DOUBLE_EQ(Var(fan, Fan002::vol_flow_rate_out).Value, 60000.0);
+    EXPECT_DOUBLE_EQ(Var(fan, Fan002::HEAD).Value, 1.0);
+    EXPECT_DOUBLE_EQ(Var(fan, Fan002::Power).Value, 500.0);
+    EXPECT_TRUE(Var(fan, Fan002::Tout).Initialized);
+}
+
+TEST(FanGuesses, RefrigerantEnthalpyGuessIsTwoAboveSaturatedVapour)
+{
+    efftest::Props& p = *Gas().props;
+    ASSERT_TRUE(p.Ok());
+    Fan005 fan;
+    SetInt(fan, Fan002::Substance, -1);
+    p.Attach(fan);
+    ASSERT_EQ(fan.LetCoefficients(), 0);
+    const double tdew = p.Tdew(72.5);
+    for (auto [i, x] : {std::pair{Fan002::mass_flow_rate, 100.0}, {Fan002::Tin, tdew + 1e-3}, {Fan002::PIN, 72.5},
+                        {Fan002::W, 0.0}, {Fan002::Power, 100.0}, {Fan002::HEAD, 1.0}})
+        Given(fan, i, x);
+    ASSERT_EQ(fan.SelfGuess(), 0);
+    const double hv = p.Fluid().PXtoH("R22", 72.5, 1.0, 2, -1.0, 0);
+    EXPECT_NEAR(Var(fan, Fan002::Hin).Value, hv + 2.0, 1e-6);
+    EXPECT_GT(Var(fan, Fan002::Hout).Value, hv + 2.0 - 1e-9);
+}
+
+// A class that writes the exit-enthalpy row itself: Fan005 leaves it out of
+// both its residuals and its Jacobian.
+class FanWithoutExitEnthalpy : public Fan005 {
+public:
+    FanWithoutExitEnthalpy()
+    {
+        SetNoExitEnthalpy(true);
+        SetResidualCount(5);
+    }
+};
+
+TEST(FanRows, WithoutTheExitEnthalpyFan005WritesFiveRows)
+{
+    FanWithoutExitEnthalpy fan;
+    SetInt(fan, Fan002::Substance, 0);
+    ASSERT_EQ(fan.LetCoefficients(), 0);
+    StreamState(fan, Stream::Air);
+    Enthalpies(fan, Stream::Air);
+    comptest::ComponentHarness h(fan);
+    h.FreeAll();
+    comptest::PartialsOptions options;
+    options.RelStep = options.MinStep = 1e-3;
+    options.RelTol = 1e-5;
+    options.Equations = 5;
+    for (int v : {Fan002::Tin, Fan002::Tout, Fan002::PIN, Fan002::POUT}) options.Forward.push_back({v, 0.1, {}});
+    options.Forward.push_back({Fan002::W, 0.001, {}});
+    const comptest::PartialsReport r = h.CheckPartials(options);
+    EXPECT_TRUE(r.Ok) << r.Message;
+    EXPECT_EQ(r.PartialRows, 5);
+}
+
+}  // namespace
