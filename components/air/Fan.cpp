@@ -6,6 +6,7 @@
 #include "base/DataFileReader.h"
 #include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
+#include "properties/EnglishSIConversions.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -88,6 +89,21 @@ int Fan002::Fail(const std::string& where, const std::string& message)
     text << "component " << GetComponentIndex() << " (" << GetName() << "): " << message;
     GetLog().RaiseError(where, text.str());
     return -1;
+}
+
+int Fan002::UpdateModel(int)
+{
+    if (warnedEfficiency_) return 0;
+    const double work = PSIFT3toBTU(V(vol_flow_rate_in).Value * k_ * V(HEAD).Value);  // Btu/h
+    const double power = heatFactor_ * V(Power).Value;
+    if (work > 0.0 && work > power * (1.0 + 1e-9)) {
+        std::ostringstream text;
+        text << "component " << GetComponentIndex() << " (" << GetName() << "): the flow work " << work
+             << " Btu/h exceeds the power " << power << " Btu/h, an efficiency above 1";
+        GetLog().RaiseWarning(ClassName() + "::UpdateModel", text.str());
+        warnedEfficiency_ = true;
+    }
+    return 0;
 }
 
 int Fan002::GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction)

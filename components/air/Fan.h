@@ -100,6 +100,9 @@ public:
     Fan002();
 
     int LetCoefficients() override;
+    // After a solve: a warning row (once) when the flow work V k HEAD is
+    // more than the power, an efficiency above 1 that no fan reaches.
+    int UpdateModel(int pass) override;
     int GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
     int GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
     int SelfGuess() override;
@@ -174,6 +177,7 @@ protected:
     Direct last_;
     double Pmin_ = -1e10, Pmax_ = 1e10, Vmin_ = -1e10, Vmax_ = 1e10, Hmin_ = -1e10, Hmax_ = 1e10;
     bool flowCurve_ = false, headCurve_ = false, powerW_ = false, powerX_ = false;
+    bool warnedEfficiency_ = false;
     std::array<double, 14> F_{};
     std::array<double, 14> P_{};
 

@@ -105,7 +105,9 @@ void FanPumpSingleSpeed001::ReadCurveCoefficients(double* coefficients, datafile
 
 int FanPumpSingleSpeed001::ReadCurveFile()
 {
-    const std::string where = ClassName() + "::LetCoefficients";
+    // The variable-speed classes read the same file with this reader and
+    // its rows.
+    const std::string where = "FanPumpSingleSpeed001::LetCoefficients";
     const std::string& file = Par(kCurveFile).Description;
     fileRead_ = static_cast<bool>(std::ifstream(datafile::DataFilePath(file)));
     const datafile::Policy policy{.Where = where,
@@ -113,7 +115,8 @@ int FanPumpSingleSpeed001::ReadCurveFile()
                                   .Keys = "RSHVP",
                                   .Case = datafile::KeyCase::Exact,
                                   .Unknown = datafile::UnknownKey::Fail,
-                                  .Scope = datafile::NumberScope::Record};
+                                  .Scope = datafile::NumberScope::Record,
+                                  .CatchWhere = where + "()"};
     CurveSink sink(*this, where, K_, A2_, A3_, sRow_, headCurve_, powerX_);
     int r = datafile::ReadDataFile(file, policy, sink, GetLog());
     curveCount_ = fileRead_ ? sink.Curves() : 0;

@@ -817,3 +817,33 @@ TEST(FanRows, WithoutTheExitEnthalpyFan005WritesFiveRows)
 }
 
 }  // namespace
+
+namespace {
+
+class FanBound : public LoggedTest {};
+
+// 60000 ft3/h against 10 inH2O is 0.03613 10 60000 144 / 778.17 = 4011 Btu/h
+// of flow work: 500 W (1706 Btu/h) cannot drive it; 1500 W can.
+TEST_F(FanBound, FlowWorkAboveThePowerIsWarnedOnce)
+{
+    for (double power : {1500.0, 500.0}) {
+        Fan002 fan;
+        fan.SetErrLog(&log);
+        SetInt(fan, Fan002::Substance, 0);
+        ASSERT_EQ(fan.LetCoefficients(), 0);
+        StreamState(fan, Stream::Air);
+        SetValues(fan, {{Fan002::HEAD, 10.0}, {Fan002::Power, power}});
+        EXPECT_EQ(fan.UpdateModel(0), 0);
+        EXPECT_EQ(fan.UpdateModel(1), 0);
+    }
+    log.Close();
+    int warnings = 0;
+    for (const auto& r : nettest::ReadLogRows(dir.Path() / "log.htm"))
+        if (r.Event == "Warning!") {
+            ++warnings;
+            EXPECT_NE(r.Message.find("the flow work 4011"), std::string::npos) << r.Message;
+        }
+    EXPECT_EQ(warnings, 1);
+}
+
+}  // namespace
