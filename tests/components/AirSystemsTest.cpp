@@ -156,3 +156,30 @@ INSTANTIATE_TEST_SUITE_P(Classes, AirSystems, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Class); });
 
 }  // namespace
+
+namespace {
+
+// A curve or coefficient file that is not there fails the build with the
+// reader's row, whichever class reads it.
+TEST(AirSystemsFiles, AMissingFileFailsTheBuildWithTheReadersRow)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Fan004.sys", "Fan002::ReadCoilCoefficients"},
+        {"Fan003.sys", "Fan002::ReadCoilCoefficients"},
+        {"FanPumpSingleSpeed001.sys", "FanPumpSingleSpeed001::LetCoefficients"},
+    };
+    for (const auto& [file, where] : cases) {
+        SCOPED_TRACE(file);
+        miratest::ScopedWorkDir dir;
+        std::filesystem::copy_file(miratest::Fixture(std::string("components/") + file), dir.Path() / "system.sys");
+        comptest::WriteControlFile("system.sys", "");
+        SystemRunner runner;
+        const comptest::SystemRun run = runner.Run();
+        EXPECT_NE(run.Built, 0);
+        const std::string log = miratest::ReadFile("SysErrLog.htm");
+        EXPECT_NE(log.find(where), std::string::npos) << log;
+        EXPECT_NE(log.find("unable to open the map file"), std::string::npos) << log;
+    }
+}
+
+}  // namespace
