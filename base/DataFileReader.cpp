@@ -97,7 +97,7 @@ public:
 private:
     int One(const std::string& text)
     {
-        if (text.size() > kMaxRecordLength) {
+        if (policy_.MaxRecord > 0 && text.size() > policy_.MaxRecord) {
             log_.RaiseError(policy_.Where, "record too long");
             return -1;
         }
@@ -120,7 +120,7 @@ private:
                 return -1;
             }
         }
-        Record record(*this, key, std::move(second), std::move(tokens));
+        Record record(*this, key, first, std::move(second), std::move(tokens));
         return sink_.TakeRecord(record, log_);
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one reader of component data files: compressor and efficiency maps,
-// fan coefficient and fan or pump curve files, and the wheel, mode and sky
-// maps. What the formats share lives here; what differs from file to file
+// coil and fan coefficient files, fan or pump curve files, and the wheel,
+// mode and sky maps. What the formats share lives here; what differs from file to file
 // is the reader's Policy, and what a record means is the Sink's business.
 //
 // Shared rules (every file):
@@ -13,7 +13,7 @@
 //     of the file. A '\r' before a line feed is dropped. An empty record
 //     ("!!") is skipped like any record of fewer than two tokens.
 //   - A record of more than 999 characters is refused ("record too long",
-//     -1): it is never cut.
+//     -1): it is never cut. (A policy may lift the limit.)
 //   - Tokens split at ',', ';', tab, '!', line feed and ':' (never at
 //     blanks); the record's key is the first character of its first token.
 //   - Numbers read with "%lf"; a token that does not read as a number takes
@@ -27,6 +27,8 @@
 //   - Reading stops at the first record the sink or the reader refuses.
 //
 // Per-file policy (Policy):
+//   - MaxRecord: the record limit (0 lifts it, for a format never bound to
+//     a buffer).
 //   - Keys: the keys the file takes; Case: whether a lower-case key reads as
 //     its upper-case one (KeyCase::Either) or is a key of its own (Exact).
 //   - Unknown: what a record of another key does: ignored, refused with a
@@ -83,6 +85,9 @@ struct Policy {
     NumberScope Scope = NumberScope::Record;
     std::string NumberWhere{}; // location of the number warnings; empty: Where
     std::string CatchWhere{};  // location of "try-catch"; empty: Where and "()"
+    // Longest record accepted; 0: records of any length (a format that was
+    // never bound to a buffer).
+    std::size_t MaxRecord = kMaxRecordLength;
 };
 
 // One number read.
@@ -103,7 +108,9 @@ class Record {
 public:
     // The key (upper case under KeyCase::Either).
     char Key() const { return key_; }
-    // The record's second token, its first value.
+    // The record's first token (the key and what stands with it) and its
+    // second token, its first value.
+    const std::string& First() const { return first_; }
     const std::string& Second() const { return second_; }
     // The tokens after the second one.
     TokenReader& Tokens() { return tokens_; }
@@ -118,8 +125,8 @@ public:
 
 private:
     friend class Reader;
-    Record(Reader& reader, char key, std::string second, TokenReader tokens)
-        : reader_(reader), key_(key), second_(std::move(second)), tokens_(std::move(tokens))
+    Record(Reader& reader, char key, std::string first, std::string second, TokenReader tokens)
+        : reader_(reader), key_(key), first_(std::move(first)), second_(std::move(second)), tokens_(std::move(tokens))
     {
     }
     double& Memory(const NumberRead& read);
@@ -127,6 +134,7 @@ private:
 
     Reader& reader_;
     char key_;
+    std::string first_;
     std::string second_;
     TokenReader tokens_;
     double recordLast_ = 0.0;
