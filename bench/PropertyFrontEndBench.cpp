@@ -1,7 +1,7 @@
 // Cost of the engine's hottest calls: PropertyTXPth on saturated and
-// superheated states and HPtoTXP, on a loaded table set of a synthetic fluid
-// (the layout and sizes of a generated set: 56 saturation pressures, 56
-// superheated blocks of 17 rows).
+// superheated states, HPtoTXP and the enthalpy at (P, s), on a loaded table
+// set of a synthetic fluid (the layout and sizes of a generated set: 56
+// saturation pressures, 56 superheated blocks of 17 rows).
 //
 //   mira_bench --benchmark_filter=FrontEnd
 
@@ -15,6 +15,7 @@
 
 #include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
+#include "properties/fluids/RefrObj003.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/support/SyntheticTableSet.h"
 
@@ -117,6 +118,72 @@ void BM_FrontEndHPtoTXP(benchmark::State& state)
     Check(state);
 }
 BENCHMARK(BM_FrontEndHPtoTXP);
+
+// Entropies at the pressures P: superheated, two-phase and subcooled states.
+std::vector<double> EntropyStates(const std::vector<double>& P)
+{
+    std::vector<double> s;
+    for (int k = 0; k < 64; ++k) {
+        const double Ts = -35.0 + 1.5 * k;
+        const double T = k % 3 == 0 ? Ts + 15.0 : k % 3 == 1 ? Ts : Ts - 10.0;
+        const double X = k % 3 == 0 ? 1.0 : k % 3 == 1 ? 0.5 : 0.0;
+        s.push_back(PropertyTXPth(3, TXP{T, X, P[static_cast<std::size_t>(k)]}, false));
+    }
+    return s;
+}
+
+// The tables' enthalpy at (P, s), the search of the table-backed PStoH and
+// of hrpsc: superheated, two-phase and subcooled states (the subcooled ones
+// 10 K below the bubble point) at a new pressure every call.
+void BM_FrontEndEnthalpyOfEntropy(benchmark::State& state)
+{
+    if (!Ready(state)) return;
+    const std::vector<double> P = Pressures();
+    const std::vector<double> s = EntropyStates(P);
+    Check(state);
+    std::size_t i = 0;
+    double h = 0.0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & 63;
+        if (TableEnthalpyOfEntropy(P[k], s[k], 200.0, h) != 0) return state.SkipWithError("search failed");
+        benchmark::DoNotOptimize(h);
+    }
+}
+BENCHMARK(BM_FrontEndEnthalpyOfEntropy);
+
+// The same states by RefrPropSecant's finite-difference secant over the
+// search's usual bracket, for comparison.
+struct SecantEntropy {
+    double s = 0.0, P = 0.0;
+};
+
+double SecantEntropyResidual(double h, void* context)
+{
+    const auto* c = static_cast<const SecantEntropy*>(context);
+    const TXP state = HPtoTXP(HP{h, c->P});
+    return PropertyTXPth(3, state, false) - c->s;
+}
+
+void BM_FrontEndEnthalpyOfEntropySecant(benchmark::State& state)
+{
+    if (!Ready(state)) return;
+    const std::vector<double> P = Pressures();
+    const std::vector<double> s = EntropyStates(P);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & 63;
+        double h = PropertyTXPth(1, TXP{0.0, 1.0, P[k]}, true);
+        const double upper = PropertyTXPth(1, TXP{200.0, 1.0, P[k]}, false);
+        const double Tb = PropertyTXPth(0, TXP{200.0, 0.0, P[k]}, true);
+        const double lower = PropertyTXPth(1, TXP{Tb - 40.0, 0.0, P[k]}, false);
+        SecantEntropy c{s[k], P[k]};
+        if (RefrPropSecant(h, lower, upper, SecantEntropyResidual, 0.001, &c) != 0)
+            return state.SkipWithError("search failed");
+        benchmark::DoNotOptimize(h);
+    }
+    Check(state);
+}
+BENCHMARK(BM_FrontEndEnthalpyOfEntropySecant);
 
 }  // namespace
 

@@ -530,4 +530,23 @@ TEST(BundledTableSets, EveryStateOfASetIsFoundByItsEntropy)
     }
 }
 
+// The blends' sets hold the dense liquid close to the critical pressure,
+// far below the bubble point (values of the published equations, rounded).
+TEST(BundledTableSets, CompressedLiquidNearTheCriticalPressureIsTheDenseLiquid)
+{
+    struct Case {
+        const char* folder;
+        double T, P, rho;  // C, kPa, kg/m3
+    };
+    const Case cases[] = {{"R410A", 22.172, 4832.07, 1099.0}, {"R410A", -13.15, 4850.0, 1237.0},
+                          {"R454B", 24.04, 5060.0, 1009.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_EQ(RefrDefinition.LetRefrigerant(BuiltInCode(c.folder), MIRA_DATA_DIR), 0) << HXErrLog.GetText();
+        EXPECT_NEAR(PropertyTXPth(5, TXP{c.T, 0.0, c.P}, false), c.rho, 0.005 * c.rho) << c.T << " C";
+        EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+        HXErrLog.ClearError("test", "");
+    }
+}
+
 }  // namespace
