@@ -1,7 +1,8 @@
 // Cost of the engine's hottest calls: PropertyTXPth on saturated and
-// superheated states, HPtoTXP and the enthalpy at (P, s), on a loaded table
-// set of a synthetic fluid (the layout and sizes of a generated set: 56
-// saturation pressures, 56 superheated blocks of 17 rows).
+// superheated states and HPtoTXP, on a loaded table set of a synthetic fluid
+// (the layout and sizes of a generated set: 56 saturation pressures, 56
+// superheated blocks of 17 rows), and the enthalpy at (P, s) on the bundled
+// R134a set.
 //
 //   mira_bench --benchmark_filter=FrontEnd
 
@@ -119,40 +120,56 @@ void BM_FrontEndHPtoTXP(benchmark::State& state)
 }
 BENCHMARK(BM_FrontEndHPtoTXP);
 
-// Entropies at the pressures P: superheated, two-phase and subcooled states.
-std::vector<double> EntropyStates(const std::vector<double>& P)
+// The bundled R134a set (the search needs the vapour at 200 C, beyond the
+// synthetic set), and 64 states on it: superheated by 15 K, two-phase and
+// subcooled by 10 K (within the search's usual bracket, so that the older
+// search below answers them too) at saturation temperatures from -35 to
+// 60 C.
+struct EntropyStates {
+    std::vector<double> P, s;
+};
+
+const EntropyStates* BundledEntropyStates(benchmark::State& state)
 {
-    std::vector<double> s;
-    for (int k = 0; k < 64; ++k) {
-        const double Ts = -35.0 + 1.5 * k;
-        const double T = k % 3 == 0 ? Ts + 15.0 : k % 3 == 1 ? Ts : Ts - 10.0;
-        const double X = k % 3 == 0 ? 1.0 : k % 3 == 1 ? 0.5 : 0.0;
-        s.push_back(PropertyTXPth(3, TXP{T, X, P[static_cast<std::size_t>(k)]}, false));
+    static const EntropyStates states = [] {
+        EntropyStates e;
+        if (RefrDefinition.LetRefrigerant(134, MIRA_BENCH_INSTALL_FOLDER) != 0) return e;
+        for (int k = 0; k < 64; ++k) {
+            const double Ts = -35.0 + 1.5 * k;
+            const double P = PropertyTXPth(6, TXP{Ts, 0.0, 0.0}, true);
+            const double T = k % 3 == 0 ? Ts + 15.0 : k % 3 == 1 ? Ts : Ts - 10.0;
+            const double X = k % 3 == 0 ? 1.0 : k % 3 == 1 ? 0.5 : 0.0;
+            e.P.push_back(P);
+            e.s.push_back(PropertyTXPth(3, TXP{T, X, P}, false));
+        }
+        if (HXErrLog.ErrFlag) e.P.clear();
+        return e;
+    }();
+    if (states.P.empty() || RefrDefinition.LetRefrigerant(134, MIRA_BENCH_INSTALL_FOLDER) != 0) {
+        state.SkipWithError("bundled R134a set not loaded");
+        return nullptr;
     }
-    return s;
+    return &states;
 }
 
 // The tables' enthalpy at (P, s), the search of the table-backed PStoH and
-// of hrpsc: superheated, two-phase and subcooled states (the subcooled ones
-// 10 K below the bubble point) at a new pressure every call.
-void BM_FrontEndEnthalpyOfEntropy(benchmark::State& state)
+// of hrpsc, at a new pressure every call.
+void BM_TableEnthalpyOfEntropy(benchmark::State& state)
 {
-    if (!Ready(state)) return;
-    const std::vector<double> P = Pressures();
-    const std::vector<double> s = EntropyStates(P);
-    Check(state);
+    const EntropyStates* e = BundledEntropyStates(state);
+    if (!e) return;
     std::size_t i = 0;
     double h = 0.0;
     for (auto _ : state) {
         const std::size_t k = i++ & 63;
-        if (TableEnthalpyOfEntropy(P[k], s[k], 200.0, h) != 0) return state.SkipWithError("search failed");
+        if (TableEnthalpyOfEntropy(e->P[k], e->s[k], 200.0, h) != 0) return state.SkipWithError("search failed");
         benchmark::DoNotOptimize(h);
     }
 }
-BENCHMARK(BM_FrontEndEnthalpyOfEntropy);
+BENCHMARK(BM_TableEnthalpyOfEntropy);
 
 // The same states by RefrPropSecant's finite-difference secant over the
-// search's usual bracket, for comparison.
+// usual bracket, the way the search went before it knew the slope.
 struct SecantEntropy {
     double s = 0.0, P = 0.0;
 };
@@ -164,26 +181,25 @@ double SecantEntropyResidual(double h, void* context)
     return PropertyTXPth(3, state, false) - c->s;
 }
 
-void BM_FrontEndEnthalpyOfEntropySecant(benchmark::State& state)
+void BM_TableEnthalpyOfEntropySecant(benchmark::State& state)
 {
-    if (!Ready(state)) return;
-    const std::vector<double> P = Pressures();
-    const std::vector<double> s = EntropyStates(P);
+    const EntropyStates* e = BundledEntropyStates(state);
+    if (!e) return;
     std::size_t i = 0;
     for (auto _ : state) {
         const std::size_t k = i++ & 63;
-        double h = PropertyTXPth(1, TXP{0.0, 1.0, P[k]}, true);
-        const double upper = PropertyTXPth(1, TXP{200.0, 1.0, P[k]}, false);
-        const double Tb = PropertyTXPth(0, TXP{200.0, 0.0, P[k]}, true);
-        const double lower = PropertyTXPth(1, TXP{Tb - 40.0, 0.0, P[k]}, false);
-        SecantEntropy c{s[k], P[k]};
+        const double P = e->P[k];
+        double h = PropertyTXPth(1, TXP{0.0, 1.0, P}, true);
+        const double upper = PropertyTXPth(1, TXP{200.0, 1.0, P}, false);
+        const double Tb = PropertyTXPth(0, TXP{200.0, 0.0, P}, true);
+        const double lower = PropertyTXPth(1, TXP{Tb - 40.0, 0.0, P}, false);
+        SecantEntropy c{e->s[k], P};
         if (RefrPropSecant(h, lower, upper, SecantEntropyResidual, 0.001, &c) != 0)
             return state.SkipWithError("search failed");
         benchmark::DoNotOptimize(h);
     }
-    Check(state);
 }
-BENCHMARK(BM_FrontEndEnthalpyOfEntropySecant);
+BENCHMARK(BM_TableEnthalpyOfEntropySecant);
 
 }  // namespace
 
