@@ -1,6 +1,9 @@
 // The property-table generator on the analytic fluid of the test library:
 // the files it writes, their structure, the ".DEF" line, and the written set
-// loaded through the refrigerant definition reproducing the library.
+// loaded through the refrigerant definition reproducing the library; then
+// the bundled sets: they load, hold the handbook values and the dense liquid
+// near the critical pressure, and every state of theirs is found again from
+// its entropy.
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,8 @@
 // equality, and the flashes come back to the state they started from, also
 // close to the critical point, which the criticality conditions give: a
 // fluid's own for one fluid, the reference values for the blends, the end
-// of their bubble and dew lines.
+// of their bubble and dew lines; compressed liquid near the critical
+// pressure is the dense root, whatever state was flashed before.
 
 #include "platform/refprop/FluidFiles.h"
 #include "platform/refprop/Helmholtz.h"
