@@ -1,7 +1,8 @@
 // Cost of the engine's hottest calls: PropertyTXPth on saturated and
 // superheated states and HPtoTXP, on a loaded table set of a synthetic fluid
 // (the layout and sizes of a generated set: 56 saturation pressures, 56
-// superheated blocks of 17 rows).
+// superheated blocks of 17 rows), and the enthalpy at (P, s) on the bundled
+// R134a set.
 //
 //   mira_bench --benchmark_filter=FrontEnd
 
@@ -15,6 +16,7 @@
 
 #include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
+#include "properties/fluids/RefrObj003.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/support/SyntheticTableSet.h"
 
@@ -117,6 +119,87 @@ void BM_FrontEndHPtoTXP(benchmark::State& state)
     Check(state);
 }
 BENCHMARK(BM_FrontEndHPtoTXP);
+
+// The bundled R134a set (the search needs the vapour at 200 C, beyond the
+// synthetic set), and 64 states on it: superheated by 15 K, two-phase and
+// subcooled by 10 K (within the search's usual bracket, so that the older
+// search below answers them too) at saturation temperatures from -35 to
+// 60 C.
+struct EntropyStates {
+    std::vector<double> P, s;
+};
+
+const EntropyStates* BundledEntropyStates(benchmark::State& state)
+{
+    static const EntropyStates states = [] {
+        EntropyStates e;
+        if (RefrDefinition.LetRefrigerant(134, MIRA_BENCH_INSTALL_FOLDER) != 0) return e;
+        for (int k = 0; k < 64; ++k) {
+            const double Ts = -35.0 + 1.5 * k;
+            const double P = PropertyTXPth(6, TXP{Ts, 0.0, 0.0}, true);
+            const double T = k % 3 == 0 ? Ts + 15.0 : k % 3 == 1 ? Ts : Ts - 10.0;
+            const double X = k % 3 == 0 ? 1.0 : k % 3 == 1 ? 0.5 : 0.0;
+            e.P.push_back(P);
+            e.s.push_back(PropertyTXPth(3, TXP{T, X, P}, false));
+        }
+        if (HXErrLog.ErrFlag) e.P.clear();
+        return e;
+    }();
+    if (states.P.empty() || RefrDefinition.LetRefrigerant(134, MIRA_BENCH_INSTALL_FOLDER) != 0) {
+        state.SkipWithError("bundled R134a set not loaded");
+        return nullptr;
+    }
+    return &states;
+}
+
+// The tables' enthalpy at (P, s), the search of the table-backed PStoH and
+// of hrpsc, at a new pressure every call.
+void BM_TableEnthalpyOfEntropy(benchmark::State& state)
+{
+    const EntropyStates* e = BundledEntropyStates(state);
+    if (!e) return;
+    std::size_t i = 0;
+    double h = 0.0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & 63;
+        if (TableEnthalpyOfEntropy(e->P[k], e->s[k], 200.0, h) != 0) return state.SkipWithError("search failed");
+        benchmark::DoNotOptimize(h);
+    }
+}
+BENCHMARK(BM_TableEnthalpyOfEntropy);
+
+// The same states by RefrPropSecant's finite-difference secant over the
+// usual bracket, the way the search went before it knew the slope.
+struct SecantEntropy {
+    double s = 0.0, P = 0.0;
+};
+
+double SecantEntropyResidual(double h, void* context)
+{
+    const auto* c = static_cast<const SecantEntropy*>(context);
+    const TXP state = HPtoTXP(HP{h, c->P});
+    return PropertyTXPth(3, state, false) - c->s;
+}
+
+void BM_TableEnthalpyOfEntropySecant(benchmark::State& state)
+{
+    const EntropyStates* e = BundledEntropyStates(state);
+    if (!e) return;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & 63;
+        const double P = e->P[k];
+        double h = PropertyTXPth(1, TXP{0.0, 1.0, P}, true);
+        const double upper = PropertyTXPth(1, TXP{200.0, 1.0, P}, false);
+        const double Tb = PropertyTXPth(0, TXP{200.0, 0.0, P}, true);
+        const double lower = PropertyTXPth(1, TXP{Tb - 40.0, 0.0, P}, false);
+        SecantEntropy c{e->s[k], P};
+        if (RefrPropSecant(h, lower, upper, SecantEntropyResidual, 0.001, &c) != 0)
+            return state.SkipWithError("search failed");
+        benchmark::DoNotOptimize(h);
+    }
+}
+BENCHMARK(BM_TableEnthalpyOfEntropySecant);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -104,6 +105,22 @@ void BM_SATT(benchmark::State& state) {
 
 // Superheated R134a vapour at a new pressure every call, so that no
 // saturation or density of an earlier call is reused: h(T, P) and T(P, h).
+// The saturation temperature at a pressure, from 100 to 1600 kPa (R134a
+// from -27 to 57 C), bubble and dew points in turn.
+void BM_SATP(benchmark::State& state) {
+    auto z = Setup(state.range(0) != 0);
+    if (z.empty()) return state.SkipWithError("set-up failed");
+    Out o{};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double P = 100.0 * std::pow(16.0, static_cast<double>(i % 10) / 9.0);
+        int kph = 1 + static_cast<int>(i % 2);
+        SATPdll(&P, z.data(), &kph, &o.T, &o.Dl, &o.Dv, o.x, o.y, &o.ierr, o.herr, RP_ERROR_LENGTH);
+        benchmark::DoNotOptimize(o.T);
+        ++i;
+    }
+}
+
 void BM_TPFLSH_NewVapour(benchmark::State& state) {
     auto z = Setup(false);
     if (z.empty()) return state.SkipWithError("set-up failed");
@@ -142,3 +159,4 @@ BENCHMARK(BM_PHFLSH_NewVapour);
 BENCHMARK(BM_TPFLSH)->Arg(0)->Arg(1);
 BENCHMARK(BM_PHFLSH)->Arg(0)->Arg(1);
 BENCHMARK(BM_SATT)->Arg(0)->Arg(1);
+BENCHMARK(BM_SATP)->Arg(0)->Arg(1);

@@ -7,6 +7,8 @@
 #include "components/air/AdsorpGenerator.h"
 #include "components/air/AirMixer.h"
 #include "components/air/EvapCooling.h"
+#include "components/air/Fan.h"
+#include "components/air/FanPump.h"
 #include "components/air/LiqDesiccant.h"
 #include "components/air/SprayEnhance.h"
 #include "components/control/DriverLogic.h"
@@ -57,8 +59,8 @@ std::unique_ptr<Component001> Make()
     return std::make_unique<T>();
 }
 
-// Types 80 (Fan003), 81 (Fan004) and 103 (EnergyWheel003) are never
-// created: no system file can declare them.
+// Type 103 (EnergyWheel003) is never created: no system file can declare
+// it.
 constexpr ComponentTypeEntry kTypes[] = {
     {-202, "DriverLogic001", &Make<DriverLogic001>},
     {-201, "SolverNRBound1D001", &Make<SolverNRBound1D001>},
@@ -67,7 +69,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {-1, "Equation001", &Make<Equation001>},
     {0, "DummyComponent001", &Make<DummyComponent001>},
     {1, "Compressor001", &Make<Compressor001>},
-    {2, "Fan001", nullptr},
+    {2, "Fan001", &Make<Fan001>},
     {3, "FTCoil003", &Make<FTCoil003>},
     {4, "PHtoSUBCOOLING001", &Make<PHtoSUBCOOLING001>},
     {5, "PHtoSuperheat001", &Make<PHtoSuperheat001>},
@@ -95,7 +97,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {31, "LineLoss002", &Make<LineLoss002>},
     {32, "SubmergedHX001", &Make<SubmergedHX001>},
     {33, "ShortTube001", &Make<ShortTube001>},
-    {34, "FanPumpSingleSpeed001", nullptr},
+    {34, "FanPumpSingleSpeed001", &Make<FanPumpSingleSpeed001>},
     {35, "FanPumpVarSpeed001", nullptr},
     {36, "LineLoss003", &Make<LineLoss003>},
     {37, "Velk7HX001", &Make<Velk7HX001>},
@@ -114,7 +116,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {50, "EvapCooling001", &Make<EvapCooling001>},
     {51, "EffectHXSimple001", &Make<EffectHXSimple001>},
     {52, "EvapCooling002", &Make<EvapCooling002>},
-    {53, "Fan002", nullptr},
+    {53, "Fan002", &Make<Fan002>},
     {54, "EvapCoolTrans001", &Make<EvapCoolTrans001>},
     {55, "AirMixer001", &Make<AirMixer001>},
     {56, "AirLeak001", nullptr},
@@ -141,8 +143,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {77, "LatentHX001", &Make<LatentHX001>},
     {78, "FTCoil005", &Make<FTCoil005>},
     {79, "MHXCoil005", &Make<MHXCoil005>},
-    {80, "Fan003", nullptr},
-    {81, "Fan004", nullptr},
+    {80, "Fan003", &Make<Fan003>},
+    {81, "Fan004", &Make<Fan004>},
     {82, "Cabinet001", nullptr},
     {83, "Map10Coeff001", &Make<Map10Coeff001>},
     {84, "LineLoss005", &Make<LineLoss005>},
@@ -159,7 +161,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {95, "CompInjection004", &Make<CompInjection004>},
     {96, "CompInjection005", &Make<CompInjection005>},
     {97, "PTSup001", &Make<PTSup001>},
-    {98, "Fan005", nullptr},
+    {98, "Fan005", &Make<Fan005>},
     {99, "CapacityCal002", nullptr},
     {100, "CompressorEffic003", &Make<CompressorEffic003>},
     {101, "AirState001", nullptr},

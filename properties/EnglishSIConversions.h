@@ -28,6 +28,8 @@ constexpr double CFMtoM3S(double x) { return x * 0.0004719; }         // ft3/min
 constexpr double KGtoLBM(double x) { return x * 2.205; }              // kg -> lbm
 constexpr double M3toFT3(double x) { return x * 35.31; }              // m3 -> ft3
 constexpr double BTULBMFtoJKGK(double x) { return x * 4187.0; }       // Btu/lbm F -> J/kg K
+// Exact: 144 in2 per ft2 over 778.169262 ft lbf per Btu.
+constexpr double PSIFT3toBTU(double x) { return x * 144.0 / 778.169262; }  // psi ft3 -> Btu
 
 // Exact factors by definition of the units, for code whose results must not
 // carry the rounded factors above.

@@ -2,99 +2,68 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
-#include <vector>
 
+#include "base/DataFileReader.h"
 #include "base/ErrLog.h"
-#include "base/KeywordText.h"
 
 namespace hx {
 
 namespace {
 
-constexpr const char* kSeparators = ",;\t!\n:";
 constexpr int kMinimumNumbers = 3;
 
-// The file's text, Windows line ends read as plain ones.
-std::string ReadText(std::ifstream& in)
-{
-    std::ostringstream all;
-    all << in.rdbuf();
-    return WithoutCarriageReturns(all.str());
-}
+// C/D rows fill the condenser array, H/I rows the evaporator array; the
+// key is the first character of the first token after its blanks.
+class FitSink : public datafile::Sink {
+public:
+    explicit FitSink(CoilCurveFit& fit) : fit_(fit) {}
 
-std::vector<std::string> Tokens(const std::string& record)
-{
-    std::vector<std::string> tokens;
-    std::size_t start = 0;
-    while (start <= record.size()) {
-        const std::size_t end = record.find_first_of(kSeparators, start);
-        const std::string token = record.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!token.empty()) tokens.push_back(token);
-        if (end == std::string::npos) break;
-        start = end + 1;
+    int TakeRecord(datafile::Record& record, ErrLog&) override
+    {
+        const std::string& first = record.First();
+        std::size_t k = 0;
+        while (k < first.size() && std::isspace(static_cast<unsigned char>(first[k]))) ++k;
+        if (k == first.size()) return 0;
+        const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(first[k])));
+        std::array<double, CoilCurveFit::kValues>* values = nullptr;
+        bool* form = nullptr;
+        switch (key) {
+        case 'C': fit_.FormC = true, fit_.FormD = false, values = &fit_.A, form = &fit_.FormC; break;
+        case 'D': fit_.FormD = true, fit_.FormC = false, values = &fit_.A, form = &fit_.FormD; break;
+        case 'H': fit_.FormH = true, fit_.FormI = false, values = &fit_.B, form = &fit_.FormH; break;
+        case 'I': fit_.FormI = true, fit_.FormH = false, values = &fit_.B, form = &fit_.FormI; break;
+        default: return 0;
+        }
+        const std::size_t read = record.Numbers(*values, {.Max = CoilCurveFit::kValues, .NumberSeparators = false});
+        if (read < kMinimumNumbers) *form = false;
+        return 0;
     }
-    return tokens;
-}
 
-// One record into the fit; `last` carries the last number read.
-void ApplyRecord(const std::string& record, CoilCurveFit& fit, double& last)
-{
-    const std::vector<std::string> tokens = Tokens(record);
-    if (tokens.size() < 2) return;
-    std::size_t k = 0;
-    while (k < tokens[0].size() && std::isspace(static_cast<unsigned char>(tokens[0][k]))) ++k;
-    if (k == tokens[0].size()) return;
-    const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(tokens[0][k])));
-    std::array<double, CoilCurveFit::kValues>* values = nullptr;
-    bool* form = nullptr;
-    switch (key) {
-    case 'C':
-        fit.FormC = true, fit.FormD = false, values = &fit.A, form = &fit.FormC;
-        break;
-    case 'D':
-        fit.FormD = true, fit.FormC = false, values = &fit.A, form = &fit.FormD;
-        break;
-    case 'H':
-        fit.FormH = true, fit.FormI = false, values = &fit.B, form = &fit.FormH;
-        break;
-    case 'I':
-        fit.FormI = true, fit.FormH = false, values = &fit.B, form = &fit.FormI;
-        break;
-    default:
-        return;
-    }
-    int read = 0;
-    for (std::size_t t = 1; t < tokens.size() && read < CoilCurveFit::kValues; ++t) {
-        const char* begin = tokens[t].c_str();
-        char* end = nullptr;
-        const double x = std::strtod(begin, &end);
-        if (end != begin) last = x;
-        (*values)[static_cast<std::size_t>(read++)] = last;
-    }
-    if (read < kMinimumNumbers) *form = false;
-}
+private:
+    CoilCurveFit& fit_;
+};
 
 }  // namespace
 
 int ReadCoilCoefficientFile(const std::string& file, const std::string& location, ErrLog& log, CoilCurveFit& fit)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // A missing file leaves the coil without a fit: a row, not a failure.
+    if (!std::ifstream(datafile::DataFilePath(file), std::ios::binary)) {
         log.RaiseError(location, "unable to open the map file");
         return 0;
     }
-    const std::string text = ReadText(in);
-    // The title: up to the first '!' and then to the end of that line; a
-    // file without one has no records.
-    if (text.find('!') == std::string::npos) return 0;
-    std::size_t at = 0;
-    std::string record;
-    NextBangRecord(text, at, record);
-    double last = 0.0;
-    while (NextBangRecord(text, at, record)) ApplyRecord(record, fit, last);
+    // Every key goes to the sink, which takes C, D, H and I in either case;
+    // the format has no record limit and no keys to miss a '!' before.
+    const datafile::Policy policy{.Where = location,
+                                  .Owner = location,
+                                  .Keys = "",
+                                  .Case = datafile::KeyCase::Either,
+                                  .Unknown = datafile::UnknownKey::ToSink,
+                                  .Scope = datafile::NumberScope::File,
+                                  .MaxRecord = 0};
+    FitSink sink(fit);
+    datafile::ReadDataFile(file, policy, sink, log);
     return 0;
 }
 

@@ -3,7 +3,8 @@
 // (subcooling of a condenser, superheat of an evaporator) in reference air
 // temperatures.
 //
-// Format (text, Windows line ends accepted):
+// Format (text, Windows line ends accepted), read by the shared data-file
+// reader (base/DataFileReader.h) without its record limit:
 //   - the first line is a title: everything up to the first '!' and the rest
 //     of that line is skipped;
 //   - each record is the text up to the next '!', of any length, and may run

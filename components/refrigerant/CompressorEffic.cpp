@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/DataFileReader.h"
 #include "components/refrigerant/CompressorMapFile.h"
 #include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -455,21 +456,6 @@ const compmap::MapReaderSetup& TypedReaderSetup()
     return setup;
 }
 
-std::string MapText(std::ifstream& in)
-{
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
-std::size_t AfterLine(const std::string& text, std::size_t pos)
-{
-    const std::size_t feed = text.find('\n', pos);
-    return feed == std::string::npos ? text.size() : feed + 1;
-}
-
 // The ten-term polynomial in x and y.
 double Ten(const CompressorEffic002::Coeffs& c, double x, double y)
 {
@@ -581,50 +567,50 @@ int CompressorEffic002::LetCoefficients()
     return ReadMap(P(Map_File).Description);
 }
 
+namespace {
+
+// The typed map's records go to the compressor as they come: it takes S, M,
+// P and R records and refuses any other key itself.
+class TypedMapSink : public datafile::Sink {
+public:
+    TypedMapSink(CompressorEffic002& owner, int& sets) : owner_(owner), sets_(sets) {}
+    int TakeRecord(datafile::Record& record, ErrLog&) override
+    {
+        return owner_.MapRecord(record.Key(), record.Second(), record.Tokens(), sets_);
+    }
+
+private:
+    CompressorEffic002& owner_;
+    int& sets_;
+};
+
+}  // namespace
+
 int CompressorEffic002::ReadMap(const std::string& path)
 {
     std::string name = path;
     std::replace(name.begin(), name.end(), '\\', '/');
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
+    if (!std::ifstream(name, std::ios::binary)) {
         MapLoaded = false;
         GetLog().RaiseError("CompressorEffic002::LetCoefficients", "unable to open the map file");
         MapSetCount = 0;
         return -1;
     }
-    try {
-        const std::string text = MapText(in);
-        const std::size_t bang = text.find('!');
-        std::size_t pos = bang == std::string::npos ? text.size() : AfterLine(text, bang);
-        int sets = 0, r = 0;
-        LastSValue = 0.0;
-        while (pos < text.size() && r == 0) {
-            const std::size_t end = text.find('!', pos);
-            const std::size_t stop = end == std::string::npos ? text.size() : end;
-            const std::string record = text.substr(pos, stop - pos);
-            pos = end == std::string::npos ? text.size() : AfterLine(text, end);
-            r = MapRecord(record, sets);
-        }
-        MapSetCount = sets;
-        return r;
-    } catch (const std::exception&) {
-        GetLog().RaiseError("CompressorEffic002::LetCoefficients()", "try-catch");
-        return -1;
-    }
+    const datafile::Policy policy{.Where = "CompressorEffic002::LetCoefficients",
+                                  .Owner = "CompressorEffic002",
+                                  .Unknown = datafile::UnknownKey::ToSink};
+    int sets = 0;
+    LastSValue = 0.0;
+    TypedMapSink sink(*this, sets);
+    const int r = datafile::ReadDataFile(name, policy, sink, GetLog());
+    MapSetCount = sets;
+    return r;
 }
 
-int CompressorEffic002::MapRecord(const std::string& record, int& sets)
+int CompressorEffic002::MapRecord(char key, std::string second, TokenReader& tokens, int& sets)
 {
     const char* where = "CompressorEffic002::LetCoefficients";
     ErrLog& log = GetLog();
-    if (record.size() > compmap::kMaxRecordLength) {
-        log.RaiseError(where, "record too long");
-        return -1;
-    }
-    TokenReader tokens(record);
-    std::string first, second;
-    if (!tokens.Next(first, compmap::kLeadSeparators) || !tokens.Next(second, compmap::kLeadSeparators)) return 0;
-    const char key = first[0];
     const std::string quoted = std::string("'") + key + "'";
     if (key == 'S') {
         if (sets >= kMaxSets) {

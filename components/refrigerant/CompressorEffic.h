@@ -220,6 +220,9 @@ struct MapEfficiencies {
 
 class CompressorEffic002 : public CompressorEffic001 {
 public:
+    // One record of the typed map (key, second token, the tokens after it)
+    // for the data-file reader; 0 or -1 after an error row.
+    int MapRecord(char key, std::string second, TokenReader& tokens, int& sets);
     static constexpr int kTypeNumber = 41;
     static constexpr int kMaxSets = 20;
     static constexpr int kMaxCoefficients = 20;
@@ -286,7 +289,6 @@ protected:
     }
     // The file reader's body; 0 or -1.
     int ReadMap(const std::string& path);
-    int MapRecord(const std::string& record, int& sets);
     // Stand_Sup must be given: the map flow is rated at it.
     bool RequireStandSup();
 

@@ -1,6 +1,8 @@
 #pragma once
 // The record reader of compressor map files, shared by every map compressor
-// (each passes its own keys, counts and message locations).
+// (each passes its own keys, counts and message locations). It is the
+// compressors' policy and sink on the shared data-file reader
+// (base/DataFileReader.h), which holds the rules every data file follows.
 //
 // File layout:
 //   - A header: the text up to the first '!' and the rest of that line.
@@ -39,6 +41,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/DataFileReader.h"
 #include "base/ErrLog.h"
 #include "base/TokenReader.h"
 
@@ -47,12 +50,12 @@ namespace compmap {
 // Values an S record can carry.
 inline constexpr int kSetValues = 6;
 // Longest record accepted [characters].
-inline constexpr std::size_t kMaxRecordLength = 999;
+inline constexpr std::size_t kMaxRecordLength = datafile::kMaxRecordLength;
 
 // Separators of the key, the first number and the S values; of the
 // coefficients after the first one.
-inline constexpr std::string_view kLeadSeparators = ",;\t!\n:";
-inline constexpr std::string_view kNumberSeparators = ",;\t";
+inline constexpr std::string_view kLeadSeparators = datafile::kLeadSeparators;
+inline constexpr std::string_view kNumberSeparators = datafile::kNumberSeparators;
 
 struct MapReaderSetup {
     std::string FileWhere;    // location of the file-level rows

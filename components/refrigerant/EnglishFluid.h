@@ -22,6 +22,10 @@ public:
     {
     }
     EnglishFluid(RefrPropBase001& fluid, const std::string& name) : f_(fluid), name_(name) {}
+    EnglishFluid(RefrPropBase001& fluid, const std::string& name, double concentration)
+        : f_(fluid), name_(name), c_(concentration)
+    {
+    }
 
     double Tdew(double P) { return Tx(P, 1.0); }
     double Tbubble(double P) { return Tx(P, 0.0); }

@@ -170,6 +170,30 @@ bool HelmholtzMixtureEquilibrium::ScanDensity(double T, double P, const std::vec
     return BracketRoot(f, a, b, f(a), f(b), 1e-14 * b, rho);
 }
 
+bool HelmholtzMixtureEquilibrium::BranchRoot(double T, double P, const std::vector<double>& x, DensityRoot root,
+                                            double& r, MixtureResidual& m) const {
+    // Inside the two-phase region the multi-fluid equation has rising
+    // crossings of its own that a Newton search started from another
+    // state's density (a bubble point's liquid close to the critical point,
+    // used for a liquid far below it) settles on. Their Gibbs energy says
+    // nothing: between such a crossing and the liquid the isotherm climbs to
+    // gigapascals, so the artefact can have the lower one. A phase is the
+    // branch it lies on, mechanically stable all the way to its end: the
+    // liquid's root is the densest crossing, the vapour's the most dilute.
+    // The isotherm turns only around the reducing density, so a root far on
+    // its dense side (liquid) or dilute side (vapour) is the branch's own.
+    const bool liquid = root == DensityRoot::Liquid;
+    if (liquid ? r >= 2.0 * m.rhor : r <= 0.25 * m.rhor) return false;
+    // The standard start follows the branch from its end (convex from the
+    // dense side, concave from the dilute one).
+    double s = 0;
+    MixtureResidual ms;
+    if (!Density(T, P, x, root, s, 0.0, &ms) || std::fabs(s - r) <= 1e-9 * r) return false;
+    r = s;
+    m = ms;
+    return true;
+}
+
 bool HelmholtzMixtureEquilibrium::Density(double T, double P, const std::vector<double>& x, DensityRoot root,
                                           double& rho, double guess, MixtureResidual* at) const {
     if (!(T > 0) || !(P > 0) || !std::isfinite(T) || !std::isfinite(P)) return false;
@@ -194,8 +218,10 @@ bool HelmholtzMixtureEquilibrium::Density(double T, double P, const std::vector<
         if (!std::isfinite(f) || !(dp > 0)) break;
         double next = r - f / dp;
         if (std::fabs(f) <= 1e-12 * P || std::fabs(next - r) <= 1e-14 * r) {
+            MixtureResidual mr = m;
+            if (guessed) BranchRoot(T, P, x, root, r, mr);
+            if (at) *at = mr;
             rho = r;
-            if (at) *at = m;
             return true;
         }
         const int sign = f > 0 ? 1 : -1;
@@ -584,9 +610,7 @@ bool HelmholtzMixtureEquilibrium::StableDensity(double T, double P, const std::v
     }
     // Same composition: the Gibbs energies differ by the residual part and ln rho.
     const MixtureResidual L = mix_.Residual(T, rl, z, false), V = mix_.Residual(T, rv, z, false);
-    const double gl = std::log(rl) + L.r.a + L.delta * L.r.d;
-    const double gv = std::log(rv) + V.r.a + V.delta * V.r.d;
-    rho = gl <= gv ? rl : rv;
+    rho = ReducedGibbs(rl, L) <= ReducedGibbs(rv, V) ? rl : rv;
     return true;
 }
 

@@ -9,6 +9,10 @@
 //   stay on one branch; otherwise a scan of the isotherm brackets the root of
 //   the requested branch, and a branch the isotherm does not have at that
 //   pressure is reported as missing rather than answered with the other one.
+//   A root reached from a guess near the reducing density is checked against
+//   the standard start's, which follows the branch from its end: the answer
+//   never depends on the state asked before. Where both branches have a
+//   root, the stable one is the root of lower Gibbs energy.
 // - Bubble and dew points: successive substitution on the K-values from
 //   fugacity equality (K_i = phi_i^L / phi_i^V), started from Wilson's
 //   K-values (the acentric factors come from each fluid's own equation), with
@@ -34,6 +38,7 @@
 #include "platform/refprop/HelmholtzMixture.h"
 #include "platform/refprop/HelmholtzMixtureCritical.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +98,17 @@ private:
     double WilsonK(std::size_t i, double T, double P) const;
     bool CheckInput(const std::vector<double>& z, std::vector<double>& zn, std::string& err) const;
     bool ScanDensity(double T, double P, const std::vector<double>& x, DensityRoot root, double& rho) const;
+    // The root r (evaluated as m) of a search from a guess, replaced, when
+    // it is a crossing inside the two-phase region, by the branch's own
+    // root; true when it was replaced.
+    bool BranchRoot(double T, double P, const std::vector<double>& x, DensityRoot root, double& r,
+                    MixtureResidual& m) const;
+    // g / RT of a phase of density rho at the (T, P, x) of its evaluation m,
+    // less the terms every root there shares: the same composition's roots
+    // differ by ln rho, alphar and Z.
+    static double ReducedGibbs(double rho, const MixtureResidual& m) {
+        return std::log(rho) + m.r.a + m.delta * m.r.d;
+    }
     // The two-phase state of vapour fraction beta (0: bubble point, 1: dew
     // point) at the given T (atT) or P [Pa]; start, when given, seeds the
     // K-values, the other variable and the densities.

@@ -247,7 +247,17 @@ bool HelmholtzModel::ComputeEndsAtT(double T, SatEnds& s) const {
 bool HelmholtzModel::InvertPressureAncillary(const Ancillary& anc, double P, double& T) const {
     double lo = 0.5 * LowestT(), hi = anc.Tr;
     const double target = std::log(P);
+    // Newton from the chord of ln p in 1/T between the triple point and the
+    // ancillary's end (where it gives its reducing pressure): the curve
+    // lies close to it, so a few steps settle what the middle of the range
+    // took many for.
     double x = 0.5 * (eq_.Ttriple + anc.Tr);
+    const double pt = anc.value(eq_.Ttriple);
+    if (pt > 0 && anc.reducing > pt && std::isfinite(pt)) {
+        const double w = (target - std::log(pt)) / (std::log(anc.reducing) - std::log(pt));
+        const double chord = 1.0 / (1.0 / eq_.Ttriple + w * (1.0 / anc.Tr - 1.0 / eq_.Ttriple));
+        if (chord > lo && chord < hi) x = chord;
+    }
     for (int it = 0; it < 100; ++it) {
         const double v = anc.value(x);
         const double f = std::log(v) - target;

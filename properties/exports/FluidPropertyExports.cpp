@@ -324,15 +324,8 @@ double TableHP(bool transport, int code, int prop, double h, double P, double co
 // Enthalpy at (P [Pa], s) of the current refrigerant, on the front end.
 double TableEnthalpyOfEntropy(double P, double s)
 {
-    const double Pk = P / 1000.0;
-    double h = PropertyTXPth(1, TXP{0.0, 1.0, Pk}, true);
-    const double upper = PropertyTXPth(1, TXP{200.0, 1.0, Pk}, false);
-    const double Tb = PropertyTXPth(0, TXP{200.0, 0.0, Pk}, true);
-    const double lower = Failed() ? 0.0 : PropertyTXPth(1, TXP{Tb - 40.0, 0.0, Pk}, false);
-    if (Failed()) return kSearchFailed;
-    EntropySearch search{s, Pk};
-    if (RefrPropSecant(h, lower, upper, EntropyResidual, 0.001, &search) != 0) return kSearchFailed;
-    return h;
+    double h = 0.0;
+    return ::TableEnthalpyOfEntropy(P / 1000.0, s, 200.0, h) == 0 ? h : kSearchFailed;
 }
 
 // Common start of the by-code functions; true when the REFPROP path is asked.

@@ -136,14 +136,88 @@ int RefrPropSecant(double& xInOut, double lower, double upper, SecantResidual f,
     return -1;
 }
 
-double EntropyResidual(double h, void* context)
+double SetLowestT(RefrPropertyDefinition& d)
 {
-    const auto* search = static_cast<const EntropySearch*>(context);
-    const TXP state = HPtoTXP(HP{h, search->P});
-    if (FrontFailed()) return Cleared();
-    const double s = PropertyTXPth(3, state, false);
-    if (FrontFailed()) return Cleared();
-    return s - search->s;
+    // A built-in fluid's definition row may reach below the tables the set
+    // holds (CO2 stops at its triple point): the set's own liquid rows bound it.
+    const Spline2d* liquid = d.Tables().subcooledPT;
+    const double T = d.GetLowerSinglePhaseT();
+    return liquid && liquid->IsLoaded() ? std::max(T, liquid->GetX2min()) : T;
+}
+
+int TableEnthalpyOfEntropy(double P, double s, double upperT, double& h)
+{
+    constexpr double kTolerance = 0.001;  // J/kg K
+    RefrPropertyDefinition& d = RefrDefinition;
+    // s - target and T [K] at a trial h; false (the error cleared) when the
+    // tables have no such state.
+    auto evaluate = [&](double trial, double& r, double& T) {
+        const TXP state = HPtoTXP(HP{trial, P});
+        if (FrontFailed()) return Cleared(), false;
+        r = PropertyTXPth(3, state, false) - s;
+        if (FrontFailed()) return Cleared(), false;
+        T = state.T + 273.15;
+        return std::isfinite(r) && T > 0.0;
+    };
+    const double start = PropertyTXPth(1, TXP{0.0, 1.0, P}, true);  // saturated vapour
+    if (FrontFailed()) return -2;
+    // The limits are looked up when a step first reaches towards them; most
+    // searches need one of the two.
+    double lower = 0.0, upper = 0.0, bubble = 0.0;
+    int lowerStage = 0;  // 0 not looked up, 1 the usual limit, 2 the set's end
+    auto widenLower = [&]() {
+        double T = SetLowestT(d);
+        if (lowerStage == 0) {
+            bubble = PropertyTXPth(0, TXP{upperT, 0.0, P}, true);
+            if (FrontFailed()) return false;
+            // Below the set the usual limit has no state: the set's end is the limit.
+            if (bubble - 40.0 > T) T = bubble - 40.0, lowerStage = 1;
+            else lowerStage = 2;
+        } else if (lowerStage == 1) {
+            lowerStage = 2;
+        } else {
+            return false;
+        }
+        // Where the set holds no liquid at P, the saturated liquid ends it.
+        const bool saturated = T >= bubble;
+        lower = PropertyTXPth(1, TXP{saturated ? 0.0 : T, 0.0, P}, saturated);
+        return !FrontFailed();
+    };
+    bool upperKnown = false;
+    double x = start, r = 0.0, T = 0.0;
+    if (!evaluate(x, r, T)) return -1;
+    double below = -HUGE_VAL, above = HUGE_VAL;  // trial h of negative and positive residuals
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        if (std::fabs(r) <= kTolerance) {
+            h = x;
+            return 0;
+        }
+        if (r < 0.0) below = x; else above = x;
+        double next = x - r * T;
+        if (next < x) {
+            while (lowerStage == 0 || (next < lower && x <= lower && lowerStage < 2)) {
+                if (!widenLower()) return FrontFailed() ? -2 : -1;
+            }
+            if (next < lower) {
+                if (x <= lower) return -1;  // below the set's range
+                next = lower;
+            }
+        } else {
+            if (!upperKnown) {
+                upper = PropertyTXPth(1, TXP{upperT, 1.0, P}, false);
+                if (FrontFailed()) return -2;
+                upperKnown = true;
+            }
+            if (next > upper) {
+                if (x >= upper) return -1;  // above the vapour at upperT
+                next = upper;
+            }
+        }
+        if (!(next > below && next < above)) next = 0.5 * (below + above);
+        x = next;
+        if (!evaluate(x, r, T)) return -1;
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -251,14 +325,11 @@ double RefrObj003::PStoH(const std::string&, double P, double s, int unit, doubl
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
     const double Pk = FrontP(P, unit);
-    EntropySearch search{English(unit) ? s * kBtuPerLbR : s, Pk};
-    double h = ::PropertyTXPth(1, TXP{0.0, 1.0, Pk}, true);              // saturated vapour
-    const double upper = ::PropertyTXPth(1, TXP{180.0, 1.0, Pk}, false);  // vapour at 180 C
-    const double Tb = ::PropertyTXPth(0, TXP{180.0, 0.0, Pk}, true);
-    const double lower = FrontFailed() ? 0.0 : ::PropertyTXPth(1, TXP{Tb - 40.0, 0.0, Pk}, false);
+    double h = 0.0;
+    const int status = TableEnthalpyOfEntropy(Pk, English(unit) ? s * kBtuPerLbR : s, 180.0, h);
     // Limits from failed lookups would steer the search anywhere.
-    if (FrontFailed()) return Cleared();
-    if (RefrPropSecant(h, lower, upper, EntropyResidual, 0.001, &search) != 0) return kFailed;
+    if (status == -2) return Cleared();
+    if (status != 0) return kFailed;
     return CallerH(h, unit);
 }
 

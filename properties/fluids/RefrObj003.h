@@ -21,6 +21,8 @@
 
 #include "properties/fluids/RefrPropBase001.h"
 
+class RefrPropertyDefinition;
+
 class RefrObj003 : public RefrPropBase001 {
 public:
     RefrObj003();
@@ -83,11 +85,19 @@ protected:
 using SecantResidual = double (*)(double x, void* context);
 int RefrPropSecant(double& x, double lower, double upper, SecantResidual f, double tol, void* context);
 
-// Context and residual of an enthalpy search at given entropy on the front
-// end (P [kPa], s [J/kg K], trial h [J/kg]): s(h, P) - s, or a failed value
-// (after clearing the front end's error) when the state has no entropy.
-struct EntropySearch {
-    double s = 0.0;
-    double P = 0.0;
-};
-double EntropyResidual(double h, void* context);
+// Enthalpy h [J/kg] of the current refrigerant's tables at (P [kPa], s
+// [J/kg K]), the search of the table-backed PStoH and of the exported
+// entropy functions. It starts at the saturated vapour and is bracketed by
+// the vapour at upperT [C] and the liquid 40 K below the bubble point; an
+// entropy below that liquid's widens the bracket to the set's lowest
+// temperature (its saturated liquid where the set holds no liquid at P),
+// so every state of the set up to upperT answers. Each step is Newton's with the exact slope of the
+// isobar, dh/ds = T, kept inside the bracket (bisection once both sides
+// are known), until |s(h) - s| <= 0.001 J/kg K.
+// 0 with h the answer; -1 when the search failed (the front end's errors
+// cleared); -2 when a lookup of its start or limits failed, the front end's
+// error left standing.
+int TableEnthalpyOfEntropy(double P, double s, double upperT, double& h);
+// The lowest single-phase temperature [C] of the current set: that of its
+// definition, within the liquid rows its tables hold.
+double SetLowestT(RefrPropertyDefinition& d);

@@ -1,6 +1,9 @@
 // The property-table generator on the analytic fluid of the test library:
 // the files it writes, their structure, the ".DEF" line, and the written set
-// loaded through the refrigerant definition reproducing the library.
+// loaded through the refrigerant definition reproducing the library; then
+// the bundled sets: they load, hold the handbook values and the dense liquid
+// near the critical pressure, and every state of theirs is found again from
+// its entropy.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +15,13 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/ErrLog.h"
 #include "properties/PropertyFrontEnd.h"
+#include "properties/fluids/RefrObj003.h"
 #include "properties/generator/PropertyTableGenerator.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 #include "tests/mockrefprop/MockControl.h"
@@ -468,6 +473,81 @@ TEST(BundledTableSets, EverySetOfTheFluidListLoadsWithAConsistentSaturationLine)
         EXPECT_GT(dew1, 0.0);
         EXPECT_LE(dew1, bubble1 * (1.0 + 1e-6));
         EXPECT_GT(bubble2, bubble1);
+        HXErrLog.ClearError("test", "");
+    }
+}
+
+// The enthalpy search at given entropy answers every state a set holds:
+// subcooled liquid down to the set's lowest temperature (far more than 40 K
+// below the bubble point, and at pressures whose bubble point lies less
+// than 40 K above the set's end), two-phase states and vapour up to the
+// search's upper limit; the answer's temperature is the state's.
+TEST(BundledTableSets, EveryStateOfASetIsFoundByItsEntropy)
+{
+    std::mt19937 random(20261228);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const std::string& folder : BundledSetFolders()) {
+        SCOPED_TRACE(folder);
+        const int code = BuiltInCode(folder);
+        ASSERT_EQ(RefrDefinition.LetRefrigerant(code, MIRA_DATA_DIR), 0) << HXErrLog.GetText();
+        RefrPropertyDefinition& d = RefrDefinition;
+        // The vapour up to the search's upper limit.
+        const double Tmin = SetLowestT(d), Tmax = std::min(195.0, d.GetUpperSinglePhaseT());
+        // The pressures of the set's saturation range, short of the critical point.
+        const Spline1d& saturation = *d.Tables().satLiquidP;
+        const double Plo = 1.001 * saturation.GetXmin();
+        const double Phi = std::min(0.999 * saturation.GetXmax(), 0.97 * d.GetCriticalPressure());
+        ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+        for (int k = 0; k < 60; ++k) {
+            const double P = Plo * std::pow(Phi / Plo, unit(random));
+            const double Tb = PropertyTXPth(0, TXP{0.0, 0.0, P}, true);
+            const double Td = PropertyTXPth(0, TXP{0.0, 1.0, P}, true);
+            ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+            // A third each of liquid, two-phase and vapour states.
+            double T = 0.0, X = 0.0;
+            if (k % 3 == 0) {
+                if (Tb - 0.2 <= Tmin) continue;  // the set holds no liquid at P
+                T = Tmin + unit(random) * (Tb - 0.2 - Tmin);
+            } else if (k % 3 == 1) {
+                X = 0.05 + 0.9 * unit(random);
+            } else {
+                if (Td + 0.2 >= Tmax) continue;  // nor vapour below the limit
+                T = Td + 0.2 + unit(random) * (Tmax - Td - 0.2);
+                X = 1.0;
+            }
+            const double s = PropertyTXPth(3, TXP{T, X, P}, false);
+            ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText() << " T=" << T << " X=" << X << " P=" << P;
+            double h = 0.0;
+            ASSERT_EQ(TableEnthalpyOfEntropy(P, s, 200.0, h), 0) << "T=" << T << " X=" << X << " P=" << P;
+            const TXP back = HPtoTXP(HP{h, P});
+            ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+            // A two-phase state is given by its quality (a blend's
+            // temperature across the glide is the tables' own, not linear).
+            if (X > 0.0 && X < 1.0) {
+                EXPECT_NEAR(back.X, X, 1e-4) << "P=" << P;
+            } else {
+                EXPECT_NEAR(back.T, T, 0.01) << "X=" << X << " P=" << P;
+            }
+        }
+        HXErrLog.ClearError("test", "");
+    }
+}
+
+// The blends' sets hold the dense liquid close to the critical pressure,
+// far below the bubble point (values of the published equations, rounded).
+TEST(BundledTableSets, CompressedLiquidNearTheCriticalPressureIsTheDenseLiquid)
+{
+    struct Case {
+        const char* folder;
+        double T, P, rho;  // C, kPa, kg/m3
+    };
+    const Case cases[] = {{"R410A", 22.172, 4832.07, 1099.0}, {"R410A", -13.15, 4850.0, 1237.0},
+                          {"R454B", 24.04, 5060.0, 1009.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_EQ(RefrDefinition.LetRefrigerant(BuiltInCode(c.folder), MIRA_DATA_DIR), 0) << HXErrLog.GetText();
+        EXPECT_NEAR(PropertyTXPth(5, TXP{c.T, 0.0, c.P}, false), c.rho, 0.005 * c.rho) << c.T << " C";
+        EXPECT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
         HXErrLog.ClearError("test", "");
     }
 }

@@ -7,7 +7,8 @@
 // equality, and the flashes come back to the state they started from, also
 // close to the critical point, which the criticality conditions give: a
 // fluid's own for one fluid, the reference values for the blends, the end
-// of their bubble and dew lines.
+// of their bubble and dew lines; compressed liquid near the critical
+// pressure is the dense root, whatever state was flashed before.
 
 #include "platform/refprop/FluidFiles.h"
 #include "platform/refprop/Helmholtz.h"
@@ -928,6 +929,76 @@ TEST(HelmholtzMixtureEquilibrium, NearCriticalFlashesOfR454AComeBack) {
             where << f << " Pc, " << (q < 0 ? "liquid" : q > 1 ? "vapour" : "q " + std::to_string(q));
             ASSERT_EQ(s.ierr, 0) << where.str() << ": " << s.herr;
             ExpectRoundTrips(eq, b->z, s, where.str());
+        }
+    }
+}
+
+// Compressed liquid just below the critical pressure, far below its bubble
+// point (which lies close to the critical point): the liquid is the dense
+// root of the reference equations (values of the published equations,
+// rounded), whichever state was flashed before; the density a start from
+// the near-critical bubble point reaches inside the two-phase region is an
+// artefact of the isotherm's loop, not a phase.
+struct CompressedLiquid {
+    const char* blend;
+    double T, P, rho;  // K, kPa, kg/m3
+};
+
+void PrintTo(const CompressedLiquid& c, std::ostream* os) { *os << c.blend << " " << c.T << " K " << c.P << " kPa"; }
+
+class NearCriticalCompressedLiquid : public ::testing::TestWithParam<CompressedLiquid> {};
+
+TEST_P(NearCriticalCompressedLiquid, IsTheDenseRootWhateverCameBefore) {
+    const CompressedLiquid& c = GetParam();
+    const auto fresh = LoadBlend(c.blend);
+    const FlashResult first = fresh->eq->FlashTP(c.T, c.P, fresh->z);
+    ASSERT_EQ(first.ierr, 0) << first.herr;
+    EXPECT_EQ(first.q, kQualityLiquid);
+    EXPECT_NEAR(first.D * fresh->M, c.rho, 1e-3 * c.rho);
+    // The same state after a (P, h) flash to it and after flashes of other
+    // liquids at that pressure.
+    const auto used = LoadBlend(c.blend);
+    const HelmholtzMixtureEquilibrium& eq = *used->eq;
+    for (double T : {c.T + 20.0, c.T - 30.0}) ASSERT_EQ(eq.FlashTP(T, c.P, used->z).ierr, 0);
+    const FlashResult ph = eq.FlashPH(c.P, first.h, used->z);
+    ASSERT_EQ(ph.ierr, 0) << ph.herr;
+    EXPECT_NEAR(ph.T, c.T, 1e-6 * c.T);
+    const FlashResult again = eq.FlashTP(c.T, c.P, used->z);
+    EXPECT_NEAR(again.D, first.D, 1e-9 * first.D);
+}
+
+const CompressedLiquid kCompressedLiquids[] = {
+    {"R410A", 295.322, 4832.07, 1099.0},
+    {"R410A", 260.0, 4850.0, 1237.0},
+    {"R454B", 297.19, 5228.0, 1014.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blends, NearCriticalCompressedLiquid, ::testing::ValuesIn(kCompressedLiquids),
+                         [](const auto& info) {
+                             return miratest::TestName(info.param.blend) + "_" +
+                                    std::to_string(static_cast<int>(info.param.T));
+                         });
+
+// A scan of compressed liquid around the critical pressure (230 to 300 K,
+// 0.96 to 1.02 Pc): every flash gives the dense root.
+TEST(HelmholtzMixtureEquilibrium, CompressedLiquidAroundTheCriticalPressureIsTheDenseRoot) {
+    for (const char* blend : {"R410A", "R454B"}) {
+        const auto b = LoadBlend(blend);
+        const HelmholtzMixtureEquilibrium& eq = *b->eq;
+        double Tc = 0, Pc = 0, Dc = 0;
+        std::string err;
+        ASSERT_TRUE(eq.CriticalPoint(b->z, Tc, Pc, Dc, err)) << err;
+        for (double T = 230.0; T <= 300.0; T += 10.0) {
+            for (double f = 0.96; f <= 1.0201; f += 0.01) {
+                const FlashResult r = eq.FlashTP(T, f * Pc, b->z);
+                double dense = 0;
+                ASSERT_TRUE(eq.DensityTP(T, f * Pc, b->z, Phase::Liquid, dense, err)) << err;
+                ASSERT_EQ(r.ierr, 0) << blend << " " << T << " K " << f << " Pc: " << r.herr;
+                EXPECT_NEAR(r.D, dense, 1e-3 * dense) << blend << " " << T << " K " << f << " Pc";
+                // Far from the loop's artefacts: a liquid of more than twice
+                // the critical density.
+                EXPECT_GT(r.D, 2.0 * Dc) << blend << " " << T << " K " << f << " Pc";
+            }
         }
     }
 }
