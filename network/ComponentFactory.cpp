@@ -10,6 +10,7 @@
 #include "components/air/Fan.h"
 #include "components/air/FanPump.h"
 #include "components/air/LiqDesiccant.h"
+#include "components/air/SkyCool.h"
 #include "components/air/SprayEnhance.h"
 #include "components/control/DriverLogic.h"
 #include "components/control/Dummy.h"
@@ -152,7 +153,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {86, "EffectivenessHX004", &Make<EffectivenessHX004>},
     {87, "CapacityCal001", nullptr},
     {88, "FTCoil006", &Make<FTCoil006>},
-    {89, "Skycool001", nullptr},
+    {89, "Skycool001", &Make<Skycool001>},
     {90, "Comp20Map001", &Make<Comp20Map001>},
     {91, "WrapTankMHX001", &Make<WrapTankMHX001>},
     {92, "PTCH001", &Make<PTCH001>},
