@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,14 +40,16 @@ std::vector<std::string> Tokens(const std::string& record)
     return tokens;
 }
 
-// One record into the fit; `last` carries the last number read.
-void ApplyRecord(const std::string& record, CoilCurveFit& fit, double& last)
+// One record into the fit; `last` carries the last number read. False, with
+// the offending token in `bad`, when a value reads as nan or an infinity: a
+// fit of such a value clamps every exit state to a bound or to nothing.
+bool ApplyRecord(const std::string& record, CoilCurveFit& fit, double& last, std::string& bad)
 {
     const std::vector<std::string> tokens = Tokens(record);
-    if (tokens.size() < 2) return;
+    if (tokens.size() < 2) return true;
     std::size_t k = 0;
     while (k < tokens[0].size() && std::isspace(static_cast<unsigned char>(tokens[0][k]))) ++k;
-    if (k == tokens[0].size()) return;
+    if (k == tokens[0].size()) return true;
     const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(tokens[0][k])));
     std::array<double, CoilCurveFit::kValues>* values = nullptr;
     bool* form = nullptr;
@@ -64,17 +67,25 @@ void ApplyRecord(const std::string& record, CoilCurveFit& fit, double& last)
         fit.FormI = true, fit.FormH = false, values = &fit.B, form = &fit.FormI;
         break;
     default:
-        return;
+        return true;
     }
     int read = 0;
     for (std::size_t t = 1; t < tokens.size() && read < CoilCurveFit::kValues; ++t) {
         const char* begin = tokens[t].c_str();
         char* end = nullptr;
         const double x = std::strtod(begin, &end);
-        if (end != begin) last = x;
+        if (end != begin) {
+            if (!std::isfinite(x)) {
+                bad = tokens[t];
+                *form = false;
+                return false;
+            }
+            last = x;
+        }
         (*values)[static_cast<std::size_t>(read++)] = last;
     }
     if (read < kMinimumNumbers) *form = false;
+    return true;
 }
 
 }  // namespace
@@ -89,12 +100,24 @@ int ReadCoilCoefficientFile(const std::string& file, const std::string& location
     const std::string text = ReadText(in);
     // The title: up to the first '!' and then to the end of that line; a
     // file without one has no records.
-    if (text.find('!') == std::string::npos) return 0;
-    std::size_t at = 0;
-    std::string record;
-    NextBangRecord(text, at, record);
-    double last = 0.0;
-    while (NextBangRecord(text, at, record)) ApplyRecord(record, fit, last);
+    if (text.find('!') != std::string::npos) {
+        std::size_t at = 0;
+        std::string record;
+        NextBangRecord(text, at, record);
+        double last = 0.0;
+        std::string bad;
+        while (NextBangRecord(text, at, record)) {
+            if (!ApplyRecord(record, fit, last, bad)) {
+                log.RaiseError(location, "\"" + file + "\": the value \"" + bad + "\" is not a number");
+                return -1;
+            }
+        }
+    }
+    // An empty or title-only file (or one of no usable record) is a readable
+    // file that fits nothing: the coil then solves its exit state instead,
+    // which the user must learn of.
+    if (!(fit.FormC || fit.FormD || fit.FormH || fit.FormI))
+        log.RaiseWarning(location, "\"" + file + "\" sets no curve fit (no C, D, H or I record of three numbers)");
     return 0;
 }
 

@@ -214,6 +214,11 @@ int ReadCoefficientRecord(std::span<double> coefficients, const std::string& fir
     return 0;
 }
 
+void WarnNoMapSet(const std::string& path, const std::string& where, ErrLog& log)
+{
+    log.RaiseWarning(where, "the map file \"" + path + "\" holds no map set (S record)");
+}
+
 int ReadMapFile(const std::string& path, const MapReaderSetup& setup, MapRecordTarget& target, ErrLog& log,
                 int& setCount, const MapReaderOptions& options)
 {
@@ -228,7 +233,11 @@ int ReadMapFile(const std::string& path, const MapReaderSetup& setup, MapRecordT
     try {
         const std::string text = ReadText(in);
         FileReader reader(setup, options, target, log);
-        return reader.Read(text, setCount);
+        const int result = reader.Read(text, setCount);
+        // A map of no set is a readable map, but every curve of it is zero:
+        // the compressor would run at no flow and no power.
+        if (result == 0 && setCount == 0) WarnNoMapSet(path, setup.FileWhere, log);
+        return result;
     } catch (const std::exception&) {
         log.RaiseError(setup.FileWhere + "()", "try-catch");
         return -1;
