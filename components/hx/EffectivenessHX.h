@@ -180,6 +180,10 @@ protected:
     // name, concentration and substance number.
     using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
     double SideProperty(int side, PairOperation operation, double a, double b);
+    // The answer of a side's property call, counted when it is the failed
+    // sentinel: residuals of such an evaluation are no residuals.
+    double Counted(double value);
+    int propertyFailures_ = 0;
     double PXtoT(int side, double P, double X);
     double PXtoH(int side, double P, double X);
     double PHtoT(int side, double P, double h);

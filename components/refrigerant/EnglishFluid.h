@@ -16,9 +16,10 @@ public:
     static constexpr int kUnits = 2;
     static constexpr double kOwnConcentration = -1.0;
 
-    // `fluid` must not be null; `name` must outlive the object.
-    EnglishFluid(RefrPropBase001* fluid, const std::string& name) : f_(*fluid), name_(name) {}
+    // Only an object binds: a component without one refuses in its
+    // LetCoefficients and never gets here. `name` must outlive the view.
     EnglishFluid(RefrPropBase001& fluid, const std::string& name) : f_(fluid), name_(name) {}
+    EnglishFluid(RefrPropBase001* fluid, const std::string& name) = delete;
 
     double Tdew(double P) { return f_.PXtoT(name_, P, 1.0, kUnits, kOwnConcentration, 0); }
     double Tbubble(double P) { return f_.PXtoT(name_, P, 0.0, kUnits, kOwnConcentration, 0); }

@@ -49,6 +49,7 @@ public:
     int GetPoutID(int) override { return P; }
     int GetMrinID(int) override { return Mr_in; }
     int GetMroutID(int port) override { return port == 0 ? Mr_liq : port == 1 ? Mr_vap : -1; }
+    int LetCoefficients() override;
     int SelfGuess() override;
     int Calculate() override;
     int GetPartials(PartialMatrix& partials) override;
