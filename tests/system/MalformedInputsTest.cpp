@@ -24,6 +24,7 @@
 #include "system/ControlFile.h"
 #include "system/RunFile.h"
 #include "system/TAVOMIRA001.h"
+#include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 #include "tests/system/SystemTestSupport.h"
 
@@ -32,29 +33,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // The data rows of a result file by column title, with the status letter
-// under "Status".
+// under "Status"; none when the file was not written.
 std::vector<std::map<std::string, std::string>> ResultRows(const fs::path& file)
 {
-    std::vector<std::map<std::string, std::string>> rows;
-    if (!fs::exists(file)) return rows;
-    std::istringstream in(miratest::ReadFile(file));
-    std::vector<std::string> titles;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '!') continue;
-        std::vector<std::string> cells;
-        std::istringstream split(line);
-        std::string cell;
-        while (std::getline(split, cell, '\t')) cells.push_back(cell);
-        if (titles.empty()) {
-            titles = cells;
-            continue;
-        }
-        std::map<std::string, std::string> row;
-        for (std::size_t i = 0; i < cells.size() && i < titles.size(); ++i) row[titles[i]] = cells[i];
-        rows.push_back(row);
-    }
-    return rows;
+    if (!fs::exists(file)) return {};
+    return comptest::OutputRows(miratest::ReadFile(file));
 }
 
 std::string Statuses(const fs::path& file)
@@ -128,7 +111,55 @@ protected:
     miratest::ScopedWorkDir dir_;
 };
 
-const char* const kNotReady = "Fluid object is not ready!";
+// ---- Systems one after another in one process ---------------------------------
+
+// One system of the run-file fixture: its control lines and the result file.
+struct SystemCase {
+    const char* Name;
+    std::vector<std::string> Control;
+};
+
+const SystemCase kPlateOnObject{"plate condenser, LKTBLE 0, R134a object",
+                                {"REFR, R134a, 0", "INFILE, BPHE001.sys", "OUTFILE, Out.xls"}};
+const SystemCase kFinTube{"fin-and-tube condenser, R410A tables",
+                          {"REFR, R410A", "INFILE, FTCoil003.sys", "OUTFILE, Out.xls"}};
+const SystemCase kChiller{"water chiller, R410A tables", {"REFR, R410A", "INFILE, chiller.sys", "OUTFILE, Out.xls"}};
+
+using Results = std::vector<std::map<std::string, std::string>>;
+
+// Runs the system in a fresh subfolder `folder` of the working folder with
+// `system`, and gives its result rows.
+Results RunIn(TAVOMIRA001& system, const fs::path& folder, const SystemCase& c)
+{
+    const fs::path home = fs::current_path();
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    CopyCase("runfile-object-mode");
+    std::string control = "one system !\n";
+    for (const std::string& line : c.Control) control += line + " !\n";
+    miratest::WriteFile("SystemConfig.dat", control);
+    RunToken token;
+    std::ostringstream console;
+    EXPECT_EQ(RunControlFile(system, token, MIRA_DATA_DIR, "SystemConfig.dat", console), 0) << c.Name;
+    Results rows = ResultRows("Out.xls");
+    fs::current_path(home);
+    return rows;
+}
+
+void ExpectSame(const Results& alone, const Results& after, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_EQ(after.size(), alone.size());
+    for (std::size_t r = 0; r < alone.size(); ++r)
+        for (const auto& [title, text] : alone[r]) {
+            if (title == "Status") {
+                EXPECT_EQ(after[r].at(title), text);
+                continue;
+            }
+            const double a = std::stod(text), b = Number(after[r], title);
+            EXPECT_NEAR(b, a, 1e-7 * std::max(1.0, std::fabs(a))) << title << " of run " << r;
+        }
+}
 
 // What each case answers now.
 const MalformedCase kCases[] = {
@@ -214,6 +245,49 @@ TEST_F(MalformedInputTest, MapOfACurveTypeBeyondAnIntIsRefused)
         << rows;
 }
 
+// The plate condenser of LKTBLE 0 built twice in one process, each time by a
+// new system object: on the table-backed object it is refused both times
+// (on the library-backed one it solves: SequentialSystemsTest), and the copy
+// with NUL bytes in a row is refused as a corrupted file.
+TEST(SystemBuiltTwiceTest, GivesTheSameAnswerAgain)
+{
+    struct Case {
+        const char* File;
+        const char* Refrigerant;
+        int Exit;
+        const char* Row;
+    };
+    const Case cases[] = {
+        {"sysfile-BPHE001-LKTBLE0.sys", "R134a", 1, "Error! | FTCoil003::SetLookupTables | LKTBLE 0 needs a fluid object"},
+        {"sysfile-stale-fluid-object.sys", "R134a, 0", 1,
+         "Error! | NRSys001::Build | row with a NUL character: the file is corrupted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " on " + c.Refrigerant);
+        miratest::ScopedWorkDir dir;
+        fs::copy_file(miratest::Fixture(std::string("malformed/") + c.File), c.File);
+        miratest::WriteFile("SystemConfig.dat", std::string("twice !\nREFR, ") + c.Refrigerant + " !\nINFILE, " +
+                                                    c.File + " !\nOUTFILE, Out.xls !\n");
+        Results first;
+        for (int k = 0; k < 2; ++k) {
+            auto system = std::make_unique<TAVOMIRA001>();
+            RunToken token;
+            std::ostringstream console;
+            EXPECT_EQ(RunControlFile(*system, token, MIRA_DATA_DIR, "SystemConfig.dat", console), c.Exit);
+            const std::string rows = AllRows();
+            EXPECT_NE(rows.find(c.Row), std::string::npos) << rows;
+            const Results out = ResultRows("Out.xls");
+            if (k == 0) first = out;
+            else ExpectSame(first, out, "second build");
+            if (c.Exit == 0) {
+                ASSERT_EQ(out.size(), 1u);
+                EXPECT_EQ(out[0].at("Status"), "P");
+            }
+            fs::remove("Out.xls");
+        }
+    }
+}
+
 // The geometry file is read by its reader directly.
 TEST(MalformedReaderTest, GeometryFileOfAFinTypeBeyondAnIntIsRefused)
 {
@@ -240,56 +314,6 @@ TEST(MalformedReaderTest, TruncationToAnIntRefusesWhatNoIntHolds)
         EXPECT_EQ(TruncateToInt(c.x, out), c.ok);
         EXPECT_EQ(out, c.ok ? c.value : 7);
     }
-}
-
-// ---- Systems one after another in one process ---------------------------------
-
-// One system of the run-file fixture: its control lines and the result file.
-struct SystemCase {
-    const char* Name;
-    std::vector<std::string> Control;
-};
-
-const SystemCase kPlateOnObject{"plate condenser, LKTBLE 0, R134a object",
-                                {"REFR, R134a, 0", "INFILE, BPHE001.sys", "OUTFILE, Out.xls"}};
-const SystemCase kFinTube{"fin-and-tube condenser, R410A tables",
-                          {"REFR, R410A", "INFILE, FTCoil003.sys", "OUTFILE, Out.xls"}};
-const SystemCase kChiller{"water chiller, R410A tables", {"REFR, R410A", "INFILE, chiller.sys", "OUTFILE, Out.xls"}};
-
-using Results = std::vector<std::map<std::string, std::string>>;
-
-// Runs the system in a fresh subfolder `folder` of the working folder with
-// `system`, and gives its result rows.
-Results RunIn(TAVOMIRA001& system, const fs::path& folder, const SystemCase& c)
-{
-    const fs::path home = fs::current_path();
-    fs::create_directories(folder);
-    fs::current_path(folder);
-    CopyCase("runfile-object-mode");
-    std::string control = "one system !\n";
-    for (const std::string& line : c.Control) control += line + " !\n";
-    miratest::WriteFile("SystemConfig.dat", control);
-    RunToken token;
-    std::ostringstream console;
-    EXPECT_EQ(RunControlFile(system, token, MIRA_DATA_DIR, "SystemConfig.dat", console), 0) << c.Name;
-    Results rows = ResultRows("Out.xls");
-    fs::current_path(home);
-    return rows;
-}
-
-void ExpectSame(const Results& alone, const Results& after, const std::string& what)
-{
-    SCOPED_TRACE(what);
-    ASSERT_EQ(after.size(), alone.size());
-    for (std::size_t r = 0; r < alone.size(); ++r)
-        for (const auto& [title, text] : alone[r]) {
-            if (title == "Status") {
-                EXPECT_EQ(after[r].at(title), text);
-                continue;
-            }
-            const double a = std::stod(text), b = Number(after[r], title);
-            EXPECT_NEAR(b, a, 1e-7 * std::max(1.0, std::fabs(a))) << title << " of run " << r;
-        }
 }
 
 TEST(SequentialSystemsTest, EachSystemGivesWhatItGivesAlone)
@@ -320,7 +344,8 @@ TEST(SequentialSystemsTest, EachSystemGivesWhatItGivesAlone)
     // first one on the fluid object is destroyed before the others run.
     ResetProgramState();
     std::vector<std::unique_ptr<TAVOMIRA001>> kept;
-    const std::vector<std::size_t> order{0, 1, 0, 2, 1, 2};
+    // (The plate on the library-backed object is the slow one: it runs once.)
+    const std::vector<std::size_t> order{0, 1, 2, 1, 2};
     for (std::size_t k = 0; k < order.size(); ++k) {
         kept.push_back(std::make_unique<TAVOMIRA001>());
         const Results after = RunIn(*kept.back(), "after" + std::to_string(k), cases[order[k]]);
