@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <span>
+#include <sstream>
 
 #include "base/ErrLog.h"
 #include "components/hx/HXSupport.h"
@@ -125,13 +126,29 @@ double EffectivenessHX001::SideProperty(int side, PairOperation operation, doubl
     RefrPropBase001* f = Fluid(side);
     return Counted(f ? (f->*operation)(GetSubstanceName(side), a, b, kEnglish, GetConcentration(side),
                                        GetSubstance(side))
-                     : RefrPropBase001::kFailed);
+                     : RefrPropBase001::kFailed,
+                   side);
 }
 
-double EffectivenessHX001::Counted(double value)
+double EffectivenessHX001::Counted(double value, int side)
 {
-    if (value == RefrPropBase001::kFailed) ++propertyFailures_;
+    if (value == RefrPropBase001::kFailed && propertyFailures_++ == 0) failedSide_ = side;
     return value;
+}
+
+int EffectivenessHX001::EvaluationResult()
+{
+    if (propertyFailures_ == 0) return 0;
+    if (!failureReported_) {
+        failureReported_ = true;
+        const int p = failedSide_ == 0 ? P0_IN : P1_IN, h = failedSide_ == 0 ? H0_IN : H1_IN;
+        std::ostringstream text;
+        text << "component " << GetComponentIndex() << " (" << GetName() << "): a property call of side "
+             << failedSide_ << " failed at " << V(p).Key << " " << V(p).Value << " psia, " << V(h).Key << " "
+             << V(h).Value << " Btu/lb; the evaluation fails";
+        GetLog().RaiseError("EffectivenessHX001::CalcResiduals", text.str());
+    }
+    return -1;
 }
 
 double EffectivenessHX001::PXtoT(int side, double p, double x) { return SideProperty(side, &RefrPropBase001::PXtoT, p, x); }
@@ -156,7 +173,8 @@ double EffectivenessHX001::PTtoHvap(int side, double p, double t, double v)
     RefrPropBase001* f = Fluid(side);
     return Counted(f ? f->PTtoHvap(GetSubstanceName(side), p, t, v, kEnglish, GetConcentration(side),
                                    GetSubstance(side))
-                     : RefrPropBase001::kFailed);
+                     : RefrPropBase001::kFailed,
+                   side);
 }
 
 double EffectivenessHX001::Side1Temperature(double p, double h)
@@ -234,7 +252,7 @@ int EffectivenessHX001::CalcResiduals()
     if (cpRow_)
         Residual[9] = ClampSpecificHeat(V(H1_IN).Value, V(H1_OUT).Value, V(TIN1).Value, V(TOUT1).Value) -
                       V(Cp).Value;
-    return propertyFailures_ == 0 ? 0 : -1;
+    return EvaluationResult();
 }
 
 void EffectivenessHX001::PushBasePartials(PartialMatrix& partials)
@@ -706,7 +724,7 @@ int EffectivenessHX004::CalcResiduals()
     Residual[9] = DropLaw(0, V(Mr0).Value, slope) - V(DP0).Value;
     Residual[10] = DropLaw(1, V(Mr1).Value, slope) - V(DP1).Value;
     Residual[11] = PHtoT(0, V(P0_OUT).Value, V(H0_OUT).Value) - V(TOUT0).Value;
-    return propertyFailures_ == 0 ? 0 : -1;
+    return EvaluationResult();
 }
 
 int EffectivenessHX004::GetPartials(PartialMatrix& partials)

@@ -197,6 +197,12 @@ const MalformedCase kCases[] = {
     {"effic002-empty-map", nullptr,
      "Warning! | CompressorEffic002::LetCoefficients | the map file \"maps/Eff1.map\" holds no map set", 0, "Out.xls",
      "P"},
+    // A property call that fails fails the evaluation: no state of it is a
+    // solution, and the row names the state.
+    {"effhx002-negative-inlet-pressure", nullptr,
+     "Error! | EffectivenessHX001::CalcResiduals | component 0 (Condenser): a property call of side 0 failed at "
+     "P0_IN -1 psia",
+     0, "Out.xls", "F"},
     // LKTBLE 0 on the table-backed refrigerant object is refused, and the
     // systems after it in the run file give what they give alone.
     {"runfile-object-mode", "two.run", "Error! | FTCoil003::SetLookupTables | LKTBLE 0 needs a fluid object", 0,
@@ -213,7 +219,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedInputTest, ::testing::ValuesIn(kCases))
 // recorded variable within its bounds, no failed property call in the last
 // evaluation) before a run is recorded P or W.
 const MalformedCase kDriverCheckCases[] = {
-    {"effhx002-negative-inlet-pressure", nullptr, "Condenser", 0, "Out.xls", "F"},
     {"injection-map-inf-negative-flow", nullptr, "Mr_inj", 0, "Out.xls", "F"},
     {"varspeed-negative-power", nullptr, "Power", 0, "Out.xls", "F"},
 };
