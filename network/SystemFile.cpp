@@ -1,5 +1,6 @@
 // Reading the system file into the network (NRSys001::Build).
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -179,7 +180,10 @@ int NRSys001::SystemFileReader::ReadRows(std::string text)
         }
         if (status != 0) {
             Log().RaiseError(kWhere, kind.message);
-            Log().RaiseError(kWhere, line);
+            // The row as read, with any NUL shown as a blank: the log is text.
+            std::string shown = line;
+            std::replace(shown.begin(), shown.end(), '\0', ' ');
+            Log().RaiseError(kWhere, shown);
         }
     }
 

@@ -25,6 +25,8 @@
 //     tank volume over the two-phase volume at the mass flux of Mr_in over
 //     the tank's cross-section; 0 without a volume, -99999 with a row when
 //     the void-fraction model fails).
+//   LetCoefficients: a system without its refrigerant (no REFR line) fails
+//     the build with "Fluid object is not ready!".
 //   System file: tests/fixtures/components/FlashTank001.sys
 
 #include <array>
