@@ -205,6 +205,8 @@ const MalformedCase kCases[] = {
      0, "Out.xls", "F"},
     // LKTBLE 0 on the table-backed refrigerant object is refused, and the
     // systems after it in the run file give what they give alone.
+    {"runfile-object-mode", "one.run", "Clearing! | TAVOMIRA001::SingleSolve() | start new NR run", 0, "Out1.xls",
+     "P"},
     {"runfile-object-mode", "two.run", "Error! | FTCoil003::SetLookupTables | LKTBLE 0 needs a fluid object", 0,
      "Out1.xls", "P"},
     {"runfile-object-mode", "then-chiller.run", "Error! | FTCoil003::SetLookupTables | LKTBLE 0 needs a fluid object",
@@ -319,6 +321,27 @@ TEST(MalformedReaderTest, TruncationToAnIntRefusesWhatNoIntHolds)
         EXPECT_EQ(TruncateToInt(c.x, out), c.ok);
         EXPECT_EQ(out, c.ok ? c.value : 7);
     }
+}
+
+// In a run file too: the fin-and-tube condenser after the refused plate
+// condenser gives what it gives as the only system of a run file.
+TEST(SequentialSystemsTest, RunFileSystemAfterARefusedOneGivesWhatItGivesAlone)
+{
+    miratest::ScopedWorkDir dir;
+    Results out[2];
+    const char* const files[2] = {"one.run", "two.run"};
+    for (int k = 0; k < 2; ++k) {
+        const fs::path home = fs::current_path();
+        fs::create_directories(files[k]);
+        fs::current_path(files[k]);
+        CopyCase("runfile-object-mode");
+        EXPECT_EQ(ExecuteRunFile(files[k], MIRA_DATA_DIR), 0);
+        out[k] = ResultRows("Out1.xls");
+        fs::current_path(home);
+    }
+    ASSERT_EQ(out[0].size(), 1u);
+    EXPECT_EQ(out[0][0].at("Status"), "P");
+    ExpectSame(out[0], out[1], "two.run after one.run");
 }
 
 TEST(SequentialSystemsTest, EachSystemGivesWhatItGivesAlone)
