@@ -476,6 +476,16 @@ RefrPropBase001* Component001::GetFluidObject(int side) const
     return nullptr;
 }
 
+bool Component001::RefrigerantObjectsReady(const std::string& where, int sides) const
+{
+    for (int side = 0; side < sides && side < 2; ++side) {
+        if (GetSubstanceCode(side) >= 0 || GetFluidObject(side) != nullptr) continue;
+        GetLog().RaiseError(where, "Fluid object is not ready!");
+        return false;
+    }
+    return true;
+}
+
 double Component001::GetResidual(int i) const
 {
     if (i < 0 || i >= GetResidualCount()) {

@@ -181,6 +181,12 @@ public:
     const std::string& GetSubstanceName(int side) const { return side == 1 ? SubstanceName1 : SubstanceName0; }
     void SetFluidObject(RefrPropBase001* object, int side);
     RefrPropBase001* GetFluidObject(int side) const;
+    // For a class that computes on the refrigerant of sides 0 .. sides - 1:
+    // false, after the row "Fluid object is not ready!" under `where`, when
+    // such a side (substance code below 0) has no fluid object, as in a
+    // system without its REFR line. Coolant sides get their objects after
+    // LetCoefficients and are not checked.
+    bool RefrigerantObjectsReady(const std::string& where, int sides = 1) const;
     void SetErrLog(ErrLog* log) { Log = log; }
     // The system's log, or HXErrLog while the component has none.
     ErrLog& GetLog() const { return Log != nullptr ? *Log : HXErrLog; }

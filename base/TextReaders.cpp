@@ -1,6 +1,8 @@
 #include "base/TextReaders.h"
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <ctime>
 
 #include "base/ErrLog.h"
@@ -146,6 +148,15 @@ std::string CurrentTimeText()
     char text[64];
     std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y\n", &local);
     return text;
+}
+
+bool TruncateToInt(double x, int& out)
+{
+    if (!std::isfinite(x)) return false;
+    const double t = std::trunc(x);
+    if (t < static_cast<double>(INT_MIN) || t > static_cast<double>(INT_MAX)) return false;
+    out = static_cast<int>(t);
+    return true;
 }
 
 bool AlwaysTrue()

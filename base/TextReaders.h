@@ -33,6 +33,11 @@ bool IsNumberChar(char c);
 // Tab, line feed, carriage return or blank.
 bool IsBlankChar(char c);
 
+// A real read where a count, code or index belongs, truncated towards zero:
+// false for nan, an infinity or a value whose truncation an int cannot hold
+// (`out` is then unchanged). Converting such a value directly is undefined.
+bool TruncateToInt(double x, int& out);
+
 // The local date and time as calendar text, e.g. "Mon Dec 21 22:51:41 2026\n".
 std::string CurrentTimeText();
 

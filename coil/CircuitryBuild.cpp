@@ -4,6 +4,8 @@
 // the sections of circuits and tubes, and the completion steps.
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "base/ErrLog.h"
@@ -75,9 +77,24 @@ bool gCoil::CheckCircuitry(const std::string& location, const std::string& messa
         tubes.size() != static_cast<std::size_t>(tubeCount))
         return fail("the element lists do not match the counts");
 
+    // A number of the input that is none (nan, an infinity) would be carried
+    // through every march of every solve: every input path passes here, so
+    // it is refused here.
+    const auto finite = [](std::initializer_list<double> values) {
+        return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+    };
+    const auto restrictionFinite = [&](const gCoil_FlowRestriction& r) {
+        return finite({r.diameter, r.length, r.fixedDrop, r.dropCoefficient});
+    };
+    if (!finite({headerValues[0], headerValues[1]})) return fail("a coil header value is not a number");
+    for (double v : overrideFin)
+        if (!std::isfinite(v)) return fail("a fin override value is not a number");
+
     for (std::size_t j = 0; j < junctions.size(); ++j) {
         const gCoil_Junction& jn = junctions[j];
         const std::string name = "junction " + std::to_string(j);
+        if (!finite({jn.headerDiameter, jn.headerLength, jn.headerDropCoefficient, jn.fixedHeaderDrop}))
+            return fail(name + ": a header value is not a number");
         if (!InList(jn.section, sections.size()))
             return fail(name + ": section " + IdText(jn.section) + " of " + std::to_string(sectionCount));
         if (jn.inflowCount != static_cast<int>(jn.inflow.size()) ||
@@ -93,6 +110,10 @@ bool gCoil::CheckCircuitry(const std::string& location, const std::string& messa
         const std::string name = "circuit " + std::to_string(m);
         if (c.tubeCount != static_cast<int>(c.tubes.size()))
             return fail(name + ": tube count does not match its list");
+        if (!finite({c.flowFraction, c.storedFlowFraction, c.factors[0], c.factors[1], c.factors[2], c.factors[3],
+                     c.givenInlet[0], c.givenInlet[1], c.givenInlet[2]}) ||
+            !restrictionFinite(c.inletRestriction) || !restrictionFinite(c.outletRestriction))
+            return fail(name + ": a value is not a number");
         for (int t : c.tubes)
             if (!InList(t, tubes.size()))
                 return fail(name + ": tube " + IdText(t) + " of " + std::to_string(tubeCount));
@@ -112,6 +133,11 @@ bool gCoil::CheckCircuitry(const std::string& location, const std::string& messa
         const std::string name = "tube " + std::to_string(t);
         if (tb.segments.size() != static_cast<std::size_t>(segmentsPerTube))
             return fail(name + ": segments do not match the segments per tube");
+        for (std::size_t k = 0; k < tb.segments.size(); ++k) {
+            const gCoil_Segment& sg = tb.segments[k];
+            if (!finite({sg.airMassFlux, sg.airInT, sg.airInRH, sg.boundaryT, sg.boundarySecond}))
+                return fail(name + ", segment " + std::to_string(k) + ": an air value is not a number");
+        }
         if (!InList(tb.row, static_cast<std::size_t>(tubeRows)))
             return fail(name + ": row " + IdText(tb.row) + " of " + std::to_string(tubeRows));
         for (int u : {tb.previousTube, tb.upstream[0], tb.upstream[1], tb.alternateUpstream[0],

@@ -11,6 +11,7 @@
 #include "base/ResidualVector.h"
 #include "coil/CoilHandles.h"
 #include "coil/CoilRunHandles.h"
+#include "properties/PropertyFrontEnd.h"
 #include "properties/fluids/RefrPropBase001.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
@@ -679,6 +680,9 @@ int gCoil_Wrapper::RunCoil()
         return -1;
     }
     if (FillCoilInput() != 0) return -1;
+    // The run's fluid switch holds for this run only: whatever the front end
+    // was on before comes back on every way out.
+    const FluidSelectionGuard keepSelection;
     LetCoilRefrObject(UseFluidObject, TubeFluidCode, TubeFluid);
     if (OuterIteration > 35) RelaxCoilInput(0.5);
 

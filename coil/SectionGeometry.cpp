@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "base/ErrLog.h"
 #include "base/TextReaders.h"
@@ -532,7 +533,9 @@ int CondDimensionARI(const std::string& fileName, int segmentsPerTube, const Geo
     CoilDimension cd;
     std::FILE* fp = file.get();
     auto real = [fp]() { return ReadNextDouble(fp); };
-    cd.finType = static_cast<int>(real());
+    // The fin type is a code and the marker an int: a file value no int holds
+    // is a faulty file, not a number to convert.
+    const bool finTypeRead = TruncateToInt(real(), cd.finType);
     ReadFinTubeBody(cd, real);
     std::string word;
     ReadNextString(fp, word);
@@ -541,7 +544,9 @@ int CondDimensionARI(const std::string& fileName, int segmentsPerTube, const Geo
     file.reset();
     cd.segmentsPerTube = segmentsPerTube;
     cd.tubeType = TubeType::RoundEnhanced;
-    if (static_cast<int>(marker) != kEndMarker) return ParameterWrong("Condenser");
+    int markerValue = 0;
+    if (!finTypeRead || !TruncateToInt(marker, markerValue) || markerValue != kEndMarker)
+        return ParameterWrong("Condenser");
     if (SectionGeometry::DeriveRoundTube(cd, multipliers) != 0) return ParameterWrong("Condenser");
     destination = cd;
     return 0;
@@ -695,7 +700,15 @@ int DimensiontubintubeStr(const std::string& text, int length, int segmentsPerTu
     cd.flowArrangement = f.Int();
     cd.tiTubeLength = f.Real();
     cd.fluteStarts = f.Real();
-    cd.channelsPerSide = static_cast<int>(f.Real());
+    // The count of parallel units comes as a real: one below 0 or beyond an
+    // int is no count.
+    const double units = f.Real();
+    if (!TruncateToInt(units, cd.channelsPerSide) || cd.channelsPerSide < 0) {
+        std::ostringstream text;
+        text << "parallel unit count " << units << " is no count";
+        HXErrLog.RaiseError(kWhere, text.str());
+        return -1;
+    }
     cd.annulusSurfacePerLength = f.Real();
     cd.innerSurfacePerLength = f.Real();
     cd.tubeCount = f.Real() + 1.0;

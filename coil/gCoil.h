@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextReaders.h"
 #include "correlations/CoilDimension.h"
 #include "properties/PropertyTypes.h"
 
@@ -36,8 +37,9 @@ constexpr int kUnreadId = std::numeric_limits<int>::max();
 // no int can hold (NaN, infinite, out of range).
 inline int TruncatedId(double v)
 {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return kUnreadId;
-    return static_cast<int>(v);
+    int id = kUnreadId;
+    TruncateToInt(v, id);
+    return id;
 }
 
 // Caps of a circuitry input; a count above its cap refuses the input. They

@@ -3,6 +3,7 @@
 #include "components/control/GroupComponent001.h"
 #include "network/ComponentFactory.h"
 #include "network/FluidObjectMakers.h"
+#include "properties/PropertyFrontEnd.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 NRSys001::NRSys001() : coolantMaker_(DefaultCoolantMaker()), airObject_(NewAirObject()) {}
@@ -16,6 +17,10 @@ NRSys001::~NRSys001()
     outputVariables_.clear();
     batchInputs_.clear();
     components_.clear();
+    // The front end must not keep one of this system's objects as its
+    // current one: the next system would call a destroyed object.
+    for (const RefrPropBase001* object : {refrigerant_[0], refrigerant_[1], coolant_[0], coolant_[1]})
+        ForgetFluidObject(object);
 }
 
 // ---- Set-up -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Reading the system file into the network (NRSys001::Build).
 
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -168,13 +169,21 @@ int NRSys001::SystemFileReader::ReadRows(std::string text)
         if (line.size() > kMaxRowLength || comment.size() > kMaxRowLength) {
             Log().RaiseError(kWhere, "row or comment longer than " + std::to_string(kMaxRowLength) + " characters");
             status = -1;
+        } else if (line.find('\0') != std::string::npos) {
+            // A NUL ends the text a field reader sees: the row would be read
+            // as a shorter one, silently. It marks a corrupted file.
+            Log().RaiseError(kWhere, "row with a NUL character: the file is corrupted");
+            status = -1;
         } else {
             Row row{line, comment, tokens, first.front()};
             status = (this->*kind.handle)(row);
         }
         if (status != 0) {
             Log().RaiseError(kWhere, kind.message);
-            Log().RaiseError(kWhere, line);
+            // The row as read, with any NUL shown as a blank: the log is text.
+            std::string shown = line;
+            std::replace(shown.begin(), shown.end(), '\0', ' ');
+            Log().RaiseError(kWhere, shown);
         }
     }
 
@@ -408,6 +417,13 @@ int NRSys001::Build(const std::string& path)
     }
     bisectionTransferCount_ = 0;
     if (status != 0) return status;
+    // An empty file, one of CR-only line ends or one without its C rows
+    // reads without a fault but holds nothing to solve: no run of it may
+    // pass for a solved one.
+    if (GetComponentCount() == 0) {
+        Log().RaiseError(kWhere, "the system file \"" + path + "\" declares no component (C row)");
+        return -1;
+    }
     for (const auto& t : transfers_)
         if (t->GetDirection() != 0) ++bisectionTransferCount_;
     return MakeBypassTies();

@@ -74,6 +74,21 @@ double FP(int selector, const TXP& s)
 RefrPropBase001* CurrentFluidObject() { return CurrentObject; }
 void ClearCurrentFluidObject() { CurrentObject = nullptr; }
 
+FluidSelectionGuard::FluidSelectionGuard() : selection_(RefrDefinition.SaveSelection()), object_(CurrentObject) {}
+
+FluidSelectionGuard::~FluidSelectionGuard()
+{
+    RefrDefinition.RestoreSelection(selection_);
+    CurrentObject = object_;
+}
+
+void ForgetFluidObject(const RefrPropBase001* object)
+{
+    if (object == nullptr || CurrentObject != object) return;
+    CurrentObject = nullptr;
+    if (RefrDefinition.GetMode() == -1) RefrDefinition.SetMode(0);
+}
+
 void SetCoolantPropertyFunction(CoolantPropertyFunction function)
 {
     CoolantFunction = function != nullptr ? function : FluidProperty;

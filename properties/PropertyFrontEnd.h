@@ -24,6 +24,7 @@
 // fluid-object call that set no error.
 
 #include "properties/PropertyTypes.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 
 class RefrPropBase001;
 
@@ -50,6 +51,27 @@ HP TXPtoHPCoolant(TXP state);
 int SelectCoilFluidObject(int flag, int code, RefrPropBase001* object);
 RefrPropBase001* CurrentFluidObject();
 void ClearCurrentFluidObject();
+
+// Keeps the front end's selection (the refrigerant definition's selection
+// and the current fluid object) for the guard's lifetime and puts it back
+// when the guard ends: a caller that switches to its own fluid object for a
+// while (the coil run) must not leave the next caller on it, nor on an object
+// that may be destroyed before that call.
+class FluidSelectionGuard {
+public:
+    FluidSelectionGuard();
+    ~FluidSelectionGuard();
+    FluidSelectionGuard(const FluidSelectionGuard&) = delete;
+    FluidSelectionGuard& operator=(const FluidSelectionGuard&) = delete;
+
+private:
+    RefrPropertyDefinition::Selection selection_;
+    RefrPropBase001* object_;
+};
+
+// A fluid object about to be destroyed: when it is the current one, the
+// front end goes back to tables (mode 0) without an object.
+void ForgetFluidObject(const RefrPropBase001* object);
 
 // The coolant properties behind mode -2: (fluid number, selector, T [K],
 // concentration, P [Pa], input kind, mode) -> value, with the selectors

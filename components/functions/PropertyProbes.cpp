@@ -196,12 +196,13 @@ int PHtoTX001::LetCoefficients()
         vars_[H].SetFixed(true);
         vars_[X].SetFixed(true);
     }
+    if (!RefrigerantObjectsReady("PHtoTX001::LetCoefficients")) return -1;
     return 0;
 }
 
 void PHtoTX001::StateOfTP()
 {
-    EnglishFluid fluid(FluidObject0, SubstanceName0);
+    EnglishFluid fluid(*FluidObject0, SubstanceName0);
     const double t = vars_[T].Value, p = vars_[P].Value;
     const double tdew = fluid.Tdew(p), tbub = fluid.Tbubble(p);
     double x = 1.0;
@@ -219,7 +220,7 @@ int PHtoTX001::SelfGuess()
         return 0;
     }
     if (!Known(vars_[P])) return 0;
-    EnglishFluid fluid(FluidObject0, SubstanceName0);
+    EnglishFluid fluid(*FluidObject0, SubstanceName0);
     const double p = vars_[P].Value;
     if (Known(vars_[H])) {
         const TXP state = fluid.State(p, vars_[H].Value);
@@ -237,7 +238,7 @@ int PHtoTX001::SelfGuess()
 int PHtoTX001::CalcResiduals()
 {
     if (GetResidualCount() == 0) return 0;
-    EnglishFluid fluid(FluidObject0, SubstanceName0);
+    EnglishFluid fluid(*FluidObject0, SubstanceName0);
     const TXP state = fluid.State(vars_[P].Value, vars_[H].Value);
     StoreOutput(vars_[X], state.X);
     Residual[0] = state.T - vars_[T].Value;
@@ -247,7 +248,7 @@ int PHtoTX001::CalcResiduals()
 int PHtoTX001::GetPartials(PartialMatrix& m)
 {
     if (GetResidualCount() == 0) return 0;
-    EnglishFluid fluid(FluidObject0, SubstanceName0);
+    EnglishFluid fluid(*FluidObject0, SubstanceName0);
     const double p = vars_[P].Value, h = vars_[H].Value;
     const double e = fluid.Tph(p, h);
     const double f = fluid.Tph(p, h + 0.1);
@@ -264,7 +265,7 @@ std::string PHtoTX001::GetTitle() const { return "PROPERTY\tP-H TO TEMPERATURE A
 int PHtoTX001::ProcessOutputs()
 {
     if (TIsOutput()) {
-        EnglishFluid fluid(FluidObject0, SubstanceName0);
+        EnglishFluid fluid(*FluidObject0, SubstanceName0);
         const TXP state = fluid.State(vars_[P].Value, vars_[H].Value);
         StoreOutput(vars_[T], state.T);
         StoreOutput(vars_[X], state.X);
@@ -301,6 +302,7 @@ int PtoTdew001::LetCoefficients()
 {
     offset_ = GaugeOffset(params_[0]) * kGauge;
     concentration_ = vars_[Concentration].Value;
+    if (!RefrigerantObjectsReady("PtoTdew001::LetCoefficients")) return -1;
     return 0;
 }
 
@@ -378,6 +380,7 @@ int PTSup001::LetCoefficients()
 {
     offset_ = GaugeOffset(params_[0]) * kGauge;
     concentration_ = vars_[Concentration].Value;
+    if (!RefrigerantObjectsReady("PTSup001::LetCoefficients")) return -1;
     return 0;
 }
 

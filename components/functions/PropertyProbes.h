@@ -89,9 +89,14 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
 
+    int LetCoefficients() override
+    {
+        return RefrigerantObjectsReady("PHSupSubProbe::LetCoefficients") ? 0 : -1;
+    }
+
 protected:
     PHSupSubProbe(int type, const char* key, const char* description, double upper);
-    refrigerant::EnglishFluid Fluid() { return {FluidObject0, SubstanceName0}; }
+    refrigerant::EnglishFluid Fluid() { return {*FluidObject0, SubstanceName0}; }
 
     std::array<SolvVariable, 3> vars_;
 };
@@ -158,7 +163,7 @@ public:
     int ProcessOutputs() override;
 
 private:
-    refrigerant::EnglishFluid Fluid() { return {FluidObject0, SubstanceName0, concentration_}; }
+    refrigerant::EnglishFluid Fluid() { return {*FluidObject0, SubstanceName0, concentration_}; }
     double Pa() const { return vars_[P].Value + offset_; }
 
     std::array<SolvVariable, 15> vars_;
@@ -182,7 +187,7 @@ public:
     int ProcessOutputs() override;
 
 private:
-    refrigerant::EnglishFluid Fluid() { return {FluidObject0, SubstanceName0, concentration_}; }
+    refrigerant::EnglishFluid Fluid() { return {*FluidObject0, SubstanceName0, concentration_}; }
     double Pa() const { return vars_[P].Value + offset_; }
     bool IsSuperheat() const { return params_[1].IntValue == 1; }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 #include "base/DataFileReader.h"
@@ -17,9 +19,12 @@ constexpr int kMinimumNumbers = 3;
 // key is the first character of the first token after its blanks.
 class FitSink : public datafile::Sink {
 public:
-    explicit FitSink(CoilCurveFit& fit) : fit_(fit) {}
+    FitSink(CoilCurveFit& fit, const std::string& file, const std::string& location)
+        : fit_(fit), file_(file), location_(location)
+    {
+    }
 
-    int TakeRecord(datafile::Record& record, ErrLog&) override
+    int TakeRecord(datafile::Record& record, ErrLog& log) override
     {
         const std::string& first = record.First();
         std::size_t k = 0;
@@ -35,6 +40,22 @@ public:
         case 'I': fit_.FormI = true, fit_.FormH = false, values = &fit_.B, form = &fit_.FormI; break;
         default: return 0;
         }
+        // A fit of nan or an infinity clamps every exit state to a bound or
+        // to nothing: such a file is refused, not read around.
+        {
+            TokenReader rest = record.Tokens();
+            std::string token = record.Second();
+            do {
+                const char* begin = token.c_str();
+                char* end = nullptr;
+                const double x = std::strtod(begin, &end);
+                if (end != begin && !std::isfinite(x)) {
+                    *form = false;
+                    log.RaiseError(location_, "\"" + file_ + "\": the value \"" + token + "\" is not a number");
+                    return -1;
+                }
+            } while (rest.Next(token, datafile::kLeadSeparators));
+        }
         const std::size_t read = record.Numbers(*values, {.Max = CoilCurveFit::kValues, .NumberSeparators = false});
         if (read < kMinimumNumbers) *form = false;
         return 0;
@@ -42,6 +63,8 @@ public:
 
 private:
     CoilCurveFit& fit_;
+    const std::string& file_;
+    const std::string& location_;
 };
 
 }  // namespace
@@ -62,8 +85,13 @@ int ReadCoilCoefficientFile(const std::string& file, const std::string& location
                                   .Unknown = datafile::UnknownKey::ToSink,
                                   .Scope = datafile::NumberScope::File,
                                   .MaxRecord = 0};
-    FitSink sink(fit);
-    datafile::ReadDataFile(file, policy, sink, log);
+    FitSink sink(fit, file, location);
+    if (datafile::ReadDataFile(file, policy, sink, log) != 0) return -1;
+    // An empty or title-only file (or one of no usable record) is a readable
+    // file that fits nothing: the coil then solves its exit state instead,
+    // which the user must learn of.
+    if (!(fit.FormC || fit.FormD || fit.FormH || fit.FormI))
+        log.RaiseWarning(location, "\"" + file + "\" sets no curve fit (no C, D, H or I record of three numbers)");
     return 0;
 }
 

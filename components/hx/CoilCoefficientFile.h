@@ -44,7 +44,10 @@ struct CoilCurveFit {
 
 // Reads `file` into `fit`. A file that cannot be opened writes the row
 // "unable to open the map file" under `location` on `log` and leaves `fit`
-// as it was, so no curve fit is used; always 0.
+// as it was, so no curve fit is used; 0. A file that leaves no form set (an
+// empty or title-only one among them) gives a warning row naming it and 0. A value that reads as nan or an infinity gives
+// an error row naming the file and the token, clears that record's form and
+// returns -1.
 int ReadCoilCoefficientFile(const std::string& file, const std::string& location, ErrLog& log, CoilCurveFit& fit);
 
 // The exit state the fits give at the reference temperatures (dry and wet

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <span>
+#include <sstream>
 
 #include "base/ErrLog.h"
 #include "components/hx/HXSupport.h"
@@ -102,6 +103,7 @@ int EffectivenessHX001::LetCoefficients()
     }
     SubstanceCode0 = fluidId0_;
     SubstanceCode1 = fluidId1_;
+    if (status == 0 && !RefrigerantObjectsReady("EffectivenessHX001::LetCoefficients", 2)) status = -1;
     return status;
 }
 
@@ -122,8 +124,31 @@ RefrPropBase001* EffectivenessHX001::Fluid(int side)
 double EffectivenessHX001::SideProperty(int side, PairOperation operation, double a, double b)
 {
     RefrPropBase001* f = Fluid(side);
-    return f ? (f->*operation)(GetSubstanceName(side), a, b, kEnglish, GetConcentration(side), GetSubstance(side))
-             : RefrPropBase001::kFailed;
+    return Counted(f ? (f->*operation)(GetSubstanceName(side), a, b, kEnglish, GetConcentration(side),
+                                       GetSubstance(side))
+                     : RefrPropBase001::kFailed,
+                   side);
+}
+
+double EffectivenessHX001::Counted(double value, int side)
+{
+    if (value == RefrPropBase001::kFailed && propertyFailures_++ == 0) failedSide_ = side;
+    return value;
+}
+
+int EffectivenessHX001::EvaluationResult()
+{
+    if (propertyFailures_ == 0) return 0;
+    if (!failureReported_) {
+        failureReported_ = true;
+        const int p = failedSide_ == 0 ? P0_IN : P1_IN, h = failedSide_ == 0 ? H0_IN : H1_IN;
+        std::ostringstream text;
+        text << "component " << GetComponentIndex() << " (" << GetName() << "): a property call of side "
+             << failedSide_ << " failed at " << V(p).Key << " " << V(p).Value << " psia, " << V(h).Key << " "
+             << V(h).Value << " Btu/lb; the evaluation fails";
+        GetLog().RaiseError("EffectivenessHX001::CalcResiduals", text.str());
+    }
+    return -1;
 }
 
 double EffectivenessHX001::PXtoT(int side, double p, double x) { return SideProperty(side, &RefrPropBase001::PXtoT, p, x); }
@@ -146,8 +171,10 @@ double EffectivenessHX001::PTtoHliq(int side, double p, double t)
 double EffectivenessHX001::PTtoHvap(int side, double p, double t, double v)
 {
     RefrPropBase001* f = Fluid(side);
-    return f ? f->PTtoHvap(GetSubstanceName(side), p, t, v, kEnglish, GetConcentration(side), GetSubstance(side))
-             : RefrPropBase001::kFailed;
+    return Counted(f ? f->PTtoHvap(GetSubstanceName(side), p, t, v, kEnglish, GetConcentration(side),
+                                   GetSubstance(side))
+                     : RefrPropBase001::kFailed,
+                   side);
 }
 
 double EffectivenessHX001::Side1Temperature(double p, double h)
@@ -220,11 +247,12 @@ void EffectivenessHX001::CalcBaseRows()
 
 int EffectivenessHX001::CalcResiduals()
 {
+    propertyFailures_ = 0;
     CalcBaseRows();
     if (cpRow_)
         Residual[9] = ClampSpecificHeat(V(H1_IN).Value, V(H1_OUT).Value, V(TIN1).Value, V(TOUT1).Value) -
                       V(Cp).Value;
-    return 0;
+    return EvaluationResult();
 }
 
 void EffectivenessHX001::PushBasePartials(PartialMatrix& partials)
@@ -690,12 +718,13 @@ double EffectivenessHX004::DropLaw(int side, double m, double& slope) const
 
 int EffectivenessHX004::CalcResiduals()
 {
+    propertyFailures_ = 0;
     CalcBaseRows();
     double slope = 0.0;
     Residual[9] = DropLaw(0, V(Mr0).Value, slope) - V(DP0).Value;
     Residual[10] = DropLaw(1, V(Mr1).Value, slope) - V(DP1).Value;
     Residual[11] = PHtoT(0, V(P0_OUT).Value, V(H0_OUT).Value) - V(TOUT0).Value;
-    return 0;
+    return EvaluationResult();
 }
 
 int EffectivenessHX004::GetPartials(PartialMatrix& partials)

@@ -18,7 +18,11 @@
 // outside -2 .. 7 fails the build with a row.
 //
 // Every property call goes to the side's fluid object with English units,
-// the side's concentration and its substance number as the trailing int.
+// the side's concentration and its substance number as the trailing int. A
+// call that answers the failed sentinel fails the evaluation (CalcResiduals
+// -1; the first one gets a row naming the side's inlet state), and a
+// refrigerant side without a fluid object fails LetCoefficients with
+// "Fluid object is not ready!".
 // Side1Temperature (P, h): PHtoT above the saturated-vapour enthalpy at P,
 // PHtoTliq below the saturated-liquid enthalpy, else the dew temperature (a
 // coolant has no saturation: always PHtoTliq). Ts(P) is PHtoT (P, H0_IN)
@@ -180,6 +184,16 @@ protected:
     // name, concentration and substance number.
     using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
     double SideProperty(int side, PairOperation operation, double a, double b);
+    // The answer of a side's property call, counted when it is the failed
+    // sentinel: residuals of such an evaluation are no residuals.
+    double Counted(double value, int side);
+    // The result of an evaluation: -1 when a property call of it failed,
+    // with one row (the first time) naming the component and the inlet
+    // state of the side whose call failed.
+    int EvaluationResult();
+    int propertyFailures_ = 0;
+    int failedSide_ = 0;
+    bool failureReported_ = false;
     double PXtoT(int side, double P, double X);
     double PXtoH(int side, double P, double X);
     double PHtoT(int side, double P, double h);

@@ -321,9 +321,9 @@ int FTCoil003::BuildCoilAndFinish(const char* location, bool evaporator, const S
     }
     const int setup = FinishSetup();
     const int scale = ApplyCircuitScale(location, records.Scale);
-    SetLookupTables(P(records.Lookup).IntValue);
+    const int lookup = SetLookupTables(P(records.Lookup).IntValue);
     coil_.LetSpecifiedState(P(records.State).IntValue);
-    return status + build + setup + scale;
+    return status + build + setup + scale + lookup;
 }
 
 int FTCoil003::ApplyCircuitScale(const char* location, int record)
@@ -342,6 +342,8 @@ int FTCoil003::SetCircuitScale(double x)
 
 int FTCoil003::SetLookupTables(int n)
 {
+    coil_.UseFluidObject = 0;
+    if (n == 0 && !hx::FluidObjectModeUsable(FluidObject0, GetLog(), "FTCoil003::SetLookupTables")) return -1;
     coil_.UseFluidObject = n == 0 ? 1 : 0;
     return 0;
 }

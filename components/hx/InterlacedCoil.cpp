@@ -168,7 +168,7 @@ int FTCoil010::LetCoefficients()
             if (build != 0)
                 GetLog().RaiseError(kWhere, "coil not built from circuitry file \"" + circuitryFile_ + "\"");
             link_->LetSpecifiedState(P(EXTSPECSTATE).IntValue);
-            SetLookupTables(P(LKTBLE).IntValue);
+            if (SetLookupTables(P(LKTBLE).IntValue) != 0) build = -1;
         }
     }
     P(RefDPheader).IntValue = link_->GetCoilID();
@@ -207,7 +207,10 @@ int FTCoil010::SetCircuitScale(double x)
 
 int FTCoil010::SetLookupTables(int n)
 {
-    if (s_ == 0 && link_ != nullptr) link_->UseFluidObject = n == 0 ? 1 : 0;
+    if (s_ != 0 || link_ == nullptr) return 0;
+    link_->UseFluidObject = 0;
+    if (n == 0 && !hx::FluidObjectModeUsable(FluidObject0, GetLog(), "FTCoil010::SetLookupTables")) return -1;
+    link_->UseFluidObject = n == 0 ? 1 : 0;
     return 0;
 }
 

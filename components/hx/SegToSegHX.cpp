@@ -159,9 +159,9 @@ int SegToSegHX::LetCoefficients()
     const int coolant = HandCoolant(where.c_str());
     const int setup = FinishSetup();
     const int scale = ApplyScale(where.c_str());
-    SetLookupTables(TailRecord(kLookupTables).IntValue);
+    const int lookup = SetLookupTables(TailRecord(kLookupTables).IntValue);
     coil_.LetSpecifiedState(TailRecord(kSpecifiedState).IntValue);
-    return build + coolant + setup + scale;
+    return build + coolant + setup + scale + lookup;
 }
 
 int SegToSegHX::OnRunEvent(int event, int, int)

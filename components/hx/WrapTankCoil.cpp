@@ -1,7 +1,11 @@
 #include "components/hx/WrapTankCoil.h"
 
+#include <sstream>
+
 #include "base/ErrLog.h"
+#include "base/TextReaders.h"
 #include "coil/CoilHandles.h"
+#include "coil/gCoil.h"
 #include "components/hx/CoilBuilderText.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 
@@ -122,9 +126,13 @@ int WrapTankCoil002::LetCoefficients()
 {
     const int r = WrapTankCoil001::LetCoefficients();
     if (r != 0) return r;
-    // Without the initial set the blend starts from zero boundaries; the coil
-    // model has logged the file, and only the end set decides the build.
-    coil_.InitBoundarywFile(P(IniBoundfile).Description, 1);
+    // Without the initial set the blend starts from zero boundaries: a
+    // warning on the system's log (the coil model's row goes to a log the
+    // run clears), and only the end set decides the build.
+    if (coil_.InitBoundarywFile(P(IniBoundfile).Description, 1) != 0)
+        GetLog().RaiseWarning("WrapTankCoil002::LetCoefficients",
+                              "initial boundary file \"" + P(IniBoundfile).Description +
+                                  "\" not read: the blend starts from zero boundaries");
     const int end = coil_.InitBoundarywFile(P(EndBoundfile).Description, 0);
     if (end != 0)
         GetLog().RaiseError("WrapTankCoil002::LetCoefficients",
@@ -156,10 +164,22 @@ bool WrapTankCoil003::UniformMode() const
     return P(Circuitry_file).Description == "N" && P(NumStep).IntValue <= 0;
 }
 
-int WrapTankCoil003::BuildUniformCoil()
+int WrapTankCoil003::BuildUniformCoil(const char* where)
 {
-    // FINLEN counts the segments per node here.
-    const int segments = P(NumNode).IntValue * static_cast<int>(P(FINLEN).Value);
+    // FINLEN counts the segments per node here. The node count is checked
+    // already; the product must stay a count the coil builder takes, so it is
+    // bounded before it is formed.
+    const int nodes = P(NumNode).IntValue;
+    const int most = kMaxSegmentsPerTube / nodes;
+    int perNode = 0;
+    if (!TruncateToInt(P(FINLEN).Value, perNode) || perNode < 1 || perNode > most) {
+        std::ostringstream text;
+        text << "FINLEN " << P(FINLEN).Value << " segments per node: 1 to " << most << " with " << nodes
+             << " nodes";
+        GetLog().RaiseError(where, text.str());
+        return -1;
+    }
+    const int segments = nodes * perNode;
     std::array<hx::CircuitStep, kSteps> steps{};
     steps[0] = {P(TUBNUM).IntValue, 1, 0};
     circuitry_ = hx::StepCircuitryText(P(Evap_or_Cond).IntValue, 1, segments, 1, 0, steps);
@@ -190,7 +210,7 @@ int WrapTankCoil003::LetCoefficients()
     if (!NodeCountValid("WrapTankCoil003::LetCoefficients")) return -1;
     if (UniformMode()) {
         runSwitches_[0] = 1;
-        return FinishTankSetup(BuildUniformCoil(), true, false);
+        return FinishTankSetup(BuildUniformCoil("WrapTankCoil003::LetCoefficients"), true, false);
     }
     runSwitches_[0] = 0;
     const bool steps = P(NumStep).IntValue > 0;
@@ -285,7 +305,7 @@ int SubTankCoil001::LetCoefficients()
     const bool uniform = P(Circuitry_file).Description == "N";
     if (uniform) {
         runSwitches_[0] = 1;
-        return FinishTankSetup(BuildUniformCoil(), true, false);
+        return FinishTankSetup(BuildUniformCoil("SubTankCoil001::LetCoefficients"), true, false);
     }
     runSwitches_[0] = 0;
     circuitry_ = P(Circuitry_file).Description;

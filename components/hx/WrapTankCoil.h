@@ -114,7 +114,7 @@ public:
 
     // The "N" coil: TUBNUM one-tube circuits of NumNode x int(FINLEN)
     // segments, built through the tank-wall build; its status.
-    int BuildUniformCoil();
+    int BuildUniformCoil(const char* where);
 
 protected:
     // "N" mode: record 0 exactly "N" and no steps.

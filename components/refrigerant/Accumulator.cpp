@@ -44,6 +44,7 @@ Accumulator001::Accumulator001()
 int Accumulator001::LetCoefficients()
 {
     if (LineLoss002::LetCoefficients() != 0) return -1;
+    if (!RefrigerantObjectsReady("Accumulator001::LetCoefficients")) return -1;
     GivenSupSub = V(SUPSUB).Value;
     return 0;
 }

@@ -185,7 +185,8 @@ public:
 
     CompInjection004();
 
-    int LetCoefficients() override { return 0; }
+    // No map to read: only the fluid object is checked.
+    int LetCoefficients() override { return RefrigerantObjectsReady("CompInjection004::LetCoefficients") ? 0 : -1; }
     int SelfGuess() override;
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;

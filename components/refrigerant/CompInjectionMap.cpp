@@ -224,6 +224,8 @@ int CompInjection005::LetCoefficients()
     }
     SubstanceCode0 = -1;
     SubstanceCode1 = -2;
+    // Side 1 may be the map's own fluid (loaded after the map), side 0 never.
+    if (!RefrigerantObjectsReady(kWhere)) return -1;
     int count = 0;
     const compmap::MapReaderOptions options{"R", true, true};
     int result = compmap::ReadMapFile(P(Map_File).Description, TypedReaderSetup(), *this, GetLog(), count, options);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/DataFileReader.h"
+#include "base/TextReaders.h"
 #include "components/refrigerant/CompressorMapFile.h"
 #include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -156,6 +157,7 @@ bool CompressorEffic001::StandSupUnset() const { return IsUnset(params_[Stand_Su
 
 int CompressorEffic001::LetCoefficients()
 {
+    if (!RefrigerantObjectsReady("CompressorEffic001::LetCoefficients")) return -1;
     if (IsOutputKind(V(ETA_S)) && IsOutputKind(V(ETA_V))) SetResidualCount(0);
     if (StandSupUnset())
         GetLog().RaiseWarning("CompressorEffic001::LetCoefficients",
@@ -564,7 +566,9 @@ int CompressorEffic002::LetCoefficients()
         return -1;
     }
     if (!RequireStandSup()) return -1;
-    return ReadMap(P(Map_File).Description);
+    const int read = ReadMap(P(Map_File).Description);
+    if (!RefrigerantObjectsReady("CompressorEffic002::LetCoefficients")) return -1;
+    return read;
 }
 
 namespace {
@@ -604,6 +608,7 @@ int CompressorEffic002::ReadMap(const std::string& path)
     TypedMapSink sink(*this, sets);
     const int r = datafile::ReadDataFile(name, policy, sink, GetLog());
     MapSetCount = sets;
+    if (r == 0 && sets == 0) compmap::WarnNoMapSet(name, "CompressorEffic002::LetCoefficients", GetLog());
     return r;
 }
 
@@ -628,9 +633,17 @@ int CompressorEffic002::MapRecord(char key, std::string second, TokenReader& tok
         };
         MapSetSpeed[i] = number(second);
         std::string token;
+        // A curve type is a code: one no int holds (1e10, inf) names no curve
+        // and must not be converted.
+        auto curveType = [&](const std::string& token, int& type) {
+            const double x = number(token);
+            if (TruncateToInt(x, type)) return true;
+            log.RaiseError(where, "S record " + std::to_string(sets + 1) + ": curve type " + token + " has no curve");
+            return false;
+        };
         if (tokens.Next(token, compmap::kLeadSeparators)) {
-            PowerCurveType[i] = static_cast<int>(number(token));
-            if (tokens.Next(token, compmap::kLeadSeparators)) MassCurveType[i] = static_cast<int>(number(token));
+            if (!curveType(token, PowerCurveType[i])) return -1;
+            if (tokens.Next(token, compmap::kLeadSeparators) && !curveType(token, MassCurveType[i])) return -1;
         }
         const int pt = PowerCurveType[i], mt = MassCurveType[i];
         for (int type : {pt, mt})

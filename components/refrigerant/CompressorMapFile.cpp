@@ -105,6 +105,11 @@ int ReadCoefficientRecord(std::span<double> coefficients, const std::string& fir
     return 0;
 }
 
+void WarnNoMapSet(const std::string& path, const std::string& where, ErrLog& log)
+{
+    log.RaiseWarning(where, "the map file \"" + path + "\" holds no map set (S record)");
+}
+
 int ReadMapFile(const std::string& path, const MapReaderSetup& setup, MapRecordTarget& target, ErrLog& log,
                 int& setCount, const MapReaderOptions& options)
 {
@@ -115,7 +120,11 @@ int ReadMapFile(const std::string& path, const MapReaderSetup& setup, MapRecordT
                                   .Unknown = options.UnknownKeyFails ? datafile::UnknownKey::Fail
                                                                      : datafile::UnknownKey::Ignore};
     MapSink sink(setup, options, target, setCount);
-    return datafile::ReadDataFile(path, policy, sink, log);
+    const int result = datafile::ReadDataFile(path, policy, sink, log);
+    // A map of no set is a readable map, but every curve of it is zero:
+    // the compressor would run at no flow and no power.
+    if (result == 0 && setCount == 0) WarnNoMapSet(path, setup.FileWhere, log);
+    return result;
 }
 
 }  // namespace compmap

@@ -97,8 +97,12 @@ public:
     virtual int ReadOwnRecord(char, int, const std::string&, TokenReader&, ErrLog&) { return 0; }
 };
 
+// The warning row of a map that was read without error but holds no set.
+void WarnNoMapSet(const std::string& path, const std::string& where, ErrLog& log);
+
 // Reads the file at `path` ('\\' and '/' both separate folders). Returns 0
-// or -1; `setCount` is the number of S records accepted.
+// or -1; `setCount` is the number of S records accepted; a map of no set
+// gets the warning row of WarnNoMapSet.
 int ReadMapFile(const std::string& path, const MapReaderSetup& setup, MapRecordTarget& target, ErrLog& log,
                 int& setCount, const MapReaderOptions& options = {});
 

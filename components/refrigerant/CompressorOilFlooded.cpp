@@ -68,9 +68,9 @@ std::string CompressorOilFld001::GetTitle() const { return "COMP\tEFFICIENCY-BAS
 
 int CompressorOilFld001::LetCoefficients()
 {
-    CompressorEffic001::LetCoefficients();
+    const int base = CompressorEffic001::LetCoefficients();
     if (!IsOutputKind(V(POLYN))) V(ETA_S).SetFixed(true);
-    return 0;
+    return base;
 }
 
 int CompressorOilFld001::SelfGuess()
@@ -218,11 +218,11 @@ std::string CompressorOilFld002::GetTitle() const
 
 int CompressorOilFld002::LetCoefficients()
 {
-    CompressorOilFld001::LetCoefficients();
+    const int base = CompressorOilFld001::LetCoefficients();
     // Every refit fixes these three: fixed from the start, the numbering of
     // the unknowns stays the same from the first solve on.
     for (int v : {int{ETA_S}, int{ETA_V}, int{TAPPROACH}}) V(v).SetFixed(true);
-    return 0;
+    return base;
 }
 
 int CompressorOilFld002::UpdateModel(int)

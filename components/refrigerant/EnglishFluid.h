@@ -16,11 +16,10 @@ public:
     static constexpr int kUnits = 2;
     static constexpr double kOwnConcentration = -1.0;
 
-    // `fluid` must not be null; `name` must outlive the object.
-    EnglishFluid(RefrPropBase001* fluid, const std::string& name, double concentration = kOwnConcentration)
-        : f_(*fluid), name_(name), c_(concentration)
-    {
-    }
+    // Only an object binds: a component without one refuses in its
+    // LetCoefficients and never gets here. `name` must outlive the view.
+    EnglishFluid(RefrPropBase001* fluid, const std::string& name) = delete;
+    EnglishFluid(RefrPropBase001* fluid, const std::string& name, double concentration) = delete;
     EnglishFluid(RefrPropBase001& fluid, const std::string& name) : f_(fluid), name_(name) {}
     EnglishFluid(RefrPropBase001& fluid, const std::string& name, double concentration)
         : f_(fluid), name_(name), c_(concentration)

@@ -144,7 +144,8 @@ int ShortTube001::LetCoefficients()
 {
     FlowCoef.Value = kUnfitted;
     FlowCoef.SetFixed(true);
-    return 0;
+    // The orifice flow is a property calculation on every evaluation.
+    return RefrigerantObjectsReady("ShortTube001::LetCoefficients") ? 0 : -1;
 }
 
 int ShortTube001::SelfGuess()
@@ -324,11 +325,11 @@ void AdjExpV001::FixSuperheatAtTarget()
 
 int AdjExpV001::LetCoefficients()
 {
-    ShortTube001::LetCoefficients();
+    const int base = ShortTube001::LetCoefficients();
     // The superheat is an input of every solve, with DP_Adj given or free:
     // it must never be numbered as an unknown.
     FixSuperheatAtTarget();
-    return 0;
+    return base;
 }
 
 int AdjExpV001::OnRunEvent(int event, int, int)

@@ -66,6 +66,9 @@ FlashTank001::FlashTank001()
     }
 }
 
+// Every operation asks the refrigerant's fluid object.
+int FlashTank001::LetCoefficients() { return RefrigerantObjectsReady("FlashTank001::LetCoefficients") ? 0 : -1; }
+
 std::string FlashTank001::GetTitle() const { return "TANK\tFlash tank; split vapor and liquid flow; EI units"; }
 
 void FlashTank001::SelectConcentration() { FluidObject0->LetConcentration(SubstanceName0, params_[CONC].Value); }

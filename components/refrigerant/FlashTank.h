@@ -25,6 +25,8 @@
 //     tank volume over the two-phase volume at the mass flux of Mr_in over
 //     the tank's cross-section; 0 without a volume, -99999 with a row when
 //     the void-fraction model fails).
+//   LetCoefficients: a system without its refrigerant (no REFR line) fails
+//     the build with "Fluid object is not ready!".
 //   System file: tests/fixtures/components/FlashTank001.sys
 
 #include <array>
@@ -49,6 +51,7 @@ public:
     int GetPoutID(int) override { return P; }
     int GetMrinID(int) override { return Mr_in; }
     int GetMroutID(int port) override { return port == 0 ? Mr_liq : port == 1 ? Mr_vap : -1; }
+    int LetCoefficients() override;
     int SelfGuess() override;
     int Calculate() override;
     int GetPartials(PartialMatrix& partials) override;

@@ -134,6 +134,7 @@ int LineLoss003::LetCoefficients()
     if (LineLoss002::LetCoefficients() != 0) return -1;
     const int s = SubstanceNumber();
     SubstanceCode0 = s;
+    if (!RefrigerantObjectsReady("LineLoss003::LetCoefficients")) return -1;
     PresFactor = s < 0 ? 1.0 : (s == 0 ? kAirPresFactor : kLiquidPresFactor);
     return CircuitsOf(P(CircNum), FlowScale, GetLog(), "LineLoss003::LetCoefficients") ? 0 : -1;
 }
@@ -297,6 +298,7 @@ int LineLoss004::LetCoefficients()
     static const char* kWhere = "LineLoss004::LetCoefficients";
     if (LineLoss002::LetCoefficients() != 0) return -1;
     SubstanceCode0 = SubstanceNumber();
+    if (!RefrigerantObjectsReady(kWhere)) return -1;
     PresFactor = 1.0;
     if (!CircuitsOf(P(CircParameter), FlowScale, GetLog(), kWhere)) return -1;
     if (P(Vis_refer).Value + 250.0 < 0.1 && V(DP).Fixed) {

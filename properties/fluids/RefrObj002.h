@@ -47,6 +47,9 @@ public:
     RefrObj002();
     ~RefrObj002() override = default;
 
+    // The library computes; the tables only stand in for a failed call.
+    bool ComputesOnItsOwn() const override { return true; }
+
     int LetFluid(const std::string& name) override;
     int Initialize(const std::string& name, int index) override;
 

@@ -27,6 +27,7 @@ class RefrObj003 : public RefrPropBase001 {
 public:
     RefrObj003();
 
+    bool ComputesOnItsOwn() const override { return false; }
     int LetFluid(const std::string& name) override;
     int Initialize(const std::string& name, int index) override;
     double PropTXPth(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,

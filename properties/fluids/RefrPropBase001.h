@@ -125,6 +125,10 @@ public:
     virtual TXP TDtoTXP(double, double, const std::string&, int, double, int) { return TXP{0.0, 0.0, 0.0}; }
     // 26: the substance number the object serves (-1 for refrigerants).
     virtual int GetSubstanceNumber() { return NoAnswer::SubstanceNumber; }
+    // False for an object that answers through the property front end (the
+    // table-backed one): it cannot be the front end's current fluid object,
+    // which the front end would call again without end.
+    virtual bool ComputesOnItsOwn() const { return true; }
 
     // ---- Shared helpers -----------------------------------------------------
 

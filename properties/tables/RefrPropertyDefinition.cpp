@@ -325,7 +325,8 @@ RefrPropertyDefinition::Selection RefrPropertyDefinition::Save() const
                      molarMass_,         DewCacheP,
                      DewCacheT,          BubbleCacheP,
                      BubbleCacheT,       folder_,
-                     current_};
+                     current_,           loadedCode_,
+                     loaded_,            loadedStatus_};
 }
 
 void RefrPropertyDefinition::Restore(const Selection& s)
@@ -349,6 +350,9 @@ void RefrPropertyDefinition::Restore(const Selection& s)
     BubbleCacheT = s.bubbleT;
     folder_ = s.folder;
     current_ = s.current;
+    loadedCode_ = s.loadedCode;
+    loaded_ = s.loaded;
+    loadedStatus_ = s.loadedStatus;
 }
 
 void RefrPropertyDefinition::SetPressureLimits(double upper, double lower)

@@ -156,6 +156,26 @@ public:
     // Back to the constructor values, freeing every table (between tests).
     void Reset();
 
+    // Everything a failed selection must give back, and what a caller that
+    // switches the fluid for a while puts back afterwards.
+    struct Selection {
+        int currentCode;
+        int mode;
+        unsigned char blend;
+        double upperSinglePhaseT, lowerSinglePhaseT, upperSaturationT, lowerSaturationT;
+        std::array<double, 3> upperPressure, lowerPressure;
+        std::string name;
+        double criticalPressure, criticalTemperature, molarMass;
+        double dewP, dewT, bubbleP, bubbleT;
+        std::string folder;
+        RefrTableSet current;
+        int loadedCode;
+        unsigned char loaded;
+        int loadedStatus;
+    };
+    Selection SaveSelection() const { return Save(); }
+    void RestoreSelection(const Selection& s) { Restore(s); }
+
     // ---- Current fluid -----------------------------------------------------
     int GetMode() const { return mode_; }
     // Only the coil model's fluid-object switch of the front end sets the mode
@@ -219,19 +239,6 @@ public:
 
 private:
     struct FluidRow;
-    // Everything a failed selection must give back.
-    struct Selection {
-        int currentCode;
-        int mode;
-        unsigned char blend;
-        double upperSinglePhaseT, lowerSinglePhaseT, upperSaturationT, lowerSaturationT;
-        std::array<double, 3> upperPressure, lowerPressure;
-        std::string name;
-        double criticalPressure, criticalTemperature, molarMass;
-        double dewP, dewT, bubbleP, bubbleT;
-        std::string folder;
-        RefrTableSet current;
-    };
     Selection Save() const;
     void Restore(const Selection& s);
 

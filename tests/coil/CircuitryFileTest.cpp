@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -233,6 +235,22 @@ std::function<void(const std::string&)> Binary(std::function<void(std::vector<st
     };
 }
 
+// The leading values of element lines of the keyed example's positional
+// twin, to find their binary rows by.
+const std::vector<double> kFirstTube = {0, 0, -1, -1, -1, 0, 1, 4, 35, 0.2};
+const std::vector<double> kFirstJunction = {0, 0, -256, -999, -999, -999, -999, 1, 1, -1, 0};
+
+// Sets value `k` of the row that begins with `lead`.
+void SetAt(std::vector<std::vector<double>>& rows, const std::vector<double>& lead, std::size_t k, double value)
+{
+    for (auto& r : rows)
+        if (r.size() >= lead.size() && std::equal(lead.begin(), lead.end(), r.begin())) {
+            r[k] = value;
+            return;
+        }
+    ADD_FAILURE() << "no row begins with the values given";
+}
+
 // A coil of one circuit of one tube and no junctions needs exactly 16 rows:
 // 10 empty (no junction rows before it), 11 the circuit, 12-13 empty, 14 the
 // tube, 15 the end marker.
@@ -362,6 +380,11 @@ const EdgeCase kEdgeCases[] = {
     {"NoWeightGivesTheFloorSum", "noweight.txt",
      Text(KeyedText(kExampleRecords + "#,0,U\n", "0 0 -1 -1 -1 0 1 0 35 0.2\n1 0 0 -1 -1 1 1 -2 35 0.2\n")), 0, "",
      [](const gCoil& c) { EXPECT_EQ(c.frontWeightSum, 1e-6); }},
+    // A value that is no number, in any element, refuses the input.
+    {"NanAirWeightOfATube", "nanweight.bin", Binary([](auto& rows) { SetAt(rows, kFirstTube, 7, std::nan("")); }), 1,
+     kFileWrong, nullptr},
+    {"InfiniteHeaderDiameterOfAJunction", "infheader.bin",
+     Binary([](auto& rows) { SetAt(rows, kFirstJunction, 3, -INFINITY); }), 1, kFileWrong, nullptr},
     {"MissingTextFile", "absent.txt", nullptr, 1, "StructCond::StructCond.File not found", nullptr},
     {"MissingBinaryFile", "absent.bin", nullptr, 1, "StructCond::StructCond.File not found", nullptr},
 };
@@ -554,7 +577,7 @@ const MalformedCase kMalformed[] = {
      "gCoil::BuildwithFile.NormalizeGrFac", ""},
     {"PositionalZeroFraction", Text(PositionalWith("0 -1 1.0 0", "0 -1 0.0 0")), "f.txt",
      "gCoil::BuildwithFile.NormalizeGrFac", ""},
-    {"BinaryNaNFraction", BinaryEdit(13, 2, std::nan("")), "f.bin", "gCoil::BuildwithBinary.NormalizeGrFac", ""},
+    {"BinaryNaNFraction", BinaryEdit(13, 2, std::nan("")), "f.bin", kFileWrong, "circuit 0: a value is not a number"},
     {"PositionalJunctionListShort", Text(PositionalWith("1 1 0 -1\n", "1 2 0 -1\n")), "f.txt", kFileWrong, "junction 1: circuit (unreadable) of 1"},
     {"PositionalCircuitListCountHuge", Text(PositionalWith(" 0 1 2 0 1\n", " 0 1 2000000000 0 1\n")), "f.txt",
      kFileWrong, "circuit 0: tube count"},

@@ -186,6 +186,27 @@ TEST(SectionGeometryFile, EndMarkerIsTruncatedAndAShortListFails)
     EXPECT_EQ(untouched.finHeight, 7.0);
 }
 
+// The fin type is a code and the marker an int: the rated coil's file with
+// either of them beyond an int is refused, not converted.
+TEST(SectionGeometryFile, CodesBeyondAnIntAreRefused)
+{
+    miratest::ScopedWorkDir dir;
+    const std::string text = miratest::ReadFile(miratest::Fixture("coil/rated_coil_geometry.txt"));
+    const std::size_t fin = text.find("\n4        fin type");
+    const std::size_t end = text.find("-256");
+    ASSERT_NE(fin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string changed[] = {text.substr(0, fin + 1) + "1e10" + text.substr(fin + 2),
+                                   text.substr(0, end) + "1e10\n", text.substr(0, end) + "inf\n"};
+    for (const std::string& t : changed) {
+        miratest::WriteFile("changed.txt", t);
+        HXErrLog.Reset();
+        CoilDimension cd;
+        EXPECT_EQ(CondDimensionARI("changed.txt", 4, kFileGeometryMultipliers, cd), -1);
+        EXPECT_EQ(HXErrLog.GetText(), "Condenser.parameter input wrong");
+    }
+}
+
 TEST(SectionGeometryFile, RefusesNoSegmentsAndAMissingFile)
 {
     CoilDimension cd;

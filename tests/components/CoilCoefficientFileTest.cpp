@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,55 @@ TEST(CoilCoefficientFileMissing, LoggedUnderTheReaderAndNoFitUsed)
         << c.GetLog().GetText();
     const hx::CoilCurveFit& fit = c.GetCurveFit();
     EXPECT_FALSE(fit.FormC || fit.FormD || fit.FormH || fit.FormI);
+}
+
+// A value that reads as no number fails the file: with it the fit would
+// clamp every exit state to a bound, or give nan.
+TEST(CoilCoefficientFileNumbers, NanOrInfinityIsRefusedWithTheFileAndToken)
+{
+    miratest::ScopedWorkDir dir;
+    for (const char* token : {"nan", "inf", "-inf", "INF", "NaN", "infinity"}) {
+        SCOPED_TRACE(token);
+        miratest::WriteFile("coefficients.txt", std::string("title !\nC,-5,20,1,1,0,") + token +
+                                                    ",0,0,0,0,0,0,0,0 !\n");
+        CoilCurveFit fit;
+        ErrLog log;
+        EXPECT_EQ(hx::ReadCoilCoefficientFile("coefficients.txt", "Test::Read", log, fit), -1);
+        EXPECT_EQ(log.ErrFlag, 1);
+        EXPECT_FALSE(fit.FormC);
+        EXPECT_NE(log.GetText().find(std::string("Test::Read.\"coefficients.txt\": the value \"") + token +
+                                     "\" is not a number"),
+                  std::string::npos)
+            << log.GetText();
+    }
+}
+
+// An empty or title-only file is readable but fits nothing: a warning names it.
+TEST(CoilCoefficientFileNumbers, FileOfNoFitIsNamedInAWarning)
+{
+    miratest::ScopedWorkDir dir;
+    // The warning row as the log file holds it.
+    const auto warned = [](const std::string& text) {
+        miratest::WriteFile("coefficients.txt", text);
+        CoilCurveFit fit;
+        std::string rows;
+        {
+            ErrLog log;
+            log.SetFile("log.htm");
+            log.PrintOn();
+            EXPECT_EQ(hx::ReadCoilCoefficientFile("coefficients.txt", "Test::Read", log, fit), 0);
+            EXPECT_EQ(log.ErrFlag, 0);
+        }
+        rows = miratest::ReadFile("log.htm");
+        std::filesystem::remove("log.htm");
+        return rows.find("&quot;coefficients.txt&quot; sets no curve fit") != std::string::npos ||
+               rows.find("\"coefficients.txt\" sets no curve fit") != std::string::npos;
+    };
+    for (const char* text : {"", "title only !\n", "title !\nX,1,2,3 !\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(warned(text));
+    }
+    EXPECT_FALSE(warned("title !\nC,-5,20,1,1,0,0.1,0,0,0,0,0,0,0,0 !\n"));
 }
 
 // ---- ApplyCurveFit -------------------------------------------------------------------------

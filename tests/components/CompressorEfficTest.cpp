@@ -24,6 +24,7 @@
 #include "tests/components/CompressorTestFluid.h"
 #include "tests/support/ComponentHarness.h"
 #include "tests/support/SyntheticTableSet.h"
+#include "tests/support/StubFluidObject.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -170,11 +171,14 @@ TEST_F(EfficLibrary, StandSupUnsetWarnsForConstantEfficienciesAndFailsForMaps)
     miratest::ScopedWorkDir dir;
     efftest::FileLog file;
     ErrLog& log = file.log;
+    miratest::StubFluidObject fluid;
     E1 e1;
     e1.SetErrLog(&log);
+    e1.SetFluidObject(&fluid, 0);
     EXPECT_EQ(e1.LetCoefficients(), 0);
     E2 e2;
     e2.SetErrLog(&log);
+    e2.SetFluidObject(&fluid, 0);
     Var(e2, E1::ETA_S).SetFixed(true);
     Var(e2, E1::ETA_V).SetFixed(true);
     EXPECT_EQ(e2.LetCoefficients(), -1);
@@ -331,8 +335,10 @@ TEST_P(TypedMapReader, ReadsOrRefusesWithARow)
     miratest::WriteFile("case.map", "typed map of the reader test !\n" + k.Text);
     efftest::FileLog file;
     ErrLog& log = file.log;
+    miratest::StubFluidObject fluid;
     E2 c;
     c.SetErrLog(&log);
+    c.SetFluidObject(&fluid, 0);
     Give(c, E1::ETA_S, 0.7);
     Give(c, E1::ETA_V, 0.9);
     efftest::SetParameter(c, E1::Stand_Sup, 20.0);

@@ -59,7 +59,8 @@ std::vector<double> PowerOf(Component001& c)
 }
 
 const MapCase kCases[] = {
-    {"HeaderOnly", Reader::Ten, "header_only.map", 0, 0, Zeros(10), {}},
+    // Readable but of no set: a warning names the file.
+    {"HeaderOnly", Reader::Ten, "header_only.map", 0, 0, Zeros(10), {}, 1},
     {"Plain", Reader::Ten, "plain.map", 0, 1, Ramp(10), {}, 0,
      [](Component001& c) { EXPECT_EQ(PowerOf(c), Ramp(10, 10.0)); }},
     {"WindowsLineEnds", Reader::Ten, "windows.map", 0, 1, Ramp(10), {}, 0,
@@ -97,7 +98,7 @@ const MapCase kCases[] = {
     {"SpeedsDescending", Reader::VarSpeed, "speeds_descending.map", -1, 2, {},
      {"CompVarSpeedMap001::LetCoefficients | the speeds of the map sets do not ascend"}},
     {"VarSpeedNoSet", Reader::VarSpeed, "header_only.map", -1, 0, {},
-     {"CompVarSpeedMap001::LetCoefficients | the map file holds no map set"}},
+     {"CompVarSpeedMap001::LetCoefficients | the map file holds no map set"}, 1},
     {"VarSpeedTwentyOneSets", Reader::VarSpeed, "twenty_one_sets.map", -1, 20, {},
      {kTen + "S record number 21: Compressor001 reads at most 20 map sets"}},
     {"TwentyPlain", Reader::Twenty, "twenty_plain.map", 0, 1, Ramp(20), {}, 0,

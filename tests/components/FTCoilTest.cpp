@@ -168,7 +168,15 @@ TEST(FTCoil003Setup, LookupTableSwitch)
         SCOPED_TRACE(n);
         auto b = Build(FixtureText({{"P\t34", "P\t34\ti\tLKTBLE\t0\t" + std::to_string(n)}}));
         ASSERT_NE(b->Coil, nullptr);
-        EXPECT_EQ(b->Coil->Coil().UseFluidObject, n == 0 ? 1 : 0);
+        // The table-backed object would be asked back through the front end:
+        // LKTBLE 0 on it fails the build, and the coil stays on tables.
+        EXPECT_EQ(b->Status == 0, n != 0) << b->Log();
+        EXPECT_EQ(b->Coil->Coil().UseFluidObject, 0);
+        if (n == 0) {
+            EXPECT_NE(b->Log().find("LKTBLE 0 needs a fluid object that computes its own properties"),
+                      std::string::npos)
+                << b->Log();
+        }
         // The system's second refrigerant on both sides for LKTBLE 2.
         EXPECT_EQ(b->Coil->GetSubstanceCode(0), n == 2 ? -2 : -1);
         EXPECT_EQ(b->Coil->GetSubstanceCode(1), n == 2 ? -2 : -1);

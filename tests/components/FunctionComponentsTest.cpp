@@ -691,6 +691,8 @@ TEST(PropertyProbes, TemperatureAndQualityProbeInItsThreeUses)
         SetParameter(t, 0, -1);
         Given(t, PHtoTX001::P, P);
         Given(t, PHtoTX001::T, c.T);
+        // A system gives a refrigerant side its object when it creates it.
+        s.Attach(t);
         ASSERT_EQ(t.LetCoefficients(), 0);
         EXPECT_EQ(t.GetResidualCount(), 0);
         EXPECT_TRUE(Var(t, PHtoTX001::H).Fixed);

@@ -23,13 +23,14 @@ struct BuiltComponent {
 // one per line). `prepare` runs first in the working folder (files the
 // component reads by a relative name).
 inline std::unique_ptr<BuiltComponent> BuildOne(int type, const std::string& rows,
-                                                const std::function<void()>& prepare = {})
+                                                const std::function<void()>& prepare = {},
+                                                const std::string& refrigerant = "R134a")
 {
     auto b = std::make_unique<BuiltComponent>();
     if (prepare) prepare();
     miratest::WriteFile("probe.sys", "! one exchanger of a test\nC\t0\t" + std::to_string(type) +
                                          "\tn\t10001\tY\t! probe\n" + rows);
-    comptest::WriteControlFile("probe.sys", "R134a");
+    comptest::WriteControlFile("probe.sys", refrigerant);
     b->Runner = std::make_unique<comptest::SystemRunner>();
     b->Status = b->Runner->System().GetSystemCtrl("SystemConfig.dat");
     b->Component = b->Runner->Network().GetComponent(0);

@@ -131,10 +131,10 @@ struct Built {
     std::string Log() const { return B->Component->GetLog().GetText(); }
 };
 
-Built Build(int type, const Fields& changes, double flow = 3000.0)
+Built Build(int type, const Fields& changes, double flow = 3000.0, const std::string& refrigerant = "R134a")
 {
     Built b;
-    b.B = hxtest::BuildOne(type, Rows(With(BaseOf(type), changes), flow));
+    b.B = hxtest::BuildOne(type, Rows(With(BaseOf(type), changes), flow), {}, refrigerant);
     EXPECT_NE(b.B->Component, nullptr);
     EXPECT_NE(dynamic_cast<SegToSegHX*>(b.B->Component), nullptr);
     return b;
@@ -546,10 +546,14 @@ class SegToSegTails : public ::testing::TestWithParam<TailCase> {};
 TEST_P(SegToSegTails, ScaleTablesAndExitStateComeFromTheirRecords)
 {
     const TailCase& c = GetParam();
-    Built b = Build(c.Type, {{c.First + 6, 'd', "CIRCSCALE", "3"},
-                             {c.First + 7, 'i', "LKTBLE", "0"},
-                             {c.First + 8, 'i', "EXTSPECSTATE", "1"},
-                             {1, 'i', "HX_ID", "-7"}});
+    // LKTBLE 0 takes an object that computes on its own: the library-backed
+    // one of "REFR, R134a, 0".
+    Built b = Build(c.Type,
+                    {{c.First + 6, 'd', "CIRCSCALE", "3"},
+                     {c.First + 7, 'i', "LKTBLE", "0"},
+                     {c.First + 8, 'i', "EXTSPECSTATE", "1"},
+                     {1, 'i', "HX_ID", "-7"}},
+                    3000.0, "R134a, 0");
     ASSERT_EQ(b.B->Status, 0) << b.Log();
     const gCoil_Wrapper& link = b.X().Coil();
     EXPECT_DOUBLE_EQ(link.CircuitScale, 3.0);

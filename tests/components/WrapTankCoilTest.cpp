@@ -223,6 +223,9 @@ TEST(WrapTankCoil002, OnlyTheEndFileDecidesTheBuild)
     auto noInitial = Build("WrapTankCoil002.sys", "P\t37\ts\tIniBoundfile\t0\tmissing.txt\t!\n");
     EXPECT_EQ(noInitial->Status, 0) << noInitial->Log();
     EXPECT_NE(HXErrLog.GetText().find("File not found"), std::string::npos);
+    // The user reads the system's log: the missing initial set is named there.
+    const std::string rows = miratest::ReadFile("SysErrLog.htm");
+    EXPECT_NE(rows.find("initial boundary file \"missing.txt\" not read"), std::string::npos) << rows;
     auto noEnd = Build("WrapTankCoil002.sys", "P\t39\ts\tEndBoundfile\t0\tmissing.txt\t!\n");
     EXPECT_NE(noEnd->Status, 0);
     EXPECT_NE(noEnd->Log().find("end boundary file \"missing.txt\" not read"), std::string::npos) << noEnd->Log();

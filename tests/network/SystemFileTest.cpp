@@ -44,8 +44,18 @@ struct BuildCase {
 
 const std::string B = "NRSys001::Build | ";
 
+// A file that reads without a fault but declares no component.
+std::string NoComponent(const char* file)
+{
+    return B + "the system file \"" + miratest::Fixture(std::string("network/") + file).string() +
+           "\" declares no component (C row)";
+}
+
 const BuildCase kCases[] = {
-    {"title_only.sys", 0, {}},
+    {"title_only.sys", -1, {NoComponent("title_only.sys")}},
+    {"empty.sys", -1, {NoComponent("empty.sys")}},
+    // Without a line feed the whole file is its title.
+    {"cr_only_line_ends.sys", -1, {NoComponent("cr_only_line_ends.sys")}},
     {"title_without_bang.sys", -1, {B + "wrong component", B + "C\t1\t0\t"}},
     {"second_id_zero.sys", -1, {B + "wrong component", B + "C\t0\t0\t"}},
     {"unknown_type.sys", -1, {B + "wrong component", B + "C\t0\t14\t"}},
@@ -367,7 +377,7 @@ TEST_F(BuildTest, OverlongTextsEndTheReading)
 
 TEST_F(BuildTest, SubsetDefinitionsNeedASecondField)
 {
-    ASSERT_EQ(BuildText("!title\no\t!\ni;1 V 2;\t!\n"), 0);
+    ASSERT_EQ(BuildText("!title\nC\t0\t0\t!\no\t!\ni;1 V 2;\t!\n"), 0);
     EXPECT_FALSE(net_.HasOutputDefinition());
     EXPECT_EQ(net_.GetOutputDefinition(), "NNN");
     EXPECT_TRUE(net_.HasInputDefinition());
@@ -390,8 +400,8 @@ TEST_F(BuildTest, ExceptionsWhileReadingAreCaught)
 
 TEST_F(BuildTest, ASecondBuildIsRefused)
 {
-    ASSERT_EQ(BuildFixture("title_only.sys"), 0);
-    EXPECT_EQ(BuildFixture("title_only.sys"), -1);
+    ASSERT_EQ(BuildText("!title\nC\t0\t0\t!\n"), 0);
+    EXPECT_EQ(BuildText("!title\nC\t0\t0\t!\n"), -1);
     EXPECT_EQ(Errors(), (std::vector<std::string>{B + "the network is built already"}));
 }
 

@@ -107,6 +107,48 @@ TEST_F(FrontEndObject, SelectionTakesTheCodeButNoTables)
     EXPECT_EQ(RefrDefinition.GetMode(), 0);
 }
 
+// A coil run switches to its own object for the run only: the selection
+// before it (object or tables, code, name, what is loaded) comes back.
+TEST_F(FrontEndObject, GuardPutsTheSelectionBefore)
+{
+    FakeFluidObject other;
+    {
+        const FluidSelectionGuard keep;
+        ASSERT_EQ(SelectCoilFluidObject(1, 22, &other), 0);
+        EXPECT_EQ(CurrentFluidObject(), &other);
+        EXPECT_EQ(RefrDefinition.GetRefType(), 22);
+    }
+    EXPECT_EQ(RefrDefinition.GetMode(), -1);
+    EXPECT_EQ(CurrentFluidObject(), &object);
+    EXPECT_EQ(RefrDefinition.GetRefType(), 410);
+    EXPECT_EQ(RefrDefinition.GetName(), "R410A");
+
+    ASSERT_EQ(SelectCoilFluidObject(0, 0, nullptr), 0);
+    const int loaded = RefrDefinition.GetLoadedCode();
+    {
+        const FluidSelectionGuard keep;
+        ASSERT_EQ(SelectCoilFluidObject(1, 22, &other), 0);
+        EXPECT_EQ(RefrDefinition.GetLoadedCode(), 22);
+    }
+    EXPECT_EQ(RefrDefinition.GetMode(), 0);
+    EXPECT_EQ(CurrentFluidObject(), nullptr);
+    EXPECT_EQ(RefrDefinition.GetRefType(), 410);
+    EXPECT_EQ(RefrDefinition.GetLoadedCode(), loaded);
+}
+
+// An object about to be destroyed stops being the current one; another
+// object's end changes nothing.
+TEST_F(FrontEndObject, ForgettingTheCurrentObjectLeavesItsMode)
+{
+    FakeFluidObject other;
+    ForgetFluidObject(&other);
+    EXPECT_EQ(CurrentFluidObject(), &object);
+    EXPECT_EQ(RefrDefinition.GetMode(), -1);
+    ForgetFluidObject(&object);
+    EXPECT_EQ(CurrentFluidObject(), nullptr);
+    EXPECT_EQ(RefrDefinition.GetMode(), 0);
+}
+
 TEST_F(FrontEndObject, CallsTheObjectInSiAndConvertsTheTemperature)
 {
     const double T = PropertyTXPth(0, TXP{20.0, 1.0, 1000.0}, true);
