@@ -212,8 +212,9 @@ int GroupTPHX001::UpdateModel(int)
     }
     ++UpdateCounter;
     // The coils rated this pass against the boundaries before the exchange:
-    // while the exchange still moves them, the system is solved again.
-    return c <= kExchangeFrom - 1 || (moved && c <= kCountedMovesTo) ? 1 : 0;
+    // while the exchange still moves them, the system is solved again (a
+    // late move too: the solved state belongs to the old boundaries).
+    return c <= kExchangeFrom - 1 || moved ? 1 : 0;
 }
 
 // ==== GroupWrapHX001 ============================================================================

@@ -426,11 +426,15 @@ TEST(WrapTankCoil003Update, NodeWorkRunsAtTheFortiethUpdateOfACoilStillMoving)
     bool ok = false;
     c.GetSolvVariable(T3::TNOD0, ok).Value = 150.0;
     c.Answer = 0;
+    // The new answer's copy-back moves the heat: a change, solved again;
+    // the next update copies the same answer back and the coil is settled.
     // (The scripted model leaves no refrigerant states, so the limits'
     // queries answer -1: not a change.)
+    EXPECT_EQ(c.UpdateModel(0), 1);
+    EXPECT_EQ(c.NodesDone, 0);
     EXPECT_NE(c.UpdateModel(0), 1);
     EXPECT_GT(c.Runs, 40) << "the base rates the coil again (with its check runs)";
-    EXPECT_EQ(c.NodesDone, 1) << "settled at once";
+    EXPECT_EQ(c.NodesDone, 1) << "settled once the copy-back stands";
     EXPECT_NEAR(c.NodeTempC[0], Celsius(150.0), 1e-12);
 }
 
@@ -754,6 +758,8 @@ TEST(WrapTankMHX001, EvaporatorGetsTheCondenserLimits)
     ASSERT_TRUE(c.IsEvaporator());
     c.Answer = 0;
     c.ClearUpdateCounter();
+    // The first update copies the run back (a change), the second settles.
+    c.UpdateModel(0);
     c.UpdateModel(0);
     ASSERT_EQ(c.NodesDone, 1);
     bool ok = false;
