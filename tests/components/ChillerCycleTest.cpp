@@ -200,6 +200,7 @@ TEST_P(ChillerCycle, MiraSysMeetsTheIndependentCycleAndClosesItsBalances)
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
 
     const double flow = s.Value(Compressor, kMr), power = s.Value(Compressor, kPower);
     const double qEvap = s.Value(Evaporator, kQ), qCond = s.Value(Condenser, kQ);
@@ -235,6 +236,7 @@ TEST(ChillerExample, TheBatchSolvesBothWaterTemperaturesIntoOutXls)
     const comptest::SystemRun run = s.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     EXPECT_EQ(run.Status, "PP");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     const auto rows = comptest::OutputRows(miratest::ReadFile("Out.xls"));
     ASSERT_EQ(rows.size(), 2u);
     for (const char* column : {"0:Mr", "0:Power", "0:P_suc", "0:P_dis", "2:Q", "5:Q", "7:RESULT", "2:TIN1"})

@@ -66,6 +66,7 @@ void ExpectSettledRun(Solved& s)
 {
     ASSERT_EQ(s.Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s.Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s.Run.Recorded.Passed()) << s.Run.Recorded.message;
     // The last update copies the detailed run's heat and drop into the
     // variables. That run aims at the solved exit enthalpy and takes its
     // first solve once the exit lies within 1 % of the inlet's latent heat
@@ -142,6 +143,7 @@ TEST(FTCoilExample, ComponentFixtureSolvesWithAVapourZone)
     s->Run = s->Runner.Run();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     const double q = s->V(C::MR) * (s->V(C::HIN) - s->V(C::HOUT));
     EXPECT_NEAR(s->V(C::Q_TOT), q, 1e-3 * q);
     EXPECT_NEAR(AirHeatBtuH(*s), q, 0.01 * q);
@@ -167,6 +169,7 @@ TEST(FTCoilExample, EvaporatorFixtureDehumidifiesTheAir)
     s->Run = s->Runner.Run();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     ASSERT_TRUE(s->Coil().IsEvaporator());
     const double q = s->V(C::MR) * (s->V(C::HIN) - s->V(C::HOUT));
     ASSERT_LT(q, 0.0) << "heat flows from the air into the refrigerant";

@@ -482,6 +482,7 @@ TEST(WrapTankExample, SolvesWithTheProfileSharesAndLimitsOfTheCoil)
     auto s = RunExample();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     T3& c = s->Coil();
     const int id = c.CoilID;
     bool ok = false;
@@ -574,6 +575,7 @@ TEST(WrapTankExample, SecondSharesMoveHalfwayFromTheFirst)
 {
     auto s = RunExample();
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     T3& c = s->Coil();
     bool ok = false;
     std::array<double, 4> first{};
@@ -597,6 +599,7 @@ TEST(WrapTankExample, EmptyNodeTakesTheHottestRefrigerant)
     // hottest refrigerant temperature of the coil.
     auto s = RunExample(IntRow(30, "Dummy", 0) + RealRow(38, "H_BOT0", "0.95"));
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     T3& c = s->Coil();
     double hottest = -1e9;
     for (int t = 0; t < c.TubeCount; ++t)
@@ -648,6 +651,7 @@ TEST(WrapTankExample, BoundaryCoilSolvesBetweenItsTwoSets)
     s->Run = s->Runner.Run();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     auto* c = dynamic_cast<WrapTankCoil002*>(s->Runner.Network().GetComponent(0));
     ASSERT_NE(c, nullptr);
     // 0.75 x first + 0.25 x second on every segment after the run.
@@ -862,6 +866,7 @@ TEST(WrapTankCoil004, HotWaterCoilSolvesAndSharesItsHeat)
     auto s = RunHotWaterCoil();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     auto& c = *dynamic_cast<WrapTankCoil004*>(s->Runner.Network().GetComponent(0));
     EXPECT_EQ(c.GetSubstanceCode(0), 1);
     EXPECT_EQ(c.Coil().CoolantTubes, 1);
@@ -900,6 +905,7 @@ TEST(WrapTankCoil004, SolvedStateClosesItsRowsAtTheGivenFlow)
     auto s = RunHotWaterCoil();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     auto& c = *dynamic_cast<WrapTankCoil004*>(s->Runner.Network().GetComponent(0));
     bool ok = false;
     const auto V = [&](int i) { return c.GetSolvVariable(i, ok).Value; };
@@ -990,6 +996,7 @@ TEST(WrapTankPair, IdenticalCoilsSolveAsTheCoilAlone)
         auto one = RunFixture("WrapTankCoil003Single.sys");
         ASSERT_EQ(one->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
         ASSERT_EQ(one->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+        EXPECT_TRUE(one->Run.Recorded.Passed()) << one->Run.Recorded.message;
         alone[0] = one->V(0, FTCoil003::Q_TOT);
         alone[1] = one->V(0, FTCoil003::HOUT);
         alone[2] = one->V(0, T3::TWALLAVG);
@@ -1004,6 +1011,7 @@ TEST(WrapTankPair, IdenticalCoilsSolveAsTheCoilAlone)
     auto two = RunFixture("WrapTankCoil003Pair.sys");
     ASSERT_EQ(two->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(two->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(two->Run.Recorded.Passed()) << two->Run.Recorded.message;
     ASSERT_NE(two->Coil(0).CoilID, two->Coil(1).CoilID) << "each coil has a detailed coil of its own";
     for (int c = 0; c < 2; ++c) {
         const double q = two->V(c, FTCoil003::Q_TOT);
