@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/RunSteps.h"
@@ -120,6 +121,21 @@ protected:
         state_.runCount = 3;
     }
     int Solve() { return SolveRun(steps_, state_, log_); }
+    // One run of `steps` with a log of its own in a scratch folder: the
+    // result (also checked against FinishRun's status) and the log's rows.
+    int SolveAlone(ScriptedSteps steps, std::vector<std::string>& rows)
+    {
+        miratest::ScopedWorkDir dir;
+        ErrLog log;
+        log.SetFile("SysErrLog.htm");
+        log.PrintOn();
+        steps_ = std::move(steps);
+        const int result = SolveRun(steps_, state_, log);
+        EXPECT_EQ(steps_.finishedWith, result);
+        log.Close();
+        rows = systest::RowTexts(dir.Path() / "SysErrLog.htm");
+        return result;
+    }
     std::vector<std::string> Rows() const { return systest::RowTexts(dir_.Path() / "SysErrLog.htm"); }
 
     miratest::ScopedWorkDir dir_;
@@ -251,15 +267,10 @@ TEST_F(RunDriverTest, AConvergedRunWithAnUnknownBeyondOneE15Fails)
     };
     for (const Case& c : {Case{1e15, 0}, Case{-2e15, -1}}) {
         SCOPED_TRACE(c.value);
-        miratest::ScopedWorkDir dir;
-        ErrLog log;
-        log.SetFile("SysErrLog.htm");
-        log.PrintOn();
-        steps_ = ScriptedSteps();
-        steps_.convergedValue = c.value;
-        EXPECT_EQ(SolveRun(steps_, state_, log), c.expected);
-        EXPECT_EQ(steps_.finishedWith, c.expected);
-        const std::vector<std::string> rows = systest::RowTexts(dir.Path() / "SysErrLog.htm");
+        ScriptedSteps steps;
+        steps.convergedValue = c.value;
+        std::vector<std::string> rows;
+        EXPECT_EQ(SolveAlone(steps, rows), c.expected);
         if (c.expected == 0) EXPECT_TRUE(rows.empty());
         else
             EXPECT_EQ(rows, (std::vector<std::string>{
@@ -291,16 +302,11 @@ TEST_F(RunDriverTest, TheRecordedStateMustPassItsCheck)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        miratest::ScopedWorkDir dir;
-        ErrLog log;
-        log.SetFile("SysErrLog.htm");
-        log.PrintOn();
-        steps_ = ScriptedSteps();
-        steps_.check = c.check;
-        EXPECT_EQ(SolveRun(steps_, state_, log), c.expected);
-        EXPECT_EQ(steps_.finishedWith, c.expected);
+        ScriptedSteps steps;
+        steps.check = c.check;
+        std::vector<std::string> rows;
+        EXPECT_EQ(SolveAlone(steps, rows), c.expected);
         EXPECT_EQ(steps_.passes, c.passes);
-        const std::vector<std::string> rows = systest::RowTexts(dir.Path() / "SysErrLog.htm");
         const bool named = std::find(rows.begin(), rows.end(), row) != rows.end();
         EXPECT_EQ(named, c.rowExpected);
     }
