@@ -41,7 +41,8 @@ std::string Number(double x)
 }
 
 // Saves both logs' error flags, clears them for one evaluation and puts
-// them back afterwards (a flag set before stays set).
+// them back afterwards: what the evaluation raised the check reports, and
+// the solve goes on with the flags it had.
 class FlagWindow {
 public:
     explicit FlagWindow(ErrLog& log) : log_(log), savedLog_(log.ErrFlag), savedHX_(HXErrLog.ErrFlag)
@@ -51,8 +52,8 @@ public:
     }
     ~FlagWindow()
     {
-        if (savedLog_ != 0) log_.ErrFlag = savedLog_;
-        if (savedHX_ != 0) HXErrLog.ErrFlag = savedHX_;
+        log_.ErrFlag = savedLog_;
+        HXErrLog.ErrFlag = savedHX_;
     }
     FlagWindow(const FlagWindow&) = delete;
     FlagWindow& operator=(const FlagWindow&) = delete;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,13 @@ public:
     int CalcResiduals() override
     {
         Residual[0] = vars_[0].Value - params_[0].Value;
-        return 0;
+        if (FailProperty) HXErrLog.RaiseError("Drifter::CalcResiduals", "no saturation state");
+        return FailRows ? 1 : 0;
     }
+    // What the check must see once the run is over.
+    bool FailProperty = false;
+    bool FailRows = false;
+    SolvVariable& X() { return vars_[0]; }
     int GetPartials(PartialMatrix& partials) override
     {
         partials.SetPartial(vars_[0].CurrentIndex, 1.0);
@@ -117,6 +123,46 @@ TEST_F(RecordedStateTest, AStateThatNeverMeetsItsRowFailsWithTheRow)
                                 "0 (Drifter) row 0 (counted from 0): residual 5 (scaled 5) exceeds 0.045 at the "
                                 "solve's tolerance 0.001";
     EXPECT_TRUE(named) << miratest::ReadFile("SysErrLog.htm");
+}
+
+// The check on its own, at the solved state of the planted component: a
+// row that fails to evaluate, a property call that fails in it, an unknown
+// that is no number and a row off by 5 are each named.
+TEST_F(RecordedStateTest, TheCheckNamesWhatBreaksTheState)
+{
+    ASSERT_EQ(Run(0), 'P');
+    NRSys001& net = system_.GetNetwork();
+    auto& d = dynamic_cast<Drifter&>(*net.GetComponent(0));
+    using Check = NRSys001::StateCheck;
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        Check::Fault fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"solved", [] {}, Check::kNone, ""},
+        {"rows fail", [&d] { d.FailRows = true; }, Check::kFailedEvaluation,
+         "component 0 (Drifter): its rows fail to evaluate"},
+        {"property call fails", [&d] { d.FailProperty = true; }, Check::kFailedEvaluation,
+         "component 0 (Drifter): a property call of its rows failed (Drifter::CalcResiduals.no saturation state)"},
+        {"no number", [&d] { d.X().Value = std::nan(""); }, Check::kOutOfBounds, "component 0 (Drifter) X = nan is no number"},
+        {"row off", [&d] { d.X().Value = 45.0; }, Check::kRow,
+         "component 0 (Drifter) row 0 (counted from 0): residual 5 (scaled 5) exceeds 0.045 at the solve's tolerance "
+         "0.001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.FailRows = d.FailProperty = false;
+        d.X().Value = 40.0;
+        HXErrLog.ErrFlag = 0;
+        c.spoil();
+        const Check check = net.CheckRecordedState(0.001);
+        EXPECT_EQ(check.fault, c.fault);
+        EXPECT_EQ(check.message, c.message);
+        EXPECT_EQ(HXErrLog.ErrFlag, 0) << "the check leaves the flags as it found them";
+    }
+    HXErrLog.ErrFlag = 0;
 }
 
 }  // namespace
