@@ -18,10 +18,6 @@ constexpr int kRelaxFrom = 11;    // the twelfth
 // than kSettledShare of itself, has settled.
 constexpr double kSettledT = 0.01;
 constexpr double kSettledShare = 1e-3;
-// Like the transfers' changes, a moving boundary asks for another pass only
-// through the thirtieth update: a pair that keeps moving then ends its run
-// once its coils have settled.
-constexpr int kCountedMovesTo = 29;
 
 bool HasState(double x) { return std::isfinite(x) && x != kNoState; }
 

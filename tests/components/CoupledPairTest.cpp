@@ -214,7 +214,7 @@ TEST(CoupledPair, RelaxesFromTheTwelfthUpdateAndSkipsIdleTubes)
 
 // The coils rated a pass against the boundaries before the exchange: the
 // group asks for another pass while an exchange still moves a boundary,
-// through its thirtieth update.
+// however late.
 TEST(CoupledPair, AsksForAnotherPassWhileItsBoundariesMove)
 {
     auto p = SolvedPair(0);
