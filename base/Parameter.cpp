@@ -65,6 +65,30 @@ double SolvVariable::SetGuess(double x)
     return clamped;
 }
 
+bool SolvVariable::Moves(double x) const
+{
+    if (Fixed) return false;
+    if (!std::isfinite(x) || !std::isfinite(Value)) return x != Value;
+    return std::fabs(x - Value) > 0.001 * std::max(10.0 * std::fabs(Scale), std::fabs(Value));
+}
+
+bool SolvVariable::Reguess(double x)
+{
+    // Judged before SetGuess replaces the scale.
+    const bool moved = Moves(x > Upper ? Upper : std::max(Lower, x));
+    SetInitialized(false);
+    SetGuess(x);
+    return moved;
+}
+
+bool SolvVariable::TakeValue(double x)
+{
+    if (Fixed) return false;
+    const bool moved = Moves(x);
+    Value = x;
+    return moved;
+}
+
 void SolvVariable::RestoreGuess()
 {
     // Only a guess that was actually remembered can be restored; otherwise

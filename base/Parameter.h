@@ -109,6 +109,17 @@ public:
     void SetRemember() { Remember = true; }
     bool GetRemember() const { return Remember; }
 
+    // Between solves, a model's result taken as the new guess (value, guess
+    // and scale, unless the variable is fixed), and a model's result copied
+    // back into the value (unless fixed). Both tell whether the value moved
+    // further than a converged Newton step could: by more than 0.001 of
+    // max(10 |scale|, |value|), the solver's measure at its first tolerance.
+    // An update that moves a solving variable so reports a change, and the
+    // next pass solves the system again.
+    bool Reguess(double x);
+    bool TakeValue(double x);
+    bool Moves(double x) const;
+
     // Goes back to the guess remembered from the system file.
     void RestoreGuess();
 

@@ -40,14 +40,24 @@ bool NRSys001::CheckSpan(std::size_t size, int needed, const char* where) const
 
 // ---- Solving vectors ----------------------------------------------------------
 
-int NRSys001::GetScaledUnknowns(std::span<double> x)
+int NRSys001::ScaledField(std::span<double> x, double SolvVariable::*field, const char* where)
 {
-    if (!CheckSpan(x.size(), unknownCount_, "NRSys001::GetScaledUnknowns")) return -1;
+    if (!CheckSpan(x.size(), unknownCount_, where)) return -1;
     for (int i = 0; i < unknownCount_; ++i) {
         const SolvVariable* v = fullTable_[static_cast<std::size_t>(i)];
-        x[static_cast<std::size_t>(i)] = v != nullptr ? v->Guess / v->Scale : 0.0;
+        x[static_cast<std::size_t>(i)] = v != nullptr ? v->*field / v->Scale : 0.0;
     }
     return 0;
+}
+
+int NRSys001::GetScaledUnknowns(std::span<double> x)
+{
+    return ScaledField(x, &SolvVariable::Guess, "NRSys001::GetScaledUnknowns");
+}
+
+int NRSys001::GetScaledValues(std::span<double> x)
+{
+    return ScaledField(x, &SolvVariable::Value, "NRSys001::GetScaledValues");
 }
 
 int NRSys001::LetScaledUnknowns(std::span<const double> x)

@@ -343,6 +343,8 @@ public:
     // Solving vectors. Each needs at least as many entries as its model has
     // unknowns; a shorter span gets an error row and -1.
     int GetScaledUnknowns(std::span<double> x);
+    // The values the components hold (not their guesses), scaled.
+    int GetScaledValues(std::span<double> x);
     // 1 (components untouched) when a value is not finite.
     int LetScaledUnknowns(std::span<const double> x);
     int GetReducedUnknowns(std::span<double> y);
@@ -370,6 +372,24 @@ public:
     std::span<const double> GetUnknownVector() const { return unknowns_; }
     std::span<const double> GetKeptUnknownVector() const { return keptUnknowns_; }
     std::span<const double> GetPreviousReducedVector() const { return previousReduced_; }
+
+    // What a run's state must pass before it is recorded as solved: its rows
+    // evaluate without failure, every unknown and output lies within its
+    // bounds, and every row meets `tolerance` (the last solve's) in the
+    // Newton solver's measure (StateCheck.cpp). The message names the
+    // component, the variable or row, and the value.
+    struct StateCheck {
+        enum Fault { kNone, kFailedEvaluation, kOutOfBounds, kRow };
+        Fault fault = kNone;
+        std::string message;
+        bool Passed() const { return fault == kNone; }
+    };
+    StateCheck CheckRecordedState(double tolerance);
+    // "component 3 (name)".
+    static std::string ComponentLabel(const Component001& c);
+    // "component 3 (name) KEY = value" of a variable, and of unknown i.
+    std::string DescribeVariable(const SolvVariable& v) const;
+    std::string DescribeUnknown(int index) const;
 
     // After a converged solve: transfers, UpdateModel, given values, outputs.
     // The number of changes, or -1 when a component's update failed.
@@ -404,6 +424,8 @@ private:
     int FillFullTable();
     int WriteGuessTemplate() const;
     bool CheckSpan(std::size_t size, int needed, const char* where) const;
+    // One field of every unknown's variable divided by its scale.
+    int ScaledField(std::span<double> x, double SolvVariable::*field, const char* where);
     void ProcessAllOutputs();
     void UpdateAllTransfers(int pass);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "network/LeastSquares.h"
 #include "numerics/NRSolve.h"
@@ -21,6 +23,13 @@ bool AllFinite(const std::vector<double>& x)
     for (double v : x)
         if (!std::isfinite(v)) return false;
     return true;
+}
+
+std::string FormatNumber(double x)
+{
+    std::ostringstream s;
+    s << x;
+    return s.str();
 }
 
 const char* StatusWord(int result)
@@ -79,7 +88,7 @@ namespace {
 enum class Restarts { GuessFiles, LastAttempt, LastTry };
 
 // How a pass ends.
-enum class PassEnd { Solved, ModelsChanged, Restart };
+enum class PassEnd { Solved, ModelsChanged, Restart, Broken };
 
 // A run in progress: its passes, the restarts they have used, and the
 // outcome of the latest solve.
@@ -103,12 +112,20 @@ private:
     // The outer update of the detailed models; -1 when one failed.
     int UpdateModels();
     PassEnd Decide(int update);
+    // Whether the state about to be recorded passes the recorded-state
+    // check: Solved, ModelsChanged (its rows miss the solve's tolerance) or
+    // Broken (after the error row).
+    PassEnd CheckState();
+    // The error row of a run whose recorded state fails the check.
+    void ReportFailedState(const std::string& message);
     // The next source of guesses; false when the last try has failed.
     bool Restart();
     // True when guess file k was read (and the passes start again from it).
     bool RestartFromGuessFile();
     void MakeLastAttempt();
     int FinalResult();
+    // The result of a run whose passes have ended, before the failure row.
+    int JudgeEnd();
     bool InLastAttempt() const { return restarts_ != Restarts::GuessFiles; }
 
     RunSteps& steps_;
@@ -125,6 +142,7 @@ private:
     int outcome_ = kNotConverged;
     int result_ = 0;
     bool ended_ = false;  // solved, or failed after the last try
+    bool stateReported_ = false;  // a row has said why the state is no solution
 };
 
 int RunAttempt::MakePasses()
@@ -137,6 +155,10 @@ int RunAttempt::MakePasses()
             ended_ = true;
             break;
         case PassEnd::Restart: ended_ = !Restart(); break;
+        case PassEnd::Broken:
+            result_ = -1;
+            ended_ = true;
+            break;
         case PassEnd::ModelsChanged: break;
         }
         if (ended_) {
@@ -236,7 +258,30 @@ PassEnd RunAttempt::Decide(int update)
     if (update < 0) return PassEnd::Restart;
     // Changed models are solved again in the next pass.
     if (update > 0) return PassEnd::ModelsChanged;
-    return PassEnd::Solved;
+    return CheckState();
+}
+
+PassEnd RunAttempt::CheckState()
+{
+    // Nothing was solved in a direct step.
+    if (direct_) return PassEnd::Solved;
+    std::string message;
+    switch (steps_.CheckRecordedState(state_.tolerance, message)) {
+    case RunSteps::kStatePassed: return PassEnd::Solved;
+    case RunSteps::kRowsOff:
+        // An update moved what the solve had settled without saying so: the
+        // models are not finished, and the next pass solves them again from
+        // where the update left them.
+        steps_.GetScaledValues(state_.x);
+        return PassEnd::ModelsChanged;
+    default: ReportFailedState(message); return PassEnd::Broken;
+    }
+}
+
+void RunAttempt::ReportFailedState(const std::string& message)
+{
+    stateReported_ = true;
+    log_.RaiseError("TAVOMIRA001::SingleSolve()", "the state of the run is no solution: " + message);
 }
 
 bool RunAttempt::Restart()
@@ -325,7 +370,25 @@ void RunAttempt::MakeLastAttempt()
 
 int RunAttempt::FinalResult()
 {
+    const int result = JudgeEnd();
+    // A failed run says what its last state misses, where it can be told.
+    if (result == -1 && !direct_ && !stateReported_) {
+        std::string message;
+        if (steps_.CheckRecordedState(state_.tolerance, message) != RunSteps::kStatePassed)
+            ReportFailedState(message);
+    }
+    return result;
+}
+
+int RunAttempt::JudgeEnd()
+{
     if (!ended_) {
+        // The passes ran out: the last state is recorded only when it holds.
+        std::string message;
+        if (!direct_ && steps_.CheckRecordedState(state_.tolerance, message) != RunSteps::kStatePassed) {
+            ReportFailedState(message);
+            return -1;
+        }
         log_.ClearError("Main", "Reach Max Iterations");
         return 1;
     }
@@ -333,11 +396,15 @@ int RunAttempt::FinalResult()
         log_.ClearError("Main", "Final NR Sys Failed");
         return -1;
     }
-    for (double v : state_.x) {
-        if (std::fabs(v) > 1e15) {
-            log_.ClearError("Main", "Final Xs check failed");
-            return -1;
-        }
+    std::string huge;
+    for (std::size_t i = 0; i < state_.x.size(); ++i) {
+        if (std::fabs(state_.x[i]) > 1e15)
+            huge += (huge.empty() ? ": " : "; ") + steps_.DescribeUnknown(static_cast<int>(i)) + " (scaled " +
+                    FormatNumber(state_.x[i]) + ")";
+    }
+    if (!huge.empty()) {
+        log_.ClearError("Main", "Final Xs check failed" + huge);
+        return -1;
     }
     return result_;
 }
@@ -427,6 +494,17 @@ void NetworkRunSteps::CopyBounds(std::span<double> lower, std::span<double> uppe
                      upper[static_cast<std::size_t>(i)]);
     }
 }
+
+int NetworkRunSteps::CheckRecordedState(double tolerance, std::string& message)
+{
+    const NRSys001::StateCheck check = network_.CheckRecordedState(tolerance);
+    message = check.message;
+    if (check.Passed()) return kStatePassed;
+    return check.fault == NRSys001::StateCheck::kRow ? kRowsOff : kStateBroken;
+}
+
+std::string NetworkRunSteps::DescribeUnknown(int index) { return network_.DescribeUnknown(index); }
+int NetworkRunSteps::GetScaledValues(std::span<double> x) { return network_.GetScaledValues(x); }
 
 // ---- Full-system callback -----------------------------------------------------------
 

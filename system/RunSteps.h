@@ -8,8 +8,12 @@
 //   passes (at most RunState::maxPasses): Newton solves of the full system
 //   with tolerance 0.001, 0.002, ... 0.009, the bounded least-squares solver
 //   when none converges, then the outer update of the detailed models.
-//   A pass that converges with no model change ends the run. A model change
-//   starts the next pass. A pass that fails restarts the run:
+//   A pass that converges with no model change ends the run once the state
+//   the components hold passes the recorded-state check; rows that miss the
+//   solve's tolerance (an update moved a solving variable) start the next
+//   pass like a model change, a broken state (a failed evaluation, a value
+//   outside its bounds) fails the run. A model change starts the next pass.
+//   A pass that fails restarts the run:
 //     1. from the guess files root+"0", root+"1", ... (from root+"10" on
 //        after the first missing one below 10),
 //     2. then once from the system file's guesses and the self-guesses (the
@@ -17,9 +21,10 @@
 //     3. then the last try: the next failed pass ends the run as failed.
 //   After every restart the next pass begins.
 // Result: 0 success, 1 warning (converged late, at a loose tolerance, or
-// after the maximum passes), -1 failure.
+// after the maximum passes on a state that passes the check), -1 failure.
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "base/ErrLog.h"
@@ -56,6 +61,21 @@ public:
                                   std::span<double> F, std::span<double> J, int& request) = 0;
     // The bounds of the full model's unknowns in the space the solver sees.
     virtual void CopyBounds(std::span<double> lower, std::span<double> upper) = 0;
+
+    // The check of the state about to be recorded, against the tolerance
+    // the last solve met: kStatePassed, kRowsOff (the models are not
+    // finished: another pass may settle them) or kStateBroken (a failed
+    // evaluation or a value outside its bounds). `message` says what failed.
+    // Steps without a network have nothing to check.
+    static constexpr int kStatePassed = 0;
+    static constexpr int kRowsOff = 1;
+    static constexpr int kStateBroken = 2;
+    virtual int CheckRecordedState(double /*tolerance*/, std::string& /*message*/) { return kStatePassed; }
+    // The variable behind unknown i and its value, for error rows.
+    virtual std::string DescribeUnknown(int index) { return "unknown " + std::to_string(index); }
+    // The values the components hold, scaled as the unknowns are: where a
+    // pass goes on from when an update moved them.
+    virtual int GetScaledValues(std::span<double> /*x*/) { return 0; }
 };
 
 // What the driver keeps between the runs of a batch.
@@ -120,6 +140,9 @@ public:
     int SolveLeastSquares(std::span<double> x, std::span<const double> lower, std::span<const double> upper,
                           std::span<double> F, std::span<double> J, int& request) override;
     void CopyBounds(std::span<double> lower, std::span<double> upper) override;
+    int CheckRecordedState(double tolerance, std::string& message) override;
+    std::string DescribeUnknown(int index) override;
+    int GetScaledValues(std::span<double> x) override;
 
 private:
     NRSys001& network_;

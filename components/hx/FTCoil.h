@@ -218,8 +218,12 @@ protected:
     bool AirBalance() const;
     // The exit humidity after a refit (update step 15).
     void UpdateExitHumidity();
-    // A re-guess that overrides an earlier guess (fixed values stay).
-    static void Reguess(SolvVariable& v, double x);
+    // A re-guess that overrides an earlier guess (fixed values stay), and a
+    // copy-back of a model result; a move beyond
+    // a converged step is remembered for the update's result.
+    void Reguess(SolvVariable& v, double x);
+    void Take(int i, double x);
+    bool movedInUpdate_ = false;
     // The guesses of a single-phase coolant in the tubes: liquid all through
     // the coil, TSIN at the inlet pressure (after the refrigerant guesses of
     // SelfGuess, which ask the coolant for saturation states it lacks).

@@ -21,8 +21,12 @@ constexpr double kCheckTolerance = 0.02;
 
 void FTCoil003::Reguess(SolvVariable& v, double x)
 {
-    v.SetInitialized(false);
-    v.SetGuess(x);
+    if (v.Reguess(x)) movedInUpdate_ = true;
+}
+
+void FTCoil003::Take(int i, double x)
+{
+    if (V(i).TakeValue(x)) movedInUpdate_ = true;
 }
 
 // ---- UpdateModel ----------------------------------------------------------------------------
@@ -177,9 +181,7 @@ void FTCoil003::CopyBack()
     CopyCoefficients();
     const CoilMainOutput& out = coil_.Output;
     const double N = coil_.CircuitScale;
-    const auto take = [this](int i, double x) {
-        if (!V(i).Fixed) V(i).Value = x;
-    };
+    const auto take = [this](int i, double x) { Take(i, x); };
     take(A_V, out.arrays[kVapourFraction][0]);
     take(A_L, out.arrays[kLiquidFraction][0]);
     take(A_TP, 1.0 - V(A_L).Value - V(A_V).Value);
@@ -192,9 +194,7 @@ void FTCoil003::CopyBack()
 void FTCoil003::ApplyCondenserRun(bool subcritical)
 {
     const CoilMainOutput& out = coil_.Output;
-    const auto take = [this](int i, double x) {
-        if (!V(i).Fixed) V(i).Value = x;
-    };
+    const auto take = [this](int i, double x) { Take(i, x); };
     if (!CoolantTubes() && subcritical && !V(SPEC_EXT).Fixed) {
         const double x = out.arrays[kExitQuality][0];
         V(SPEC_EXT).Value = x >= kMinQuality ? -x : out.arrays[kSubcooling][0];
@@ -262,6 +262,7 @@ int FTCoil003::UpdateModel(int)
     else if (conc > 0.0)
         RefrDefinition.Concentration = conc * 100.0;
 
+    movedInUpdate_ = false;
     if (UpdateCounter == 0) FirstUpdate();
     if (UpdateCounter > kDampFrom && !coil_.Sections.empty()) coil_.Sections[0].Blend = 1;
     if (Refresh && UpdateCounter > 0) OnRunEvent(1, 0, 1);
@@ -290,7 +291,9 @@ int FTCoil003::UpdateModel(int)
     }
     UpdateExitHumidity();
     ++UpdateCounter;
-    return r;
+    // A re-guess or copy-back that moved a solving variable leaves rows the
+    // last solve did not meet: the system is solved again.
+    return r == 0 && movedInUpdate_ ? 1 : r;
 }
 
 // ---- Outputs --------------------------------------------------------------------------------

@@ -18,10 +18,6 @@ constexpr int kRelaxFrom = 11;    // the twelfth
 // than kSettledShare of itself, has settled.
 constexpr double kSettledT = 0.01;
 constexpr double kSettledShare = 1e-3;
-// Like the transfers' changes, a moving boundary asks for another pass only
-// through the thirtieth update: a pair that keeps moving then ends its run
-// once its coils have settled.
-constexpr int kCountedMovesTo = 29;
 
 bool HasState(double x) { return std::isfinite(x) && x != kNoState; }
 
@@ -212,8 +208,9 @@ int GroupTPHX001::UpdateModel(int)
     }
     ++UpdateCounter;
     // The coils rated this pass against the boundaries before the exchange:
-    // while the exchange still moves them, the system is solved again.
-    return c <= kExchangeFrom - 1 || (moved && c <= kCountedMovesTo) ? 1 : 0;
+    // while the exchange still moves them, the system is solved again (a
+    // late move too: the solved state belongs to the old boundaries).
+    return c <= kExchangeFrom - 1 || moved ? 1 : 0;
 }
 
 // ==== GroupWrapHX001 ============================================================================

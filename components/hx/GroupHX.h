@@ -19,9 +19,10 @@
 // so Trefer is given as the members' TI_FLD. From the twelfth update on each
 // new boundary is the mean of the fresh and the previous value. The coils
 // rated each pass against the boundaries before the exchange: the group
-// reports a change (another pass) for its first four updates and, through
-// its thirtieth, while an exchange moves a boundary by more than 0.01 K or
-// its coefficient by more than 0.1 %.
+// reports a change (another pass) for its first four updates and whenever
+// an exchange moves a boundary by more than 0.01 K or its coefficient by
+// more than 0.1 % (a state solved against the boundaries before a move is
+// no state of the pair, however late the move).
 // Parameters: 0 COMPID1, 1 COMPID2, 2 FLOWPAT (0 counter flow), 3
 // CHANGEBOUND (1 exchange). Variable: 0 Trefer [F] (given on a V row).
 // The coils must have the same circuits, tubes per circuit and segments per

@@ -458,8 +458,7 @@ void FTCoil010::ApplyCurveFit()
 
 void FTCoil010::Reguess(SolvVariable& v, double x)
 {
-    v.SetInitialized(false);
-    v.SetGuess(x);
+    if (v.Reguess(x)) movedInUpdate_ = true;
 }
 
 int FTCoil010::UpdateModel(int)
@@ -477,6 +476,7 @@ int FTCoil010::UpdateModel(int)
     else if (conc > 0.0)
         RefrDefinition.Concentration = conc * 100.0;
 
+    movedInUpdate_ = false;
     gCoil_Wrapper::Section* s = Section();
     if (UpdateCounter == 0) {
         if (s != nullptr) {
@@ -518,7 +518,8 @@ int FTCoil010::UpdateModel(int)
     in.airInitialization = runSwitches_[4];
     in.applyFactors = runSwitches_[5];
     ++UpdateCounter;
-    return 0;
+    // A re-guess of the inlet state leaves rows the last solve did not meet.
+    return movedInUpdate_ ? 1 : 0;
 }
 
 void FTCoil010::TakeCoilResults()
@@ -529,7 +530,7 @@ void FTCoil010::TakeCoilResults()
     const std::size_t i = static_cast<std::size_t>(s_);
     const double N = link_->CircuitScale;
     const auto take = [this](int k, double x) {
-        if (!V(k).Fixed) V(k).Value = x;
+        if (V(k).TakeValue(x)) movedInUpdate_ = true;
     };
     take(A_V, out.arrays[kVapourFraction][i]);
     take(A_L, out.arrays[kLiquidFraction][i]);

@@ -162,7 +162,10 @@ private:
     bool CoolantTubes() const { return link_ != nullptr && link_->CoolantTubes != 0; }
     bool AirBalance() const;
     static bool IsInput(const SolvVariable& v) { return v.Kind != 'o' && v.Kind != 'O'; }
-    static void Reguess(SolvVariable& v, double x);
+    // A re-guess between solves; a move beyond a converged step is
+    // remembered for the update's result.
+    void Reguess(SolvVariable& v, double x);
+    bool movedInUpdate_ = false;
     void ApplyInputs();
     std::string GeometryString(double frost) const;
     double HeaderDrop(double& dcdMR);

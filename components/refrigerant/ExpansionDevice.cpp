@@ -32,7 +32,15 @@ int ExpDev001::UpdateModel(int)
     double flow = -100.0, coefficient = 0.0;
     const int status = CalcDeviceFlow(&flow, &coefficient);
     int result = 0;
-    if (!std::isfinite(coefficient) || status != 0) {
+    if ((status == kBeyondRange || status == kShortOfRange) && FlowCoef.Value > 0.0 &&
+        std::isfinite(FlowCoef.Value)) {
+        // The device would pass more (less) than any flow of the law here: a
+        // coefficient as far below (above) K as the longest refit step goes.
+        const double side = status == kBeyondRange ? -1.0 : 1.0;
+        FlowCoef.Value = NextCoefficient(FlowCoef.Value * std::exp(side * 2.0 * kMaxLogStep));
+        FlowCoef.SetFixed(true);
+        result = 1;
+    } else if (!std::isfinite(coefficient) || status != 0) {
         GetLog().RaiseError("ExpDev001::UpdateModel", "the device gives no flow at the solved inlet state");
         result = -1;
     } else {
@@ -189,6 +197,7 @@ double ShortTube001::OrificeFlow(HP inlet, HP, int& status)
 {
     status = 0;
     LastCheck.clear();
+    Range = 0;
     RefrPropBase001* fluid = FluidObject0;
     if (fluid == nullptr) {
         Refuse(status, "no fluid object");
@@ -203,10 +212,21 @@ double ShortTube001::OrificeFlow(HP inlet, HP, int& status)
     const double pUp = inlet.P;
     const TXP in = fluid->HPtoTXP(inlet, name, kSI, kNoConcentration);
     const double xIn = in.X;
-    if (xIn < -100.0) Refuse(status, "no inlet quality");
-    else if (xIn > 0.999) Refuse(status, "inlet quality above 0.999: the orifice takes a liquid or wet inlet");
+    if (xIn < -100.0) {
+        Refuse(status, "no inlet quality");
+    } else if (xIn > 0.999) {
+        Refuse(status, "inlet quality above 0.999: the orifice takes a liquid or wet inlet");
+        // Vapour below the critical point passes far less than the liquid
+        // the law was fitted to; above it there is no such side.
+        if (pUp < pc) Range = kShortOfRange;
+    }
     const double pSat = fluid->TXtoP(name, in.T, 0.0, kSI, kNoConcentration, 0);
-    if (pSat < 0.0) Refuse(status, "no saturation pressure at the inlet temperature");
+    if (pSat < 0.0) {
+        // A liquid colder than the tables' saturation reaches, below the
+        // critical point: more subcooled than the fit goes.
+        if (status == 0 && xIn <= 0.0 && pUp < pc && in.T < tc) Range = kBeyondRange;
+        Refuse(status, "no saturation pressure at the inlet temperature");
+    }
     const double tSat = fluid->PropTXPth(0, TXP{0.0, 0.0, pUp}, name, kSI, false, kNoConcentration, 0);
     if (tSat < -1000.0) Refuse(status, "no saturation temperature at the inlet pressure");
     const double dTsub = tSat - in.T;
@@ -219,9 +239,13 @@ double ShortTube001::OrificeFlow(HP inlet, HP, int& status)
     const double piP = (pUp - pSat) / pc;
     const double piT = dTsub / tc;
     const double lnLD = std::log(L / D);
+    const double denominator = 1.0 + 21.425 * piP - 581.95 * piT * piT;
     double m = A * std::sqrt(1000.0 * rhoF * pc) *
-               (0.38811 + 11.427 * piP - 14.194 * piT + 1.0703 * rhoG / rhoF - 0.091928 * lnLD) /
-               (1.0 + 21.425 * piP - 581.95 * piT * piT);
+               (0.38811 + 11.427 * piP - 14.194 * piT + 1.0703 * rhoG / rhoF - 0.091928 * lnLD) / denominator;
+    // Towards the pole the fit's flow grows without bound; past it the sign
+    // turns: a subcooled inlet there is beyond the fit on the side of more
+    // flow.
+    if (denominator <= 0.0 && xIn < 1e-6 && status == 0) Range = kBeyondRange;
     if (xIn >= 1e-6) {
         if (pSat >= pc || pUp >= pc) {
             // The factor's logarithms of (Pc - P) / Pc have no value there.
@@ -250,6 +274,7 @@ int ShortTube001::CalcDeviceFlow(double* flow, double* coefficient)
     const HP out{V(H_out).Value * kJPerKgPerBtuLb, V(P_out).Value * kKPaPerPsi};
     int status = 0;
     *flow = OrificeFlow(in, out, status) * kLbPerKg * 3600.0;
+    if (Range != 0) return Range;
     if (status != 0) GetLog().RaiseError("ShortTube001::OrificeFlow", LastCheck);
     if (*flow < 0.0 || !std::isfinite(*flow)) return -1;
     *coefficient = (V(P_in).Value - V(P_out).Value) / std::pow(*flow, DPExponent);

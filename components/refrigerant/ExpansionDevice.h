@@ -14,6 +14,11 @@
 // flow change |flow - previous| / |flow + previous| below 0.001 is converged
 // (0: K := the device's coefficient); else another solve is asked for (1)
 // with a refitted K; a failed device flow fails the update (-1, with a row).
+// An inlet beyond the correlation's reach (a solve from a first K far from
+// the device's overshoots into a subcooling the short tube's fit cannot
+// take, or into a vapour inlet) is no failure: the refit takes the longest
+// step that lowers K (more device flow than the law's) or raises it (less),
+// and asks for another solve.
 // The previous flow is reset at the first update of each run.
 //   The refit: the first fit takes the device's coefficient (averaged with
 //   the old K from the 17th update of the run on); a K kept from an earlier
@@ -43,7 +48,11 @@
 //   The orifice refuses, with a row naming the check, an inlet quality
 //   above 0.999, a missing saturation pressure, temperature or density, a
 //   two-phase inlet at or above the critical pressure and a negative flow;
-//   the update then fails. SelfGuess takes the first flow and K from the
+//   the update then fails, except for a subcooled inlet whose flow the fit
+//   has carried through the pole of its denominator (1 + 21.425 piP -
+//   581.95 piT^2 at or below 0) or whose temperature has no saturation
+//   pressure (beyond its range: kBeyondRange), and a vapour inlet (quality
+//   above 0.999: kShortOfRange). SelfGuess takes the first flow and K from the
 //   orifice at the guessed states when the flow guess gives none.
 //   System file: tests/fixtures/components/ShortTube001.sys
 //
@@ -66,8 +75,14 @@
 class ExpDev001 : public LineLoss002 {
 public:
     // 26: the device flow [lb/h] at the current inlet state and, when it is
-    // usable, the coefficient of the law; 0, or -1 when the flow is not.
+    // usable, the coefficient of the law; 0, -1 when the flow is not, or
+    // kBeyondRange / kShortOfRange when the inlet lies beyond what the
+    // device's correlation reaches on the side of more flow (a subcooling
+    // past the fit's pole or below the property range) or of less flow (a
+    // vapour inlet).
     virtual int CalcDeviceFlow(double* flow, double* coefficient) = 0;
+    static constexpr int kBeyondRange = 2;
+    static constexpr int kShortOfRange = 3;
 
     int UpdateModel(int pass) override;
     static constexpr double kConverged = 0.001;
@@ -116,6 +131,9 @@ protected:
 private:
     void Refuse(int& status, const std::string& check);
     std::string LastCheck;
+    // Where the last orifice inlet lay: 0 within the fit, kBeyondRange or
+    // kShortOfRange.
+    int Range = 0;
 };
 
 class AdjExpV001 : public ShortTube001 {

@@ -238,3 +238,37 @@ TEST(SolvVariable, FlagsIndicesAndReset)
 }
 
 }  // namespace
+
+// A re-guess or copy-back between solves reports a move only beyond what a
+// converged Newton step could leave: 0.001 of max(10 |scale|, |value|).
+TEST(SolvVariable, AReguessOrCopyBackReportsAMoveBeyondAConvergedStep)
+{
+    struct Case {
+        const char* name;
+        double value, scale, x;
+        bool fixed;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"within 0.001 of 10 scales", 100.0, 100.0, 100.9, false, false},
+        {"beyond it", 100.0, 100.0, 101.1, false, true},
+        {"large value, small scale", 1000.0, 1.0, 1000.9, false, false},
+        {"large value, small scale, beyond", 1000.0, 1.0, 1001.1, false, true},
+        {"a fixed value never moves", 100.0, 100.0, 500.0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolvVariable copy;
+        copy.Value = c.value;
+        copy.Scale = c.scale;
+        copy.SetFixed(c.fixed);
+        SolvVariable guess = copy;
+        EXPECT_EQ(copy.TakeValue(c.x), c.moved);
+        EXPECT_EQ(copy.Value, c.fixed ? c.value : c.x);
+        EXPECT_EQ(guess.Reguess(c.x), c.moved);
+        EXPECT_EQ(guess.Value, c.fixed ? c.value : c.x);
+        if (!c.fixed) {
+            EXPECT_EQ(guess.Scale, c.x) << "a re-guess is the new guess and scale";
+        }
+    }
+}

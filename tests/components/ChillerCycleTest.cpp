@@ -210,6 +210,7 @@ TEST_P(ChillerCycle, MiraSysMeetsTheIndependentCycleAndClosesItsBalances)
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
 
     const double flow = s.Value(Compressor, kMr), power = s.Value(Compressor, kPower);
     const double qEvap = s.Value(Evaporator, kQ), qCond = s.Value(Condenser, kQ);
@@ -249,8 +250,16 @@ TEST_P(ChillerCycle, MiraSysMeetsTheIndependentCycleAndClosesItsBalances)
         EXPECT_NEAR(s.Value(component, index) / flow, 1.0, 1e-6) << "component " << component;
 }
 
+// From self-guesses, one run each, over the condenser water a user may
+// give: the first drop law of the short tube is far from the orifice's at
+// both ends, and the refit must carry the solve there.
 INSTANTIATE_TEST_SUITE_P(CondenserWater, ChillerCycle,
-                         ::testing::Values(WaterCase{"Water85F", 85.0}, WaterCase{"Water95F", 95.0}),
+                         ::testing::Values(WaterCase{"Water60F", 60.0}, WaterCase{"Water65F", 65.0},
+                                           WaterCase{"Water70F", 70.0}, WaterCase{"Water75F", 75.0},
+                                           WaterCase{"Water80F", 80.0}, WaterCase{"Water85F", 85.0},
+                                           WaterCase{"Water90F", 90.0}, WaterCase{"Water95F", 95.0},
+                                           WaterCase{"Water100F", 100.0}, WaterCase{"Water105F", 105.0},
+                                           WaterCase{"Water110F", 110.0}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The bundled batch: both runs pass and Out.xls carries what the README
@@ -263,6 +272,7 @@ TEST(ChillerExample, TheBatchSolvesBothWaterTemperaturesIntoOutXls)
     const comptest::SystemRun run = s.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     EXPECT_EQ(run.Status, "PP");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     const auto rows = comptest::OutputRows(miratest::ReadFile("Out.xls"));
     ASSERT_EQ(rows.size(), 2u);
     for (const char* column :

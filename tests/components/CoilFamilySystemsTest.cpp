@@ -53,6 +53,7 @@ TEST_P(CoilFamilySystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
     const comptest::SystemRun run = s.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     const double q = s.Value(0, C::MR) * (s.Value(0, C::HIN) - s.Value(0, C::HOUT));
     EXPECT_GT(q, 1000.0);
     // The last refit copies the detailed run's heat into Q_TOT; it moved

@@ -84,6 +84,7 @@ TEST(CoilSystem, TheRatedCoilSolvesAndItsRefitsSettleAtTheSolvedStates)
     ASSERT_EQ(s->run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->run.Recorded.Passed()) << s->run.Recorded.message;
     ASSERT_NE(s->coil, nullptr);
     // Rows of thousands of Btu/h; the solver stops at 0.001 of the worst.
     EXPECT_LT(s->run.WorstResidual, 0.1);
@@ -118,6 +119,7 @@ TEST(CoilSystem, TheSolutionAgreesWithADirectRunAndTheEnergyCloses)
 {
     auto s = SolveRatedCoil();
     ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->run.Recorded.Passed()) << s->run.Recorded.message;
     RefrPropBase001* fluid = s->runner.Network().GetComponent(0)->GetFluidObject(0);
     ASSERT_NE(fluid, nullptr);
     const int n = CoilLinkDouble::kPerSection;
@@ -179,6 +181,7 @@ TEST(CoilSystem, ThreeSectionsSolveSectionBySection)
     auto s = Solve(kThreeSections);
     ASSERT_EQ(s->run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->run.Recorded.Passed()) << s->run.Recorded.message;
     ASSERT_NE(s->coil, nullptr);
     EXPECT_LT(s->run.WorstResidual, 0.1);
     const std::vector<int>& updates = s->coil->UpdateResults();
@@ -223,6 +226,7 @@ TEST(CoilSystem, TheCoilRowsPassTheSharedCheck)
         SCOPED_TRACE(c.Fixture->Control);
         auto s = Solve(*c.Fixture);
         ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+        EXPECT_TRUE(s->run.Recorded.Passed()) << s->run.Recorded.message;
         comptest::ComponentHarness h(*s->coil);
         h.FreeAll();
         ASSERT_EQ(h.Columns().size(), c.Columns) << h.Message();

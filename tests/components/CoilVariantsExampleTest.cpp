@@ -47,6 +47,7 @@ void ExpectSolved(Solved& s)
 {
     ASSERT_EQ(s.Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s.Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s.Run.Recorded.Passed()) << s.Run.Recorded.message;
 }
 
 // A water-to-air coil: the heat the water gives (negative when it takes
@@ -160,6 +161,7 @@ TEST(FTCoil006Coolant, ChilledWaterFixtureSolvesAsACoolingCoil)
     const comptest::SystemRun run = RunFixture(runner, "FTCoil006-chilled.sys", "");
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     ExpectCoolsAndDries(runner, 0);
 }
 

@@ -788,6 +788,7 @@ TEST_F(OnR410A, TwoStageSystemMeetsTheStageRelations)
     const comptest::SystemRun run = runner.Run();
     ASSERT_EQ(run.Built, 0);
     ASSERT_EQ(run.Status, "P");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     const double Ps = 144.5552, Pi = 241.5896, Pd = 436.1263, hs = 186.8929, hi = 184.2786;
     const double speed = 3600.0 * 60.0;
     const double m = speed * 0.001273 * 0.9 / lib_.Vph(Ps, hs);
@@ -821,6 +822,7 @@ TEST_F(OnR410A, CalibratedSystemMeetsItsMap)
     const comptest::SystemRun run = runner.Run();
     ASSERT_EQ(run.Built, 0);
     ASSERT_EQ(run.Status, "P");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     const double Ps = 144.5552, hs = 186.8929;
     const double vr = lib_.Fluid().PTtoV("R410A", Ps, lib_.Tdew(Ps) + 20.0, kEnglish, -1.0, 0);
     EXPECT_NEAR(runner.Value(0, C1::Mr), 552.5 * vr / lib_.Vph(Ps, hs), 1e-3);

@@ -773,6 +773,7 @@ protected:
         EXPECT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
         EXPECT_EQ(run.Allocated, 0);
         EXPECT_EQ(run.Status, "P");
+        EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
         return run;
     }
     double Value(int component, int index) { return runner_.Value(component, index); }

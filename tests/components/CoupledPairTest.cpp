@@ -214,7 +214,7 @@ TEST(CoupledPair, RelaxesFromTheTwelfthUpdateAndSkipsIdleTubes)
 
 // The coils rated a pass against the boundaries before the exchange: the
 // group asks for another pass while an exchange still moves a boundary,
-// through its thirtieth update.
+// however late.
 TEST(CoupledPair, AsksForAnotherPassWhileItsBoundariesMove)
 {
     auto p = SolvedPair(0);
@@ -236,13 +236,13 @@ TEST(CoupledPair, AsksForAnotherPassWhileItsBoundariesMove)
         trefer.Value = k.Trefer;
         EXPECT_EQ(g.UpdateModel(0), k.Result) << k.Trefer;
     }
-    // Relaxed from the twelfth update, a move still counts until the
-    // thirtieth; after it the coils alone decide.
+    // Relaxed from the twelfth update, a move still counts after the
+    // thirtieth: the solved state belongs to the old boundaries.
     UpdateTo(g, 29);
     trefer.Value = 60.0;
     EXPECT_EQ(g.UpdateModel(0), 1);
     trefer.Value = 70.0;
-    EXPECT_EQ(g.UpdateModel(0), 0);
+    EXPECT_EQ(g.UpdateModel(0), 1);
     EXPECT_LT(g.GetBoundT(0, 0), MeanOf(p->Id(0), 0, 0).T - (60.0 - 32.0) / 1.8);
 }
 

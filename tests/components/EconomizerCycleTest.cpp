@@ -178,6 +178,7 @@ TEST(EconomizerCycle, MiraSysMeetsTheEconomiserRelationsAndClosesItsBalances)
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
 
     const double power = s.Value(Compressor, kPower);
     const double qEvap = s.Value(Evaporator, kQ), qCond = s.Value(Condenser, kQ);

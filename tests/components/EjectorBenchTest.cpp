@@ -76,6 +76,7 @@ TEST(EjectorBench, MiraSysMeetsTheIdealGasNozzleAndMixingCalculation)
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     EXPECT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     EXPECT_LT(run.WorstResidual, 1e-6);
 
     // The inputs as the system file gives them, in SI.

@@ -48,6 +48,7 @@ TEST(EjectorCycle, MiraSysClosesBothLoopsAndLiftsTheEvaporatorVapour)
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
 
     // Mass. The motive loop: one flow from the compressor through the
     // condenser and the motive nozzle, back as the separator's vapour.

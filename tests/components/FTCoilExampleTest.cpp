@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "coil/CoilHandles.h"
 #include "coil/CoilRegistry.h"
@@ -65,6 +66,7 @@ void ExpectSettledRun(Solved& s)
 {
     ASSERT_EQ(s.Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s.Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s.Run.Recorded.Passed()) << s.Run.Recorded.message;
     // The last update copies the detailed run's heat and drop into the
     // variables. That run aims at the solved exit enthalpy and takes its
     // first solve once the exit lies within 1 % of the inlet's latent heat
@@ -141,6 +143,7 @@ TEST(FTCoilExample, ComponentFixtureSolvesWithAVapourZone)
     s->Run = s->Runner.Run();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     const double q = s->V(C::MR) * (s->V(C::HIN) - s->V(C::HOUT));
     EXPECT_NEAR(s->V(C::Q_TOT), q, 1e-3 * q);
     EXPECT_NEAR(AirHeatBtuH(*s), q, 0.01 * q);
@@ -166,6 +169,7 @@ TEST(FTCoilExample, EvaporatorFixtureDehumidifiesTheAir)
     s->Run = s->Runner.Run();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     ASSERT_TRUE(s->Coil().IsEvaporator());
     const double q = s->V(C::MR) * (s->V(C::HIN) - s->V(C::HOUT));
     ASSERT_LT(q, 0.0) << "heat flows from the air into the refrigerant";
@@ -188,6 +192,36 @@ TEST(FTCoilExample, EvaporatorFixtureDehumidifiesTheAir)
     EXPECT_NEAR((out.T - dew) * 1.8, s->V(C::SPEC_EXT), 0.05);
     // The inlet saturation is the bubble point at PIN.
     EXPECT_NEAR(Celsius(s->V(C::TSIN)), PropertyTXPth(0, MakeTXP(0.0, 0.0, s->V(C::PIN) * kKPaPerPsi), false), 0.02);
+}
+
+// The evaporator fixture at a larger coil and a colder, wetter load: the
+// detailed run that moves the inlet saturation state puts TSIN at 12.8 F
+// while the given PIN of 110 psia saturates R410A at 29.0 F. No state of
+// the rows follows from it: the run is not recorded as solved, and its row
+// names the coil and the row its state misses.
+TEST(FTCoilExample, AnEvaporatorWhoseRunMovesItsInletStateIsNotRecordedAsSolved)
+{
+    auto s = std::make_unique<Solved>();
+    for (const char* f : {"FTCoil003Evaporator.sys", "FTCoil003.circ"})
+        std::filesystem::copy_file(miratest::Fixture(std::string("components/") + f), s->Dir.Path() / f);
+    std::string text = miratest::ReadFile("FTCoil003Evaporator.sys");
+    for (const char* key : {"TUBLENGTH", "CASELENGTH"}) {
+        const std::string from = std::string("\t") + key + "\t0\t24\t";
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << key;
+        text.replace(at, from.size(), std::string("\t") + key + "\t0\t30\t");
+    }
+    const std::pair<int, double> given[] = {{C::HIN, 115.0},          {C::MR, 180.0},  {C::FLD_FLOW_RATE, 3600.0},
+                                            {C::TI_FLD, 47.0},        {C::TWB, 43.0},  {C::PIN, 110.0}};
+    for (const auto& [index, value] : given) ASSERT_TRUE(comptest::SetSystemValue(text, 0, index, value)) << index;
+    miratest::WriteFile("FTCoil003Evaporator.sys", text);
+    comptest::WriteControlFile("FTCoil003Evaporator.sys", "R410A");
+    s->Run = s->Runner.Run();
+    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_EQ(s->Run.Status, "F");
+    EXPECT_FALSE(s->Run.Recorded.Passed());
+    const std::string log = miratest::ReadFile("SysErrLog.htm");
+    EXPECT_NE(log.find("the state of the run is no solution: component 0 (Condenser) row "), std::string::npos) << log;
 }
 
 }  // namespace

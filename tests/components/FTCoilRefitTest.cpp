@@ -126,14 +126,15 @@ TEST(FTCoil003Refit, SaturationAlreadyAboveTheBoundIsKept)
 }
 
 // A plain rating, then the check run at the solved exit enthalpy: within
-// 2 % of Q_TOT the target is reached and the update reports no change.
+// 2 % of Q_TOT the target is reached; the copy-back of the check run's heat
+// moved Q_TOT, so the update reports a change.
 TEST(FTCoil003Refit, CheckRunWithinTwoPercentReachesTheTarget)
 {
     auto s = Make();
     RunAnswer close;
     close.Heat = 9850.0;
     s->Coil.Script = {RunAnswer{}, close};
-    EXPECT_EQ(s->Coil.UpdateModel(0), 0);
+    EXPECT_EQ(s->Coil.UpdateModel(0), 1);
     ASSERT_EQ(s->Coil.Asked.size(), 2u);
     EXPECT_EQ(s->Coil.Asked[0].Mode, 0) << "selector 0 (mass flow) after a good solve: a plain rating";
     EXPECT_EQ(s->Coil.Asked[0].Selector, 0);
@@ -156,7 +157,7 @@ TEST(FTCoil003Refit, CheckRunOutsideTwoPercentSwitchesToTheSaturationState)
     third.InletTotal = 118.0;
     third.Drop = 3.0;
     s->Coil.Script = {RunAnswer{}, far, third};
-    EXPECT_EQ(s->Coil.UpdateModel(0), 0);
+    EXPECT_EQ(s->Coil.UpdateModel(0), 1) << "the re-guess of the inlet state moved TSIN";
     ASSERT_EQ(s->Coil.Asked.size(), 3u);
     EXPECT_EQ(s->Coil.Asked[2].Mode, 1);
     EXPECT_EQ(s->Coil.Asked[2].Selector, 1);

@@ -200,6 +200,7 @@ TEST_P(HXSystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(runner.Network().GetComponent(0)->GetTypeID(), c.Type);
     EXPECT_EQ(run.Status, "P");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     EXPECT_LT(run.WorstResidual, c.Residual);
     c.Check(runner);
 }
@@ -220,6 +221,7 @@ TEST(HXExample, CondenserWithLogMeanAndNtuAndCounterFlowMeetTheirClosedForms)
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Allocated, 0);
     EXPECT_EQ(run.Status, "P");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     EXPECT_LT(run.WorstResidual, 1.0) << "the refits leave their last small step";
 
     // (a) The condenser itself ...

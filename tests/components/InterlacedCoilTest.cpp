@@ -325,7 +325,8 @@ TEST(InterlacedCoil, FirstUpdateReguessesASaturationOnTheWrongSideOfTheAir)
         SolvVariable& pin = m.GetSolvVariable(M::PIN, ok);
         pin.SetFixed(false);
         pin.Value = 250.0;
-        ASSERT_EQ(m.UpdateModel(0), 0);
+        // A re-guess that moved TSIN is a change: the system is solved again.
+        ASSERT_EQ(m.UpdateModel(0), c.Expected != c.Tsin ? 1 : 0);
         EXPECT_TRUE(m.IsReguessing());
         EXPECT_DOUBLE_EQ(tsin.Value, c.Expected) << c.Mode << " " << c.Tsin;
         if (c.Expected != c.Tsin) {

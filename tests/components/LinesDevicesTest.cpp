@@ -525,8 +525,39 @@ TEST(ShortTube, InletQualitiesTable)
     FlowOf(*dry, status);
     EXPECT_EQ(status, -1);
     EXPECT_NE(dry->OrificeCheck().find("0.999"), std::string::npos);
-    EXPECT_EQ(dry->UpdateModel(0), -1);
-    EXPECT_NE(log.GetText().find("inlet quality above 0.999"), std::string::npos) << log.GetText();
+    // A vapour inlet passes far less than the law's liquid: no failure of the
+    // update, but the longest refit step up in K (e^0.5), solved again.
+    bool ok = false;
+    SolvVariable& k = dry->GetReducedVariable(0, ok);
+    ASSERT_TRUE(ok);
+    k.Value = 0.001;
+    EXPECT_EQ(dry->UpdateModel(0), 1);
+    EXPECT_NEAR(k.Value, 0.001 * std::exp(0.5), 1e-12);
+    EXPECT_EQ(log.GetText().find("inlet quality above 0.999"), std::string::npos) << log.GetText();
+}
+
+// A liquid 90 F below its bubble point at 330 psia: piT = 50 K / Tc = 0.145
+// and piP about 0.34, so the fit's denominator 1 + 21.425 piP - 581.95 piT^2
+// is below 0 and its flow has turned negative. Beyond the fit on the side
+// of more flow, the update lowers K by e^0.5 and asks for another solve.
+TEST(ShortTube, ASubcoolingPastTheFitsPoleLowersTheCoefficient)
+{
+    ErrLog log;
+    const double p = 330.0;
+    const double tInF = Fluid().PXtoT("R410A", p, 0.0, kEnglish, -1.0, 0) - 90.0;
+    const double h = Fluid().PTtoHliq("R410A", p, tInF, kEnglish, -1.0, 0);
+    auto cold = Tube(log, p, h);
+    int status = 0;
+    FlowOf(*cold, status);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(cold->OrificeCheck(), "negative orifice flow");
+    bool ok = false;
+    SolvVariable& k = cold->GetReducedVariable(0, ok);
+    ASSERT_TRUE(ok);
+    k.Value = 0.001;
+    EXPECT_EQ(cold->UpdateModel(0), 1);
+    EXPECT_NEAR(k.Value, 0.001 * std::exp(-0.5), 1e-12);
+    EXPECT_EQ(log.GetText().find("negative orifice flow"), std::string::npos) << log.GetText();
 }
 
 TEST(ShortTube, AnInletAboveTheCriticalPressureIsRefusedWithARow)

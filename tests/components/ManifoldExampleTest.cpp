@@ -48,6 +48,7 @@ TEST(ManifoldExample, EveryRunMeetsTheClosedForms)
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     EXPECT_EQ(run.Status, "PPP");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     EXPECT_LT(run.WorstResidual, 1e-6);
 
     // The output file carries six digits.

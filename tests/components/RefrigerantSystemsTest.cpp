@@ -382,6 +382,7 @@ TEST_P(RefrigerantSystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(runner.Network().GetComponent(0)->GetTypeID(), c.Type);
     EXPECT_EQ(run.Status, "P");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     EXPECT_LT(run.WorstResidual, c.WorstResidual);
     c.Check(runner);
 }
@@ -402,6 +403,7 @@ TEST(RefrigerantSystemsInactive, AnInactiveLineClosesItsMergerInlet)
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
     EXPECT_EQ(run.Status, "P");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     bool ok = false;
     EXPECT_TRUE(runner.Network().GetComponent(2)->GetSolvVariable(0, ok).Fixed);
     EXPECT_DOUBLE_EQ(runner.Value(2, 0), 0.0);

@@ -128,6 +128,7 @@ TEST_P(SegToSegSystems, TheHeaderNamesTheFileAndBothSidesAgree)
     const comptest::SystemRun run = runner.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     ExpectCondensingIntoWater(runner, 0);
 }
 
@@ -145,6 +146,7 @@ TEST(SegToSegExample, PlateCondenserFixedCoolantAndWaterHeater)
     const comptest::SystemRun run = r.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
 
     ExpectCondensingIntoWater(r, 0);
     ExpectCondensingIntoWater(r, 2);
@@ -173,6 +175,7 @@ TEST(SegToSegExample, FixedCoolantAtTwoMillionPoundsPerHour)
     const comptest::SystemRun run = r.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     ASSERT_DOUBLE_EQ(V(r, 1, X::FLD_FLOW_RATE), 2000000.0);
     ExpectFixedCoolant(r, 1);
 }
@@ -206,6 +209,7 @@ TEST(SegToSegExample, FixedCoolantOneChannelSubcoolsNoFurtherThanTheWater)
     const comptest::SystemRun run = r.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     ASSERT_DOUBLE_EQ(V(r, 0, X::MR), 20.0);
     ASSERT_TRUE(V(r, 0, X::PIN) > 159.9 && V(r, 0, X::PIN) < 160.1) << "the inlet pressure is given";
     ExpectFixedCoolant(r, 0);

@@ -137,6 +137,7 @@ TEST(ThreeZoneSystems, Velk7CondenserMeetsTheMovingBoundaryRating)
     auto s = RunFixture("Velk7HX001.sys");
     ASSERT_EQ(s->run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->run.Recorded.Passed()) << s->run.Recorded.message;
     EXPECT_LT(s->run.WorstResidual, 0.1) << "heat rows of tens of thousands of Btu/h";
     SystemRunner& r = s->runner;
     const double ts = V(r, T::TSIN);
@@ -174,6 +175,7 @@ TEST(ThreeZoneSystems, SaturatedVapourThatStaysTwoPhaseMeetsTheClosedForm)
     replace("MR\t0\ty\t400", "MR\t0\ty\t1000");
     auto s = RunFixture("", text);
     ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->run.Recorded.Passed()) << s->run.Recorded.message;
     SystemRunner& r = s->runner;
     const double ts = V(r, T::TSIN);
     const double c = 2000.0 * 1.0;
@@ -257,6 +259,7 @@ TEST(ThreeZoneSystems, SubcoolerHeatIsItsCondensingAndSubcoolingParts)
     auto s = RunFixture("SubmergedHX001.sys");
     ASSERT_EQ(s->run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->run.Recorded.Passed()) << s->run.Recorded.message;
     ExpectSubcooler(s->runner, 0, 150.0, 118.0, 400.0, 70.0);
 }
 
@@ -273,6 +276,7 @@ TEST(ThreeZoneExample, CondenserAndSubcoolerMeetTheirIndependentRatings)
     const comptest::SystemRun run = r.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(run.Recorded.Passed()) << run.Recorded.message;
     const double ts = r.Value(0, T::TSIN);
     const double tIn = R134a(r).PHtoT("R134a", 150.0, 195.0, kEnglish, -1.0, -1);
     const Rated m = MovingBoundary(DataSet{}, 500.0, tIn, ts, 70.0, 2000.0);

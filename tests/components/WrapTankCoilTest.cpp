@@ -429,11 +429,15 @@ TEST(WrapTankCoil003Update, NodeWorkRunsAtTheFortiethUpdateOfACoilStillMoving)
     bool ok = false;
     c.GetSolvVariable(T3::TNOD0, ok).Value = 150.0;
     c.Answer = 0;
+    // The new answer's copy-back moves the heat: a change, solved again;
+    // the next update copies the same answer back and the coil is settled.
     // (The scripted model leaves no refrigerant states, so the limits'
     // queries answer -1: not a change.)
+    EXPECT_EQ(c.UpdateModel(0), 1);
+    EXPECT_EQ(c.NodesDone, 0);
     EXPECT_NE(c.UpdateModel(0), 1);
     EXPECT_GT(c.Runs, 40) << "the base rates the coil again (with its check runs)";
-    EXPECT_EQ(c.NodesDone, 1) << "settled at once";
+    EXPECT_EQ(c.NodesDone, 1) << "settled once the copy-back stands";
     EXPECT_NEAR(c.NodeTempC[0], Celsius(150.0), 1e-12);
 }
 
@@ -481,6 +485,7 @@ TEST(WrapTankExample, SolvesWithTheProfileSharesAndLimitsOfTheCoil)
     auto s = RunExample();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     T3& c = s->Coil();
     const int id = c.CoilID;
     bool ok = false;
@@ -573,6 +578,7 @@ TEST(WrapTankExample, SecondSharesMoveHalfwayFromTheFirst)
 {
     auto s = RunExample();
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     T3& c = s->Coil();
     bool ok = false;
     std::array<double, 4> first{};
@@ -596,6 +602,7 @@ TEST(WrapTankExample, EmptyNodeTakesTheHottestRefrigerant)
     // hottest refrigerant temperature of the coil.
     auto s = RunExample(IntRow(30, "Dummy", 0) + RealRow(38, "H_BOT0", "0.95"));
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     T3& c = s->Coil();
     double hottest = -1e9;
     for (int t = 0; t < c.TubeCount; ++t)
@@ -647,6 +654,7 @@ TEST(WrapTankExample, BoundaryCoilSolvesBetweenItsTwoSets)
     s->Run = s->Runner.Run();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     auto* c = dynamic_cast<WrapTankCoil002*>(s->Runner.Network().GetComponent(0));
     ASSERT_NE(c, nullptr);
     // 0.75 x first + 0.25 x second on every segment after the run.
@@ -757,6 +765,8 @@ TEST(WrapTankMHX001, EvaporatorGetsTheCondenserLimits)
     ASSERT_TRUE(c.IsEvaporator());
     c.Answer = 0;
     c.ClearUpdateCounter();
+    // The first update copies the run back (a change), the second settles.
+    c.UpdateModel(0);
     c.UpdateModel(0);
     ASSERT_EQ(c.NodesDone, 1);
     bool ok = false;
@@ -859,6 +869,7 @@ TEST(WrapTankCoil004, HotWaterCoilSolvesAndSharesItsHeat)
     auto s = RunHotWaterCoil();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     auto& c = *dynamic_cast<WrapTankCoil004*>(s->Runner.Network().GetComponent(0));
     EXPECT_EQ(c.GetSubstanceCode(0), 1);
     EXPECT_EQ(c.Coil().CoolantTubes, 1);
@@ -897,6 +908,7 @@ TEST(WrapTankCoil004, SolvedStateClosesItsRowsAtTheGivenFlow)
     auto s = RunHotWaterCoil();
     ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     auto& c = *dynamic_cast<WrapTankCoil004*>(s->Runner.Network().GetComponent(0));
     bool ok = false;
     const auto V = [&](int i) { return c.GetSolvVariable(i, ok).Value; };
@@ -987,6 +999,7 @@ TEST(WrapTankPair, IdenticalCoilsSolveAsTheCoilAlone)
         auto one = RunFixture("WrapTankCoil003Single.sys");
         ASSERT_EQ(one->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
         ASSERT_EQ(one->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+        EXPECT_TRUE(one->Run.Recorded.Passed()) << one->Run.Recorded.message;
         alone[0] = one->V(0, FTCoil003::Q_TOT);
         alone[1] = one->V(0, FTCoil003::HOUT);
         alone[2] = one->V(0, T3::TWALLAVG);
@@ -1001,6 +1014,7 @@ TEST(WrapTankPair, IdenticalCoilsSolveAsTheCoilAlone)
     auto two = RunFixture("WrapTankCoil003Pair.sys");
     ASSERT_EQ(two->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     ASSERT_EQ(two->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(two->Run.Recorded.Passed()) << two->Run.Recorded.message;
     ASSERT_NE(two->Coil(0).CoilID, two->Coil(1).CoilID) << "each coil has a detailed coil of its own";
     for (int c = 0; c < 2; ++c) {
         const double q = two->V(c, FTCoil003::Q_TOT);

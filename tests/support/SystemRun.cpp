@@ -106,6 +106,7 @@ SystemRun SystemRunner::Run()
     system_->PrintResults();
     NRSys001& net = system_->GetNetwork();
     for (int r = 0; r < net.GetRunCount(); ++r) run.Status += net.GetStatusLetter(r);
+    run.Recorded = net.CheckRecordedState(system_->GetTolerance());
 
     ResidualVector v;
     v.Allocate(net.GetEquationCount());

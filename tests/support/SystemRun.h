@@ -39,6 +39,9 @@ struct SystemRun {
     int Allocated = -1;     // AllocateSolvingSpace
     std::string Status;     // one letter per run: P, W or F
     double WorstResidual = 0.0;  // largest |residual / scale| after the last run
+    // The driver's own recorded-state check of the last run's state, at the
+    // tolerance its last solve met.
+    NRSys001::StateCheck Recorded;
 };
 
 class SystemRunner {

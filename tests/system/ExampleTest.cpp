@@ -102,6 +102,9 @@ TEST_F(ExampleTest, TheSolverDrivesTheSurfaceTemperatureToEachHeaterPower)
     ASSERT_GT(temp.size(), 3u);
     EXPECT_EQ(temp.back(), rows.back());
     EXPECT_TRUE(systest::ReadLogRows("SysErrLog.htm").empty());
+    // The driver's recorded-state check holds for the last run's state.
+    const NRSys001::StateCheck check = system_.GetNetwork().CheckRecordedState(system_.GetTolerance());
+    EXPECT_TRUE(check.Passed()) << check.message;
 }
 
 // Regression copies, not physics: tests/fixtures/system/golden/ holds the

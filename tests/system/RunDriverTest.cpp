@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/RunSteps.h"
@@ -38,6 +39,18 @@ public:
     std::vector<bool> commits;
     // A value Newton leaves in the first unknown when it converges.
     double convergedValue = 0.0;
+    // The recorded-state check of pass p (kStatePassed unless scripted).
+    std::function<int(int)> check = [](int) { return kStatePassed; };
+    int checks = 0;
+
+    int CheckRecordedState(double, std::string& message) override
+    {
+        ++checks;
+        const int code = check(passes);
+        message = code == kStatePassed ? "" : "component 1 (plate) row 2 (counted from 0): residual 5";
+        return code;
+    }
+    std::string DescribeUnknown(int index) override { return "component 1 (plate) X" + std::to_string(index); }
 
     bool HasDirectComponent() override { return direct; }
     void ClearUpdateCounters() override {}
@@ -108,6 +121,21 @@ protected:
         state_.runCount = 3;
     }
     int Solve() { return SolveRun(steps_, state_, log_); }
+    // One run of `steps` with a log of its own in a scratch folder: the
+    // result (also checked against FinishRun's status) and the log's rows.
+    int SolveAlone(ScriptedSteps steps, std::vector<std::string>& rows)
+    {
+        miratest::ScopedWorkDir dir;
+        ErrLog log;
+        log.SetFile("SysErrLog.htm");
+        log.PrintOn();
+        steps_ = std::move(steps);
+        const int result = SolveRun(steps_, state_, log);
+        EXPECT_EQ(steps_.finishedWith, result);
+        log.Close();
+        rows = systest::RowTexts(dir.Path() / "SysErrLog.htm");
+        return result;
+    }
     std::vector<std::string> Rows() const { return systest::RowTexts(dir_.Path() / "SysErrLog.htm"); }
 
     miratest::ScopedWorkDir dir_;
@@ -239,18 +267,56 @@ TEST_F(RunDriverTest, AConvergedRunWithAnUnknownBeyondOneE15Fails)
     };
     for (const Case& c : {Case{1e15, 0}, Case{-2e15, -1}}) {
         SCOPED_TRACE(c.value);
-        miratest::ScopedWorkDir dir;
-        ErrLog log;
-        log.SetFile("SysErrLog.htm");
-        log.PrintOn();
-        steps_ = ScriptedSteps();
-        steps_.convergedValue = c.value;
-        EXPECT_EQ(SolveRun(steps_, state_, log), c.expected);
-        EXPECT_EQ(steps_.finishedWith, c.expected);
-        const std::vector<std::string> rows = systest::RowTexts(dir.Path() / "SysErrLog.htm");
+        ScriptedSteps steps;
+        steps.convergedValue = c.value;
+        std::vector<std::string> rows;
+        EXPECT_EQ(SolveAlone(steps, rows), c.expected);
         if (c.expected == 0) EXPECT_TRUE(rows.empty());
-        else EXPECT_EQ(rows, (std::vector<std::string>{"Clearing! | Main | Final Xs check failed"}));
+        else
+            EXPECT_EQ(rows, (std::vector<std::string>{
+                                "Clearing! | Main | Final Xs check failed: component 1 (plate) X0 (scaled -2e+15)"}));
     }
+}
+
+// The state the components hold after the last update is checked before
+// the run is recorded: rows that miss the solve's tolerance make another
+// pass, a state that never meets them fails the run with the check's row,
+// and a broken state (a failed evaluation, a value out of bounds) fails it
+// at once.
+TEST_F(RunDriverTest, TheRecordedStateMustPassItsCheck)
+{
+    const std::string row =
+        "Error! | TAVOMIRA001::SingleSolve() | the state of the run is no solution: component 1 (plate) row 2 "
+        "(counted from 0): residual 5";
+    struct Case {
+        const char* name;
+        std::function<int(int)> check;
+        int expected;
+        int passes;
+        bool rowExpected;
+    };
+    const Case cases[] = {
+        {"rows off once", [](int p) { return p == 1 ? RunSteps::kRowsOff : RunSteps::kStatePassed; }, 0, 2, false},
+        {"rows never met", [](int) { return RunSteps::kRowsOff; }, -1, 99, true},
+        {"broken state", [](int) { return RunSteps::kStateBroken; }, -1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSteps steps;
+        steps.check = c.check;
+        std::vector<std::string> rows;
+        EXPECT_EQ(SolveAlone(steps, rows), c.expected);
+        EXPECT_EQ(steps_.passes, c.passes);
+        const bool named = std::find(rows.begin(), rows.end(), row) != rows.end();
+        EXPECT_EQ(named, c.rowExpected);
+    }
+    // A direct step solves nothing and checks nothing.
+    steps_ = ScriptedSteps();
+    steps_.direct = true;
+    steps_.check = [](int) { return RunSteps::kStateBroken; };
+    state_.runCount = 2;
+    EXPECT_EQ(Solve(), 1);
+    EXPECT_EQ(steps_.checks, 0);
 }
 
 TEST_F(RunDriverTest, ModelsThatNeverSettleEndWithAWarningAfterTheLastAttempt)
