@@ -289,14 +289,19 @@ int EffectivenessHX001::GetPartials(PartialMatrix& partials)
 {
     PushBasePartials(partials);
     if (!cpRow_) return 0;
-    const double step = kPropertyStep;
+    // The secant's own slopes, zero where the clamp holds it. Water's
+    // secant cp lies within 0.2 % of the upper limit 1.0: a forward step of
+    // kPropertyStep in an enthalpy would cross the limit and flatten the
+    // slope 25-fold, and Newton would stop short of the row.
     const double h1 = V(H1_IN).Value, h2 = V(H1_OUT).Value, t1 = V(TIN1).Value, t2 = V(TOUT1).Value;
-    const double c = ClampSpecificHeat(h1, h2, t1, t2);
+    const double dt = t1 - t2;
+    const double secant = std::fabs(dt) > 1e-4 ? (h1 - h2) / dt : cpUpper_;
+    const bool free = std::fabs(dt) > 1e-4 && secant > cpLower_ && secant < cpUpper_;
     partials.SetPartial(V(Cp).CurrentIndex, -1.0);
-    partials.SetPartial(V(H1_IN).CurrentIndex, (ClampSpecificHeat(h1 + step, h2, t1, t2) - c) / step);
-    partials.SetPartial(V(H1_OUT).CurrentIndex, (ClampSpecificHeat(h1, h2 + step, t1, t2) - c) / step);
-    partials.SetPartial(V(TIN1).CurrentIndex, (ClampSpecificHeat(h1, h2, t1 + step, t2) - c) / step);
-    partials.SetPartial(V(TOUT1).CurrentIndex, (ClampSpecificHeat(h1, h2, t1, t2 + step) - c) / step);
+    partials.SetPartial(V(H1_IN).CurrentIndex, free ? 1.0 / dt : 0.0);
+    partials.SetPartial(V(H1_OUT).CurrentIndex, free ? -1.0 / dt : 0.0);
+    partials.SetPartial(V(TIN1).CurrentIndex, free ? -secant / dt : 0.0);
+    partials.SetPartial(V(TOUT1).CurrentIndex, free ? secant / dt : 0.0);
     partials.NextEquation();
     return 0;
 }
