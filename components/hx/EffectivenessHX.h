@@ -41,7 +41,8 @@
 //     8  the other form of row 3                                   [Btu/h]
 //     9  clamp((H1_IN - H1_OUT) / (TIN1 - TOUT1), 0.1, 1.0) - Cp, the upper
 //        limit for |TIN1 - TOUT1| <= 1e-4                          [Btu/lb F]
-//   Property partials are forward differences of step 0.1.
+//   Property partials are forward differences of step 0.1; row 9's are the
+//   secant's exact slopes (zero where the clamp holds it).
 //   Parameters: 0 Effect_Form flow-arrangement code (int; read by 13, 25,
 //     86), 1 SINGL_TWOSIDES (int 0; 1 both sides single-phase), 2 FLDID_0,
 //     3 FLDID_1 (int 0), 4 WEIGHTR0, 5 WEIGHTR1 mixture mass fractions of
