@@ -6,6 +6,7 @@
 #include <span>
 
 #include "base/ErrLog.h"
+#include "components/SecondLaw.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "correlations/EffectivenessRelations.h"
@@ -165,6 +166,31 @@ double EffectivenessHX001::Side1Temperature(double p, double h)
 double EffectivenessHX001::Side0Temperature(double p)
 {
     return BothSingle() ? PHtoT(0, p, V(H0_IN).Value) : PXtoT(0, p, 1.0);
+}
+
+void EffectivenessHX001::CheckSolvedState(int run)
+{
+    // The side that gives heat (Q > 0: side 1) may leave no colder than the
+    // other side enters, and the other side may leave no hotter than it
+    // enters.
+    // Side 0's temperatures the way side 1's are read: liquid, vapour or
+    // the saturation temperature between.
+    const auto side0 = [this](double p, double h) {
+        const double pf = static_cast<float>(p);
+        if (h > PXtoH(0, pf, 1.0)) return PHtoT(0, p, h);
+        if (h < PXtoH(0, pf, 0.0)) return PHtoTliq(0, p, h);
+        return PXtoT(0, p, 1.0);
+    };
+    const double t0In = side0(V(P0_IN).Value, V(H0_IN).Value);
+    const double t0Out = side0(V(P0_OUT).Value, V(H0_OUT).Value);
+    const double t1In = V(TIN1).Value, t1Out = V(TOUT1).Value;
+    if (V(Q).Value > 0.0) {
+        secondlaw::Check(*this, run, secondlaw::NoCross(t1Out, t0In, "side 1 leaves colder than side 0 enters"));
+        secondlaw::Check(*this, run, secondlaw::NoCross(t1In, t0Out, "side 0 leaves hotter than side 1 enters"));
+    } else if (V(Q).Value < 0.0) {
+        secondlaw::Check(*this, run, secondlaw::NoCross(t0Out, t1In, "side 0 leaves colder than side 1 enters"));
+        secondlaw::Check(*this, run, secondlaw::NoCross(t0In, t1Out, "side 1 leaves hotter than side 0 enters"));
+    }
 }
 
 double EffectivenessHX001::ClampSpecificHeat(double h1In, double h1Out, double tIn1, double tOut1) const

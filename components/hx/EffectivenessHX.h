@@ -150,6 +150,8 @@ public:
     int CalcResiduals() override;
     std::string GetTitle() const override;
     double GetConcentration(int side) override;
+    // No temperature cross between the two sides beyond the shared margin.
+    void CheckSolvedState(int run) override;
 
     // Side-1 temperature [F] at (P [psia], h [Btu/lb]).
     double Side1Temperature(double P, double h);

@@ -148,6 +148,9 @@ public:
     int CalcResiduals() override;
     std::string GetTitle() const override;
     int ProcessOutputs() override;
+    // The isentropic efficiency the solved map state implies,
+    // Mr (h_s(P_dis, s(P_suc, H_Suc)) - H_Suc) / (3.412 Power), within 0 .. 1.
+    void CheckSolvedState(int run) override;
 
     double* GetPowerCoeffs(int set, bool* ok) override;
     double* GetMassFlowCoeffs(int set, bool* ok) override;

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "components/SecondLaw.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -108,6 +110,15 @@ int Ejector001::GetPartials(PartialMatrix& partials)
     partials.SetPartial(V(P2).CurrentIndex, -1.0);
     partials.NextEquation();
     return 0;
+}
+
+void Ejector001::CheckSolvedState(int run)
+{
+    if (FluidObject0 == nullptr) return;
+    EnglishFluid f(FluidObject0, SubstanceName0);
+    const double in = V(M1).Value * f.S(V(P1).Value, V(H1).Value) + V(M2).Value * f.S(V(P2).Value, V(H2).Value);
+    const double out = V(M).Value * f.S(V(Pout).Value, V(H).Value);
+    secondlaw::Check(*this, run, secondlaw::EntropyMade(out - in, in, "the outlet against the two inlets"));
 }
 
 std::string Ejector001::GetTitle() const

@@ -92,6 +92,9 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    // The entropy the solved ports make, m s(H_out, P_out) - m1 s1 - m2 s2,
+    // at zero or more.
+    void CheckSolvedState(int run) override;
 
     // The states of the last refit, stage by stage (static states, SI: kg/s,
     // kPa, J/kg), so that each stage can be judged on its own: the inlets,

@@ -55,6 +55,9 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    // The entropy the solved ports make, m_out s_out - m_A s_A - m_B s_B,
+    // at zero or more.
+    void CheckSolvedState(int run) override;
     void PrintDetails() override {}
 
     // SI; the static enthalpy of the mixed stream.

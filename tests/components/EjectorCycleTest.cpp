@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kW = 3.412;  // Btu/h per W
 // The example's givens (ejector.sys).
-constexpr double kCondenserWaterIn = 85.0, kCondenserEffect = 0.75, kCondenserExit = 105.0;  // [F], [-], [Btu/lb]
+constexpr double kCondenserWaterIn = 85.0, kCondenserEffect = 0.75, kCondenserExit = 107.0;  // [F], [-], [Btu/lb]
 constexpr double kChilledWaterIn = 54.0, kChilledWater = 4500.0, kEvaporatorEffect = 0.7;
 constexpr double kWaterPressure = 40.0, kWaterDrop = 3.0;
 constexpr double kLineGain = 1.0;                                    // [Btu/lb]
@@ -101,10 +101,10 @@ TEST(EjectorCycle, MiraSysClosesBothLoopsAndLiftsTheEvaporatorVapour)
     // The Newton solve stops on the size of its steps: the last one may
     // move an unknown by up to 1 % of its guess, and the bilinear condenser
     // row keeps the product of its flow's and its enthalpies' last steps,
-    // 1e-4 of the guesses' product (ejector.sys: 700 lb/h, 195 and 105
+    // 1e-4 of the guesses' product (ejector.sys: 700 lb/h, 195 and 107
     // Btu/lb).
     EXPECT_NEAR(m1 * (s.Value(Condenser, kHxH0In) - s.Value(Condenser, kHxH0Out)), -qCond,
-                1e-4 * 700.0 * (195.0 + 105.0));
+                1e-4 * 700.0 * (195.0 + 107.0));
     EXPECT_NEAR(m2 * (s.Value(Evaporator, kHxH0Out) - s.Value(Evaporator, kHxH0In)) / qEvap, 1.0, 1e-6);
     EXPECT_NEAR((m1 * s.Value(Ejector, kH1) + m2 * s.Value(Ejector, kH2)) / ((m1 + m2) * s.Value(Ejector, kH)), 1.0,
                 1e-6);
@@ -152,15 +152,18 @@ TEST(EjectorCycle, MiraSysClosesBothLoopsAndLiftsTheEvaporatorVapour)
     EXPECT_GT(lo - pEvap, lift) << "the reversible lift exceeds the ejector's";
 
     // The figures the README states, to their rounding.
-    EXPECT_NEAR(lo, 147.2, 0.05) << "reversible limit [psia]";
-    EXPECT_NEAR(lift, 3.3, 0.05);
-    EXPECT_NEAR(pTank, 136.8, 0.05);
-    EXPECT_NEAR(pEvap, 133.5, 0.05);
-    EXPECT_NEAR(m1, 566.0, 0.5);
-    EXPECT_NEAR(m2, 465.0, 0.5);
-    EXPECT_NEAR(qEvap, 43500.0, 50.0);
-    EXPECT_NEAR(qEvap / (kW * power), 5.08, 0.005) << "COP";
-    EXPECT_NEAR(s.Value(Condenser, kHxMr1), 4350.0, 5.0);
+    EXPECT_NEAR(lo, 148.9, 0.05) << "reversible limit [psia]";
+    EXPECT_NEAR(lift, 3.2, 0.05);
+    EXPECT_NEAR(pTank, 137.1, 0.05);
+    EXPECT_NEAR(pEvap, 134.0, 0.05);
+    EXPECT_NEAR(m1, 573.0, 0.5);
+    EXPECT_NEAR(m2, 458.0, 0.5);
+    EXPECT_NEAR(qEvap, 42800.0, 50.0);
+    EXPECT_NEAR(qEvap / (kW * power), 5.43, 0.005) << "COP";
+    EXPECT_NEAR(s.Value(Condenser, kHxMr1), 6760.0, 5.0);
+    // The refrigerant leaves the condenser above the water's entering
+    // temperature.
+    EXPECT_GT(props.T(s.Value(Condenser, kHxP0Out), kCondenserExit), kCondenserWaterIn);
 }
 
 }  // namespace
