@@ -116,9 +116,9 @@ void Ejector001::CheckSolvedState(int run)
 {
     if (FluidObject0 == nullptr) return;
     EnglishFluid f(FluidObject0, SubstanceName0);
-    const double in = V(M1).Value * f.S(V(P1).Value, V(H1).Value) + V(M2).Value * f.S(V(P2).Value, V(H2).Value);
-    const double out = V(M).Value * f.S(V(Pout).Value, V(H).Value);
-    secondlaw::Check(*this, run, secondlaw::EntropyMade(out - in, in, "the outlet against the two inlets"));
+    secondlaw::Check(*this, run,
+                     MergedEntropy(f, V(M1).Value, V(P1).Value, V(H1).Value, V(M2).Value, V(P2).Value, V(H2).Value,
+                                   V(M).Value, V(Pout).Value, V(H).Value));
 }
 
 std::string Ejector001::GetTitle() const

@@ -43,6 +43,9 @@
 //     row) when the model fails: no fluid, no total flow, an inlet state
 //     outside the property tables, a non-finite value, or a bisection that
 //     fails.
+//   Diffuser: the pressure rise of the mixed stream's own quality (0 .. 1)
+//     and density. After a solved run: a warning row (components/SecondLaw.h)
+//     when m s(H_out, P_out) < m1 s1 + m2 s2.
 //   System file: tests/fixtures/components/Ejector001.sys
 //
 // Ejector002 (type 107), "EJECTOR\tTWO-TO-ONE; SIDE 1 IS THE THROTTLING
@@ -61,6 +64,8 @@
 //     fixed. A free inlet flow would be an unknown that nothing moves, so
 //     LetCoefficients requires both given (fixed) in the system file; their
 //     given values are the first solve's state.
+//   The hypothetical throat compresses a motive jet that left its nozzle
+//   below the suction throat's pressure with h_n + (h_s - h_n) / eta.
 //   UpdateModel: K_model capped at 1000; from the 17th update K moves half
 //     way and the tolerance on the absolute change of K is 0.01 (0.001
 //     before).

@@ -189,7 +189,7 @@ void MomentumMixer001::CheckSolvedState(int run)
 {
     if (FluidObject0 == nullptr) return;
     EnglishFluid f(FluidObject0, SubstanceName0);
-    const double in = V(MA).Value * f.S(V(P1).Value, V(HA).Value) + V(MB).Value * f.S(V(P2).Value, V(HB).Value);
-    const double out = V(Mout).Value * f.S(V(Pout).Value, V(Hout).Value);
-    secondlaw::Check(*this, run, secondlaw::EntropyMade(out - in, in, "the outlet against the two inlets"));
+    secondlaw::Check(*this, run,
+                     MergedEntropy(f, V(MA).Value, V(P1).Value, V(HA).Value, V(MB).Value, V(P2).Value, V(HB).Value,
+                                   V(Mout).Value, V(Pout).Value, V(Hout).Value));
 }

@@ -27,6 +27,8 @@
 //     pressures (bracket 0.001 kPa, match 0.1 m/s, at most 200 midpoints;
 //     a non-finite value or a zero flow fails it with a row; a bracket
 //     closed from the start takes P_A).
+//   After a solved run: a warning row (components/SecondLaw.h) when the
+//     outlet carries less entropy than the two inlets.
 //   No system file: the class has no type in the factory.
 
 #include <array>
