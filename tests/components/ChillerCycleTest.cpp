@@ -245,6 +245,13 @@ TEST(ChillerExample, TheBatchSolvesBothWaterTemperaturesIntoOutXls)
     EXPECT_GT(std::stod(rows[1].at("0:P_dis")), std::stod(rows[0].at("0:P_dis")));
     EXPECT_GT(std::stod(rows[1].at("0:Power")), std::stod(rows[0].at("0:Power")));
     EXPECT_LT(std::stod(rows[1].at("7:RESULT")), std::stod(rows[0].at("7:RESULT")));
+    // The figures the README states, to their rounding.
+    EXPECT_NEAR(std::stod(rows[0].at("0:Mr")), 527.0, 0.5);
+    EXPECT_NEAR(std::stod(rows[0].at("0:Power")), 2640.0, 5.0);
+    EXPECT_NEAR(std::stod(rows[0].at("5:Q")), 40600.0, 50.0);
+    EXPECT_NEAR(std::stod(rows[0].at("7:RESULT")), 4.51, 0.005);
+    EXPECT_NEAR(std::stod(rows[1].at("0:Power")), 2930.0, 5.0);
+    EXPECT_NEAR(std::stod(rows[1].at("7:RESULT")), 3.81, 0.005);
 }
 
 }  // namespace
