@@ -7,7 +7,9 @@
 // outlet lies below the reversible limit of its inlets (the pressure at
 // which the outlet at the mixed enthalpy has exactly their entropy); and
 // with efficiencies of 1 the nozzles and jets are isentropic, so that all
-// the loss is the mixing's and the diffuser's.
+// the loss is the mixing's and the diffuser's, and the two-phase ejector's
+// mixed pressure is that of the homogeneous constant-area ejector of the
+// literature, solved here on its own.
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,30 @@ TEST_P(EjectorSecondLaw, NoStageMakesEntropyBelowZero)
     if (k.Eta == 1.0) {
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(stages[i].Made, 0.0, kEntropyNoise * stages[i].Flow) << stages[i].Name << " is isentropic";
+    }
+    if (k.Type == 24 && k.Eta == 1.0) {
+        // The homogeneous constant-area ejector of the literature, written
+        // here on its own: both streams expand isentropically from rest to
+        // the pressure they meet at, and mix in A_mot + A_suc by momentum,
+        // continuity and energy; its mixed pressure is the model's.
+        const double P0 = st.MotiveMixing.P;
+        const double m1 = st.MotiveIn.m, m2 = st.SuctionIn.m;
+        const auto jet = [&](const Ejector001::StreamState& in) {
+            const double hs = r.object->PStoH(r.name, P0, s(in), 1, -1.0, 0);
+            return std::sqrt(2.0 * (in.h - hs));
+        };
+        const double A = (k.Amot + k.Asuc) * 0.3048 * 0.3048;
+        const double impulse = m1 * jet(st.MotiveIn) + m2 * jet(st.SuctionIn) + 1000.0 * P0 * A;
+        const double h0 = st.Out.h;
+        const auto surplus = [&](double P) {  // momentum's velocity less continuity's
+            const double V = (impulse - 1000.0 * P * A) / mt;
+            const double v = r.object->PHtoV(r.name, P, h0 - V * V / 2.0, 1, -1.0, 0);
+            return V - mt * v / A;
+        };
+        double a = P0, b = impulse / (1000.0 * A);
+        ASSERT_GT(surplus(a), 0.0) << "a subsonic mixed state above the meeting pressure";
+        for (int i = 0; i < 80; ++i) (surplus(0.5 * (a + b)) > 0.0 ? a : b) = 0.5 * (a + b);
+        EXPECT_NEAR(st.Mixed.P, a, 0.002 * a) << "mixed pressure [kPa]";
     }
 
     // The reversible limit of the inlets the model took (Ejector002 sets
