@@ -483,10 +483,10 @@ int Ejector002::UpdateModel(int)
         return -1;
     ShockExit shock;
     if (NormalShock(mix.P, mix.V, mix.h, Amix, shock) != 0) return -1;
-    DiffuserExit out;
-    if (DiffuserOutlet(shock.P, shock.A, shock.V, shock.h, Aout, (st.ms * h2 + mmot * h1) / mt, out) != 0) return -1;
-
     const double h0 = (st.ms * h2 + mmot * h1) / mt;
+    DiffuserExit out;
+    if (DiffuserOutlet(shock.P, shock.A, shock.V, shock.h, Aout, h0, out) != 0) return -1;
+
     stages_ = Stages{{mmot, p1, h1}, {st.ms, p2, h2}, {mmot, nozzle.P, nozzle.h}, {st.ms, st.Pss, st.hss},
                      {mmot, st.Pss, st.hj}, {st.ms, st.Pss, st.hss}, {mt, mix.P, mix.h},
                      {mt, shock.P, shock.h}, {mt, out.P, h0}, true};
