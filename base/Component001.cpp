@@ -130,6 +130,8 @@ int Component001::PrintRecords(std::ostream&, int& firstParameter)
 }
 
 int Component001::ProcessOutputs() { return 0; }
+
+void Component001::CheckSolvedState(int) {}
 int Component001::AdjustSolvVector(std::span<double>) { return 0; }
 void Component001::PrintDetails() {}
 

@@ -127,6 +127,11 @@ public:
     virtual int PrintRecords(std::ostream& out, int& firstParameter);
     // 23: post-processing after an outer pass, a run or a time step.
     virtual int ProcessOutputs();
+    // After a run that solved (status P or W, not repeated): a component
+    // that moves heat or work judges its state against its second-law bound
+    // and writes a warning row when it breaks it; results and status stay as
+    // they are. `run` counts from 1. Nothing by default.
+    virtual void CheckSolvedState(int run);
     // 24: may correct entries of the unknown vector; non-zero when it did.
     virtual int AdjustSolvVector(std::span<double> x);
     // 25: detailed output after the batch.

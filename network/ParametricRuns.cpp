@@ -430,6 +430,9 @@ void NRSys001::FinishRun(int status)
         for (std::size_t i = 0; i < solved.size(); ++i) runTable_[i * runs + at] = solved[i];
     }
 
+    if (!repeat && letter != 'F') {
+        for (const auto& c : components_) c->CheckSolvedState(run + 1);
+    }
     if (repeat) {
         --currentRun_;
         repeatRun_ = true;

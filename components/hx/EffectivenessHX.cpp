@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/ErrLog.h"
+#include "components/SecondLaw.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "correlations/EffectivenessRelations.h"
@@ -194,6 +195,31 @@ double EffectivenessHX001::Side0Temperature(double p)
     return BothSingle() ? PHtoT(0, p, V(H0_IN).Value) : PXtoT(0, p, 1.0);
 }
 
+void EffectivenessHX001::CheckSolvedState(int run)
+{
+    // The side that gives heat (Q > 0: side 1) may leave no colder than the
+    // other side enters, and the other side may leave no hotter than it
+    // enters.
+    // Side 0's temperatures the way side 1's are read: liquid, vapour or
+    // the saturation temperature between.
+    const auto side0 = [this](double p, double h) {
+        const double pf = static_cast<float>(p);
+        if (h > PXtoH(0, pf, 1.0)) return PHtoT(0, p, h);
+        if (h < PXtoH(0, pf, 0.0)) return PHtoTliq(0, p, h);
+        return PXtoT(0, p, 1.0);
+    };
+    const double t0In = side0(V(P0_IN).Value, V(H0_IN).Value);
+    const double t0Out = side0(V(P0_OUT).Value, V(H0_OUT).Value);
+    const double t1In = V(TIN1).Value, t1Out = V(TOUT1).Value;
+    if (V(Q).Value > 0.0) {
+        secondlaw::Check(*this, run, secondlaw::NoCross(t1Out, t0In, "side 1 leaves colder than side 0 enters"));
+        secondlaw::Check(*this, run, secondlaw::NoCross(t1In, t0Out, "side 0 leaves hotter than side 1 enters"));
+    } else if (V(Q).Value < 0.0) {
+        secondlaw::Check(*this, run, secondlaw::NoCross(t0Out, t1In, "side 0 leaves colder than side 1 enters"));
+        secondlaw::Check(*this, run, secondlaw::NoCross(t0In, t1Out, "side 1 leaves hotter than side 0 enters"));
+    }
+}
+
 double EffectivenessHX001::ClampSpecificHeat(double h1In, double h1Out, double tIn1, double tOut1) const
 {
     const double dt = tIn1 - tOut1;
@@ -317,14 +343,19 @@ int EffectivenessHX001::GetPartials(PartialMatrix& partials)
 {
     PushBasePartials(partials);
     if (!cpRow_) return 0;
-    const double step = kPropertyStep;
+    // The secant's own slopes, zero where the clamp holds it. Water's
+    // secant cp lies within 0.2 % of the upper limit 1.0: a forward step of
+    // kPropertyStep in an enthalpy would cross the limit and flatten the
+    // slope 25-fold, and Newton would stop short of the row.
     const double h1 = V(H1_IN).Value, h2 = V(H1_OUT).Value, t1 = V(TIN1).Value, t2 = V(TOUT1).Value;
-    const double c = ClampSpecificHeat(h1, h2, t1, t2);
+    const double dt = t1 - t2;
+    const double secant = std::fabs(dt) > 1e-4 ? (h1 - h2) / dt : cpUpper_;
+    const bool free = std::fabs(dt) > 1e-4 && secant > cpLower_ && secant < cpUpper_;
     partials.SetPartial(V(Cp).CurrentIndex, -1.0);
-    partials.SetPartial(V(H1_IN).CurrentIndex, (ClampSpecificHeat(h1 + step, h2, t1, t2) - c) / step);
-    partials.SetPartial(V(H1_OUT).CurrentIndex, (ClampSpecificHeat(h1, h2 + step, t1, t2) - c) / step);
-    partials.SetPartial(V(TIN1).CurrentIndex, (ClampSpecificHeat(h1, h2, t1 + step, t2) - c) / step);
-    partials.SetPartial(V(TOUT1).CurrentIndex, (ClampSpecificHeat(h1, h2, t1, t2 + step) - c) / step);
+    partials.SetPartial(V(H1_IN).CurrentIndex, free ? 1.0 / dt : 0.0);
+    partials.SetPartial(V(H1_OUT).CurrentIndex, free ? -1.0 / dt : 0.0);
+    partials.SetPartial(V(TIN1).CurrentIndex, free ? -secant / dt : 0.0);
+    partials.SetPartial(V(TOUT1).CurrentIndex, free ? secant / dt : 0.0);
     partials.NextEquation();
     return 0;
 }

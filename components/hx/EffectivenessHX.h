@@ -45,7 +45,10 @@
 //     8  the other form of row 3                                   [Btu/h]
 //     9  clamp((H1_IN - H1_OUT) / (TIN1 - TOUT1), 0.1, 1.0) - Cp, the upper
 //        limit for |TIN1 - TOUT1| <= 1e-4                          [Btu/lb F]
-//   Property partials are forward differences of step 0.1.
+//   Property partials are forward differences of step 0.1; row 9's are the
+//   secant's exact slopes (zero where the clamp holds it).
+//   After a solved run (all four types): a warning row (components/SecondLaw.h)
+//   when a side leaves beyond the other side's entering temperature.
 //   Parameters: 0 Effect_Form flow-arrangement code (int; read by 13, 25,
 //     86), 1 SINGL_TWOSIDES (int 0; 1 both sides single-phase), 2 FLDID_0,
 //     3 FLDID_1 (int 0), 4 WEIGHTR0, 5 WEIGHTR1 mixture mass fractions of
@@ -153,6 +156,8 @@ public:
     int CalcResiduals() override;
     std::string GetTitle() const override;
     double GetConcentration(int side) override;
+    // No temperature cross between the two sides beyond the shared margin.
+    void CheckSolvedState(int run) override;
 
     // Side-1 temperature [F] at (P [psia], h [Btu/lb]).
     double Side1Temperature(double P, double h);

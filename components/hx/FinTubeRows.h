@@ -105,6 +105,10 @@ struct OwnRowSettings {
     bool exitByPressure = false; // ExitState's `byPressure`
     bool airBalance = false;     // row 5 closes the air's energy; else HUMO = HUMI
     bool fifthRow = true;        // row 5 is pushed at all
+    // The share of FLD_FLOW_RATE that crosses this refrigerant system's own
+    // tubes: 1 for a coil of its own, 1/count for a member of an interlaced
+    // coil, whose FLD_FLOW_RATE is the whole coil's air.
+    double airShare = 1.0;
 };
 
 // The saturation pressure of rows 1 and 2 [psia], with the header drop
@@ -130,7 +134,7 @@ int OwnRowResiduals(std::span<const SolvVariable> v, const CoilSideFluid& f, con
     if (s.airBalance) {
         const double p = V(C::P_FLD);
         rows[4] = (FluidEnthalpy(V(C::TO_FLD), V(C::HUMO), p, 0, 0) - FluidEnthalpy(V(C::TI_FLD), V(C::HUMI), p, 0, 0)) *
-                      V(C::FLD_FLOW_RATE) -
+                      V(C::FLD_FLOW_RATE) * s.airShare -
                   V(C::Q_TOT);
     } else {
         rows[4] = V(C::HUMI) - V(C::HUMO);
@@ -185,14 +189,14 @@ void OwnRowPartials(std::span<const SolvVariable> v, PartialMatrix& partials, co
     if (!s.fifthRow) return;
     if (s.airBalance) {
         const double p = V(C::P_FLD);
-        const double m = V(C::FLD_FLOW_RATE);
+        const double m = V(C::FLD_FLOW_RATE) * s.airShare;
         const double to = V(C::TO_FLD), wo = V(C::HUMO);
         const double ti = V(C::TI_FLD), wi = V(C::HUMI);
         const auto h = [p](double t, double w) { return FluidEnthalpy(t, w, p, 0, 0); };
         const double hOut = h(to, wo);
         const double hIn = h(ti, wi);
         set(C::Q_TOT, -1.0);
-        set(C::FLD_FLOW_RATE, hOut - hIn);
+        set(C::FLD_FLOW_RATE, (hOut - hIn) * s.airShare);
         set(C::TO_FLD, m * (h(to + kFinTubeAirTStep, wo) - hOut) / kFinTubeAirTStep);
         set(C::HUMO, m * (h(to, wo + kFinTubeAirWStep) - hOut) / kFinTubeAirWStep);
         set(C::TI_FLD, -m * (h(ti + kFinTubeAirTStep, wi) - hIn) / kFinTubeAirTStep);

@@ -397,7 +397,16 @@ hx::OwnRowSettings FTCoil010::OwnRows() const
     s.exitByPressure = CoolantTubes() || V(PIN).Value > CriticalPressure();
     s.airBalance = AirBalance();
     s.fifthRow = true;
+    s.airShare = AirShare();
     return s;
+}
+
+double FTCoil010::AirShare() const
+{
+    // FLD_FLOW_RATE is the whole coil's air; the group gives each running
+    // section its share of it.
+    const gCoil_Wrapper::Section* s = Section();
+    return s != nullptr && s->Coefficients.phi > 0.0 ? s->Coefficients.phi : 1.0;
 }
 
 int FTCoil010::GetResiduals(ResidualVector& residuals)
@@ -586,9 +595,10 @@ int FTCoil010::ProcessOutputs()
     const double dropPsi = link_->Input.outsideFluid < 0 ? V(DP_FLD).Value / kInH2OPerPsi : V(DP_FLD).Value;
     put(RHOAIROUT, Density(FluidSpecVolume(to, wo, p - dropPsi, kMoistAir, kHumidityRatio)));
     put(TWBO, MoistAirProperty(to, wo, p, 9, 2));
-    put(SCFMAIR, V(FLD_FLOW_RATE).Value / kScfmPerLbH);
+    const double ownAir = V(FLD_FLOW_RATE).Value * AirShare();
+    put(SCFMAIR, ownAir / kScfmPerLbH);
     const double rhoOut = V(RHOAIROUT).Value;
-    put(VAIROUT, rhoOut > 0.0 ? V(FLD_FLOW_RATE).Value / rhoOut / 60.0 : kOutsideLibFailed);
+    put(VAIROUT, rhoOut > 0.0 ? ownAir / rhoOut / 60.0 : kOutsideLibFailed);
 
     if (link_->FixedFluid1 != 0 && !evaporator_ && Section() != nullptr) {
         const CoilMainOutput& out = link_->Output;

@@ -20,8 +20,10 @@
 //   3  Q_TOT - (Q_L + Q_V + Q_TP)                                  [Btu/h]
 //   4  GetSupSub(POUT, HOUT) - SPEC_EXT                            [F or -]
 //   5  always: an evaporator on moist air or the enthalpy-balance mode
-//      (h(TO_FLD, HUMO) - h(TI_FLD, HUMI)) FLD_FLOW_RATE - Q_TOT,
-//      otherwise HUMI - HUMO
+//      (h(TO_FLD, HUMO) - h(TI_FLD, HUMI)) phi FLD_FLOW_RATE - Q_TOT,
+//      otherwise HUMI - HUMO; FLD_FLOW_RATE is the whole coil's air and
+//      phi (reduced variable 17, 1/count from the group) this section's
+//      share of it, which SCFMAIR and VAIROUT report as well
 //   6-16 the eleven rows of section s of the shared link
 // Parameters (36): those of FTCoil003 with 0 SYSid (the system index the
 // group gives) instead of the circuitry file; 32 AirHTFD is only the frost
@@ -175,6 +177,8 @@ private:
     hx::CoilSideFluid Side() const;
     // How the own rows read this member's state now.
     hx::OwnRowSettings OwnRows() const;
+    // The share of FLD_FLOW_RATE through this member's own section.
+    double AirShare() const;
     double Prop(double (RefrPropBase001::*op)(const std::string&, double, double, int, double, int), double a,
                 double b, double conc = -1.0) const;
     double PTtoHvap(double p, double t, double v) const;

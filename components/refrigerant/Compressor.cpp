@@ -3,7 +3,9 @@
 #include <cmath>
 #include <span>
 
+#include "components/SecondLaw.h"
 #include "components/refrigerant/CompressorRecords.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -430,6 +432,18 @@ int Compressor001::Calculate()
     const double S = V(T_Suc_Sat).Value, D = V(T_Dis_Sat).Value;
     core.Evaluate(MapValue(MrCoeffs, S, D), MapValue(PowerCoeffs, S, D), ReducedMode, Calc);
     return 0;
+}
+
+void Compressor001::CheckSolvedState(int run)
+{
+    if (FluidObject0 == nullptr) return;
+    refrigerant::EnglishFluid f(*FluidObject0, SubstanceName0);
+    const double hs = f.Hps(V(P_dis).Value, f.S(V(P_suc).Value, V(H_Suc).Value));
+    const double work = kBtuPerHourPerWatt * V(Power).Value;
+    if (!(work > 0.0) || !(V(Mr).Value > 0.0)) return;
+    secondlaw::Check(*this, run,
+                     secondlaw::Efficiency(V(Mr).Value * (hs - V(H_Suc).Value) / work,
+                                           "the isentropic work of the flow over the power of the map"));
 }
 
 int Compressor001::CalcResiduals()

@@ -41,6 +41,8 @@
 //   rows). Without map flow H_Dis is H_Suc. UpdateModel fails with a row
 //   for a two-phase suction of quality below 0.9, and refits T_Suc_Sat, Mr
 //   and Power when P_suc comes from a guess transfer.
+//   After a solved run: a warning row (components/SecondLaw.h) when the
+//     isentropic efficiency Mr (h_s - H_Suc) / (3.412 Power) leaves 0 .. 1.
 //   System file: tests/fixtures/components/Compressor001.sys
 //
 // CompVarSpeedMap001 (type 16), "COMP\tVARIABLE SPEED ARI TEN COEFF MODEL,
@@ -148,6 +150,9 @@ public:
     int CalcResiduals() override;
     std::string GetTitle() const override;
     int ProcessOutputs() override;
+    // The isentropic efficiency the solved map state implies,
+    // Mr (h_s(P_dis, s(P_suc, H_Suc)) - H_Suc) / (3.412 Power), within 0 .. 1.
+    void CheckSolvedState(int run) override;
 
     double* GetPowerCoeffs(int set, bool* ok) override;
     double* GetMassFlowCoeffs(int set, bool* ok) override;

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "components/SecondLaw.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -110,6 +112,15 @@ int Ejector001::GetPartials(PartialMatrix& partials)
     return 0;
 }
 
+void Ejector001::CheckSolvedState(int run)
+{
+    if (FluidObject0 == nullptr) return;
+    EnglishFluid f(*FluidObject0, SubstanceName0);
+    secondlaw::Check(*this, run,
+                     MergedEntropy(f, V(M1).Value, V(P1).Value, V(H1).Value, V(M2).Value, V(P2).Value, V(H2).Value,
+                                   V(M).Value, V(Pout).Value, V(H).Value));
+}
+
 std::string Ejector001::GetTitle() const
 {
     return "EJECTOR\tTWO-TO-ONE; SIDE 1 IS THE THROTTLING NOZZLE; SIDE 2 IS THE SUCTION NOZZLE";
@@ -141,6 +152,7 @@ int Ejector001::UpdateModel(int)
 {
     const char* where = "Ejector001::UpdateModel";
     if (UpdateCounter == 0) prevPressureRatio = 1000.0;
+    stages_.Valid = false;
     if (FluidObject0 == nullptr) {
         GetLog().RaiseError(where, "Fluid object is not ready!");
         return -1;
@@ -155,10 +167,16 @@ int Ejector001::UpdateModel(int)
     if (ChokedNozzle(p1, motive.T, motive.X, Par(ISEN_ETA_THROTT), throat) != 0) return -1;
     const double capacity = throat.G * Amot;
 
+    // An unchoked motive nozzle runs subsonic: its exit pressure lies above
+    // its choking pressure. Searched from 0, a flow near the capacity sends
+    // the search to the supersonic root, far below, where a flashing liquid
+    // leaves at thousands of m/s.
     NozzleExit mot;
     double mmot = m1;
     if (capacity > m1) {
-        if (NozzleExpansion(p1, h1, m1, Par(ISEN_ETA_THROTT), Amot, 0.0, mot) != 0) return -1;
+        if (ExpandThroughArea(Side(), "Ejector001::NozzleExpansion", p1, h1, m1, Par(ISEN_ETA_THROTT), Amot, 0.0, mot,
+                              throat.P) != 0)
+            return -1;
     } else {
         mot = NozzleExit{throat.P, throat.V, throat.h, 0.0, 0};
         mmot = capacity;
@@ -171,12 +189,30 @@ int Ejector001::UpdateModel(int)
         GetLog().RaiseError(where, "zero total flow");
         return -1;
     }
-    MixedState mix;
-    if (MixStreams(mmot, Amot, mot.P, mot.V, h1, m2, Asuc, suc.P, suc.V, h2, Par(ISEN_ETA_MIX), mix) != 0) return -1;
+    // The two streams mix at one pressure, the lower of their nozzles' exit
+    // pressures: the other expands on to it as a free jet. Mixing them at
+    // their own exit pressures, with the higher one pushing on its share of
+    // the section, makes a mixed state that conserves mass, momentum and
+    // energy and yet has less entropy than the streams that made it (an
+    // unexpanded liquid motive stream at 2600 kPa beside vapour at 870 kPa
+    // 'mixes' to 1150 kPa): a lift no ejector can give.
     const double h0 = (m2 * h2 + mmot * h1) / mt;
+    const FluidSide f = Side();
+    const double P0 = std::min(mot.P, suc.P);
+    NozzleExit motJet, sucJet;
+    if (ExpandJet(f, where, mot.P, mot.h, mot.V, Par(ISEN_ETA_THROTT), P0, motJet) != 0 ||
+        ExpandJet(f, where, suc.P, suc.h, suc.V, Par(ISEN_ETA_SUC), P0, sucJet) != 0)
+        return -1;
+    MixedState mix;
+    if (MixFromCommonPressure(f, where, MixingStream{mmot, Amot, P0, motJet.V}, MixingStream{m2, Asuc, P0, sucJet.V},
+                              h0, Par(ISEN_ETA_MIX), mix) != 0)
+        return -1;
     DiffuserExit out;
     if (DiffuserOutlet(mix.P, Amot + Asuc, mix.V, mix.h, Aout, h0, out) != 0) return -1;
 
+    stages_ = Stages{{mmot, p1, h1}, {m2, p2, h2}, {mmot, mot.P, mot.h}, {m2, suc.P, suc.h},
+                     {mmot, motJet.P, motJet.h}, {m2, sucJet.P, sucJet.h}, {mt, mix.P, mix.h},
+                     {mt, mix.P, mix.h}, {mt, out.P, h0}, true};
     const double kModel = (p2 * m2 + p1 * mmot) / (mt * out.P);
     if (!std::isfinite(kModel) || !(kModel > 0.0)) {
         GetLog().RaiseError(where, "no pressure ratio from the model");
@@ -231,8 +267,13 @@ int Ejector001::DiffuserOutlet(double P, double Ain, double V, double hst, doubl
     const double rhov = f.Thermo(5, TXP{Tv, 1.0, P}), hv = f.Thermo(1, TXP{Tv, 1.0, P});
     const double Tl = f.TofPX(P, 0.0);
     const double rhol = f.Thermo(5, TXP{Tl, 0.0, P}), hl = f.Thermo(1, TXP{Tl, 0.0, P});
-    const double x = (hst - hl) / (hv - hl);
-    const double rhom = f.Thermo(5, TXP{Tl, x, P});
+    // The quality and density of the stream itself. Outside the dome the
+    // quality from the saturated enthalpies leaves 0 .. 1, and with it the
+    // density at (T_l, x) and the multiplier x^2 rho_m / rho_v: a
+    // superheated stream would gain more pressure than its kinetic energy
+    // can give (less entropy out than in).
+    const double x = std::clamp((hst - hl) / (hv - hl), 0.0, 1.0);
+    const double rhom = f.Thermo(5, f.State(hst, P));
     const double sigma = Ain / Aout;
     const double rise = rhom > 0.0 ? 0.85 * (1.0 - sigma * sigma) * rhom *
                                          ((1.0 - x) * (1.0 - x) / rhol + x * x / rhov) * rhom * V * V / 2000.0
@@ -256,7 +297,10 @@ int Ejector001::HypotheticalThroat(double mmot, double Pn, double hn, double Vn,
 
     const double sn = f.Entropy(hn, Pn);
     const double hs = f.HofPS(ss.P, sn);
-    const double hj = hs > 0.0 ? hn - (hn - hs) * etaMot : 0.0;
+    // A jet that left its nozzle below the suction throat's pressure is
+    // compressed up to it, not expanded: the efficiency then divides the
+    // isentropic rise, or the jet would leave with less entropy than it had.
+    const double hj = !(hs > 0.0) ? 0.0 : hs > hn ? hn + (hs - hn) / etaMot : hn - (hn - hs) * etaMot;
     const double rhoj = f.State(hj, ss.P).T > 0.0 ? 1.0 / f.VofPH(ss.P, hj) : 1e-6;
     if (f.Bad({rhoss, sn, hs, hj, rhoj}) || !(mmot > 0.0) || !(A > 0.0))
         return f.Fail(where, "no motive flow, no area or a non-finite state");
@@ -408,6 +452,7 @@ int Ejector002::UpdateModel(int)
 {
     const char* where = "Ejector002::UpdateModel";
     if (UpdateCounter == 0) prevPressureRatio = 1000.0;
+    stages_.Valid = false;
     if (FluidObject0 == nullptr) {
         GetLog().RaiseError(where, "Fluid object is not ready!");
         return -1;
@@ -438,9 +483,13 @@ int Ejector002::UpdateModel(int)
         return -1;
     ShockExit shock;
     if (NormalShock(mix.P, mix.V, mix.h, Amix, shock) != 0) return -1;
+    const double h0 = (st.ms * h2 + mmot * h1) / mt;
     DiffuserExit out;
-    if (DiffuserOutlet(shock.P, shock.A, shock.V, shock.h, Aout, (st.ms * h2 + mmot * h1) / mt, out) != 0) return -1;
+    if (DiffuserOutlet(shock.P, shock.A, shock.V, shock.h, Aout, h0, out) != 0) return -1;
 
+    stages_ = Stages{{mmot, p1, h1}, {st.ms, p2, h2}, {mmot, nozzle.P, nozzle.h}, {st.ms, st.Pss, st.hss},
+                     {mmot, st.Pss, st.hj}, {st.ms, st.Pss, st.hss}, {mt, mix.P, mix.h},
+                     {mt, shock.P, shock.h}, {mt, out.P, h0}, true};
     const double kModel = std::min(1000.0, (st.ms * p2 + mmot * p1) / (mt * out.P));
     if (!std::isfinite(kModel) || !(kModel > 0.0)) {
         GetLog().RaiseError(where, "no pressure ratio from the model");

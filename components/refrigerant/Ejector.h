@@ -31,14 +31,21 @@
 //   Reduced variable 0: K [-], fixed; 0.5 from LetCoefficients.
 //   UpdateModel (SI, side-0 fluid): motive choking test (capacity G* A_mot
 //     from the choked throat), nozzle expansions of both streams to their
-//     areas, constant-area mixing by momentum in A_mot + A_suc, diffuser to
-//     FLOWAREA_OUT, K_model = (p2 m2 + p1 m_mot) / (m_t P_out); from the
+//     areas (the unchoked motive nozzle on its subsonic branch, above the
+//     choking pressure), the stream that leaves at the higher pressure
+//     expanded on as a free jet (its nozzle's efficiency) to the other's,
+//     constant-area mixing by momentum in A_mot + A_suc from that one
+//     pressure (MixFromCommonPressure), diffuser to FLOWAREA_OUT,
+//     K_model = (p2 m2 + p1 m_mot) / (m_t P_out); from the
 //     17th update of a run K moves half way and the tolerance is 0.005;
 //     writes "Update Dev: " and the relative change of K; 0 once the motive
 //     flow is within capacity and K has settled, 1 while not, -1 (with a
 //     row) when the model fails: no fluid, no total flow, an inlet state
 //     outside the property tables, a non-finite value, or a bisection that
 //     fails.
+//   Diffuser: the pressure rise of the mixed stream's own quality (0 .. 1)
+//     and density. After a solved run: a warning row (components/SecondLaw.h)
+//     when m s(H_out, P_out) < m1 s1 + m2 s2.
 //   System file: tests/fixtures/components/Ejector001.sys
 //
 // Ejector002 (type 107), "EJECTOR\tTWO-TO-ONE; SIDE 1 IS THE THROTTLING
@@ -57,6 +64,8 @@
 //     fixed. A free inlet flow would be an unknown that nothing moves, so
 //     LetCoefficients requires both given (fixed) in the system file; their
 //     given values are the first solve's state.
+//   The hypothetical throat compresses a motive jet that left its nozzle
+//   below the suction throat's pressure with h_n + (h_s - h_n) / eta.
 //   UpdateModel: K_model capped at 1000; from the 17th update K moves half
 //     way and the tolerance on the absolute change of K is 0.01 (0.001
 //     before).
@@ -88,6 +97,24 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    // The entropy the solved ports make, m s(H_out, P_out) - m1 s1 - m2 s2,
+    // at zero or more.
+    void CheckSolvedState(int run) override;
+
+    // The states of the last refit, stage by stage (static states, SI: kg/s,
+    // kPa, J/kg), so that each stage can be judged on its own: the inlets,
+    // the nozzle exits, the streams as they enter the mixing (after the
+    // free jet, or at the hypothetical throat), the mixed stream, the
+    // stream behind the shock (the mixed stream when there is none) and the
+    // outlet at the stagnation enthalpy. `Valid` once a refit got through.
+    struct StreamState {
+        double m = 0.0, P = 0.0, h = 0.0;
+    };
+    struct Stages {
+        StreamState MotiveIn, SuctionIn, MotiveExit, SuctionExit, MotiveMixing, SuctionMixing, Mixed, Shock, Out;
+        bool Valid = false;
+    };
+    const Stages& GetLastStages() const { return stages_; }
 
     double GetPressureRatio() const { return PressureRatio.Value; }
     void SetPressureRatio(double k) { PressureRatio.Value = k; }
@@ -164,6 +191,7 @@ protected:
     double updateTol = 0.001;
     double dampedFactor = 5.0;  // widens updateTol once the refit damps
     double lastDeviation = 0.0;
+    Stages stages_;
 };
 
 class Ejector002 : public Ejector001 {

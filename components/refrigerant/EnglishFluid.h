@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "components/SecondLaw.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace refrigerant {
@@ -60,5 +61,14 @@ private:
     const std::string& name_;
     double c_ = kOwnConcentration;
 };
+
+// The second-law bound of two streams (flow [lb/h], P [psia], h [Btu/lb])
+// that leave as one: the entropy the outlet carries over the inlets'.
+inline secondlaw::Bound MergedEntropy(EnglishFluid& f, double m1, double p1, double h1, double m2, double p2,
+                                      double h2, double m, double p, double h)
+{
+    const double in = m1 * f.S(p1, h1) + m2 * f.S(p2, h2);
+    return secondlaw::EntropyMade(m * f.S(p, h) - in, in, "the outlet against the two inlets");
+}
 
 }  // namespace refrigerant

@@ -1,5 +1,7 @@
 #include "components/refrigerant/MomentumMixer.h"
 
+#include "components/SecondLaw.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -181,4 +183,13 @@ int MomentumMixer001::GetPartials(PartialMatrix& partials)
 std::string MomentumMixer001::GetTitle() const
 {
     return "MERGER\tMOMENTUM MIXER, TWO-TO-ONE";
+}
+
+void MomentumMixer001::CheckSolvedState(int run)
+{
+    if (FluidObject0 == nullptr) return;
+    EnglishFluid f(*FluidObject0, SubstanceName0);
+    secondlaw::Check(*this, run,
+                     MergedEntropy(f, V(MA).Value, V(P1).Value, V(HA).Value, V(MB).Value, V(P2).Value, V(HB).Value,
+                                   V(Mout).Value, V(Pout).Value, V(Hout).Value));
 }

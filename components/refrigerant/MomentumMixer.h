@@ -27,6 +27,8 @@
 //     pressures (bracket 0.001 kPa, match 0.1 m/s, at most 200 midpoints;
 //     a non-finite value or a zero flow fails it with a row; a bracket
 //     closed from the start takes P_A).
+//   After a solved run: a warning row (components/SecondLaw.h) when the
+//     outlet carries less entropy than the two inlets.
 //   No system file: the class has no type in the factory.
 
 #include <array>
@@ -55,6 +57,9 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    // The entropy the solved ports make, m_out s_out - m_A s_A - m_B s_B,
+    // at zero or more.
+    void CheckSolvedState(int run) override;
     void PrintDetails() override {}
 
     // SI; the static enthalpy of the mixed stream.

@@ -40,6 +40,17 @@ double FluidSide::VofPH(double P, double h) const { return Object->PHtoV(Name, P
 double FluidSide::VofPX(double P, double X) const { return Object->PXtoV(Name, P, X, kSI, kNoConcentration, 0); }
 double FluidSide::MolarMass() const { return Object->MolarMass(); }
 
+double FluidSide::IsentropicH(double P, double s, double Pin, double hin) const
+{
+    const double h = HofPS(P, s);
+    if (std::isfinite(h) && h != RefrPropBase001::kFailed) return h;
+    // A subcooled motive liquid (its pressure far above its saturation
+    // pressure) meets such states on its way down to flashing.
+    if (!(P < Pin) || !(State(hin, Pin).X <= 0.0)) return h;
+    const double v = VofPH(Pin, hin);
+    return v > 0.0 && std::isfinite(v) ? hin - v * (Pin - P) * 1000.0 : h;
+}
+
 int FluidSide::Fail(const std::string& where, const std::string& message) const
 {
     (Log != nullptr ? *Log : HXErrLog).RaiseError(where, message);
@@ -65,19 +76,19 @@ bool FluidSide::Unanswered(std::initializer_list<double> values) const
 // ---- Nozzle --------------------------------------------------------------------------
 
 int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double hin, double m, double eta,
-                      double A, double Vin, NozzleExit& out)
+                      double A, double Vin, NozzleExit& out, double Plow)
 {
     out = NozzleExit{Pin, Vin, hin, 0.0, 0};
     if (!(A > 0.0)) return f.Fail(where, "no flow area");
     out.sIn = f.Entropy(hin, Pin);
     if (f.Bad({out.sIn})) return f.Fail(where, "inlet entropy is not finite");
     if (Pin >= 0.001 && f.Unanswered({out.sIn})) return f.Fail(where, kOutsideTables);
-    double lo = 0.0;
+    double lo = std::clamp(Plow, 0.0, Pin);
     double hi = Pin;
     while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
         ++out.Midpoints;
         const double P = (lo + hi) * 0.5;
-        const double h = hin - eta * (hin - f.HofPS(P, out.sIn));
+        const double h = hin - eta * (hin - f.IsentropicH(P, out.sIn, Pin, hin));
         const double Vc = m * f.VofPH(P, h) / A;
         const double Ve = hin > h ? std::sqrt(Vin * Vin + 2.0 * (hin - h)) : Vin;
         if (f.Bad({h, Vc, Ve})) return f.Fail(where, kNonFinite);
@@ -105,7 +116,7 @@ int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double h
     while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
         ++out.Midpoints;
         const double P = (lo + hi) * 0.5;
-        const double h = hin - eta * (hin - f.HofPS(P, sin));
+        const double h = hin - eta * (hin - f.IsentropicH(P, sin, Pin, hin));
         const double rho = 1.0 / f.VofPH(P, h);
         const double V = hin - h > 0.0 ? std::sqrt(2.0 * (hin - h)) : 0.0;
         const double sound = c(h, P);
@@ -202,6 +213,70 @@ int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream&
     // The ejector's form ends a closed bracket on its moving bound.
     if (clampVelocity && !matched && out.Midpoints > 0 && out.Midpoints < kMaxMidpoints) out.P = lo;
     if (f.Bad({out.V, out.h})) return f.Fail(where, kNonFinite);
+    return 0;
+}
+
+int ExpandJet(const FluidSide& f, const char* where, double P, double h, double V, double eta, double Ptarget,
+              NozzleExit& out)
+{
+    out = NozzleExit{P, V, h, f.Entropy(h, P), 0};
+    if (f.Bad({out.sIn})) return f.Fail(where, kNonFinite);
+    if (!(P > Ptarget)) return 0;
+    const double hj = h - eta * (h - f.IsentropicH(Ptarget, out.sIn, P, h));
+    if (f.Bad({hj}) || f.Unanswered({hj})) return f.Fail(where, kNonFinite);
+    out.P = Ptarget;
+    out.h = std::min(h, hj);
+    out.V = std::sqrt(V * V + 2.0 * (h - out.h));
+    return 0;
+}
+
+int MixFromCommonPressure(const FluidSide& f, const char* where, const MixingStream& a, const MixingStream& b,
+                          double h0, double eta, MixedState& out)
+{
+    const double mt = a.m + b.m;
+    const double At = a.A + b.A;
+    if (!(mt > 0.0) || !(At > 0.0)) return f.Fail(where, "no flow or no area to mix");
+    const double P0 = a.P;
+    const double impulse = eta * (a.m * a.V + b.m * b.V) + 1000.0 * P0 * At;
+    const auto velocity = [&](double P) { return std::max(0.0, (impulse - 1000.0 * P * At) / mt); };
+    // Continuity's velocity less the momentum's at P; NaN on a failed state.
+    const auto mismatch = [&](double P, double& V, double& h) {
+        V = velocity(P);
+        h = h0 - V * V / 2.0;
+        const double rho = f.Thermo(5, f.State(h, P));
+        return rho > 0.0 ? mt / (At * rho) - V : NAN;
+    };
+    double V = 0.0, h = 0.0;
+    const double atInlet = mismatch(P0, V, h);
+    out = MixedState{P0, V, h, 0};
+    if (f.Bad({atInlet})) return f.Fail(where, kNonFinite);
+    if (std::fabs(atInlet) <= 0.1) return 0;
+    double lo = P0;
+    double hi = impulse / (1000.0 * At);
+    if (atInlet > 0.0) {
+        // Too dense to pass at P0: the mixed stream speeds up while its
+        // pressure falls, down to where its momentum carries it.
+        hi = P0;
+        lo = P0;
+        for (;;) {
+            lo *= 0.9;
+            if (lo < 0.05 * P0) return f.Fail(where, "no mixed state passes the mixing section");
+            const double d = mismatch(lo, V, h);
+            if (f.Bad({d})) return f.Fail(where, kNonFinite);
+            if (d < 0.0) break;
+            hi = lo;
+        }
+    }
+    while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
+        ++out.Midpoints;
+        const double P = (lo + hi) * 0.5;
+        const double d = mismatch(P, V, h);
+        if (f.Bad({d})) return f.Fail(where, kNonFinite);
+        out = MixedState{P, V, h, out.Midpoints};
+        if (std::fabs(d) <= 0.1) break;
+        if (d < 0.0) lo = P;
+        else hi = P;
+    }
     return 0;
 }
 

@@ -54,6 +54,10 @@ struct FluidSide {
     double VofPX(double P, double X) const;             // PXtoV
     double MolarMass() const;
     double Entropy(double h, double P) const { return Thermo(3, State(h, P)); }
+    // The enthalpy at P on the isentrope s through the inlet (P_in, h_in):
+    // PStoH, or, where the tables' isentropes stop short of a compressed
+    // liquid inlet, the nearly incompressible liquid's dh = v dP.
+    double IsentropicH(double P, double s, double Pin, double hin) const;
     // Writes a row (location, message) and returns -1.
     int Fail(const std::string& where, const std::string& message) const;
     // True when a value of the list is not finite.
@@ -84,8 +88,11 @@ struct NozzleExit {
 // Bisection on [0, P_in]: bracket 0.001 kPa, match 0.1 m/s. With no
 // midpoint (P_in below 0.001 kPa) nothing expands: P_in, V_in, h_in. An
 // area that is not positive fails.
+// `Plow` is the bisection's lower end: 0, or the nozzle's choking pressure,
+// which keeps an unchoked nozzle on its subsonic branch (from 0 a first
+// midpoint below the supersonic root sends the search down to it).
 int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double hin, double m, double eta,
-                      double A, double Vin, NozzleExit& out);
+                      double A, double Vin, NozzleExit& out, double Plow = 0.0);
 
 // ---- Choked throat -------------------------------------------------------------
 
@@ -152,6 +159,26 @@ struct MixingStream {
 // h0 - V^2/2. A zero total flow or area fails.
 int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream& a, const MixingStream& b, double h0,
                       double eta, bool clampVelocity, MixedState& out);
+
+// A stream that leaves its nozzle at (P, h, V) above the pressure it mixes
+// at expands on as a free jet to `Ptarget` with the nozzle's efficiency:
+// h_j = h - eta (h - h_s(Ptarget, s(h, P))), V_j = sqrt(V^2 + 2 (h - h_j)).
+// At or below Ptarget it is passed on as it is.
+int ExpandJet(const FluidSide& f, const char* where, double P, double h, double V, double eta, double Ptarget,
+              NozzleExit& out);
+
+// Two streams entering A_a + A_b at one pressure P0 (a.P; b.P is not read)
+// with the stagnation enthalpy h0: bisection for the mixed pressure between
+// P0 and the pressure at which the momentum-balance velocity,
+// (eta (m_a V_a + m_b V_b) + 1000 (P0 - P) A) / m, falls to zero, for that
+// velocity to equal the velocity of continuity at (h0 - V^2/2, P); bracket
+// 0.001 kPa, match 0.1 m/s, at most 200 midpoints. This is the subsonic
+// mixing of the homogeneous constant-area ejector, in which mixing raises
+// the pressure and never lowers the entropy. Fails (with a row) when the
+// mixed stream is faster than continuity allows already at P0 (no
+// subsonic mixed state).
+int MixFromCommonPressure(const FluidSide& f, const char* where, const MixingStream& a, const MixingStream& b,
+                          double h0, double eta, MixedState& out);
 
 // Two streams (velocities V, static enthalpies h) into A_1 + A_2:
 // bisection on the pressure between 0 and `upper` (bracket 1e-6 kPa) for

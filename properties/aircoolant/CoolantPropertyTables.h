@@ -6,7 +6,7 @@
 // Every property comes from GLYWPROPDLL in English units, converted to SI
 // with the factors the table functions use for the same library's answers.
 // The enthalpy is the integral of cp from 0 degF (-17.78 degC), the state at
-// which the library's fall-back enthalpy cp * T[degF] is zero, so that a
+// which the library's fall-back enthalpy c * T[degF] is zero, so that a
 // table value and its fall-back agree; below the first tabulated state the
 // cp of that state is taken as constant. A solution block (one
 // concentration) starts at its freezing point, where the library's range

@@ -117,12 +117,55 @@ double SelectAir(const AirState& s, int selector, double firstW)
     }
 }
 
-double SelectCoolant(const CoolantState& s, int selector, double T)
+// The enthalpy of a coolant [Btu/lbm] at T [degF] from the state `s` the
+// library gave there: zero at 0 degF, and c T with c the mean heat capacity
+// between 0 degF and T. The heat capacity at T alone would do only for a
+// constant cp: water's falls by 0.4 % from 32 to 90 degF, and cp(T) T then
+// misses the enthalpy differences of a chilled-water coil by 1 %. Below the
+// coolant's freezing point, where the library answers nothing, cp is held at
+// its value there, as the coolant tables hold it, so that the tables and
+// this fall-back agree. The failure sentinel when a call inside is refused.
+double CoolantEnthalpy(int id, double T, double percent, const CoolantState& s)
+{
+    // Eight-point Gauss-Legendre nodes and weights on [-1, 1]: exact for a
+    // cp polynomial of degree 15, far below float resolution for the
+    // library's smooth fits over a coolant's range.
+    static constexpr double kNodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                         0.9602898564975363};
+    static constexpr double kWeights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                           0.1012285362903763};
+    constexpr double kReferenceF = 0.0;
+    // A T at or just below the freezing point (within the library's edge
+    // tolerance) has only its own cp.
+    if (!(T > s.freezing)) return s.cp * T;
+    // Integrated from the higher of the reference and the freezing point;
+    // below 0 degF (a brine) the integral runs downwards.
+    const double lowest = std::max(kReferenceF, s.freezing);
+    double held = 0.0;
+    if (lowest > kReferenceF) {
+        const CoolantState edge = CallCoolant(id, lowest, percent);
+        if (edge.error != 0) return kOutsideLibFailed;
+        held = edge.cp * (lowest - kReferenceF);
+    }
+    const double mid = 0.5 * (T + lowest);
+    const double half = 0.5 * (T - lowest);
+    double integral = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        for (const double sign : {-1.0, 1.0}) {
+            const CoolantState at = CallCoolant(id, mid + sign * half * kNodes[k], percent);
+            if (at.error != 0) return kOutsideLibFailed;
+            integral += kWeights[k] * at.cp;
+        }
+    }
+    return held + integral * half;
+}
+
+double SelectCoolant(const CoolantState& s, int selector, double T, int id, double percent)
 {
     switch (selector) {
     case 1: return 1.0 / s.density;
     case 2: return s.cp;
-    case 3: return s.cp * T;
+    case 3: return CoolantEnthalpy(id, T, percent, s);
     case 4: return s.viscosity;
     case 5: return s.conductivity;
     case 6: return s.freezing;
@@ -160,7 +203,7 @@ double FluidProperty(FluidQuantity q, double Tin, double xin, double Pin, int fl
         case FluidQuantity::Conductivity: return s.conductivity;
         case FluidQuantity::SpecVolume: return 1.0 / s.density;
         case FluidQuantity::Cp: return s.cp;
-        case FluidQuantity::Enthalpy: return s.cp * T;
+        case FluidQuantity::Enthalpy: return CoolantEnthalpy(fluid, T, x * 100.0, s);
         case FluidQuantity::RH: return x * 100.0;
         case FluidQuantity::HumidityRatio: return xin;
         case FluidQuantity::Viscosity: return s.viscosity;
@@ -273,7 +316,7 @@ double CoolantProperty(double Tin, double concentration, double, int id, int sel
     const double c = std::clamp(concentration, 0.0001, 10.0);
     const CoolantState s = CallCoolant(id, T, c * 100.0);
     if (s.error != 0) return kOutsideLibFailed;
-    return SelectCoolant(s, selector, T);
+    return SelectCoolant(s, selector, T, id, c * 100.0);
 }
 
 double MoistAirPropByH(double Tin, double x, double Pin, double h, int selector, int mode)

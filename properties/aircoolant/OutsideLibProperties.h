@@ -20,8 +20,10 @@
 // "freezing point" of air), 7 W, 8 RH, 9 wet bulb [degF], 10 dew point [degF].
 // Moist-air input kinds: 1 RH given, 2 W given, 3 wet bulb [degF] given.
 //
-// Coolant selectors (CoolantProperty): 1 specific volume, 2 cp, 3 cp * T
-// (T in degF, the coolant's enthalpy), 4 viscosity, 5 conductivity, 6
+// Coolant selectors (CoolantProperty): 1 specific volume, 2 cp, 3 c * T
+// (T in degF, the coolant's enthalpy; c is the mean cp from 0 degF to T, so
+// that enthalpy differences are those of the coolant's cp; FluidEnthalpy of
+// a coolant alike), 4 viscosity, 5 conductivity, 6
 // freezing point [degF]. Coolant ids of the library: 1 water, 2 propylene
 // glycol, 3 ethylene glycol, 4 sodium chloride, 5 calcium chloride, 6 methyl
 // alcohol, 7 ethyl alcohol (each water solution).

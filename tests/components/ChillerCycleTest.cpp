@@ -284,14 +284,18 @@ TEST(ChillerExample, TheBatchSolvesBothWaterTemperaturesIntoOutXls)
     EXPECT_GT(std::stod(rows[1].at("0:P_dis")), std::stod(rows[0].at("0:P_dis")));
     EXPECT_GT(std::stod(rows[1].at("0:Power")), std::stod(rows[0].at("0:Power")));
     EXPECT_LT(std::stod(rows[1].at("7:RESULT")), std::stod(rows[0].at("7:RESULT")));
-    // The figures the README states.
+    // The figures the README states, to their rounding.
     auto near = [&](std::size_t run, const char* column, double figure, double tol) {
         EXPECT_NEAR(std::stod(rows[run].at(column)), figure, tol) << column << " of run " << run;
     };
-    near(0, "7:RESULT", 4.50, 0.005);
+    near(0, "0:Mr", 527.0, 0.5);
+    near(0, "0:Power", 2640.0, 5.0);
+    near(0, "5:Q", 40600.0, 50.0);
+    near(0, "7:RESULT", 4.51, 0.005);
+    near(1, "0:Power", 2930.0, 5.0);
     near(1, "7:RESULT", 3.81, 0.005);
-    near(0, "8:subc", 15.9, 0.05);
-    near(1, "8:subc", 13.5, 0.05);
+    near(0, "8:subc", 16.0, 0.05);
+    near(1, "8:subc", 13.6, 0.05);
     near(0, "9:supc", 9.7, 0.05);
 }
 

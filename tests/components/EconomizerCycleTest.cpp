@@ -212,6 +212,13 @@ TEST(EconomizerCycle, MiraSysMeetsTheEconomiserRelationsAndClosesItsBalances)
     EXPECT_NEAR(mVap / mi, 1.0, 1e-6);
     EXPECT_NEAR(mLiq / m, 1.0, 1e-6);
     EXPECT_NEAR(-qCond / (qEvap + kW * power + mi * kInjectionGain), 1.0, 1e-4);
+    // The figures the README states, to their rounding.
+    EXPECT_NEAR(s.Value(Compressor, kMr), 524.0, 0.5);
+    EXPECT_NEAR(s.Value(Compressor, kMrInj), 67.0, 0.5);
+    EXPECT_NEAR(s.Value(FlashTank, kTankP), 223.0, 0.5);
+    EXPECT_NEAR(power, 2870.0, 5.0);
+    EXPECT_NEAR(qEvap, 43600.0, 50.0);
+    EXPECT_NEAR(s.Value(COP, 0), 4.46, 0.005);
 }
 
 }  // namespace

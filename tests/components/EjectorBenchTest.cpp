@@ -2,12 +2,16 @@
 // ejector_ideal_gas.sys on the ideal-gas vapour of the synthetic table set
 // (cp = 3.5 R), and the outlet pressure meets an independent calculation
 // of the same steps for a calorically perfect gas: isentropic nozzles to
-// their exit areas (subsonic roots of continuity), constant-area mixing by
-// momentum, continuity and energy (a quadratic in the mixed velocity), and
-// no diffuser rise (outlet area = mixing area).
+// their exit areas (subsonic roots of continuity), the stream that leaves
+// at the higher pressure expanded on isentropically to the other's,
+// constant-area mixing from that one pressure by momentum, continuity and
+// energy (a quadratic in the mixed velocity), and no diffuser rise (outlet
+// area = mixing area); and the entropy of the outlet, in closed form, is
+// not below the inlets'.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -42,6 +46,17 @@ Jet Nozzle(const PerfectGas& g, double P0, double T0, double m, double A)
     }
     return j;
 }
+
+// The jet of a stream from rest at (P0, T0) expanded isentropically to P.
+Jet Expanded(const PerfectGas& g, double P0, double T0, double P)
+{
+    Jet j{P, 0.0, T0 * std::pow(P / P0, (g.k() - 1.0) / g.k())};
+    j.V = std::sqrt(2.0 * g.cp * (T0 - j.T));
+    return j;
+}
+
+// Specific entropy of the gas [J/(kg K)] relative to (1 kPa, 1 K).
+double Entropy(const PerfectGas& g, double P, double T) { return g.cp * std::log(T) - g.R * std::log(P); }
 
 // Constant-area mixing of two streams (flow, area, jet, stagnation T):
 // momentum P A + m V = I, continuity m = P A V / (R T), energy
@@ -95,14 +110,19 @@ TEST(EjectorBench, MiraSysMeetsTheIdealGasNozzleAndMixingCalculation)
 
     const Jet motive = Nozzle(gas, P1, T1, m1, A1);
     const Jet suction = Nozzle(gas, P2, T2, m2, A2);
-    const Jet mixed = Mix(gas, m1, A1, motive, T1, m2, A2, suction, T2);
-    // The mixed state the bench is built for: subsonic, between the jets.
+    const double P0 = std::min(motive.P, suction.P);
+    const Jet mixed = Mix(gas, m1, A1, Expanded(gas, P1, T1, P0), T1, m2, A2, Expanded(gas, P2, T2, P0), T2);
+    // The mixed state the bench is built for: subsonic, raised above the
+    // pressure the streams enter at, below the motive jet's.
     ASSERT_LT(mixed.P, motive.P);
-    ASSERT_GT(mixed.P, suction.P);
+    ASSERT_GT(mixed.P, P0);
     ASSERT_LT(mixed.V, std::sqrt(gas.k() * gas.R * mixed.T));
 
     const double Pout = runner.Value(0, 8) * 6.895;
     EXPECT_NEAR(Pout, mixed.P, 0.005 * mixed.P);
+    // The second law over the whole ejector, outlet at rest.
+    const double Tout = (m1 * T1 + m2 * T2) / (m1 + m2);
+    EXPECT_GE((m1 + m2) * Entropy(gas, Pout, Tout) - m1 * Entropy(gas, P1, T1) - m2 * Entropy(gas, P2, T2), 0.0);
     EXPECT_NEAR(runner.Value(0, 2), runner.Value(0, 0) + runner.Value(0, 1), 1e-9);
     // Mass and energy close over the ports.
     EXPECT_NEAR(runner.Value(0, 5) * runner.Value(0, 2),

@@ -6,7 +6,8 @@
 // those of their water sides; the condenser rejects what the evaporator,
 // the compressor's gas and the suction line take in; and the ejector lifts
 // the evaporator's vapour by the valve's drop, so that the compressor draws
-// from a pressure above the evaporator's.
+// from a pressure above the evaporator's, without making entropy below
+// zero: its outlet lies below the reversible limit of its inlets.
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,11 @@ namespace {
 
 constexpr double kW = 3.412;  // Btu/h per W
 // The example's givens (ejector.sys).
-constexpr double kCondenserWaterIn = 85.0, kCondenserWater = 3300.0, kCondenserEffect = 0.75;
+constexpr double kCondenserWaterIn = 85.0, kCondenserEffect = 0.75, kCondenserExit = 107.0;  // [F], [-], [Btu/lb]
 constexpr double kChilledWaterIn = 54.0, kChilledWater = 4500.0, kEvaporatorEffect = 0.7;
 constexpr double kWaterPressure = 40.0, kWaterDrop = 3.0;
 constexpr double kLineGain = 1.0;                                    // [Btu/lb]
-constexpr double kValveDrop = 30.0, kValveFlow = 500.0, kValveN = 2.0;  // DP = 30 psid (m / 500 lb/h)^2
+constexpr double kValveDrop = 5.0, kValveFlow = 575.0, kValveN = 2.0;  // DP = 5 psid (m / 575 lb/h)^2
 constexpr double kEvaporatorExit = 183.0;                            // [Btu/lb]
 
 // Components and variables of ejector.sys.
@@ -34,7 +35,7 @@ enum { kM1 = 0, kM2 = 1, kM = 2, kH1 = 3, kH2 = 4, kH = 5, kP1 = 6, kP2 = 7, kPO
 enum { kTankMrIn = 0, kTankHIn = 1, kTankP = 2, kTankQual = 3, kTankMrLiq = 4, kTankMrVap = 5, kTankHLiq = 6,
        kTankHVap = 7 };
 enum { kLineMr = 0, kLineHIn = 1, kLineHOut = 2, kLinePIn = 3, kLinePOut = 4 };
-enum { kHxMr0 = 2, kHxP0In = 6, kHxP0Out = 7, kHxH0In = 10, kHxH0Out = 11, kTSat0 = 14, kQ = 18 };
+enum { kHxMr0 = 2, kHxMr1 = 3, kHxP0In = 6, kHxP0Out = 7, kHxH0In = 10, kHxH0Out = 11, kTSat0 = 14, kQ = 18 };
 
 TEST(EjectorCycle, MiraSysClosesBothLoopsAndLiftsTheEvaporatorVapour)
 {
@@ -85,8 +86,9 @@ TEST(EjectorCycle, MiraSysClosesBothLoopsAndLiftsTheEvaporatorVapour)
     // temperatures of their refrigerant pressures.
     const double qCond = s.Value(Condenser, kQ), qEvap = s.Value(Evaporator, kQ);
     const double tCond = props.Tdew(s.Value(Condenser, kHxP0In)), tEvap = props.Tdew(s.Value(Evaporator, kHxP0In));
-    EXPECT_NEAR(qCond / reftest::WaterHeat(props, kCondenserWaterIn, tCond, kCondenserEffect, kCondenserWater,
-                                           kWaterPressure, kWaterDrop),
+    EXPECT_NEAR(s.Value(Condenser, kHxH0Out), kCondenserExit, 1e-9);
+    EXPECT_NEAR(qCond / reftest::WaterHeat(props, kCondenserWaterIn, tCond, kCondenserEffect,
+                                           s.Value(Condenser, kHxMr1), kWaterPressure, kWaterDrop),
                 1.0, 1e-3);
     EXPECT_NEAR(qEvap / reftest::WaterHeat(props, kChilledWaterIn, tEvap, kEvaporatorEffect, kChilledWater,
                                            kWaterPressure, kWaterDrop),
@@ -100,10 +102,10 @@ TEST(EjectorCycle, MiraSysClosesBothLoopsAndLiftsTheEvaporatorVapour)
     // The Newton solve stops on the size of its steps: the last one may
     // move an unknown by up to 1 % of its guess, and the bilinear condenser
     // row keeps the product of its flow's and its enthalpies' last steps,
-    // 1e-4 of the guesses' product (ejector.sys: 700 lb/h, 195 and 109
+    // 1e-4 of the guesses' product (ejector.sys: 700 lb/h, 195 and 107
     // Btu/lb).
     EXPECT_NEAR(m1 * (s.Value(Condenser, kHxH0In) - s.Value(Condenser, kHxH0Out)), -qCond,
-                1e-4 * 700.0 * (195.0 + 109.0));
+                1e-4 * 700.0 * (195.0 + 107.0));
     EXPECT_NEAR(m2 * (s.Value(Evaporator, kHxH0Out) - s.Value(Evaporator, kHxH0In)) / qEvap, 1.0, 1e-6);
     EXPECT_NEAR((m1 * s.Value(Ejector, kH1) + m2 * s.Value(Ejector, kH2)) / ((m1 + m2) * s.Value(Ejector, kH)), 1.0,
                 1e-6);
@@ -137,6 +139,32 @@ TEST(EjectorCycle, MiraSysClosesBothLoopsAndLiftsTheEvaporatorVapour)
     EXPECT_NEAR(s.Value(Ejector, kP1), s.Value(Compressor, kPDis), 1e-9);
     // It takes vapour: the suction line's gain lifts it off the dew line.
     EXPECT_GT(s.Value(Compressor, kHSuc), props.Hsat(pSuc, 1.0));
+
+    // The second law over the ejector, from the tables: the outlet (at
+    // rest, at the mixed enthalpy) has at least the entropy of its inlets,
+    // so it lies below the pressure that would give it exactly theirs.
+    const double p1 = s.Value(Ejector, kP1), h1 = s.Value(Ejector, kH1);
+    const double h2 = s.Value(Ejector, kH2), hOut = s.Value(Ejector, kH);
+    const double sIn = (m1 * props.S(p1, h1) + m2 * props.S(pEvap, h2)) / (m1 + m2);
+    EXPECT_GE(props.S(pTank, hOut), sIn);
+    double lo = pEvap, hi = p1;
+    for (int i = 0; i < 60; ++i) (props.S(0.5 * (lo + hi), hOut) > sIn ? lo : hi) = 0.5 * (lo + hi);
+    EXPECT_LT(pTank, lo);
+    EXPECT_GT(lo - pEvap, lift) << "the reversible lift exceeds the ejector's";
+
+    // The figures the README states, to their rounding.
+    EXPECT_NEAR(lo, 148.9, 0.05) << "reversible limit [psia]";
+    EXPECT_NEAR(lift, 3.2, 0.05);
+    EXPECT_NEAR(pTank, 137.1, 0.05);
+    EXPECT_NEAR(pEvap, 134.0, 0.05);
+    EXPECT_NEAR(m1, 573.0, 0.5);
+    EXPECT_NEAR(m2, 458.0, 0.5);
+    EXPECT_NEAR(qEvap, 42800.0, 50.0);
+    EXPECT_NEAR(qEvap / (kW * power), 5.43, 0.005) << "COP";
+    EXPECT_NEAR(s.Value(Condenser, kHxMr1), 6760.0, 5.0);
+    // The refrigerant leaves the condenser above the water's entering
+    // temperature.
+    EXPECT_GT(props.T(s.Value(Condenser, kHxP0Out), kCondenserExit), kCondenserWaterIn);
 }
 
 }  // namespace

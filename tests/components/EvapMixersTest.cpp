@@ -521,8 +521,9 @@ TEST(AirMixerModes, DirectModeAndCoolant)
     direct.Calculate();
     EXPECT_NEAR(Value(direct, AirMixer001::TOUT), 55.0, 1e-12);
 
-    // A coolant: the enthalpies are its cp T and the "RH" 100 times the
-    // concentration; the balances are those of air.
+    // A coolant: the enthalpies are the coolant's (its mean cp from 0 F
+    // times T) and the "RH" 100 times the concentration; the balances are
+    // those of air.
     AirMixer001 glycol;
     SetParam(glycol, 0, 2);
     glycol.LetCoefficients();
@@ -534,7 +535,8 @@ TEST(AirMixerModes, DirectModeAndCoolant)
     Set(glycol, AirMixer001::WIN2, x, true);
     glycol.SelfGuess();
     EXPECT_NEAR(Value(glycol, AirMixer001::RHIN1), 100.0 * x, 1e-9);
-    EXPECT_NEAR(Value(glycol, AirMixer001::H1), FluidCp(t, x, 14.696, 2, 0) * t, 1e-6 * t);
+    EXPECT_NEAR(Value(glycol, AirMixer001::H1), FluidEnthalpy(t, x, 14.696, 2, 0), 1e-9 * t);
+    EXPECT_NEAR(Value(glycol, AirMixer001::H1), FluidCp(t, x, 14.696, 2, 0) * t, 0.02 * t);
 }
 
 TEST(EvapExample, CoolerPadAndMix)

@@ -94,6 +94,25 @@ TEST(GroupCoilsExample, InterlacedEvaporatorClosesTheAirAndRefrigerantBalances)
                 EXPECT_NEAR(-out.X, s->V(k, M::SPEC_EXT), 0.01) << k;
             }
         }
+        // Each running member's own air: its share of the coil's air
+        // crosses its tubes, closes its heat on that share, is reported as
+        // that share and, on a wet evaporator, leaves drier than it came.
+        // The mixed outlet holds what the members' shares carry.
+        double wMixed = 0.0;
+        for (int k = 0; k < active; ++k) {
+            const double share = 1.0 / active;
+            const double own = s->V(k, M::FLD_FLOW_RATE) * share;
+            EXPECT_NEAR(s->V(k, M::FLD_FLOW_RATE), s->V(2, G::MC), 1e-9) << "the whole coil's air, system " << k;
+            EXPECT_LE(s->V(k, M::HUMO), s->V(k, M::HUMI)) << k;
+            const double dh =
+                (AirH(s->V(k, M::TO_FLD), s->V(k, M::HUMO)) - AirH(s->V(k, M::TI_FLD), s->V(k, M::HUMI))) * 1000.0 /
+                kJPerKgPerBtuLb;
+            EXPECT_NEAR(own * dh, s->V(k, M::Q_TOT), 0.01 * std::fabs(s->V(k, M::Q_TOT))) << k;
+            EXPECT_NEAR(s->V(k, M::SCFMAIR), own / 4.4987058, 1e-9 * own) << k;
+            wMixed += share * s->V(k, M::HUMO);
+        }
+        EXPECT_NEAR(s->V(2, G::WMIXOUT), wMixed, 0.005 * wMixed);
+
         // The air's heat from its entering and mixed leaving states equals
         // the running systems' heat.
         const double m = s->V(2, G::MC);

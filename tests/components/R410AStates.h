@@ -46,6 +46,12 @@ public:
         Select();
         return PropertyTXPth(2, HPtoTXP(HP{h * kJPerKgPerBtuLb, P * kKPaPerPsi}), false);
     }
+    // Entropy [J/(kg K)] of (P [psia], h [Btu/lb]).
+    double S(double P, double h)
+    {
+        Select();
+        return PropertyTXPth(3, HPtoTXP(HP{h * kJPerKgPerBtuLb, P * kKPaPerPsi}), false);
+    }
     // Temperature [F] and quality of (P [psia], h [Btu/lb]).
     double T(double P, double h) { return Select(), F(HPtoTXP(HP{h * kJPerKgPerBtuLb, P * kKPaPerPsi}).T); }
     double X(double P, double h) { return Select(), HPtoTXP(HP{h * kJPerKgPerBtuLb, P * kKPaPerPsi}).X; }

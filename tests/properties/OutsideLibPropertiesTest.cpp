@@ -175,7 +175,25 @@ TEST(OutsideLibProperties, CoolantCallsPassPercentAndSelectTheOutput)
     EXPECT_EQ(CoolantProperty(50.0, 0.3, 14.6, 3, 4), static_cast<double>(mu));
     EXPECT_EQ(CoolantProperty(50.0, 0.3, 14.6, 3, 5), static_cast<double>(k));
     EXPECT_EQ(CoolantProperty(50.0, 0.3, 14.6, 3, 2), static_cast<double>(cp));
-    EXPECT_EQ(CoolantProperty(50.0, 0.3, 14.6, 3, 3), static_cast<double>(cp) * 50.0);
+    // The enthalpy is the integral of the library's cp from 0 F, with cp
+    // held at its freezing-point value below the freezing point (about 5 F
+    // here): a fine Simpson sum of the library's own answers.
+    const auto cpAt = [](double T) {
+        int i = 3;
+        float ft = static_cast<float>(T), fx = 30.0f, a = 0, b = 0, c = 0, d = 0, e = 0;
+        int err = 0;
+        GLYWPROPDLL(&i, &ft, &fx, &a, &b, &c, &d, &e, &err);
+        return err == 0 ? static_cast<double>(c) : std::nan("");
+    };
+    const double freezing = static_cast<double>(tf);
+    ASSERT_GT(freezing, 0.0);
+    const int n = 400;
+    const double step = (50.0 - freezing) / n;
+    double simpson = cpAt(freezing) + cpAt(50.0);
+    for (int j = 1; j < n; ++j) simpson += (j % 2 == 1 ? 4.0 : 2.0) * cpAt(freezing + j * step);
+    const double h = cpAt(freezing) * freezing + simpson * step / 3.0;
+    EXPECT_NEAR(CoolantProperty(50.0, 0.3, 14.6, 3, 3), h, 1e-6 * h);
+    EXPECT_NEAR(FluidEnthalpy(50.0, 0.3, 14.6, 3, 0), h, 1e-6 * h);
     EXPECT_EQ(CoolantProperty(50.0, 0.3, 14.6, 3, 1), 1.0 / static_cast<double>(rho));
     EXPECT_EQ(CoolantProperty(50.0, 0.3, 14.6, 3, 6), static_cast<double>(tf));
     EXPECT_EQ(CoolantProperty(50.0, 0.3, 14.6, 3, 7), kUnknownSelector);
