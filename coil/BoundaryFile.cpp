@@ -10,6 +10,7 @@
 // ends with -256.
 
 #include <cmath>
+#include "base/FileFailures.h"
 #include <cstdio>
 #include <array>
 #include <memory>
@@ -100,7 +101,7 @@ int gCoil::InitializeBoundarywFile(const std::string& fileName, int set)
     // The whole name is used: a long path must not be cut.
     FileHandle file(std::fopen(fileName.c_str(), "rb"));
     if (!file) {
-        HXErrLog.RaiseError(kWhere, "File not found");
+        HXErrLog.RaiseError(kWhere, FileFailureText("File not found:", fileName));
         return -1;
     }
     std::FILE* f = file.get();

@@ -1,4 +1,5 @@
 #include "coil/SectionGeometry.h"
+#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -526,7 +527,7 @@ int CondDimensionARI(const std::string& fileName, int segmentsPerTube, const Geo
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "r"), &std::fclose);
     if (!file) {
-        HXErrLog.RaiseError("CondDimensionARI", "File not found");
+        HXErrLog.RaiseError("CondDimensionARI", FileFailureText("File not found:", fileName));
         return -1;
     }
     CoilDimension cd;

@@ -90,8 +90,8 @@ int NRSys001::AllocateSolvingIDs()
     unknownCount_ = v;
     equationCount_ = e;
     if (v != e) {
-        Log().RaiseError("NRSys001::AllocateSolvingIDs",
-                         "V_NUM = " + std::to_string(v) + "E_NUM = " + std::to_string(e));
+        Log().RaiseError("NRSys001::AllocateSolvingIDs", "V_NUM = " + std::to_string(v) + "E_NUM = " +
+                                                             std::to_string(e) + ": " + CountMismatchText(v, e));
         return -1;
     }
     residuals_.Allocate(e);
@@ -99,6 +99,39 @@ int NRSys001::AllocateSolvingIDs()
     unknowns_.assign(static_cast<std::size_t>(v), 0.0);
     keptUnknowns_.assign(static_cast<std::size_t>(v), 0.0);
     return 0;
+}
+
+std::string NRSys001::CountMismatchText(int unknowns, int equations) const
+{
+    std::string text = std::to_string(unknowns) + " unknowns and " + std::to_string(equations) + " equations";
+    if (unknowns < equations)
+        return text + "; more equations than unknowns: a V row gives ('t' or 'i') a variable the system must "
+                      "solve for, or a link ties a variable that is given already";
+    // An unknown of one component alone (no link numbers it, no V row gives
+    // it) is where a lost L row or a value left out shows.
+    text += "; the free variables that no link ties and no V row gives (candidates for a missing L row or a "
+            "value to give):";
+    constexpr int kMaxNamed = 40;
+    int named = 0;
+    int more = 0;
+    for (const auto& c : components_) {
+        if (!c->IsActive()) continue;
+        std::string keys;
+        for (int j = 0; j < c->GetSolvVariableCount(); ++j) {
+            bool ok = false;
+            const SolvVariable& var = c->GetSolvVariable(j, ok);
+            if (!ok || var.CurrentIndex < 0 || var.Connected) continue;
+            if (named == kMaxNamed) {
+                ++more;
+                continue;
+            }
+            ++named;
+            keys += (keys.empty() ? " " : ", ") + var.Key + " (V " + std::to_string(j) + ")";
+        }
+        if (!keys.empty()) text += " " + c->Identity() + ":" + keys + ";";
+    }
+    if (more > 0) text += " and " + std::to_string(more) + " more";
+    return text;
 }
 
 int NRSys001::FillFullTable()

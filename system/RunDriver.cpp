@@ -582,6 +582,8 @@ int TAVOMIRA001::BatchSolve()
     state_.transientCount = network_->CountTransient();
     for (int i = 0; i < state_.runCount; ++i) {
         std::cout << "BatchN: " << i << "\n";
+        // Rows written during the run name it.
+        log_.SetRun("batch run " + std::to_string(i + 1) + " of " + std::to_string(state_.runCount));
         SingleSolve();
         if (network_->IsRepeatRun()) {
             --i;  // the same run again; FinishRun bounds the repeats
@@ -590,6 +592,7 @@ int TAVOMIRA001::BatchSolve()
         }
         std::cout << "Run No >>>>>>>>>>>>>>>>>> " << i << "---Max No >>>>>>>>>>>>>>>>>> " << state_.runCount << "\n";
     }
+    log_.SetRun("");
     if (details_ != 0) network_->PrintDetails();
     return 0;
 }
@@ -598,7 +601,11 @@ int TAVOMIRA001::SingleSolve()
 {
     if (scriptedSteps_ != nullptr) return SolveRun(*scriptedSteps_, state_, log_);
     NetworkRunSteps steps(*network_, log_);
-    return SolveRun(steps, state_, log_);
+    const int result = SolveRun(steps, state_, log_);
+    // Every run that solved leaves its state as the guesses to restart a
+    // hard point from, whatever a later run of the batch does.
+    if (result == 0 || result == 1) network_->PrintGoodGuesses();
+    return result;
 }
 
 void TAVOMIRA001::PrintResults()

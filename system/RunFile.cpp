@@ -2,6 +2,7 @@
 // from their runs, sums of chosen variables and seasonal ratings.
 
 #include "system/RunFile.h"
+#include "base/FileFailures.h"
 
 #include <array>
 #include <exception>
@@ -120,8 +121,8 @@ public:
             std::ostringstream all;
             all << in.rdbuf();
             text = all.str();
-        } catch (const std::exception&) {
-            HXErrLog.RaiseError(kWhere, "try-catch");
+        } catch (const std::exception& e) {
+            HXErrLog.RaiseError(kWhere, TryCatchText("reading the run file " + runFile, e));
             FailRead("cannot read the run file " + runFile);
             return status_;
         }

@@ -1,4 +1,5 @@
 #include "components/hx/CoilCoefficientFile.h"
+#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,7 +84,7 @@ int ReadCoilCoefficientFile(const std::string& file, const std::string& location
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        log.RaiseError(location, "unable to open the map file");
+        log.RaiseError(location, FileFailureText("unable to open the map file", file));
         return 0;
     }
     const std::string text = ReadText(in);

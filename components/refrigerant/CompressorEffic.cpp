@@ -1,4 +1,5 @@
 #include "components/refrigerant/CompressorEffic.h"
+#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -588,7 +589,7 @@ int CompressorEffic002::ReadMap(const std::string& path)
     std::ifstream in(name, std::ios::binary);
     if (!in) {
         MapLoaded = false;
-        GetLog().RaiseError("CompressorEffic002::LetCoefficients", "unable to open the map file");
+        GetLog().RaiseError("CompressorEffic002::LetCoefficients", FileFailureText("unable to open the map file", name));
         MapSetCount = 0;
         return -1;
     }
@@ -607,8 +608,8 @@ int CompressorEffic002::ReadMap(const std::string& path)
         }
         MapSetCount = sets;
         return r;
-    } catch (const std::exception&) {
-        GetLog().RaiseError("CompressorEffic002::LetCoefficients()", "try-catch");
+    } catch (const std::exception& e) {
+        GetLog().RaiseError("CompressorEffic002::LetCoefficients()", TryCatchText("reading the map file " + name, e));
         return -1;
     }
 }

@@ -1,4 +1,5 @@
 #include "components/refrigerant/CompressorMapFile.h"
+#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <exception>
@@ -222,15 +223,15 @@ int ReadMapFile(const std::string& path, const MapReaderSetup& setup, MapRecordT
     std::replace(name.begin(), name.end(), '\\', '/');
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        log.RaiseError(setup.FileWhere, "unable to open the map file");
+        log.RaiseError(setup.FileWhere, FileFailureText("unable to open the map file", name));
         return -1;
     }
     try {
         const std::string text = ReadText(in);
         FileReader reader(setup, options, target, log);
         return reader.Read(text, setCount);
-    } catch (const std::exception&) {
-        log.RaiseError(setup.FileWhere + "()", "try-catch");
+    } catch (const std::exception& e) {
+        log.RaiseError(setup.FileWhere + "()", TryCatchText("reading the map file " + name, e));
         return -1;
     }
 }

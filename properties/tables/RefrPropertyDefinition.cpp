@@ -1,4 +1,5 @@
 #include "properties/tables/RefrPropertyDefinition.h"
+#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -498,8 +499,8 @@ int RefrPropertyDefinition::LaterRefrInitialize(const std::string& path)
             return -1;
         }
         if (!RefrDefinitionText::NextLine(in, line)) return -1;
-    } catch (const std::exception&) {
-        HXErrLog.RaiseError(kWhere, "try-catch");
+    } catch (const std::exception& e) {
+        HXErrLog.RaiseError(kWhere, TryCatchText("reading the refrigerant definition " + path + ".DEF", e));
         return -1;
     }
 
