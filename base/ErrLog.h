@@ -85,20 +85,34 @@ private:
     int errorCount_ = 0;
 };
 
-// Sets a log's subject for one scope and puts the previous one back.
+// The program-wide log whose ErrFlag callers of property, correlation and
+// coil functions test after each call.
+extern ErrLog HXErrLog;
+
+// Sets a log's subject for one scope and puts the previous one back. The
+// program-wide HXErrLog gets the same subject: the property, correlation
+// and coil functions a component calls write there, and their rows then
+// name the component too.
 class ErrSubjectScope {
 public:
-    ErrSubjectScope(ErrLog& log, const ErrSubject* subject) : log_(log), previous_(log.GetSubject())
+    ErrSubjectScope(ErrLog& log, const ErrSubject* subject)
+        : log_(log), previous_(log.GetSubject()), previousHX_(HXErrLog.GetSubject())
     {
         log.SetSubject(subject);
+        HXErrLog.SetSubject(subject);
     }
-    ~ErrSubjectScope() { log_.SetSubject(previous_); }
+    ~ErrSubjectScope()
+    {
+        HXErrLog.SetSubject(previousHX_);
+        log_.SetSubject(previous_);
+    }
     ErrSubjectScope(const ErrSubjectScope&) = delete;
     ErrSubjectScope& operator=(const ErrSubjectScope&) = delete;
 
 private:
     ErrLog& log_;
     const ErrSubject* previous_;
+    const ErrSubject* previousHX_;
 };
 
 // Sets a log's source (file and line) for one scope and puts the previous
@@ -118,9 +132,6 @@ private:
     std::string previous_;
 };
 
-// The program-wide log whose ErrFlag callers of property, correlation and
-// coil functions test after each call.
-extern ErrLog HXErrLog;
 
 // HTML text of a cell: & < > escaped, an empty text as a non-breaking space.
 std::string HtmlCellText(const std::string& text);

@@ -720,7 +720,7 @@ void ReadPHECoefficient(CoilDimension& record)
     const std::string name(record.coefficientFile, strnlen(record.coefficientFile, sizeof record.coefficientFile));
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        HXErrLog.RaiseWarning("ReadPHECoefficient", "File not found");
+        HXErrLog.RaiseWarning("ReadPHECoefficient", FileFailureText("File not found:", name));
         return;
     }
     constexpr std::size_t kRecord = 7;

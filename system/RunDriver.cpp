@@ -583,7 +583,9 @@ int TAVOMIRA001::BatchSolve()
     for (int i = 0; i < state_.runCount; ++i) {
         std::cout << "BatchN: " << i << "\n";
         // Rows written during the run name it.
-        log_.SetRun("batch run " + std::to_string(i + 1) + " of " + std::to_string(state_.runCount));
+        const std::string run = "batch run " + std::to_string(i + 1) + " of " + std::to_string(state_.runCount);
+        log_.SetRun(run);
+        HXErrLog.SetRun(run);
         SingleSolve();
         if (network_->IsRepeatRun()) {
             --i;  // the same run again; FinishRun bounds the repeats
@@ -593,6 +595,7 @@ int TAVOMIRA001::BatchSolve()
         std::cout << "Run No >>>>>>>>>>>>>>>>>> " << i << "---Max No >>>>>>>>>>>>>>>>>> " << state_.runCount << "\n";
     }
     log_.SetRun("");
+    HXErrLog.SetRun("");
     if (details_ != 0) network_->PrintDetails();
     return 0;
 }
