@@ -10,7 +10,6 @@
 // ends with -256.
 
 #include <cmath>
-#include "base/FileFailures.h"
 #include <cstdio>
 #include <array>
 #include <memory>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/TextReaders.h"
 #include "coil/gCoil.h"
 #include "properties/PropertyFrontEnd.h"

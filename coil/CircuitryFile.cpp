@@ -7,7 +7,6 @@
 // after a bounds test of its own).
 
 #include <algorithm>
-#include "base/FileFailures.h"
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/TextReaders.h"
 #include "base/TokenReader.h"
 #include "coil/gCoil.h"

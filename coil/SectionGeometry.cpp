@@ -1,5 +1,4 @@
 #include "coil/SectionGeometry.h"
-#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <memory>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/TextReaders.h"
 #include "coil/CommaFields.h"
 #include "correlations/PlateCoefficients.h"

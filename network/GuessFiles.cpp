@@ -12,10 +12,10 @@
 // The key and unit fields are not read: the variable's own input unit applies.
 
 #include <exception>
-#include "base/FileFailures.h"
 #include <fstream>
 #include <sstream>
 
+#include "base/FileFailures.h"
 #include "base/KeywordText.h"
 #include "network/NRSys001.h"
 

@@ -199,7 +199,6 @@ int NRSys001::SystemFileReader::ReadRows(std::string text)
             status = (this->*kind.handle)(row);
         }
         if (status != 0 && !finishFailed_) {
-            Log().SetSubject(nullptr);
             Log().RaiseError(kWhere, kind.message);
             Log().RaiseError(kWhere, line);
         }

@@ -1,13 +1,13 @@
 // The system object's construction and its control file.
 
 #include <exception>
-#include "base/FileFailures.h"
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "base/DebugFlag.h"
+#include "base/FileFailures.h"
 #include "base/KeywordText.h"
 #include "system/ControlFile.h"
 #include "system/TAVOMIRA001.h"

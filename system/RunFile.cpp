@@ -2,7 +2,6 @@
 // from their runs, sums of chosen variables and seasonal ratings.
 
 #include "system/RunFile.h"
-#include "base/FileFailures.h"
 
 #include <array>
 #include <exception>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/ResidualVector.h"
 #include "base/TokenReader.h"
 #include "network/NRSys001.h"

@@ -1,5 +1,4 @@
 #include "components/hx/CoilCoefficientFile.h"
-#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/KeywordText.h"
 
 namespace hx {

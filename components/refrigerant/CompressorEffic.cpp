@@ -1,5 +1,4 @@
 #include "components/refrigerant/CompressorEffic.h"
-#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/FileFailures.h"
 #include "components/refrigerant/CompressorMapFile.h"
 #include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/RefrigerantUnits.h"

@@ -1,11 +1,11 @@
 #include "components/refrigerant/CompressorMapFile.h"
-#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <exception>
 #include <fstream>
 #include <sstream>
 
+#include "base/FileFailures.h"
 #include "base/KeywordText.h"
 
 namespace compmap {

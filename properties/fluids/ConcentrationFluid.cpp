@@ -1,11 +1,11 @@
 #include "properties/fluids/ConcentrationFluid.h"
-#include "base/FileFailures.h"
 
 #include <cmath>
 #include <fstream>
 #include <string>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "properties/fluids/RefrPropBase001.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 #include "properties/tables/TableProperties.h"

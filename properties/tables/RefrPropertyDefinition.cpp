@@ -1,5 +1,4 @@
 #include "properties/tables/RefrPropertyDefinition.h"
-#include "base/FileFailures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/ProgramState.h"
 #include "properties/PropertyFrontEnd.h"
 
