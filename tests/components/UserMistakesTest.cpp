@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/ErrLog.h"
 #include "base/ResidualVector.h"
+#include "network/NRSys001.h"
 #include "system/ControlFile.h"
 #include "system/TAVOMIRA001.h"
 #include "tests/support/SystemRun.h"
@@ -133,6 +136,32 @@ TEST(ComponentTemplate, IsWrittenAndTheModeSucceeds)
     const std::string rows = miratest::ReadFile("ComponentsTemplate.xls");
     EXPECT_NE(rows.find("C\t0\t31\t"), std::string::npos);
     EXPECT_NE(rows.find("C\t1\t7\t"), std::string::npos);
+}
+
+// The keys of every component fixture's P and V rows are the keys their
+// classes declare: a fixture whose index points at another record than its
+// key says would teach users the mistake.
+TEST(ComponentFixtures, RowKeysAreTheKeysTheClassesDeclare)
+{
+    miratest::ScopedWorkDir dir;
+    comptest::CopyFolder(comptest::SourcePath("tests/fixtures/components"), dir.Path());
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().extension() == ".sys") files.push_back(entry.path().filename().string());
+    ASSERT_GT(files.size(), 50u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ErrLog log;
+        log.SetFile("keys.htm");
+        log.PrintOn();
+        NRSys001 net;
+        net.SetErrLog(&log);
+        net.Build(file);  // whether it builds without its fluids does not matter here
+        log.Close();
+        for (const auto& row : nettest::ReadLogRows("keys.htm"))
+            EXPECT_EQ(row.Message.find("where the class declares"), std::string::npos) << row.Message;
+        log.Reset();
+    }
 }
 
 }  // namespace
