@@ -25,6 +25,24 @@ void ApplyUnitCode(Parameter& record, int code, ErrLog& log, const char* where)
     }
 }
 
+// The key of a P or V row. A record the row names takes it; any other keeps
+// the key its class declares, and a row whose key differs (swapped indices,
+// a row copied from another class) gets a warning instead of silently
+// relabelling the record, while the rest of the row still applies, so
+// stored files keep working.
+void TakeRowKey(Parameter& record, const std::string& key, char rowKind, int index, const Component001& owner,
+                ErrLog& log, const char* where)
+{
+    if (record.IsRowNamed() || record.Key.empty() || record.Key == "NNN") {
+        record.Key = key;
+        return;
+    }
+    if (key == record.Key) return;
+    log.RaiseWarning(where, std::string(1, rowKind) + " row " + std::to_string(index) + " of " + owner.Identity() +
+                                " gives the key \"" + key + "\" where the class declares \"" + record.Key +
+                                "\"; the record keeps \"" + record.Key + "\" (check the row's index)");
+}
+
 // Reads the optional lower and upper bound tokens in the input unit.
 int ReadBounds(Parameter& record, TokenReader& tokens, ErrLog& log, const char* where)
 {
@@ -43,6 +61,13 @@ int ReadBounds(Parameter& record, TokenReader& tokens, ErrLog& log, const char* 
 }
 
 }  // namespace
+
+std::string ComponentIdentity(int index, const std::string& name, int type)
+{
+    std::string text = "component " + std::to_string(index);
+    if (!name.empty() && name != "NNN") text += " \"" + name + "\"";
+    return text + " (type " + std::to_string(type) + ")";
+}
 
 // ---- Default slot bodies ----------------------------------------------------
 
@@ -156,7 +181,7 @@ int Component001::SetParameter(std::string_view kind, int index, TokenReader& to
     std::string unitToken;
     std::string valueToken;
     const bool hasKey = tokens.Next(key);
-    if (hasKey) p.Key = key;
+    if (hasKey) TakeRowKey(p, key, 'P', index, *this, log, where);
     p.Kind = letter;
 
     const bool complete = hasKey && tokens.Next(unitToken) && tokens.Next(valueToken);
@@ -236,7 +261,7 @@ int Component001::SetSolvVariable(std::string_view kind, int index, TokenReader&
         log.RaiseError(where, "not complete record");
         return -1;
     }
-    v.Key = key;
+    TakeRowKey(v, key, 'V', index, *this, log, where);
     if (!tokens.Next(unitToken) || !tokens.Next(reportToken)) {
         log.RaiseError(where, "not complete record");
         return -1;

@@ -69,7 +69,12 @@
 
 class RefrPropBase001;
 
-class Component001 {
+// A component as the user knows it: its id in the system file, the name of
+// its C row's comment and its type number, e.g.
+// component 2 "Condenser" (type 13). The one wording every layer uses.
+std::string ComponentIdentity(int index, const std::string& name, int type);
+
+class Component001 : public ErrSubject {
 public:
     Component001() = default;
     virtual ~Component001() = default;
@@ -207,6 +212,9 @@ public:
     const std::string& GetFolder() const { return Folder; }
     void SetName(const std::string& name) { Name = name; }
     const std::string& GetName() const { return Name; }
+    // ComponentIdentity of this component.
+    std::string Identity() const { return ComponentIdentity(ComponentIndex, Name, TypeID); }
+    std::string SubjectText() const override { return Identity(); }
     int GetTypeID() const { return TypeID; }
     int GetTemplateNumber() const { return TemplateNumber; }
     void MarkStepped() { Stepped = true; }

@@ -1,5 +1,7 @@
 #include "base/DataFileReader.h"
 
+#include "base/FileFailures.h"
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -212,15 +214,16 @@ int ReadDataFile(const std::string& path, const Policy& policy, Sink& sink, ErrL
 {
     std::ifstream in(DataFilePath(path), std::ios::binary);
     if (!in) {
-        log.RaiseError(policy.Where, "unable to open the map file");
+        log.RaiseError(policy.Where, FileFailureText("unable to open the map file", DataFilePath(path)));
         return -1;
     }
     try {
         std::ostringstream all;
         all << in.rdbuf();
         return ReadDataText(all.str(), policy, sink, log);
-    } catch (const std::exception&) {
-        log.RaiseError(policy.CatchWhere.empty() ? policy.Where + "()" : policy.CatchWhere, "try-catch");
+    } catch (const std::exception& e) {
+        log.RaiseError(policy.CatchWhere.empty() ? policy.Where + "()" : policy.CatchWhere,
+                       TryCatchText("reading the file " + DataFilePath(path), e));
         return -1;
     }
 }

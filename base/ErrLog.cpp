@@ -40,7 +40,8 @@ void ErrLog::RaiseError(const std::string& location, const std::string& message)
         text_ = location + "." + message;
     }
     ErrFlag = 1;
-    WriteRow("\t\t<TD>Error!</TD>\n", location, message);
+    ++errorCount_;
+    if (print_ == 1 && enabled_) WriteRow("\t\t<TD>Error!</TD>\n", location, WithContext(message));
 }
 
 void ErrLog::RaiseSecondError(const std::string& location, const std::string& message)
@@ -51,7 +52,7 @@ void ErrLog::RaiseSecondError(const std::string& location, const std::string& me
 
 void ErrLog::RaiseWarning(const std::string& location, const std::string& message)
 {
-    WriteRow("\t\t<TD>Warning!</TD>\n", location, message);
+    if (print_ == 1 && enabled_) WriteRow("\t\t<TD>Warning!</TD>\n", location, WithContext(message));
 }
 
 void ErrLog::ClearError(const std::string& location, const std::string& message, int)
@@ -60,6 +61,21 @@ void ErrLog::ClearError(const std::string& location, const std::string& message,
     secondFlag_ = 0;
     text_.clear();
     WriteRow("\t\t<TD><B>Clearing!</B></TD>\n", location, message);
+}
+
+std::string ErrLog::WithContext(const std::string& message) const
+{
+    std::string context;
+    auto add = [&](const std::string& part) {
+        if (part.empty() || message.find(part) != std::string::npos) return;
+        if (!context.empty()) context += ", ";
+        context += part;
+    };
+    if (subject_ != nullptr) add(subject_->SubjectText());
+    add(source_);
+    add(run_);
+    if (context.empty()) return message;
+    return message + " [" + context + "]";
 }
 
 void ErrLog::SetFile(const std::string& fileName)
@@ -135,4 +151,8 @@ void ErrLog::Reset()
     fileName_.clear();
     enabled_ = 0;
     written_ = false;
+    subject_ = nullptr;
+    source_.clear();
+    run_.clear();
+    errorCount_ = 0;
 }

@@ -37,6 +37,11 @@ public:
     void SetLower(double lower) { Lower = lower; }
     void SetUpper(double upper) { Upper = upper; }
 
+    // The system file's P or V row names the record (an equation's result,
+    // a place holder's values): its key is the user's, not the class's.
+    void LetRowName() { RowNamed = true; }
+    bool IsRowNamed() const { return RowNamed; }
+
     // Unit code written into templates and guess tables: 0, which a
     // system-file row reads as "keep the internal unit".
     int GetTemplateUnit() const { return 0; }
@@ -56,6 +61,7 @@ public:
     char TransMode = 'N';             // 'G' once a guess transfer feeds it
     double Lower = -999999.0;
     double Upper = 999999.0;
+    bool RowNamed = false;
 };
 
 class SolvVariable : public Parameter {

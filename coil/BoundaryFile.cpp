@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/TextReaders.h"
 #include "coil/gCoil.h"
 #include "properties/PropertyFrontEnd.h"
@@ -100,7 +101,7 @@ int gCoil::InitializeBoundarywFile(const std::string& fileName, int set)
     // The whole name is used: a long path must not be cut.
     FileHandle file(std::fopen(fileName.c_str(), "rb"));
     if (!file) {
-        HXErrLog.RaiseError(kWhere, "File not found");
+        HXErrLog.RaiseError(kWhere, FileFailureText("File not found:", fileName));
         return -1;
     }
     std::FILE* f = file.get();

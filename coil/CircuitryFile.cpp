@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/TextReaders.h"
 #include "base/TokenReader.h"
 #include "coil/gCoil.h"
@@ -438,8 +439,8 @@ int gCoil::BuildwithFile()
         }
         AssignCircuitSections();
         return CompleteBuild("gCoil::BuildwithFile");
-    } catch (const std::exception&) {
-        HXErrLog.RaiseError("gCoil::BuildwithFile", "try-catch");
+    } catch (const std::exception& e) {
+        HXErrLog.RaiseError("gCoil::BuildwithFile", TryCatchText("reading the circuitry file " + circuitryFile, e));
         return 1;
     }
 }
@@ -566,8 +567,8 @@ int gCoil::BuildwithBinary()
         if (!CheckCircuitry(kFileWhere, kInputWrong)) return 1;
         AssignCircuitSections();
         return CompleteBuild("gCoil::BuildwithBinary");
-    } catch (const std::exception&) {
-        HXErrLog.RaiseError("gCoil::BuildwithBinary", "try-catch");
+    } catch (const std::exception& e) {
+        HXErrLog.RaiseError("gCoil::BuildwithBinary", TryCatchText("reading the circuitry file " + circuitryFile, e));
         return 1;
     }
 }

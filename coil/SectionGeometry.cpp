@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/TextReaders.h"
 #include "coil/CommaFields.h"
 #include "correlations/PlateCoefficients.h"
@@ -527,7 +528,7 @@ int CondDimensionARI(const std::string& fileName, int segmentsPerTube, const Geo
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "r"), &std::fclose);
     if (!file) {
-        HXErrLog.RaiseError("CondDimensionARI", "File not found");
+        HXErrLog.RaiseError("CondDimensionARI", FileFailureText("File not found:", fileName));
         return -1;
     }
     CoilDimension cd;
@@ -732,7 +733,7 @@ void ReadPHECoefficient(CoilDimension& record)
     const std::string name(record.coefficientFile, strnlen(record.coefficientFile, sizeof record.coefficientFile));
     std::ifstream in(name, std::ios::binary);
     if (!in) {
-        HXErrLog.RaiseWarning("ReadPHECoefficient", "File not found");
+        HXErrLog.RaiseWarning("ReadPHECoefficient", FileFailureText("File not found:", name));
         return;
     }
     constexpr std::size_t kRecord = 7;

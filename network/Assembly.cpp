@@ -163,8 +163,11 @@ int NRSys001::AssembleResiduals()
 int NRSys001::AddResiduals(ResidualVector& v)
 {
     int sum = 0;
-    for (const auto& c : components_)
-        if (c->IsActive()) sum += c->GetResiduals(v);
+    for (const auto& c : components_) {
+        if (!c->IsActive()) continue;
+        ErrSubjectScope subject(Log(), c.get());
+        sum += c->GetResiduals(v);
+    }
     for (const auto& link : connections_) sum += link->GetResiduals(v);
     return sum;
 }
@@ -181,8 +184,11 @@ int NRSys001::AssemblePartials()
     partials_.Zero();
     partials_.ResetRow();
     int sum = 0;
-    for (const auto& c : components_)
-        if (c->IsActive()) sum += c->GetPartials(partials_);
+    for (const auto& c : components_) {
+        if (!c->IsActive()) continue;
+        ErrSubjectScope subject(Log(), c.get());
+        sum += c->GetPartials(partials_);
+    }
     for (const auto& link : connections_) sum += link->GetPartials(partials_);
 
     // The components differentiate with respect to the values; the solver
@@ -227,7 +233,10 @@ int NRSys001::AssembleReducedPartials()
 
 void NRSys001::ProcessAllOutputs()
 {
-    for (const auto& c : components_) c->ProcessOutputs();
+    for (const auto& c : components_) {
+        ErrSubjectScope subject(Log(), c.get());
+        c->ProcessOutputs();
+    }
 }
 
 void NRSys001::UpdateAllTransfers(int pass)
@@ -246,6 +255,7 @@ int NRSys001::OuterUpdate(int pass)
     for (const auto& c : components_) {
         int r = 0;
         if (c->IsActive()) {
+            ErrSubjectScope subject(Log(), c.get());
             r = c->UpdateModel(pass);
             // Any negative result is a failed update, whatever its value.
             if (r < 0) {

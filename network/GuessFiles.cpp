@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/FileFailures.h"
 #include "base/KeywordText.h"
 #include "network/NRSys001.h"
 
@@ -63,7 +64,8 @@ int NRSys001::InputGuessesbyFile(int number)
     try {
         std::ifstream in(name, std::ios::binary);
         if (!in) {
-            Log().RaiseError(kReadWhere, "No guess data file");
+            Log().RaiseError(kReadWhere, "No guess data file " + name + " (guess root \"" + guessRoot_ +
+                                             "\" and the try's number; see GUESSROOT)");
             result = 2;
         } else {
             std::ostringstream buffer;
@@ -129,8 +131,8 @@ int NRSys001::InputGuessesbyFile(int number)
                 }
             }
         }
-    } catch (const std::exception&) {
-        Log().RaiseError(kReadWhere, "try-catch");
+    } catch (const std::exception& e) {
+        Log().RaiseError(kReadWhere, TryCatchText("reading the guess file " + name, e));
         result = 2;
     }
     // Guesses read for one end of a link reach the other.

@@ -15,6 +15,7 @@ int NRSys001::SelfGuessAll()
 {
     for (int pass = 0; pass < kSelfGuessPasses; ++pass) {
         for (const auto& c : components_) {
+            ErrSubjectScope subject(Log(), c.get());
             c->SelfGuess();
             // What one component guessed may let the next one guess.
             for (const auto& link : connections_) link->PropagateGuess();

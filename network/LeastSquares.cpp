@@ -155,9 +155,13 @@ int NonlinearLeastSqSolverBounds(NRSys001& network, std::span<double> x, std::sp
     mkl_serv_free_buffers();
 
     if (finalResidual < 3.0 || std::fabs(finalResidual / initialResidual) < 1e-4) {
-        std::printf("|         dtrnlspbc..........PASS\n");
+        std::printf("|         bounded least squares: converged (residual norm %g)\n", finalResidual);
         return 0;
     }
-    std::printf("|         dtrnlspbc..........FAILED\n");
+    // Not a failure of the run: the Newton solve missed, this fall-back did
+    // not reach its tolerance either, and the pass goes on from the state it
+    // reached (model update, next Newton solve, restarts).
+    std::printf("|         bounded least squares: not converged (residual norm %g from %g); the solve goes on\n",
+                finalResidual, initialResidual);
     return 1;
 }

@@ -321,6 +321,9 @@ public:
     int PrepareSolvingIDs();
     // 0, or -1 (after a "V_NUM = ..E_NUM = .." row) when the counts differ.
     int AllocateSolvingIDs();
+    // The counts in words and, with unknowns to spare, the variables that
+    // could be the ones without an equation.
+    std::string CountMismatchText(int unknowns, int equations) const;
     // Full index table, reduced-variable list and "GuessTemplate.xls".
     int SetSolvReducedVarPointers();
     // 0 when the reduced model is usable, -1 when it has none.

@@ -8,7 +8,7 @@
 #include <exception>
 #include <fstream>
 
-#include "network/FileFailures.h"
+#include "base/FileFailures.h"
 #include "network/NRSys001.h"
 
 namespace {

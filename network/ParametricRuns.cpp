@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "base/KeywordText.h"
-#include "network/FileFailures.h"
+#include "base/FileFailures.h"
 #include "network/NRSys001.h"
 
 namespace {
@@ -88,13 +88,21 @@ int NRSys001::ParametricRunCount()
     std::ifstream in;
     if (!batchInputFile_.empty()) in.open(batchInputFile_, std::ios::binary);
     if (!in.is_open()) {
-        Log().RaiseError(kCountWhere, "No parametric data file");
+        // A system without a B row makes its one run on its own values: a
+        // note. A named file that cannot be read loses the user's batch.
+        if (batchInputFile_.empty())
+            Log().RaiseWarning(kCountWhere, "No parametric data file: no B row names one, so the system makes one "
+                                            "run with the values of its system file");
+        else
+            Log().RaiseError(kCountWhere, "No parametric data file: " +
+                                              FileFailureText("cannot open the batch-input file", batchInputFile_) +
+                                              " (named by the B row); one run with the system file's values");
         runCount_ = 1;
     } else {
         try {
             ReadBatchInputFile(in);
-        } catch (const std::exception&) {
-            Log().RaiseError(kCountWhere, "try-catch");
+        } catch (const std::exception& e) {
+            Log().RaiseError(kCountWhere, TryCatchText("reading the batch-input file " + batchInputFile_, e));
         }
     }
 

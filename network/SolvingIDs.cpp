@@ -6,10 +6,12 @@
 // the same order. Components come first (index order, record order), then
 // chains of links, then single links.
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "network/NRSys001.h"
 
@@ -90,8 +92,8 @@ int NRSys001::AllocateSolvingIDs()
     unknownCount_ = v;
     equationCount_ = e;
     if (v != e) {
-        Log().RaiseError("NRSys001::AllocateSolvingIDs",
-                         "V_NUM = " + std::to_string(v) + "E_NUM = " + std::to_string(e));
+        Log().RaiseError("NRSys001::AllocateSolvingIDs", "V_NUM = " + std::to_string(v) + "E_NUM = " +
+                                                             std::to_string(e) + ": " + CountMismatchText(v, e));
         return -1;
     }
     residuals_.Allocate(e);
@@ -99,6 +101,52 @@ int NRSys001::AllocateSolvingIDs()
     unknowns_.assign(static_cast<std::size_t>(v), 0.0);
     keptUnknowns_.assign(static_cast<std::size_t>(v), 0.0);
     return 0;
+}
+
+std::string NRSys001::CountMismatchText(int unknowns, int equations) const
+{
+    std::string text = std::to_string(unknowns) + " unknowns and " + std::to_string(equations) + " equations";
+    if (unknowns < equations)
+        return text + "; more equations than unknowns: a V row gives ('t' or 'i') a variable the system must "
+                      "solve for, or a link ties a variable that is given already";
+    // An unknown of one component alone (no link numbers it, no V row gives
+    // it) is where a lost L row or a value left out shows; stream-port
+    // variables first, since a lost L row leaves two ports open.
+    constexpr int kMaxNamed = 40;
+    auto list = [&](bool portsOnly, int& named) {
+        std::string found;
+        for (const auto& c : components_) {
+            if (!c->IsActive()) continue;
+            std::vector<int> ports;
+            for (int port = 0; port < 2; ++port)
+                for (int id : {c->GetHinID(port), c->GetHoutID(port), c->GetPinID(port), c->GetPoutID(port),
+                               c->GetMrinID(port), c->GetMroutID(port)})
+                    if (id >= 0) ports.push_back(id);
+            std::string keys;
+            for (int j = 0; j < c->GetSolvVariableCount(); ++j) {
+                if (portsOnly && std::find(ports.begin(), ports.end(), j) == ports.end()) continue;
+                bool ok = false;
+                const SolvVariable& var = c->GetSolvVariable(j, ok);
+                if (!ok || var.CurrentIndex < 0 || var.Connected) continue;
+                if (++named > kMaxNamed) continue;
+                keys += (keys.empty() ? " " : ", ") + var.Key + " (V " + std::to_string(j) + ")";
+            }
+            if (!keys.empty()) found += " " + c->Identity() + ":" + keys + ";";
+        }
+        return found;
+    };
+    int named = 0;
+    std::string found = list(true, named);
+    if (!found.empty()) {
+        text += "; the stream-port variables that no link ties and no V row gives (candidates for a missing L row "
+                "or a value to give):" + found;
+    } else {
+        found = list(false, named);
+        text += "; the free variables that no link ties and no V row gives (candidates for a missing L row or a "
+                "value to give):" + found;
+    }
+    if (named > kMaxNamed) text += " and " + std::to_string(named - kMaxNamed) + " more";
+    return text;
 }
 
 int NRSys001::FillFullTable()

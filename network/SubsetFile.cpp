@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "network/FileFailures.h"
+#include "base/FileFailures.h"
 #include "network/NRSys001.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/FileFailures.h"
 #include "network/NRSys001.h"
 
 namespace {
@@ -33,6 +34,12 @@ public:
         row.clear();
         comment.clear();
         if (pos_ >= data_.size()) return false;
+        // The line a user finds the row on: where its first field stands.
+        const std::size_t first = data_.find_first_not_of(" \t\n,;:", pos_);
+        const std::size_t upTo = first == std::string::npos ? data_.size() : first;
+        for (; counted_ < upTo; ++counted_)
+            if (data_[counted_] == '\n') ++line_;
+        rowLine_ = line_;
         const std::size_t bang = data_.find('!', pos_);
         if (bang == std::string::npos) {
             row.assign(data_, pos_, std::string::npos);
@@ -51,9 +58,15 @@ public:
         return true;
     }
 
+    // Line (from 1) of the row Next gave last.
+    int RowLine() const { return rowLine_; }
+
 private:
     std::string data_;
     std::size_t pos_ = 0;
+    std::size_t counted_ = 0;  // newlines before this position are in line_
+    int line_ = 1;
+    int rowLine_ = 1;
 };
 
 bool NextInt(TokenReader& tokens, int& out)
@@ -69,7 +82,7 @@ bool NextInt(TokenReader& tokens, int& out)
 // status (0, or negative after the handler's own error rows).
 class NRSys001::SystemFileReader {
 public:
-    explicit SystemFileReader(NRSys001& net) : net_(net) {}
+    SystemFileReader(NRSys001& net, std::string path) : net_(net), path_(std::move(path)) {}
 
     // Every row after the title, up to the first that fails; then the last
     // component is finished when no row did it.
@@ -114,8 +127,16 @@ private:
     int FinishBeforeFirstLink();
     int FinishDeclared(bool atEnd);
     ErrLog& Log() const { return net_.Log(); }
+    // "system file "<path>" line <n>": where a row's messages point the user.
+    std::string SourceText(int line) const { return "system file \"" + path_ + "\" line " + std::to_string(line); }
 
     NRSys001& net_;
+    std::string path_;
+    int rowLine_ = 0;         // line of the row being read
+    int unfinishedLine_ = 0;  // line of the unfinished component's C row
+    // Finishing the previous component failed: its own rows say why, so the
+    // row that happened to trigger it gets no row-kind message.
+    bool finishFailed_ = false;
     int unfinished_ = -1;  // the last declared component, not yet finished
     bool linkRowSeen_ = false;
     // The first E row of the unfinished component that holds a function
@@ -165,7 +186,12 @@ int NRSys001::SystemFileReader::ReadRows(std::string text)
         TokenReader tokens(line);
         std::string first;
         if (!tokens.Next(first, kLeadSeparators)) continue;
+        rowLine_ = rows.RowLine();
+        ErrSourceScope source(Log(), SourceText(rowLine_));
         const RowKind& kind = KindOf(first.front());
+        // P, V, R and E rows speak of the component declared last.
+        const bool ofCurrent = std::string_view("PVRE").find(first.front()) != std::string_view::npos;
+        ErrSubjectScope subject(Log(), ofCurrent ? net_.Current() : nullptr);
         if (line.size() > kMaxRowLength || comment.size() > kMaxRowLength) {
             Log().RaiseError(kWhere, "row or comment longer than " + std::to_string(kMaxRowLength) + " characters");
             status = -1;
@@ -178,7 +204,7 @@ int NRSys001::SystemFileReader::ReadRows(std::string text)
             Row row{line, comment, tokens, first.front()};
             status = (this->*kind.handle)(row);
         }
-        if (status != 0) {
+        if (status != 0 && !finishFailed_) {
             Log().RaiseError(kWhere, kind.message);
             // The row as read, with any NUL shown as a blank: the log is text.
             std::string shown = line;
@@ -216,7 +242,15 @@ int NRSys001::SystemFileReader::Component(Row& row)
     }
     bool ok = false;
     std::unique_ptr<Component001> c = net_.CreateComponent(type, &ok);
-    if (!ok) return -1;
+    if (!ok) {
+        TokenReader commentTokens(row.comment);
+        std::string name;
+        commentTokens.Next(name, kLeadSeparators);
+        Log().RaiseError(kWhere, "no component class of type " + std::to_string(type) + " is built (C row of " +
+                                     ComponentIdentity(id, name, type) +
+                                     "); the type numbers are those of the component factory");
+        return -1;
+    }
     if (!reduced.empty() && reduced.front() == 'y' && c->IsReducible()) c->SetReducedMode(1);
     c->SetActive(!(!active.empty() && (active.front() == 'N' || active.front() == 'n')));
     c->StampIDs(net_.GetComponentCount());
@@ -233,6 +267,7 @@ int NRSys001::SystemFileReader::Component(Row& row)
     }
     net_.components_.push_back(std::move(c));
     unfinished_ = net_.GetComponentCount() - 1;
+    unfinishedLine_ = rowLine_;
     return status;
 }
 
@@ -310,8 +345,8 @@ int NRSys001::SystemFileReader::Equation(Row& row)
     if (current >= 0 && unfinished_ < 0) {
         // The component was finished by the first L, T, G or D row: items
         // added now would get no precedence, and the expression would read 0.
-        Log().RaiseError(kWhere, "E row after the first L, T, G or D row: component " + std::to_string(current) +
-                                     " (" + net_.GetComponent(current)->GetName() + ") is finished already");
+        Log().RaiseError(kWhere, "E row after the first L, T, G or D row: " + net_.GetComponent(current)->Identity() +
+                                     " is finished already");
         return -1;
     }
     std::string item;
@@ -360,15 +395,26 @@ int NRSys001::SystemFileReader::FinishDeclared(bool atEnd)
 {
     const int k = unfinished_;
     unfinished_ = -1;
+    // The component's own rows (a data file it cannot read, a coefficient it
+    // refuses) point at its C row, not at the row that finished it.
+    Component001* finished = net_.GetComponent(k);
+    ErrSourceScope source(Log(), SourceText(unfinishedLine_));
+    ErrSubjectScope subject(Log(), finished);
+    const int errorsBefore = Log().GetErrorCount();
     const int status = net_.FinishComponent(k, atEnd);
     if (!functionRow_.empty()) {
         // Nothing evaluates a function slot, so the equation's LetCoefficients
         // fails, and with it the build: say which row did it.
-        const std::string message = "LetCoefficients of component " + std::to_string(k) + " (" +
-                                    net_.GetComponent(k)->GetName() + ") fails: the function item of row \"" +
+        const std::string message = "LetCoefficients of " + finished->Identity() + " fails: the function item of row \"" +
                                     functionRow_ + "\" has no evaluation";
         Log().RaiseError(kWhere, message);
         functionRow_.clear();
+    }
+    if (status != 0) {
+        finishFailed_ = true;
+        if (Log().GetErrorCount() == errorsBefore)
+            Log().RaiseError(kWhere, finished->Identity() +
+                                         " could not be finished: its data files or parameters were refused");
     }
     return status;
 }
@@ -394,8 +440,8 @@ int NRSys001::Build(const std::string& path)
                 std::ostringstream buffer;
                 buffer << in.rdbuf();
                 text = buffer.str();
-            } catch (const std::exception&) {
-                Log().RaiseError(kWhere, "try-catch");
+            } catch (const std::exception& e) {
+                Log().RaiseError(kWhere, TryCatchText("reading the system file " + path, e));
                 status = -1;
             }
         }
@@ -403,9 +449,9 @@ int NRSys001::Build(const std::string& path)
 
     if (status == 0) {
         try {
-            status = SystemFileReader(*this).ReadRows(std::move(text));
-        } catch (const std::exception&) {
-            Log().RaiseError(kWhere, "try-catch");
+            status = SystemFileReader(*this, path).ReadRows(std::move(text));
+        } catch (const std::exception& e) {
+            Log().RaiseError(kWhere, TryCatchText("building the system of " + path, e));
             status = -1;
         }
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/DebugFlag.h"
+#include "base/FileFailures.h"
 #include "base/KeywordText.h"
 #include "system/ControlFile.h"
 #include "system/TAVOMIRA001.h"
@@ -57,6 +58,7 @@ void TAVOMIRA001::ResetForRebuild()
     fresh->SetCoolantMaker(network_->GetCoolantMaker());
     network_ = std::move(fresh);
     templateTypes_.clear();
+    templateWritten_ = false;
     systemFileFound_ = false;
     systemFile_ = "hpdata.dat";
     details_ = 0;
@@ -81,8 +83,8 @@ int TAVOMIRA001::GetSystemCtrl(const std::string& name)
             text = WithoutCarriageReturns(buffer.str());
             opened = true;
         }
-    } catch (const std::exception&) {
-        log_.RaiseError("GetSystemCtrl", "try-catch");
+    } catch (const std::exception& e) {
+        log_.RaiseError("GetSystemCtrl", TryCatchText("reading the control file " + file, e));
         result -= 1;
     }
     if (!opened) {
@@ -235,7 +237,8 @@ int TAVOMIRA001::GetSystemConfig()
     }
     if (!templateTypes_.empty()) {
         buildAttempted_ = true;
-        network_->PrintComponentList(templateTypes_.data(), static_cast<int>(templateTypes_.size()));
+        templateWritten_ =
+            network_->PrintComponentList(templateTypes_.data(), static_cast<int>(templateTypes_.size())) == 0;
     }
     log_.RaiseError("GetSystemConfig", "No component file, suggest adding one using the template");
     return -1;
@@ -262,7 +265,13 @@ int RunControlFile(TAVOMIRA001& system, RunToken& token, const std::string& inst
     system.GetLog().PrintOn();
     console << "Run web version:\t" << controlFile << "\n";
     int made = 1;
-    if (system.GetSystemCtrl(controlFile) != 0) {
+    const int built = system.GetSystemCtrl(controlFile);
+    if (built != 0 && system.WroteTemplate()) {
+        console << "The component template ComponentsTemplate.xls was written for the component types of "
+                << controlFile << ": fill in its values, add the L, T and B rows, save it as the system file and "
+                << "name that with INFILE\n";
+        made = 0;
+    } else if (built != 0) {
         console << "The run was not made: " << controlFile << " or the system it names could not be read or built;"
                 << " the reasons stand in " << logName << "\n";
     } else if (system.AllocateSolvingSpace() != 0) {

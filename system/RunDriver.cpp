@@ -660,6 +660,10 @@ int TAVOMIRA001::BatchSolve()
     state_.transientCount = network_->CountTransient();
     for (int i = 0; i < state_.runCount; ++i) {
         std::cout << "BatchN: " << i << "\n";
+        // Rows written during the run name it.
+        const std::string run = "batch run " + std::to_string(i + 1) + " of " + std::to_string(state_.runCount);
+        log_.SetRun(run);
+        HXErrLog.SetRun(run);
         SingleSolve();
         if (network_->IsRepeatRun()) {
             --i;  // the same run again; FinishRun bounds the repeats
@@ -668,6 +672,8 @@ int TAVOMIRA001::BatchSolve()
         }
         std::cout << "Run No >>>>>>>>>>>>>>>>>> " << i << "---Max No >>>>>>>>>>>>>>>>>> " << state_.runCount << "\n";
     }
+    log_.SetRun("");
+    HXErrLog.SetRun("");
     if (details_ != 0) network_->PrintDetails();
     return 0;
 }
@@ -676,7 +682,11 @@ int TAVOMIRA001::SingleSolve()
 {
     if (scriptedSteps_ != nullptr) return SolveRun(*scriptedSteps_, state_, log_);
     NetworkRunSteps steps(*network_, log_);
-    return SolveRun(steps, state_, log_);
+    const int result = SolveRun(steps, state_, log_);
+    // Every run that solved leaves its state as the guesses to restart a
+    // hard point from, whatever a later run of the batch does.
+    if (result == 0 || result == 1) network_->PrintGoodGuesses();
+    return result;
 }
 
 void TAVOMIRA001::PrintResults()

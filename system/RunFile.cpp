@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/ResidualVector.h"
 #include "base/TokenReader.h"
 #include "network/NRSys001.h"
@@ -120,8 +121,8 @@ public:
             std::ostringstream all;
             all << in.rdbuf();
             text = all.str();
-        } catch (const std::exception&) {
-            HXErrLog.RaiseError(kWhere, "try-catch");
+        } catch (const std::exception& e) {
+            HXErrLog.RaiseError(kWhere, TryCatchText("reading the run file " + runFile, e));
             FailRead("cannot read the run file " + runFile);
             return status_;
         }

@@ -84,6 +84,10 @@ public:
     int GetMaxPasses() const { return state_.maxPasses; }
     const std::vector<int>& GetTemplateTypes() const { return templateTypes_; }
     bool HasSystemFile() const { return systemFileFound_; }
+    // The control file named no system file but listed component types, and
+    // their template "ComponentsTemplate.xls" was written: what the user
+    // asked for, not a failed run.
+    bool WroteTemplate() const { return templateWritten_; }
     const std::string& GetSystemFileName() const { return systemFile_; }
     const RunState& GetRunState() const { return state_; }
     // Tests: solve runs through these steps instead of the network's own.
@@ -112,6 +116,7 @@ private:
     std::vector<double> reducedF_;
     std::vector<double> reducedJ_;
     std::vector<int> templateTypes_;
+    bool templateWritten_ = false;
     bool systemFileFound_ = false;
     std::string systemFile_ = "hpdata.dat";
     RunSteps* scriptedSteps_ = nullptr;

@@ -9,8 +9,10 @@ DummyComponent001::DummyComponent001()
 
     params_[0].Define('d', kNoUnit, "CONST", "place holder for a constant number ");
     params_[0].Value = 0.0;
+    params_[0].LetRowName();
     for (SolvVariable& v : vars_) {
         v.Define('o', kNoUnit, "VAR", "input value");
+        v.LetRowName();
         v.SetBounds(true, 0.0, 1e20, 0.1);
         v.Value = 0.0;
         v.SetFixed(true);

@@ -33,6 +33,7 @@ Equation001::Equation001()
     params_[0].Define('i', kNoUnit, "EquationType", "0-sum, 1-exp, 2-log, 3-log10");
     params_[0].SetInt(0);
     vars_[0].Define('r', kNoUnit, "RESULT", "result of the equation");
+    vars_[0].LetRowName();
     vars_[0].SetBounds(true, -1e20, 1e20, 0.1);
 
     for (int k = 0; k < kMaxSymbols; ++k) {

@@ -73,8 +73,7 @@ void Solver1DBase001::ReportShortfall()
     if (shortfallReported_ || Converged(ResultValue())) return;
     shortfallReported_ = true;
     std::ostringstream message;
-    message << "component " << GetComponentIndex() << " (" << GetName()
-            << "): the search ended without reaching its target: TARGET " << Par(kTarget) << ", RESULT "
+    message << Identity() << ": the search ended without reaching its target: TARGET " << Par(kTarget) << ", RESULT "
             << ResultValue() << " at DRIVEVAR " << DrivingValue() << " after " << iterations_ << " steps";
     GetLog().RaiseWarning("Solver1DBase001::OnRunEvent", message.str());
 }

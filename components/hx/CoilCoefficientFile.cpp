@@ -8,6 +8,8 @@
 
 #include "base/DataFileReader.h"
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
+#include "base/KeywordText.h"
 
 namespace hx {
 
@@ -73,7 +75,7 @@ int ReadCoilCoefficientFile(const std::string& file, const std::string& location
 {
     // A missing file leaves the coil without a fit: a row, not a failure.
     if (!std::ifstream(datafile::DataFilePath(file), std::ios::binary)) {
-        log.RaiseError(location, "unable to open the map file");
+        log.RaiseError(location, FileFailureText("unable to open the map file", file));
         return 0;
     }
     // Every key goes to the sink, which takes C, D, H and I in either case;

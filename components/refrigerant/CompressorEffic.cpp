@@ -8,6 +8,7 @@
 
 #include "base/DataFileReader.h"
 #include "base/TextReaders.h"
+#include "base/FileFailures.h"
 #include "components/refrigerant/CompressorMapFile.h"
 #include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -596,7 +597,7 @@ int CompressorEffic002::ReadMap(const std::string& path)
     std::replace(name.begin(), name.end(), '\\', '/');
     if (!std::ifstream(name, std::ios::binary)) {
         MapLoaded = false;
-        GetLog().RaiseError("CompressorEffic002::LetCoefficients", "unable to open the map file");
+        GetLog().RaiseError("CompressorEffic002::LetCoefficients", FileFailureText("unable to open the map file", name));
         MapSetCount = 0;
         return -1;
     }

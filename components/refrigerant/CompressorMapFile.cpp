@@ -1,6 +1,13 @@
 #include "components/refrigerant/CompressorMapFile.h"
 
 #include "base/DataFileReader.h"
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <sstream>
+
+#include "base/FileFailures.h"
+#include "base/KeywordText.h"
 
 namespace compmap {
 

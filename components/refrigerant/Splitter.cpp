@@ -15,6 +15,9 @@ Splitter001::Splitter001()
     vars_[0].Define('r', kLbPerHour, "Mr_in", "inlet mass flow rate [lbm/h]");
     vars_[1].Define('r', kLbPerHour, "Mr_out1", "outlet mass flow rate 1 [lbm/h]");
     vars_[2].Define('r', kLbPerHour, "Mr_out1", "outlet mass flow rate 1 [lbm/h]");
+    // The shared template key names neither outlet: the V rows do.
+    vars_[1].LetRowName();
+    vars_[2].LetRowName();
     for (SolvVariable& v : vars_) v.SetBounds(false, 0.0, 1e20, 0.1);
 }
 

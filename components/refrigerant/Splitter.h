@@ -10,7 +10,7 @@
 //   Variables (kind 'r', lb/h, 0 .. 1e20, step 0.1): 0 Mr_in, 1 and 2 the
 //     outlet flows. Both outlets carry the template key "Mr_out1" and the
 //     description of outlet 1, as system files written for it expect; a V
-//     row gives each its own key.
+//     row gives each its own key (the only records whose key a row sets).
 //   Calculate always sets Mr_in to the sum of the outlet flows.
 //   System file: tests/fixtures/components/Splitter001.sys
 //

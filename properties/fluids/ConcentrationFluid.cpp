@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "properties/fluids/RefrPropBase001.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 #include "properties/tables/TableProperties.h"
@@ -55,8 +56,8 @@ void RefrPropertyDefinition::LetConcentrationList(const std::string& fluidFolder
             }
             read[static_cast<std::size_t>(count++)] = r;
         }
-    } catch (const std::exception&) {
-        HXErrLog.RaiseError(kWhere, "try-catch");
+    } catch (const std::exception& e) {
+        HXErrLog.RaiseError(kWhere, TryCatchText("reading the concentration list of " + fluidFolder, e));
         return;
     }
     if (count == 0) {

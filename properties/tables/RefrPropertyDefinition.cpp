@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/ErrLog.h"
+#include "base/FileFailures.h"
 #include "base/ProgramState.h"
 #include "properties/PropertyFrontEnd.h"
 
@@ -502,8 +503,8 @@ int RefrPropertyDefinition::LaterRefrInitialize(const std::string& path)
             return -1;
         }
         if (!RefrDefinitionText::NextLine(in, line)) return -1;
-    } catch (const std::exception&) {
-        HXErrLog.RaiseError(kWhere, "try-catch");
+    } catch (const std::exception& e) {
+        HXErrLog.RaiseError(kWhere, TryCatchText("reading the refrigerant definition " + path + ".DEF", e));
         return -1;
     }
 

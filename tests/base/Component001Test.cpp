@@ -161,9 +161,11 @@ TEST_F(Component001Test, ParameterRowsConvertIntoTheInternalUnit)
     EXPECT_EQ(Row("P\t0\td\tTEMP\t0\t100"), 0);  // 0 keeps the input unit (C)
     EXPECT_NEAR(toy.params_[0].Value, 212.0, 1e-12);
 
-    // Key with a blank, kPa value and bounds, Windows line end.
+    // Key with a blank, kPa value and bounds, Windows line end. The key
+    // differs from the class's: the record keeps its own (a warning row
+    // says so) and takes the rest of the row.
     EXPECT_EQ(Row("P 3 d\tIn pressure\t4\t101.325\t0\t689.4757293168363\r\n"), 0);
-    EXPECT_EQ(toy.params_[3].Key, "In pressure");
+    EXPECT_EQ(toy.params_[3].Key, "PRES");
     EXPECT_NEAR(toy.params_[3].Value, 14.69595, 1e-5);
     EXPECT_EQ(toy.params_[3].Lower, 0.0);
     EXPECT_NEAR(toy.params_[3].Upper, 100.0, 1e-12);

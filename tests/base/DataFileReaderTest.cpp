@@ -148,7 +148,7 @@ TEST(DataFileReader, AMissingFileAndItsRow)
     ErrLog log;
     EXPECT_EQ(datafile::ReadDataFile("no\\such\\file.txt", kRowScope, sink, log), -1);
     EXPECT_EQ(log.ErrFlag, 1);
-    EXPECT_EQ(log.GetText(), "Reader::Test.unable to open the map file");
+    EXPECT_EQ(log.GetText(), "Reader::Test.unable to open the map file no/such/file.txt: No such file or directory");
 }
 
 }  // namespace

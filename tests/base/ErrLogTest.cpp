@@ -103,4 +103,45 @@ TEST(ErrLog, UnopenableFileLosesRowsButKeepsFlags)
     EXPECT_TRUE(log.IsEnabled());
 }
 
+// A stand-in subject with a fixed text.
+struct NamedSubject : ErrSubject {
+    std::string Text;
+    explicit NamedSubject(std::string t) : Text(std::move(t)) {}
+    std::string SubjectText() const override { return Text; }
+};
+
+TEST(ErrLog, RowsCarryTheirContextAndTheTextStaysBare)
+{
+    HXErrLog.Reset();
+    ErrLog log;
+    NamedSubject pump("component 3 \"Pump\" (type 30)");
+    NamedSubject fan("component 4 \"Fan\" (type 31)");
+    EXPECT_EQ(log.WithContext("m"), "m");
+    log.SetRun("batch run 2 of 5");
+    {
+        ErrSourceScope source(log, "system file \"a.sys\" line 7");
+        ErrSubjectScope subject(log, &pump);
+        EXPECT_EQ(log.WithContext("bad value"),
+                  "bad value [component 3 \"Pump\" (type 30), system file \"a.sys\" line 7, batch run 2 of 5]");
+        // A message that names its component already is not told twice.
+        EXPECT_EQ(log.WithContext("component 3 \"Pump\" (type 30) refused"),
+                  "component 3 \"Pump\" (type 30) refused [system file \"a.sys\" line 7, batch run 2 of 5]");
+        // The program-wide log names the same component meanwhile.
+        EXPECT_EQ(HXErrLog.WithContext("x"), "x [component 3 \"Pump\" (type 30)]");
+        {
+            ErrSubjectScope inner(log, &fan);
+            EXPECT_EQ(log.GetSubject(), &fan);
+        }
+        EXPECT_EQ(log.GetSubject(), &pump);
+        log.RaiseError("P::Q", "bad value");
+    }
+    EXPECT_EQ(log.GetSubject(), nullptr);
+    EXPECT_EQ(HXErrLog.GetSubject(), nullptr);
+    EXPECT_EQ(log.GetSource(), "");
+    EXPECT_EQ(log.GetText(), "P::Q.bad value");
+    EXPECT_EQ(log.GetErrorCount(), 1);
+    log.SetRun("");
+    EXPECT_EQ(log.WithContext("m"), "m");
+}
+
 }  // namespace

@@ -217,7 +217,8 @@ TEST(SectionGeometryFile, RefusesNoSegmentsAndAMissingFile)
     EXPECT_EQ(HXErrLog.GetText(), "CondDimensionARI.Parameters not found");
     HXErrLog.Reset();
     EXPECT_EQ(CondDimensionARI("no such geometry.txt", 4, kFileGeometryMultipliers, cd), -1);
-    EXPECT_EQ(HXErrLog.GetText(), "CondDimensionARI.File not found");
+    EXPECT_EQ(HXErrLog.GetText().rfind("CondDimensionARI.File not found: no such geometry.txt", 0), 0u)
+        << HXErrLog.GetText();
 }
 
 // Strings that must be refused, each with the row it leaves.

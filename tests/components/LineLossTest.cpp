@@ -132,21 +132,21 @@ TEST(LineLoss002, ARefitRefusesAReferenceThatARunMadeInvalid)
 }
 
 // System files whose component cannot form its law fail the build, wherever
-// the component stands.
+// the component stands, with the component's own row alone: the C row that
+// happens to finish it is not blamed.
 struct RefusedFile {
     const char* File;
     std::vector<std::string> Rows;
 };
 
-const std::string B = "NRSys001::Build | ";
 
 const RefusedFile kRefusedFiles[] = {
     {"line_without_exponent.sys",
-     {"LineLoss002::LetCoefficients | N is unset or not positive", B + "wrong component", B + "C\t1\t17\tn\t10001\tY\t"}},
+     {"LineLoss002::LetCoefficients | N is unset or not positive"}},
     {"line_without_reference_flow.sys",
      {"LineLoss002::LetCoefficients | Mf_Refe must be positive when the reference drop DP is given"}},
     {"torque_without_multiplier.sys",
-     {"TorqueToPow001::LetCoefficients | MUL is unset", B + "wrong component", B + "C\t1\t0\tn\t10001\tY\t"}},
+     {"TorqueToPow001::LetCoefficients | MUL is unset"}},
 };
 
 TEST(RefrigerantSystemFiles, ComponentsWithoutTheirDataFailTheBuild)

@@ -618,7 +618,9 @@ TEST(SegToSegBuild, AMissingPlateCoefficientFileOnlyWarns)
     HXErrLog.Reset();
     ASSERT_EQ(b->Status, 0) << b->Component->GetLog().GetText();
     const std::string log = miratest::ReadFile(dir.Path() / "coil.htm");
-    EXPECT_NE(log.find("<TD>Warning!</TD>\n\t\t<TD>ReadPHECoefficient</TD>\n\t\t<TD>File not found</TD>"),
+    // The row names the file and the component that reads it.
+    EXPECT_NE(log.find("<TD>Warning!</TD>\n\t\t<TD>ReadPHECoefficient</TD>\n\t\t<TD>File not found: missing.bin: "
+                       "No such file or directory [component 0 \"probe\" (type 29)]</TD>"),
               std::string::npos)
         << log;
     auto& x = *dynamic_cast<SegToSegHX*>(b->Component);

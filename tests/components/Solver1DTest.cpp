@@ -373,10 +373,10 @@ TEST(Solver1DTest, ASearchThatEndsShortOfItsTargetWritesAWarningRow)
     const Case cases[] = {
         {"converged", -200, Settings{1, 0.001, 2.0, 1.0, 0.0, 4.0, 30, 1, 0.1}, [](double x) { return x; }, nullptr},
         {"bracket closed", -200, Settings{1, 0.001, 9.0, 1.0, 0.0, 4.0, 30, 1, 0.1}, [](double x) { return x; },
-         "component 0 (NNN): the search ended without reaching its target: TARGET 9, RESULT 3.99414 at DRIVEVAR "
+         "component 0 (type -200): the search ended without reaching its target: TARGET 9, RESULT 3.99414 at DRIVEVAR "
          "3.99414 after 10 steps"},
         {"iteration limit", -200, Settings{1, 0.001, 1.8, 1.0, 0.0, 4.0, 2, 1, 0.1}, [](double x) { return x; },
-         "component 0 (NNN): the search ended without reaching its target: TARGET 1.8, RESULT 1.75 at DRIVEVAR "
+         "component 0 (type -200): the search ended without reaching its target: TARGET 1.8, RESULT 1.75 at DRIVEVAR "
          "1.75 after 2 steps"},
     };
     for (const Case& c : cases) {

@@ -178,7 +178,13 @@ TEST_F(ParametricRunTest, WithoutABatchFileOneRunKeepsTheSystemFileValues)
 {
     ASSERT_EQ(BuildText("! no B row\nC\t0\t951\tn\t10001\tY\t!\nP\t1\td\tY\t0\t6\t!\nV\t0\to\tOUT\t0\ty\t!\n"), 0);
     EXPECT_EQ(net_.ParametricRunCount(), 1);
-    EXPECT_EQ(Errors(), std::vector<std::string>{kCount + "No parametric data file"});
+    // A system without a B row is no mistake: a note, no error.
+    EXPECT_TRUE(Errors().empty());
+    const auto rows = nettest::ReadLogRows(dir_.Path() / "SysErrLog.htm");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (nettest::LogRow{"Warning!", "NRSys001::ParametricRunCount",
+                                        "No parametric data file: no B row names one, so the system makes one run "
+                                        "with the values of its system file"}));
     ASSERT_EQ(net_.StartRun(-1), 0);
     EXPECT_DOUBLE_EQ(Par(0, 1).Value, 6.0);
     Var(0, 0).Value = 4.5;
@@ -191,7 +197,10 @@ TEST_F(ParametricRunTest, MissingFileNamedByTheBRow)
 {
     ASSERT_EQ(BuildFixture("batch.sys"), 0);
     EXPECT_EQ(net_.ParametricRunCount(), 1);
-    EXPECT_EQ(Errors(), std::vector<std::string>{kCount + "No parametric data file"});
+    // The batch the user named is lost: an error that names the file.
+    EXPECT_EQ(Errors(), std::vector<std::string>{kCount + "No parametric data file: cannot open the batch-input file "
+                                                          "batch.dat: No such file or directory (named by the B row); "
+                                                          "one run with the system file's values"});
     EXPECT_DOUBLE_EQ(Par(0, 0).Value, 68.0);
 }
 

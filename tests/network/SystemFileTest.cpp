@@ -43,6 +43,10 @@ struct BuildCase {
 };
 
 const std::string B = "NRSys001::Build | ";
+const std::string kUnfinished0 =
+    "component 0 (type 901) could not be finished: its data files or parameters were refused";
+const std::string kUnfinished1 =
+    "component 1 (type 902) could not be finished: its data files or parameters were refused";
 
 // A file that reads without a fault but declares no component.
 std::string NoComponent(const char* file)
@@ -58,8 +62,15 @@ const BuildCase kCases[] = {
     {"cr_only_line_ends.sys", -1, {NoComponent("cr_only_line_ends.sys")}},
     {"title_without_bang.sys", -1, {B + "wrong component", B + "C\t1\t0\t"}},
     {"second_id_zero.sys", -1, {B + "wrong component", B + "C\t0\t0\t"}},
-    {"unknown_type.sys", -1, {B + "wrong component", B + "C\t0\t14\t"}},
-    {"refused_type.sys", -1, {B + "wrong component", B + "C\t0\t109\t"}},
+    // The type number, and that no class of it is built, before the row.
+    {"unknown_type.sys", -1,
+     {B + "no component class of type 14 is built (C row of component 0 \"no\" (type 14)); the type numbers are "
+          "those of the component factory",
+      B + "wrong component", B + "C\t0\t14\t"}},
+    {"refused_type.sys", -1,
+     {B + "no component class of type 109 is built (C row of component 0 \"refused\" (type 109)); the type numbers "
+          "are those of the component factory",
+      B + "wrong component", B + "C\t0\t109\t"}},
     {"unknown_kind.sys", -1, {B + "wrong type", B + "X\t1\t2\t"}},
     {"p_without_index.sys", -1, {B + "wrong parameter definition", B + "P\t"}},
     {"p_wrong_index.sys", -1,
@@ -93,22 +104,24 @@ const BuildCase kCases[] = {
      {"NRSys001::MakeEquation | wrong in making equation", B + "wrong type", B + "E\t1\tV\t0\t"}},
     // The first L row finished the equation before its second E row.
     {"late_equation_row.sys", -1,
-     {B + "E row after the first L, T, G or D row: component 2 (NNN) is finished already", B + "wrong type",
+     {B + "E row after the first L, T, G or D row: component 2 (type -1) is finished already", B + "wrong type",
       B + "E\tS\t+\tD\t3\t"}},
     {"b_without_name.sys", -1, {B + "wrong batch", B + "B\t"}},
     {"b_bad_item.sys", -1,
      {"Component001::GetParameter | wrong ID", B + "wrong batch", B + "B\tbatch.dat\t0\tP\t9\t"}},
-    {"group_missing_member.sys", -1,
-     {"NRSys001::BindGroupMembers | no such a member component 5", B + "wrong connection", B + "L\tC\t0\t0\t0\t0\t"}},
-    {"group_refused_member.sys", -1, {B + "wrong component", B + "C\t2\t0\t"}},
-    {"group_refused_by_link.sys", -1, {B + "wrong connection", B + "L\tC\t0\t0\t0\t0\t"}},
+    // A component that cannot be finished is named by its own rows, or by
+    // one row of Build when it wrote none; the row that happened to finish
+    // it (a later C or L row) is not blamed.
+    {"group_missing_member.sys", -1, {"NRSys001::BindGroupMembers | no such a member component 5"}},
+    {"group_refused_member.sys", -1, {B + kUnfinished1}},
+    {"group_refused_by_link.sys", -1, {B + kUnfinished1}},
     // Finished by the end of the file: the binding's own row, none of Build.
     {"group_self_member.sys", -1, {"NRSys001::BindGroupMembers | no such a member component 0"}},
-    {"let_fails_at_end.sys", -1, {}},
     // A component that cannot read its data stops the build wherever it
-    // stands: the row that finished it is named.
-    {"let_fails_mid_file.sys", -1, {B + "wrong component", B + "C\t1\t901\t"}},
-    {"bad_substance.sys", -1, {B + "wrong component", B + "C\t1\t0\t"}},
+    // stands.
+    {"let_fails_at_end.sys", -1, {B + kUnfinished0}},
+    {"let_fails_mid_file.sys", -1, {B + kUnfinished0}},
+    {"bad_substance.sys", -1, {B + kUnfinished0}},
     // A failing bypass tie stays a failure although the second port has no tie.
     {"bypass_mismatch.sys", -1, {"Connection001::ConnectVariable() | no common range of TOUT and TIN"}},
 };
@@ -136,16 +149,16 @@ TEST_F(BuildTest, AFunctionItemNamesItsEquationAndRowWhenTheEquationIsFinished)
 {
     // A function item takes a symbol slot that nothing evaluates, so the
     // equation's LetCoefficients fails, and like any failing LetCoefficients
-    // that fails the build wherever the equation is finished. Mid-file the
-    // row that finished it (the next C row) adds the build's two rows.
+    // that fails the build wherever the equation is finished, with this one
+    // row (the next C row that finished it adds none).
     struct Case {
         const char* File;
         std::size_t RowCount;
         nettest::LogRow Row;
     };
-    const std::string fails = "LetCoefficients of component 1 (Sum) fails: the function item of row ";
+    const std::string fails = "LetCoefficients of component 1 \"Sum\" (type -1) fails: the function item of row ";
     const Case cases[] = {
-        {"e_function_mid_file.sys", 3, {"Error!", "NRSys001::Build", fails + "\"E\t0\tP\t2\tF\t3\t\" has no evaluation"}},
+        {"e_function_mid_file.sys", 1, {"Error!", "NRSys001::Build", fails + "\"E\t0\tP\t2\tF\t3\t\" has no evaluation"}},
         {"e_function_at_end.sys", 1, {"Error!", "NRSys001::Build", fails + "\"E\tF\t3\t\" has no evaluation"}},
     };
     for (const Case& c : cases) {
@@ -394,7 +407,7 @@ TEST_F(BuildTest, TooManySubstanceTypesFailTheBuild)
 TEST_F(BuildTest, ExceptionsWhileReadingAreCaught)
 {
     EXPECT_EQ(BuildText("!title\nC\t0\t901\t!\nR\t0\tthrow\t!\nC\t1\t0\t!\n"), -1);
-    EXPECT_EQ(Errors(), (std::vector<std::string>{B + "try-catch"}));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{B + "try-catch: building the system of system.sys failed (unreadable record)"}));
     EXPECT_EQ(net_.GetComponentCount(), 1);
 }
 

@@ -62,4 +62,16 @@ const bool kListenerInstalled = [] {
 }();
 }  // namespace
 
+void SplitRowContext(const std::string& cell, std::string& message, std::string& context)
+{
+    const std::size_t open = cell.rfind(" [");
+    if (open == std::string::npos || cell.empty() || cell.back() != ']') {
+        message = cell;
+        context.clear();
+        return;
+    }
+    message = cell.substr(0, open);
+    context = cell.substr(open + 2, cell.size() - open - 3);
+}
+
 }  // namespace miratest

@@ -24,6 +24,11 @@ private:
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
+// The message cell of a log row split into the message and the context
+// that the log appends in brackets (component, file and line, batch run);
+// an empty context when the cell has none.
+void SplitRowContext(const std::string& cell, std::string& message, std::string& context);
+
 // Path of a file below tests/fixtures.
 std::filesystem::path Fixture(const std::string& relative);
 

@@ -103,7 +103,9 @@ TEST_F(FilesTest, GuessFilesSetGuessesAndBoundsOfUnknownsOnly)
     Var(1, 0).SetInitialized(true);
     EXPECT_EQ(net.InputGuessesbyFile(55), 2);
     EXPECT_TRUE(Var(1, 0).Initialized);
-    EXPECT_EQ(Errors().back(), "NRSys001::InputGuessesbyFile | No guess data file");
+    // The row names the file it looked for and how the name is made.
+    EXPECT_EQ(Errors().back(), "NRSys001::InputGuessesbyFile | No guess data file Guess55.dat (guess root \"Guess\" "
+                               "and the try's number; see GUESSROOT)");
 }
 
 TEST_F(FilesTest, FromTenOnOnlyTheSystemFilesGuessesAreOverridden)
@@ -188,7 +190,10 @@ TEST_F(FilesTest, MoreEquationsThanUnknownsCannotBeSolved)
     system_.PrintResults();
     EXPECT_FALSE(std::filesystem::exists("Out.xls"));
     const std::vector<std::string> errors = Errors();
-    EXPECT_NE(std::find(errors.begin(), errors.end(), "NRSys001::AllocateSolvingIDs | V_NUM = 0E_NUM = 1"),
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "NRSys001::AllocateSolvingIDs | V_NUM = 0E_NUM = 1: 0 unknowns and 1 equations; more "
+                        "equations than unknowns: a V row gives ('t' or 'i') a variable the system must solve for, "
+                        "or a link ties a variable that is given already"),
               errors.end());
 }
 

@@ -205,7 +205,7 @@ const MalformedCase kCases[] = {
      0, "Out.xls", "F"},
     // LKTBLE 0 on the table-backed refrigerant object is refused, and the
     // systems after it in the run file give what they give alone.
-    {"runfile-object-mode", "one.run", "Clearing! | TAVOMIRA001::SingleSolve() | start new NR run", 0, "Out1.xls",
+    {"runfile-object-mode", "one.run", "Warning! | NRSys001::ParametricRunCount | No parametric data file", 0, "Out1.xls",
      "P"},
     {"runfile-object-mode", "two.run", "Error! | FTCoil003::SetLookupTables | LKTBLE 0 needs a fluid object", 0,
      "Out1.xls", "P"},

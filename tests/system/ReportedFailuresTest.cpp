@@ -124,7 +124,8 @@ TEST_P(BisectionRecordTest, EveryRowPairsTheSolvedSourceWithItsResult)
     bool ok = false;
     EXPECT_DOUBLE_EQ(net.GetComponent(0)->GetSolvVariable(0, ok).Value, last);
 
-    std::vector<std::string> want = {"Error! | NRSys001::ParametricRunCount | No parametric data file"};
+    std::vector<std::string> want = {"Warning! | NRSys001::ParametricRunCount | No parametric data file: no B row "
+                                     "names one, so the system makes one run with the values of its system file"};
     if (c.Warning != nullptr) want.push_back(std::string("Warning! | TransferVal001::Bisect | ") + c.Warning);
     EXPECT_EQ(Rows(), want);
 }

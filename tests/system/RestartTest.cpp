@@ -72,4 +72,26 @@ TEST_F(RestartTest, WithoutGuessFilesTheRunFailsAfterTheLastTry)
     EXPECT_EQ(MainRows(), want);
 }
 
+// The guesses of a run that solved are kept whatever a later run of the
+// batch does: X = 2 solves, X = -1 has no logarithm and fails.
+TEST(GoodGuessesTest, ASolvedRunKeepsItsGuessesThroughALaterFailedRun)
+{
+    miratest::ScopedWorkDir dir;
+    for (const char* f : {"ln_batch.sys", "ln_batch.dat"})
+        std::filesystem::copy_file(miratest::Fixture(std::string("system/") + f), f);
+    miratest::WriteFile("Ctrl.dat", "good guesses !\nINFILE, ln_batch.sys !\n");
+    TAVOMIRA001 system;
+    ASSERT_EQ(system.GetSystemCtrl("Ctrl.dat"), 0);
+    ASSERT_EQ(system.AllocateSolvingSpace(), 0);
+    system.BatchSolve();
+    system.PrintResults();
+    NRSys001& net = system.GetNetwork();
+    ASSERT_EQ(net.GetStatusLetter(0), 'P');
+    ASSERT_EQ(net.GetStatusLetter(1), 'F');
+    const std::string guesses = miratest::ReadFile("GoodGuesses.xls");
+    EXPECT_NE(guesses.find("C\t0\t!\tGiven\nV\t0\tX\t0\ti\t2\t"), std::string::npos) << guesses;
+    // ln 2, to the 6 digits the file keeps.
+    EXPECT_NE(guesses.find("C\t1\t!\tYeq\nV\t0\tY\t0\tr\t0.693147\t"), std::string::npos) << guesses;
+}
+
 }  // namespace

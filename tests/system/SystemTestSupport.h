@@ -11,7 +11,8 @@ namespace systest {
 struct LogRow {
     std::string Event;  // "Error!", "Warning!" or "Clearing!"
     std::string Location;
-    std::string Message;
+    std::string Message;  // without the context
+    std::string Context;  // what the log added in brackets: component, file and line, run
 };
 
 std::vector<LogRow> ReadLogRows(const std::filesystem::path& file);

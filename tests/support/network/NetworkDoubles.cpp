@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "network/ComponentFactory.h"
+#include "tests/support/TestSupport.h"
 
 namespace nettest {
 
@@ -163,7 +164,9 @@ std::vector<LogRow> ReadLogRows(const std::filesystem::path& file)
             pos = close + 5;
         }
         if (!complete) break;
-        rows.push_back({cells[0], cells[1], cells[2]});
+        LogRow row{cells[0], cells[1], "", ""};
+        miratest::SplitRowContext(cells[2], row.Message, row.Context);
+        rows.push_back(row);
     }
     return rows;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Component001.h"
@@ -111,10 +112,20 @@ void RegisterDoubles();
 
 // One row of an error log file.
 struct LogRow {
+    LogRow(std::string event, std::string location, std::string message, std::string context = "")
+        : Event(std::move(event)), Location(std::move(location)), Message(std::move(message)),
+          Context(std::move(context))
+    {
+    }
     std::string Event;
     std::string Location;
-    std::string Message;
-    bool operator==(const LogRow&) const = default;
+    std::string Message;  // without the context
+    std::string Context;  // what the log added in brackets: component, file and line, run
+    // Rows compare by their event, location and message.
+    bool operator==(const LogRow& o) const
+    {
+        return Event == o.Event && Location == o.Location && Message == o.Message;
+    }
 };
 std::vector<LogRow> ReadLogRows(const std::filesystem::path& file);
 // The error rows only, as "location | message".

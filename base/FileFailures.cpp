@@ -1,4 +1,4 @@
-#include "network/FileFailures.h"
+#include "base/FileFailures.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,4 +16,9 @@ bool ClosedCleanly(std::ofstream& out)
     errno = 0;
     out.close();
     return static_cast<bool>(out);
+}
+
+std::string TryCatchText(const std::string& doing, const std::exception& caught)
+{
+    return "try-catch: " + doing + " failed (" + caught.what() + ")";
 }
