@@ -42,6 +42,8 @@
 #include "components/refrigerant/TorqueToPow.h"
 #include "components/refrigerant/VurelVSComp.h"
 #include "components/storage/MixedTank.h"
+#include "components/storage/StratTank.h"
+#include "components/storage/TwoRegionTank.h"
 
 namespace {
 
@@ -125,10 +127,10 @@ constexpr ComponentTypeEntry kTypes[] = {
     {67, "CondResist001", nullptr},
     {68, "WrapTankCoil001", &Make<WrapTankCoil001>},
     {69, "WrapTankCoil002", &Make<WrapTankCoil002>},
-    {70, "TwoRegionTank001", nullptr},
+    {70, "TwoRegionTank001", &Make<TwoRegionTank001>},
     {71, "AdjExpV001", &Make<AdjExpV001>},
     {72, "Accumulator003", &Make<Accumulator003>},
-    {73, "StratTank001", nullptr},
+    {73, "StratTank001", &Make<StratTank001>},
     {74, "WrapTankCoil003", &Make<WrapTankCoil003>},
     {75, "MixedTank001", &Make<MixedTank001>},
     {76, "AdsorpGenerator002", nullptr},
@@ -176,7 +178,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {118, "LiqDessicant002", nullptr},
     {119, "CompressorOilFld001", &Make<CompressorOilFld001>},
     {120, "CompressorOilFld002", &Make<CompressorOilFld002>},
-    {121, "PCMTank001", nullptr},
+    {121, "PCMTank001", &Make<PCMTank001>},
     {122, "LDMixer001", nullptr},
     {123, "CannisterHX001", &Make<CannisterHX001>},
     {124, "CompInjection006", &Make<CompInjection006>},
