@@ -439,29 +439,37 @@ TEST(StratTank, ChurchillChuOnAVerticalPlate)
 
 // A tank driven by hand on its own, for the checks that look inside the
 // model: LetCoefficients on rows set like a system file's.
+// Sets a tank's records from the P and V rows of a fixture, the way a
+// system file would.
+void LoadRows(Component001& tank, const std::string& fixture)
+{
+    std::istringstream in(miratest::ReadFile(miratest::Fixture("components/" + fixture)));
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+        bool ok = false;
+        if (f.size() > 5 && f[0] == "P") {
+            Parameter& p = tank.GetParameter(std::stoi(f[1]), ok);
+            p.Value = std::stod(f[5]);
+            p.IntValue = static_cast<int>(std::lround(p.Value));
+        } else if (f.size() > 6 && f[0] == "V") {
+            SolvVariable& v = tank.GetSolvVariable(std::stoi(f[1]), ok);
+            v.Value = std::stod(f[6]);
+            v.SetFixed(true);
+        }
+    }
+}
+
+// A tank driven by hand on its own, for the checks that look inside the
+// model: LetCoefficients on rows set like a system file's.
 class StratTankAlone : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ResetProgramState();
         HXErrLog.ErrFlag = 0;
-        // The fixture's values, row by row.
-        std::istringstream in(miratest::ReadFile(miratest::Fixture("components/StratTank001.sys")));
-        for (std::string line; std::getline(in, line);) {
-            std::vector<std::string> f;
-            std::stringstream fields(line);
-            for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-            bool ok = false;
-            if (f.size() > 5 && f[0] == "P") {
-                Parameter& p = tank_.GetParameter(std::stoi(f[1]), ok);
-                p.Value = std::stod(f[5]);
-                p.IntValue = static_cast<int>(std::lround(p.Value));
-            } else if (f.size() > 6 && f[0] == "V") {
-                SolvVariable& v = tank_.GetSolvVariable(std::stoi(f[1]), ok);
-                v.Value = std::stod(f[6]);
-                v.SetFixed(true);
-            }
-        }
+        LoadRows(tank_, "StratTank001.sys");
     }
     void Param(int i, double v)
     {
@@ -577,6 +585,124 @@ TEST(StratTank, NoWallConductanceLeavesTheWallAtTheWater)
     const double t = Cell(rows[0], "0:TNOD0");
     EXPECT_NEAR(Cell(rows[0], "0:TWALL0"), (t + (t + 100.0) / 2.0) / 2.0, 1e-3);
     EXPECT_NE(sys.Log().find("no wall conductance"), std::string::npos) << sys.Log();
+}
+
+// ---- PCMTank001 ---------------------------------------------------------------
+
+using PT = PCMTank001;
+
+constexpr double kPCMMass = kVolume * tankhand::kM3PerFt3 * 920.0;  // kg, four equal layers
+
+// The enthalpy the layers gained from 90 F to the temperatures of a row
+// [J]; the row is that of a 0.1 s step right after the step of interest.
+double LayerEnthalpyGain(const std::map<std::string, std::string>& row, double solidusF, double liquidusF)
+{
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const double t = ToC(Cell(row, "0:TNOD" + std::to_string(i)));
+        sum += kPCMMass / 4.0 *
+               (Enthalpy_PCM(t, ToC(liquidusF), ToC(solidusF), 1.0) - Enthalpy_PCM(ToC(90.0), ToC(liquidusF), ToC(solidusF), 1.0));
+    }
+    return sum;
+}
+
+TEST(PCMTank, TheHeaderNamesTheFileAndTheLayersStoreTheHeatPumpHeat)
+{
+    const std::string header = miratest::ReadFile(comptest::SourcePath("components/storage/StratTank.h"));
+    EXPECT_NE(header.find("tests/fixtures/components/PCMTank001.sys"), std::string::npos);
+    EXPECT_NE(header.find("PCMTank001 (type 121)"), std::string::npos);
+    ASSERT_NE(FindComponentType(121), nullptr);
+    EXPECT_STREQ(FindComponentType(121)->ClassName, "PCMTank001");
+
+    TankSystem sys("PCMTank001.sys");
+    sys.Batch({"P 42"}, {{600.0}, {0.1}});
+    const auto rows = sys.Run();
+    ASSERT_EQ(sys.Result().Built, 0) << sys.Log();
+    ASSERT_EQ(rows.size(), 2u) << sys.Log();
+    EXPECT_NEAR(Cell(rows[0], "0:QhpUsed"), 10000.0, 1e-6);
+    EXPECT_NEAR(Cell(rows[0], "0:TotTime"), 600.0 / 3600.0, 1e-6);
+    // The material melted: the layers end beyond its solidus.
+    EXPECT_GT(Cell(rows[1], "0:TNOD0"), 95.0);
+    const double q = 10000.0 * tankhand::kJPerBtu / 3600.0;
+    EXPECT_NEAR(LayerEnthalpyGain(rows[1], 95.0, 100.0), q * 600.1, 0.003 * q * 600.0);
+}
+
+TEST(PCMTank, TheSecondHeatPumpTakesItsOwnSharesWhileTheFirstIsOff)
+{
+    struct Case {
+        double useFlow;  // lb/h: below 1e-5 the second heat pump is off
+        double q2;       // Btu/h entering
+    };
+    for (const Case c : {Case{1.0, 5000.0}, Case{1e-6, 0.0}}) {
+        TankSystem sys("PCMTank001.sys");
+        sys.Param(S::HPTset, 50.0);  // the first heat pump stays off
+        sys.Var(S::MW_use, c.useFlow);
+        sys.Var(PT::Qhp2ND, 5000.0);
+        sys.Var(PT::R0_2ND, 1.0);
+        for (int i = 1; i < 10; ++i) sys.Var(PT::R0_2ND + i, 0.0);
+        sys.Batch({"P 42"}, {{600.0}, {0.1}});
+        const auto rows = sys.Run();
+        ASSERT_EQ(rows.size(), 2u) << sys.Log();
+        EXPECT_NEAR(Cell(rows[0], "0:QhpUsed"), c.q2, 1e-6);
+        const double q = c.q2 * tankhand::kJPerBtu / 3600.0;
+        EXPECT_NEAR(LayerEnthalpyGain(rows[1], 95.0, 100.0), q * 600.1, 0.003 * 5000.0 * tankhand::kJPerBtu / 6.0);
+        if (c.q2 > 0.0) {
+            // All of it enters the top layer, which the others lag.
+            EXPECT_GT(Cell(rows[1], "0:TNOD0"), Cell(rows[1], "0:TNOD1"));
+            EXPECT_GT(Cell(rows[1], "0:TNOD1"), Cell(rows[1], "0:TNOD3"));
+        } else {
+            // Only the temperature search's tolerance moves the layers.
+            EXPECT_NEAR(Cell(rows[1], "0:TNOD0"), 90.0, 0.01);
+        }
+    }
+}
+
+TEST(PCMTank, ALiquidFluidStepsNothing)
+{
+    TankSystem sys("PCMTank001.sys");
+    sys.Param(S::FLDID, 1.0);
+    sys.Batch({"P 42"}, {{600.0}, {600.0}});
+    const auto rows = sys.Run();
+    ASSERT_EQ(rows.size(), 2u) << sys.Log();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(Cell(rows[k], "0:TNOD2"), 90.0);
+        EXPECT_EQ(Cell(rows[k], "0:TAVG"), 90.0);
+        EXPECT_NEAR(Cell(rows[k], "0:TotTime"), (k + 1) / 6.0, 1e-6);
+    }
+}
+
+TEST(PCMTank, MeltingRangeAndLatentScaleFromTheRedefinedParameters)
+{
+    ResetProgramState();
+    {
+        PT tank;
+        LoadRows(tank, "PCMTank001.sys");
+        ASSERT_EQ(tank.LetCoefficients(), 0);
+        EXPECT_NEAR(tank.Model().solidus, 35.0, 1e-12);
+        EXPECT_NEAR(tank.Model().liquidus, ToC(100.0), 1e-12);
+        EXPECT_EQ(tank.Model().latentScale, 1.0);
+        bool ok = false;
+        EXPECT_EQ(tank.GetParameter(PT::TLOW, ok).Value, 32.0);
+        EXPECT_EQ(tank.GetParameter(PT::THIGH, ok).Value, 32.0);
+        EXPECT_EQ(tank.GetParameter(PT::SCALELAT, ok).Value, 0.0);
+    }
+    {
+        PT tank;
+        LoadRows(tank, "PCMTank001.sys");
+        bool ok = false;
+        tank.GetParameter(PT::SCALELAT, ok).Value = 0.4;
+        ASSERT_EQ(tank.LetCoefficients(), 0);
+        EXPECT_EQ(tank.Model().latentScale, 0.4);
+    }
+    for (double high : {95.0, 90.0}) {
+        PT tank;
+        LoadRows(tank, "PCMTank001.sys");
+        bool ok = false;
+        tank.GetParameter(PT::THIGH, ok).Value = high;
+        HXErrLog.ErrFlag = 0;
+        EXPECT_EQ(tank.LetCoefficients(), -1);
+        EXPECT_NE(HXErrLog.GetText().find("does not lie below THIGH"), std::string::npos) << HXErrLog.GetText();
+    }
 }
 
 }  // namespace
