@@ -706,3 +706,102 @@ TEST(PCMTank, MeltingRangeAndLatentScaleFromTheRedefinedParameters)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The heat-pump water-heater day ---------------------------------------------
+
+constexpr double kWPerBtuh = 0.2930710701722222;
+
+TEST(StorageExamples, HeatPumpWaterHeaterDayClosesItsEnergyBalance)
+{
+    miratest::ScopedWorkDir dir;
+    comptest::CopyFolder(comptest::SourcePath("examples/hpwh-day"), dir.Path());
+    SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0);
+    ASSERT_EQ(run.Status.size(), 1440u);
+    // Runs whose solve the tank lets the framework skip are W; none fails.
+    EXPECT_EQ(run.Status.find('F'), std::string::npos);
+    const auto rows = comptest::OutputRows(miratest::ReadFile("Out.xls"));
+    ASSERT_EQ(rows.size(), 1440u);
+
+    // The tank by hand: 10 equal layers of a 50-gallon cylinder 4 ft high,
+    // skin loss 0.16 Btu/h ft2 R over its side and both ends.
+    const double volume = 6.684027777778 * tankhand::kM3PerFt3, height = 4.0 * 0.3048;
+    const double area = volume / height;
+    const double perimeter = 2.0 * M_PI * std::sqrt(area / M_PI);
+    const double skin = 0.16 * tankhand::kJPerBtu / 3600.0 * 10.763910416709725 * 1.8;  // W/(m2 K)
+    std::vector<double> ua(10);
+    for (int i = 0; i < 10; ++i) ua[i] = skin * (perimeter * height / 10.0 + (i == 0 || i == 9 ? area : 0.0));
+    const double tStart = (3 * 125.0 + 7 * 58.0) / 10.0;  // F
+    const double mass = tankhand::WaterAt(6.684027777778, tStart, 50.0).m;
+    auto loss = [&](const std::map<std::string, std::string>& row) {
+        double w = 0.0;
+        for (int i = 0; i < 10; ++i) w += ua[i] * (Cell(row, "0:TNOD" + std::to_string(i)) - 67.5) / 1.8;
+        return w;
+    };
+
+    double hp = 0.0, heaters = 0.0, delivered = 0.0, losses = 0.0, rise = 0.0;
+    double tProperty = tStart;  // each step's water properties are at the mean the step before left
+    for (const auto& row : rows) {
+        const double q = Cell(row, "0:QhpUsed") * kWPerBtuh, e = Cell(row, "0:Qheat1") + Cell(row, "0:Qheat2");
+        const double d = Cell(row, "0:ENERWATER") * kWPerBtuh, l = loss(row);
+        hp += q * 60.0;
+        heaters += e * 60.0;
+        delivered += d * 60.0;
+        losses += l * 60.0;
+        rise += (q + e - d - l) * 60.0 / (mass * tankhand::WaterAt(1.0, tProperty, 50.0).c) * 1.8;
+        tProperty = Cell(row, "0:TAVG");
+    }
+    // The day ends standing: the last step's mean lies half a step of
+    // losses above the tank's end temperature.
+    const auto& last = rows.back();
+    ASSERT_EQ(Cell(last, "0:QhpUsed") + Cell(last, "0:Qheat1") + Cell(last, "0:MW_actuse"), 0.0);
+    const double cEnd = tankhand::WaterAt(1.0, Cell(last, "0:TAVG"), 50.0).c;
+    const double tEnd = Cell(last, "0:TAVG") - loss(last) * 30.0 / (mass * cEnd) * 1.8;
+    // Stored energy change = heat pump + elements - delivered - losses.
+    EXPECT_NEAR(tEnd - tStart, rise, 0.01) << "F";
+    const double kWh = 3.6e6;
+    const double stored = mass * cEnd * (tEnd - tStart) / 1.8;
+    EXPECT_NEAR(stored / kWh, (hp + heaters - delivered - losses) / kWh, 0.005);
+
+    // The figures of the example's README.
+    EXPECT_NEAR(hp / kWh, 10.668, 0.001);
+    EXPECT_NEAR(heaters / kWh, 1.880, 0.001);
+    EXPECT_NEAR(delivered / kWh, 5.926, 0.001);
+    EXPECT_NEAR(losses / kWh, 1.225, 0.001);
+    EXPECT_NEAR(Cell(last, "0:TAVG"), 122.45, 0.01);
+
+    // Draw control: the first draw stops in its seventh minute, when the
+    // supply has fallen below 110 F, and no draw is served until the
+    // supply is back at 120 F; then the draws are served again.
+    double asked = 0.0, served = 0.0;
+    bool stopped = false, recovered = false;
+    int stoppedAt = -1, recoveredAt = -1;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const double want = Cell(rows[k], "0:MW_use"), got = Cell(rows[k], "0:MW_actuse");
+        asked += want / 60.0;
+        served += got / 60.0;
+        if (stopped && !recovered) {
+            EXPECT_EQ(got, 0.0) << k;
+        }
+        if (recovered) {
+            EXPECT_EQ(got, want) << k;
+        }
+        if (!stopped && Cell(rows[k], "0:TSUPPLY") < 110.0) {
+            stopped = true;
+            stoppedAt = static_cast<int>(k);
+        } else if (stopped && !recovered && Cell(rows[k], "0:TSUPPLY") >= 120.0) {
+            recovered = true;
+            recoveredAt = static_cast<int>(k);
+        }
+    }
+    EXPECT_EQ(stoppedAt, 5);
+    EXPECT_GT(recoveredAt, 200);
+    EXPECT_LT(recoveredAt, 600);
+    EXPECT_NEAR(asked / 8.34, 54.0, 1e-6) << "gal";
+    EXPECT_NEAR(served / 8.34, 38.2, 1e-6) << "gal";
+}
+
+}  // namespace
