@@ -773,7 +773,7 @@ TEST(StorageExamples, HeatPumpWaterHeaterDayClosesItsEnergyBalance)
     EXPECT_NEAR(losses / kWh, 1.225, 0.001);
     EXPECT_NEAR(Cell(last, "0:TAVG"), 122.45, 0.01);
 
-    // Draw control: the first draw stops in its seventh minute, when the
+    // Draw control: the first draw stops after its sixth minute, when the
     // supply has fallen below 110 F, and no draw is served until the
     // supply is back at 120 F; then the draws are served again.
     double asked = 0.0, served = 0.0;

@@ -177,3 +177,35 @@ TEST(TwoRegionTank, EnergySplitPartialsAndRecords)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StorageExamples, TwoRegionTankHeatedToItsEndTemperature)
+{
+    miratest::ScopedWorkDir dir;
+    comptest::CopyFolder(comptest::SourcePath("examples/two-region-tank"), dir.Path());
+    SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0);
+    const auto rows = comptest::OutputRows(miratest::ReadFile("Out.xls"));
+    ASSERT_EQ(rows.size(), 40u);
+    // ceil((TEND - 60) / DTMAX) steps, and the run that finds TEND ends it.
+    const std::size_t steps = static_cast<std::size_t>(std::ceil((140.0 - 60.0) / 5.0));
+    ASSERT_EQ(steps, 16u);
+    EXPECT_EQ(run.Status.substr(0, steps + 1), std::string(steps + 1, 'P'));
+    EXPECT_EQ(Cell(rows[steps + 1], "0:TAVG"), -1000.0) << "not run";
+    double hours = 0.0;
+    for (std::size_t k = 0; k <= steps; ++k) {
+        const double t0 = 60.0 + 5.0 * k;  // the step's starting average
+        const double c = 40.0 * FluidCp(t0, 0.0, 50.0, 1, 0) / FluidSpecVolume(t0, 0.0, 50.0, 1, 0);
+        EXPECT_NEAR(Cell(rows[k], "0:vTIMESTEP"), c * 5.0 / 50000.0 * 3600.0, 1e-3) << k;
+        EXPECT_NEAR(Cell(rows[k], "0:TAVG"), t0 + 5.0, 1e-9) << k;
+        if (k < steps) hours += c * 5.0 / 50000.0;
+    }
+    // The README's figures.
+    EXPECT_NEAR(Cell(rows[0], "0:vTIMESTEP"), 898.4, 0.05);
+    EXPECT_NEAR(Cell(rows[steps - 1], "0:vTIMESTEP"), 884.0, 0.05);
+    EXPECT_NEAR(hours, 3.96, 0.005);
+}
+
+}  // namespace
