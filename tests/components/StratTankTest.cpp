@@ -805,3 +805,64 @@ TEST(StorageExamples, HeatPumpWaterHeaterDayClosesItsEnergyBalance)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The wrapped condenser linked to the tank ---------------------------------
+
+TEST(StratTank, AWrappedCondenserHeatsTheLayersByItsShares)
+{
+    // The condenser of WrapTankCoil003.sys (component 0, four tank nodes)
+    // wrapped around the tank of StratTank001.sys (component 1, wrapped
+    // form): the tank's layer temperatures go to the coil, the coil's
+    // shares, limits and heat come back.
+    std::string tank = miratest::ReadFile(miratest::Fixture("components/StratTank001.sys"));
+    const std::string row = "C\t0\t73";
+    tank.replace(tank.find(row), row.size(), "C\t1\t73");
+    ASSERT_TRUE(tankhand::SetParameterRow(tank, S::HeatPumpType, 2));
+    std::string text = miratest::ReadFile(miratest::Fixture("components/WrapTankCoil003.sys")) + tank;
+    // Enough refrigerant that it leaves the coil warmer than the tank's
+    // bottom: no layer is held at its limit.
+    ASSERT_TRUE(comptest::SetSystemValue(text, 0, 3, 250.0));
+    for (int i = 0; i < 4; ++i) {
+        text += "T\t1\tV\t" + std::to_string(S::TNOD0 + i) + "\t0\tV\t" + std::to_string(100 + i) + "\t!\n";
+        text += "T\t0\tV\t" + std::to_string(110 + i) + "\t1\tV\t" + std::to_string(S::R0 + i) + "\t!\n";
+        text += "T\t0\tV\t" + std::to_string(120 + i) + "\t1\tV\t" + std::to_string(S::TMAX0 + i) + "\t!\n";
+    }
+    text += "T\t0\tV\t20\t1\tV\t6\t!\n";
+    text += "B\tsteps.dat\t1\tP\t42\t!\n";
+    miratest::ScopedWorkDir dir;
+    miratest::WriteFile("system.sys", text);
+    miratest::WriteFile("steps.dat", "steps !\nN\t3\t!\n600\n600\n600\n");
+    comptest::WriteControlFile("system.sys", "R410A");
+    SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(run.Status.size(), 3u);
+    EXPECT_EQ(run.Status.find('F'), std::string::npos) << miratest::ReadFile("SysErrLog.htm");
+    const auto rows = comptest::OutputRows(miratest::ReadFile("Out.xls"));
+    ASSERT_EQ(rows.size(), 3u);
+    auto& t = dynamic_cast<StratTank001&>(*runner.Network().GetComponent(1));
+    auto& coil = *runner.Network().GetComponent(0);
+    bool ok = false;
+    double shares = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const double r = coil.GetSolvVariable(110 + i, ok).Value;
+        EXPECT_DOUBLE_EQ(t.Model().nodes[static_cast<std::size_t>(i)].hpShare, r) << i;
+        EXPECT_GT(r, 0.0) << i;
+        shares += r;
+        // No layer reaches the limit the condensing refrigerant sets.
+        EXPECT_LT(t.Model().nodes[static_cast<std::size_t>(i)].tAvg,
+                  t.Model().nodes[static_cast<std::size_t>(i)].tMax) << i;
+    }
+    EXPECT_NEAR(shares, 1.0, 1e-9);
+    // With EFF_SOURCE 1 the tank takes the condenser's whole heat, step
+    // after step.
+    for (const auto& r : rows) {
+        EXPECT_NEAR(Cell(r, "1:QhpUsed"), std::fabs(Cell(r, "0:Q_TOT")), 1e-5 * std::fabs(Cell(r, "0:Q_TOT")));
+        EXPECT_GT(std::fabs(Cell(r, "0:Q_TOT")), 1000.0);
+    }
+    EXPECT_NEAR(t.GetSolvVariable(S::TotTime, ok).Value, 0.5, 1e-12);
+}
+
+}  // namespace
