@@ -17,16 +17,6 @@ using refrigerant::kWatt;
 
 namespace {
 
-double ToC(double f)
-{
-    return (f - 32.0) / 1.8;
-}
-
-double ToF(double c)
-{
-    return c * 1.8 + 32.0;
-}
-
 constexpr double kKgsPerLbh = exact::kKgPerLbm / 3600.0;
 constexpr double kWPerBtuh = exact::kJPerBtu / 3600.0;
 constexpr double kWPerBtuhRounded = 0.2930710701722222;  // the published W per Btu/h of the outputs
@@ -215,7 +205,7 @@ std::string StratTank001::GetTitle() const
 
 std::string StratTank001::Who() const
 {
-    return "component " + std::to_string(GetComponentIndex()) + " (" + GetName() + ")";
+    return TankWho(GetComponentIndex(), GetName());
 }
 
 void StratTank001::Put(int i, double value)
@@ -238,12 +228,22 @@ void StratTank001::LoadPropertyState()
     model_.pressure = V(PRESSURE);
 }
 
+void StratTank001::LoadBoundaries()
+{
+    LoadPropertyState();
+    model_.tAmbient = FtoC(V(TAMB));
+    model_.tCold = FtoC(V(TCOLD));
+    // A wrapped condenser has no loop through the tank.
+    model_.sourceFlow = model_.hpTypeCode == TankModel::kWrappedCondenser ? 0.0 : V(MW_source) * kKgsPerLbh;
+    model_.useFlow = V(MW_use) * kKgsPerLbh;
+}
+
 void StratTank001::LoadHeaters()
 {
     model_.heater1.capacity = P(HEATCAP1);
     model_.heater2.capacity = P(HEATCAP2);
-    model_.heater1.setPoint = ToC(P(SET1));
-    model_.heater2.setPoint = ToC(P(SET2));
+    model_.heater1.setPoint = FtoC(P(SET1));
+    model_.heater2.setPoint = FtoC(P(SET2));
     model_.heater1.deadband = P(DEADBAND1) / 1.8;
     model_.heater2.deadband = P(DEADBAND2) / 1.8;
 }
@@ -285,12 +285,12 @@ int StratTank001::LetCoefficients()
     if (SetupModel() != 0) return -1;
 
     Put(TSUPPLY, V(TAVG));
-    model_.supplyT = model_.tHpIn = ToC(V(TAVG));
+    model_.supplyT = model_.tHpIn = FtoC(V(TAVG));
     // A tank that is never stepped still reports its starting mean.
-    model_.meanT = model_.endMeanT = ToC(V(TAVG));
+    model_.meanT = model_.endMeanT = FtoC(V(TAVG));
     for (int i = 0; i < TankModel::kMaxNodes; ++i) {
         TankNode& n = model_.nodes[static_cast<std::size_t>(i)];
-        n.t = n.tStart = n.tAvg = ToC(V(TNOD0 + i));
+        n.t = n.tStart = n.tAvg = FtoC(V(TNOD0 + i));
         Put(TWALL0 + i, V(TNOD0 + i));
     }
     RememberBounds();
@@ -343,7 +343,7 @@ int StratTank001::SetupModel()
     m.sensorWeight1 = P(WCTRL1);
     m.sensor2 = I(HPCTRL2);
     m.sensorWeight2 = P(WCTRL2);
-    m.tMaxTank = ToC(P(MAXTEMP));
+    m.tMaxTank = FtoC(P(MAXTEMP));
 
     m.skinLoss = P(SKINLOSS) * exact::kJPerBtu / 3600.0 * kFt2PerM2 / kPerR;
     m.flueLoss = P(FLUELOSSOFF) * exact::kJPerBtu / 3600.0 / kPerR;
@@ -455,17 +455,17 @@ int StratTank001::OnRunEvent(int event, int index, int /*isParameter*/)
 void StratTank001::Reinitialise()
 {
     Put(TSUPPLY, V(TAVG));
-    model_.supplyT = model_.tHpIn = ToC(V(TAVG));
+    model_.supplyT = model_.tHpIn = FtoC(V(TAVG));
     for (int i = 0; i < TankModel::kMaxNodes; ++i) {
         TankNode& n = model_.nodes[static_cast<std::size_t>(i)];
-        n.t = n.tStart = n.tAvg = ToC(V(TNOD0 + i));
+        n.t = n.tStart = n.tAvg = FtoC(V(TNOD0 + i));
     }
     if (model_.hpTypeCode == TankModel::kWrappedCondenser) UpdateWallTemps();
 }
 
 bool StratTank001::ControlHeatPump(double sensor)
 {
-    const double set = std::min(model_.tMaxTank, ToC(P(HPTset)));
+    const double set = std::min(model_.tMaxTank, FtoC(P(HPTset)));
     const double band = P(HPBand) / 1.8;
     if (sensor <= set - band) {
         if (heatPumpOn_ == 0) {
@@ -518,12 +518,22 @@ void StratTank001::ChooseBulkMixing()
     }
 }
 
+void StratTank001::PublishRates(double tSupplyF, double servedKgs)
+{
+    Put(Qheat1, model_.heater1Rate);
+    Put(Qheat2, model_.heater2Rate);
+    Put(TSUPPLY, tSupplyF);
+    Put(ENERWATER, -model_.drawRate / kWPerBtuhRounded);
+    Put(QhpUsed, model_.hpRate / kWPerBtuhRounded);
+    Put(MW_actuse, servedKgs * kLbhPerKgs);
+}
+
 void StratTank001::PublishNodes(bool stepped)
 {
-    Put(TAVG, ToF(model_.meanT));
+    Put(TAVG, CtoF(model_.meanT));
     if (!stepped) return;
     for (int i = 0; i < TankModel::kMaxNodes; ++i)
-        Put(TNOD0 + i, i < model_.nodeCount ? ToF(model_.nodes[static_cast<std::size_t>(i)].tAvg) : 0.0);
+        Put(TNOD0 + i, i < model_.nodeCount ? CtoF(model_.nodes[static_cast<std::size_t>(i)].tAvg) : 0.0);
 }
 
 int StratTank001::NextStep()
@@ -541,18 +551,14 @@ int StratTank001::NextStep()
     for (int i = 0; i < TankModel::kMaxNodes; ++i) {
         TankNode& n = m.nodes[static_cast<std::size_t>(i)];
         n.hpShare = V(R0 + i);
-        n.tMax = ToC(V(TMAX0 + i));
+        n.tMax = FtoC(V(TMAX0 + i));
     }
-    LoadPropertyState();
-    m.tAmbient = ToC(V(TAMB));
-    m.tCold = ToC(V(TCOLD));
-    m.sourceFlow = m.hpTypeCode == TankModel::kWrappedCondenser ? 0.0 : V(MW_source) * kKgsPerLbh;
-    m.useFlow = V(MW_use) * kKgsPerLbh;
+    LoadBoundaries();
 
     const double sensor = m.GetSensorTemp(I(UseAvg) != 0);
     double q = Commit ? std::fabs(V(Qhp)) * kWPerBtuh : 0.0;
-    m.tHpIn = ToC(V(ThpIn));
-    m.tHpOut = ToC(V(ThpOut));
+    m.tHpIn = FtoC(V(ThpIn));
+    m.tHpOut = FtoC(V(ThpOut));
     const double rise = m.tHpOut - m.tHpIn;
 
     if (!ControlHeatPump(sensor)) q = 0.0;
@@ -574,7 +580,7 @@ int StratTank001::NextStep()
     ChooseBulkMixing();
 
     // The mixing valve, in F.
-    const double tSup = ToF(m.supplyT);
+    const double tSup = CtoF(m.supplyT);
     const Parameter& mix = params_[T_MIX];
     double target = mix.Value;
     if (mixValveLatched_) {
@@ -608,14 +614,9 @@ int StratTank001::NextStep()
     PublishNodes(true);
     if (m.hpTypeCode == TankModel::kWrappedCondenser) UpdateWallTemps();
 
-    Put(Qheat1, m.heater1Rate);
-    Put(Qheat2, m.heater2Rate);
-    double tOut = ToF(m.supplyT);
+    double tOut = CtoF(m.supplyT);
     if (bypass > 0.0) tOut = (bypass * V(TCOLD) + tankDraw * tOut) / (tankDraw + bypass);
-    Put(TSUPPLY, tOut);
-    Put(ENERWATER, -m.drawRate / kWPerBtuhRounded);
-    Put(QhpUsed, m.hpRate / kWPerBtuhRounded);
-    Put(MW_actuse, (tankDraw + bypass) * kLbhPerKgs);
+    PublishRates(tOut, tankDraw + bypass);
 
     // Draw-test control: stop below TNODRAW, resume after recovery.
     if (V(TSUPPLY) < noDraw) {
@@ -684,12 +685,12 @@ void StratTank001::UpdateWallTemps()
                 guess = (lo + hi) / 2.0;
             }
         }
-        if (running || heatPumpNeverRun_) Put(TWALL0 + i, (ToF(tw) + V(TWALL0 + i)) / 2.0);
+        if (running || heatPumpNeverRun_) Put(TWALL0 + i, (CtoF(tw) + V(TWALL0 + i)) / 2.0);
         if (I(InvMixingMod) == 1) {
             double rate = 0.0;
             if (running && ra >= 2000.0) {
                 const WaterFilm w(tf);
-                const double v = fluid_ < -100 ? 0.0 : FluidSpecVolume(ToF(tf), V(CONCEN), 50.0, fluid_, 0);
+                const double v = fluid_ < -100 ? 0.0 : FluidSpecVolume(CtoF(tf), V(CONCEN), 50.0, fluid_, 0);
                 const double rho = fluid_ < -100 ? TankModel::kPCMDensity
                                                  : 1.0 / (v * exact::kM3PerKgPerFt3PerLbm);
                 rate = std::pow(ra / (1.0 + 0.494 * std::pow(w.pr, 2.0 / 3.0)), 0.4) * std::pow(w.pr, 1.0 / 15.0) *
@@ -745,8 +746,8 @@ int PCMTank001::LetCoefficients()
                                 ShortNumber(high) + " F: the phase change needs a melting range");
         return -1;
     }
-    model_.solidus = ToC(low);
-    model_.liquidus = ToC(high);
+    model_.solidus = FtoC(low);
+    model_.liquidus = FtoC(high);
     model_.latentScale = P(SCALELAT) > 0.0 ? P(SCALELAT) : 1.0;
     // These slots are the base's draw limits and draw mixing mode.
     params_[TLOW].Value = 32.0;
@@ -767,14 +768,10 @@ int PCMTank001::NextStep()
     LoadHeaters();
     for (int i = 0; i < TankModel::kMaxNodes; ++i) {
         TankNode& n = m.nodes[static_cast<std::size_t>(i)];
-        n.tMax = ToC(V(TMAX0 + i));
-        n.tMin = ToC(V(TMIN0 + i));
+        n.tMax = FtoC(V(TMAX0 + i));
+        n.tMin = FtoC(V(TMIN0 + i));
     }
-    LoadPropertyState();
-    m.tAmbient = ToC(V(TAMB));
-    m.tCold = ToC(V(TCOLD));
-    m.sourceFlow = m.hpTypeCode == TankModel::kWrappedCondenser ? 0.0 : V(MW_source) * kKgsPerLbh;
-    m.useFlow = V(MW_use) * kKgsPerLbh;
+    LoadBoundaries();
 
     const double sensor = m.GetSensorTemp(I(UseAvg) != 0);
     const double q1 = heatPumpOn_ != 0 ? V(Qhp) * kWPerBtuh : 0.0;
@@ -788,8 +785,8 @@ int PCMTank001::NextStep()
         e = q1 + q2;
         if (std::fabs(e) > 1e-5) shareBy(q1, q2, e);
     }
-    m.tHpIn = ToC(V(ThpIn));
-    m.tHpOut = ToC(V(ThpOut));
+    m.tHpIn = FtoC(V(ThpIn));
+    m.tHpOut = FtoC(V(ThpOut));
 
     const bool wasOn = heatPumpOn_ != 0;
     const int directBefore = DirectStep;
@@ -816,11 +813,6 @@ int PCMTank001::NextStep()
         for (int i = 0; i < TankModel::kMaxNodes; ++i) m.nodes[static_cast<std::size_t>(i)].hpShare = V(R0 + i);
         UpdateWallTemps();
     }
-    Put(Qheat1, m.heater1Rate);
-    Put(Qheat2, m.heater2Rate);
-    Put(ENERWATER, -m.drawRate / kWPerBtuhRounded);
-    Put(TSUPPLY, ToF(m.supplyT));
-    Put(QhpUsed, m.hpRate / kWPerBtuhRounded);
-    Put(MW_actuse, m.useFlow * kLbhPerKgs);
+    PublishRates(CtoF(m.supplyT), m.useFlow);
     return 0;
 }

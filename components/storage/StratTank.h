@@ -117,6 +117,8 @@ protected:
     void LoadHeaters();
     // The property state from TAVG, CONCEN and PRESSURE.
     void LoadPropertyState();
+    // The property state, ambient and cold temperatures and both flows.
+    void LoadBoundaries();
     // MW_use from the heat-pump heat (a negative MW_use asks for it).
     void SetUseFromHeatPump();
     // TimeStep 0: every node restarts from its TNOD value.
@@ -125,6 +127,9 @@ protected:
     bool ControlHeatPump(double sensor);
     // The step's results published in TAVG and TNOD0 .. TNOD9.
     void PublishNodes(bool stepped);
+    // The step's heater, draw and heat-pump rates, the supply [F] and the
+    // flow served [kg/s].
+    void PublishRates(double tSupplyF, double servedKgs);
 
     std::array<SolvVariable, 79> vars_;
     std::array<Parameter, kParameterCount> params_;

@@ -73,7 +73,7 @@ std::string TwoRegionTank001::GetTitle() const
 
 std::string TwoRegionTank001::Who() const
 {
-    return "component " + std::to_string(GetComponentIndex()) + " (" + GetName() + ")";
+    return TankWho(GetComponentIndex(), GetName());
 }
 
 double TwoRegionTank001::Cp(double tF) const
