@@ -523,7 +523,8 @@ void StratTank001::PublishRates(double tSupplyF, double servedKgs)
     Put(Qheat1, model_.heater1Rate);
     Put(Qheat2, model_.heater2Rate);
     Put(TSUPPLY, tSupplyF);
-    Put(ENERWATER, -model_.drawRate / kWPerBtuhRounded);
+    // 0 - x keeps an idle step at +0 in the outputs.
+    Put(ENERWATER, (0.0 - model_.drawRate) / kWPerBtuhRounded);
     Put(QhpUsed, model_.hpRate / kWPerBtuhRounded);
     Put(MW_actuse, servedKgs * kLbhPerKgs);
 }
