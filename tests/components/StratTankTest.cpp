@@ -165,6 +165,7 @@ TEST(StratTank, HeatPumpCyclesWithItsRepeatAndNoSolveFlags)
     EXPECT_GT(Cell(rows[static_cast<std::size_t>(stopped)], "0:TNOD3"), 125.0);
     EXPECT_NEAR(Cell(rows[0], "0:TAVG"), 100.0 + perStep / 2.0, 0.01);
     EXPECT_FALSE(sys.Tank().HeatPumpOn());
+    EXPECT_EQ(sys.Tank().GetRunning(), 1) << "the tank never ends a batch";
     // Off after having run: the framework may skip the next solve.
     EXPECT_EQ(sys.Tank().GetDirectStep(), 1);
 
@@ -501,6 +502,53 @@ TEST_F(StratTankAlone, BuildFaultsFailWithARow)
     }
     SetUp();
     EXPECT_EQ(tank_.LetCoefficients(), 0);
+}
+
+TEST_F(StratTankAlone, BulkMixingModeByDrawSourceAndBottomElement)
+{
+    struct Case {
+        const char* what;
+        double use;      // MW_use [lb/h]
+        bool source;     // the heat pump runs, its loop flows
+        double draw, circ, noDraw, bottom;  // BULKMIXDRAW, BULKMIXSOURCE, BULKMIXNODRAW, BOTHEATMIX
+        double qheat2;   // the last published Qheat2 [W]
+        int group;       // 0 .. 3 the node's own BULKMIX, CIRC, STOP, BOTH codes; -1 the mode's value
+        double value;
+    };
+    const Case cases[] = {
+        {"no mode: the node's own code", 100, false, -1, -1, -1, -1, 0, 0, 0},
+        {"draw", 100, false, 1.2, -1, -1, -1, 0, -1, 1.2},
+        {"draw and source add up", 100, true, 1.2, 0.3, -1, -1, 0, -1, 1.5},
+        {"source without draw", 0, true, -1, 0.3, -1, -1, 0, -1, 0.3},
+        {"neither", 0, false, -1, -1, 2.05, -1, 0, -1, 2.05},
+        {"the node's code with draw and source", 100, true, -1, -1, -1, -1, 0, 3, 0},
+        {"the node's code with source only", 0, true, -1, -1, -1, -1, 0, 1, 0},
+        {"the node's code with neither", 0, false, -1, -1, -1, -1, 0, 2, 0},
+        {"the bottom element comes first", 100, true, 1.2, 0.3, -1, 3.1, 200, -1, 3.1},
+        {"an element at 100 W or less does not", 100, false, 1.2, -1, -1, 3.1, 100, -1, 1.2},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Param(S::HPTset, c.source ? 125.0 : 50.0);
+        Param(S::HEAT2HEIGHT, 0.05);
+        Param(S::BULKMIXDRAW, c.draw);
+        Param(S::BULKMIXSOURCE, c.circ);
+        Param(S::BULKMIXNODRAW, c.noDraw);
+        Param(S::BOTHEATMIX, c.bottom);
+        Var(S::MW_use, c.use);
+        Var(S::MW_source, 400.0);
+        Var(S::Qheat2, c.qheat2);
+        const int groups[] = {S::BULKMIXRAT0, S::CIRCBULKMIXRAT0, S::STOPBULKMIXRAT0, S::BOTHBULKMIXRAT0};
+        for (int g = 0; g < 4; ++g)
+            for (int k = 0; k < 10; ++k) Param(groups[g] + k, g == 0 ? 0.0 : (g + 1) + 0.01 * k);
+        ASSERT_EQ(tank_.LetCoefficients(), 0) << c.what;
+        tank_.SetCommit(true);
+        ASSERT_EQ(tank_.NextStep(), 0) << c.what;
+        for (int k = 0; k < 4; ++k) {
+            const double expected = c.group < 0 ? c.value : c.group == 0 ? 0.0 : (c.group + 1) + 0.01 * k;
+            EXPECT_DOUBLE_EQ(tank_.Model().nodes[k].bulkMixCode, expected) << c.what << " node " << k;
+        }
+    }
 }
 
 TEST_F(StratTankAlone, MoreNodesAreLaidOutBeforeTheRemap)
