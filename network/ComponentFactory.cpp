@@ -51,6 +51,8 @@
 #include "components/refrigerant/TorqueToPow.h"
 #include "components/refrigerant/VurelVSComp.h"
 #include "components/storage/MixedTank.h"
+#include "components/storage/StratTank.h"
+#include "components/storage/TwoRegionTank.h"
 
 namespace {
 
@@ -134,10 +136,10 @@ constexpr ComponentTypeEntry kTypes[] = {
     {67, "CondResist001", &Make<CondResist001>},
     {68, "WrapTankCoil001", &Make<WrapTankCoil001>},
     {69, "WrapTankCoil002", &Make<WrapTankCoil002>},
-    {70, "TwoRegionTank001", nullptr},
+    {70, "TwoRegionTank001", &Make<TwoRegionTank001>},
     {71, "AdjExpV001", &Make<AdjExpV001>},
     {72, "Accumulator003", &Make<Accumulator003>},
-    {73, "StratTank001", nullptr},
+    {73, "StratTank001", &Make<StratTank001>},
     {74, "WrapTankCoil003", &Make<WrapTankCoil003>},
     {75, "MixedTank001", &Make<MixedTank001>},
     {76, "AdsorpGenerator002", &Make<AdsorpGenerator002>},
@@ -185,7 +187,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {118, "LiqDessicant002", &Make<LiqDessicant002>},
     {119, "CompressorOilFld001", &Make<CompressorOilFld001>},
     {120, "CompressorOilFld002", &Make<CompressorOilFld002>},
-    {121, "PCMTank001", nullptr},
+    {121, "PCMTank001", &Make<PCMTank001>},
     {122, "LDMixer001", &Make<LDMixer001>},
     {123, "CannisterHX001", &Make<CannisterHX001>},
     {124, "CompInjection006", &Make<CompInjection006>},

@@ -14,16 +14,6 @@ using refrigerant::kWatt;
 
 namespace {
 
-double FtoCelsius(double f)
-{
-    return (f - 32.0) / 1.8;
-}
-
-double CelsiusToF(double c)
-{
-    return c * 1.8 + 32.0;
-}
-
 constexpr double kKgsPerLbh = exact::kKgPerLbm / 3600.0;
 
 }  // namespace
@@ -117,7 +107,7 @@ std::string MixedTank001::GetTitle() const
 
 std::string MixedTank001::Who() const
 {
-    return "component " + std::to_string(GetComponentIndex()) + " (" + GetName() + ")";
+    return TankWho(GetComponentIndex(), GetName());
 }
 
 int MixedTank001::SetupModel()
@@ -141,9 +131,9 @@ int MixedTank001::SetupModel()
     m.heaterMode = I(CTRL) == 2 ? 2 : 1;
     m.heater1.capacity = P(HEATCAPMAX);
     m.heaterMinCapacity = m.heaterMode == 2 ? P(HEATCAPMIN) : P(HEATCAPMAX);
-    m.heater1.setPoint = FtoCelsius(P(SET));
+    m.heater1.setPoint = FtoC(P(SET));
     m.heater1.deadband = P(DEADBAND) / 1.8;
-    m.tMaxTank = FtoCelsius(P(MAXTEMP));
+    m.tMaxTank = FtoC(P(MAXTEMP));
     m.paraOffPower = P(PARA_QOFF);
     m.paraOffFraction = P(PARA_FRACOFF);
     m.paraOnPower = P(PARA_QON);
@@ -170,8 +160,8 @@ int MixedTank001::LetCoefficients()
     if (SetupModel() != 0) return -1;
     vars_[TSUPPLY].Value = V(TAVG);
     vars_[TSUPPLY].SetFixed(true);
-    model_.supplyT = FtoCelsius(V(TAVG));
-    model_.endMeanT = FtoCelsius(V(TAVG));
+    model_.supplyT = FtoC(V(TAVG));
+    model_.endMeanT = FtoC(V(TAVG));
     return 0;
 }
 
@@ -194,11 +184,11 @@ int MixedTank001::NextStep()
     m.propertyT = V(TAVG);
     m.concentration = V(CONCEN);
     m.pressure = V(PRESSURE);
-    m.tCold = FtoCelsius(V(TCOLD));
-    m.tAmbient = FtoCelsius(V(TAMB));
+    m.tCold = FtoC(V(TCOLD));
+    m.tAmbient = FtoC(V(TAMB));
     m.useFlow = V(MW_use) * kKgsPerLbh;
     m.sourceFlow = V(MW_source) * kKgsPerLbh;
-    m.tHpOut = FtoCelsius(V(ThpOut));
+    m.tHpOut = FtoC(V(ThpOut));
     const double rise = (V(ThpOut) - V(ThpIn)) / 1.8;
     if (m.StepMixed(V(TotTime), 0.0, rise, dt) != 0)
         GetLog().RaiseWarning("MixedTank001::NextStep",
@@ -206,8 +196,8 @@ int MixedTank001::NextStep()
                                   " stopped early (heater starts beyond one a second); its means cover the "
                                   "integrated part");
     vars_[TotTime].Value = V(TotTime) + dt / 3600.0;
-    vars_[TAVG].Value = CelsiusToF(m.meanT);
-    vars_[TSUPPLY].Value = CelsiusToF(m.supplyT);
+    vars_[TAVG].Value = CtoF(m.meanT);
+    vars_[TSUPPLY].Value = CtoF(m.supplyT);
     vars_[Qheater].Value = m.heaterRate;
     for (int i : {TotTime, TAVG, TSUPPLY, Qheater}) vars_[i].SetFixed(true);
     return 0;

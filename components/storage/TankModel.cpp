@@ -39,6 +39,11 @@ std::string ShortNumber(double x)
     return text;
 }
 
+std::string TankWho(int componentIndex, const std::string& name)
+{
+    return "component " + std::to_string(componentIndex) + " (" + name + ")";
+}
+
 double LiquidTankProperties::Density(double tF, double concentration, double pPsia, int fluid) const
 {
     const double v = FluidSpecVolume(tF, concentration, pPsia, fluid, 0);  // ft3/lbm

@@ -15,6 +15,7 @@
 #include "base/ProgramState.h"
 #include "components/storage/MixedTank.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
+#include "tests/components/TankByHand.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,35 +23,12 @@ namespace {
 
 using comptest::SystemRunner;
 
-constexpr double kM3PerFt3 = 0.028316846592;
-constexpr double kKgPerLb = 0.45359237;
-constexpr double kJPerKgK = 1055.05585262 * 1.8 / kKgPerLb;  // per Btu/(lb F)
-
-// Mass [kg] of a tank of `ft3` and water's cp [J/(kg K)] at `tF`.
-struct Water {
-    double m, c;
-};
-Water WaterAt(double ft3, double tF, double psia)
-{
-    const double v = FluidSpecVolume(tF, 0.0, psia, 1, 0);
-    return {ft3 * kM3PerFt3 / (v * kM3PerFt3 / kKgPerLb), FluidCp(tF, 0.0, psia, 1, 0) * kJPerKgK};
-}
-
-double ToC(double f)
-{
-    return (f - 32.0) / 1.8;
-}
-
-double ToF(double c)
-{
-    return c * 1.8 + 32.0;
-}
-
-double Cell(const std::map<std::string, std::string>& row, const std::string& key)
-{
-    const auto it = row.find(key);
-    return it == row.end() ? NAN : std::stod(it->second);
-}
+using tankhand::Cell;
+using tankhand::kM3PerFt3;
+using tankhand::ToC;
+using tankhand::ToF;
+using tankhand::Water;
+using tankhand::WaterAt;
 
 TEST(StorageSystems, MixedTankHeatsFromItsThresholdInClosedForm)
 {
