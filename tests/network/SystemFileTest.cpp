@@ -49,7 +49,7 @@ const BuildCase kCases[] = {
     {"title_without_bang.sys", -1, {B + "wrong component", B + "C\t1\t0\t"}},
     {"second_id_zero.sys", -1, {B + "wrong component", B + "C\t0\t0\t"}},
     {"unknown_type.sys", -1, {B + "wrong component", B + "C\t0\t14\t"}},
-    {"refused_type.sys", -1, {B + "wrong component", B + "C\t0\t103\t"}},
+    {"refused_type.sys", -1, {B + "wrong component", B + "C\t0\t121\t"}},
     {"unknown_kind.sys", -1, {B + "wrong type", B + "X\t1\t2\t"}},
     {"p_without_index.sys", -1, {B + "wrong parameter definition", B + "P\t"}},
     {"p_wrong_index.sys", -1,
