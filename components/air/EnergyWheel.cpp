@@ -800,6 +800,12 @@ int EnergyWheel002::SelfGuess()
                   QLOSS_R, WLOSS_R})
         inputsKnown = inputsKnown && Known(V(i));
     if (inputsKnown || Residual.empty()) Calculate();
+    // Given net flows start every flow of their side, so that the base
+    // finds the flows it needs before its own guesses.
+    if (Known(V(SCFMNSUP)))
+        for (int i : {Mf_NETSA, Mf_SA, Mf_OA}) V(i).SetGuess(kLbhPerScfm * Val(SCFMNSUP));
+    if (Known(V(SCFMNRET)))
+        for (int i : {Mf_NETRA, Mf_RA, Mf_EA}) V(i).SetGuess(kLbhPerScfm * Val(SCFMNRET));
     const int r = EnergyWheel001::SelfGuess();
     if (Known(V(Mf_SA))) {
         V(Mf_OA).SetGuess(Val(Mf_SA));
