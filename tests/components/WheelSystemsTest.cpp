@@ -120,8 +120,8 @@ const WheelCase kCases[] = {
      [](SystemRunner& s) {
          using D = DessicantWheel001;
          // The outlet potentials by Newton on the closed forms.
-         const double F1 = D::TWtoF1(80, 0.012) + 0.6 * (D::TWtoF1(200, 0.010) - D::TWtoF1(80, 0.012));
-         const double F2 = D::TWtoF2(80, 0.012) + 0.2 * (D::TWtoF2(200, 0.010) - D::TWtoF2(80, 0.012));
+         const double F1 = D::TWtoF1(80, 0.012) + 0.3 * (D::TWtoF1(200, 0.010) - D::TWtoF1(80, 0.012));
+         const double F2 = D::TWtoF2(80, 0.012) + 0.3 * (D::TWtoF2(200, 0.010) - D::TWtoF2(80, 0.012));
          double T = 140.0, w = 0.011;
          for (int i = 0; i < 50; ++i) {
              const double r1 = D::TWtoF1(T, w) - F1, r2 = D::TWtoF2(T, w) - F2;

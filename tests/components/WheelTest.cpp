@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
+#include <array>
+#include <tuple>
+
 #include "base/ErrLog.h"
 #include "components/air/DessicantWheel.h"
 #include "components/air/EnergyWheel.h"
 #include "tests/support/ComponentHarness.h"
 #include "tests/support/HandPsychrometrics.h"
 #include "tests/support/TestSupport.h"
+#include "properties/aircoolant/OutsideLibProperties.h"
 
 namespace {
 
@@ -170,6 +174,540 @@ TEST(WheelPartials, DessicantWheel001MatchesCentralDifferences)
     const comptest::PartialsReport r = h.CheckPartials(o);
     EXPECT_TRUE(r.Ok) << r.Message;
     EXPECT_EQ(r.PartialRows, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A log in a folder of its own; its text, rows and all, once closed.
+struct LoggedTest : ::testing::Test {
+    void SetUp() override
+    {
+        log.SetFile((dir.Path() / "log.htm").string());
+        log.PrintOn();
+    }
+    std::string Text()
+    {
+        log.Close();
+        return miratest::ReadFile(dir.Path() / "log.htm");
+    }
+    miratest::ScopedWorkDir dir;
+    ErrLog log;
+};
+
+// ---- EnergyWheel001, SensibleWheel001, DessicantWheel002 ------------------
+
+TEST(WheelRows, PortsMapTheFourStreamsAndRefuseOtherNumbers)
+{
+    EnergyWheel001 base;
+    EnergyWheel002 rated;
+    int m = -7, p = -7, t = -7, w = -7;
+    const std::vector<std::tuple<Component001*, bool, int, std::array<int, 4>>> cases = {
+        {&base, true, 0, {0, 6, 2, 4}},   {&base, true, 1, {1, 12, 8, 10}}, {&base, false, 0, {0, 7, 3, 5}},
+        {&base, false, 1, {1, 13, 9, 11}}, {&rated, true, 0, {1, 12, 8, 10}}, {&rated, true, 1, {28, 6, 2, 4}},
+        {&rated, false, 0, {29, 13, 9, 11}}, {&rated, false, 1, {0, 7, 3, 5}}};
+    for (const auto& [c, in, port, ids] : cases) {
+        const int r = in ? c->GetInPortIDs(port, m, p, t, w) : c->GetOutPortIDs(port, m, p, t, w);
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ((std::array<int, 4>{m, p, t, w}), ids) << c->GetTypeID() << " port " << port;
+    }
+    m = -7;
+    EXPECT_EQ(base.GetInPortIDs(2, m, p, t, w), -1);
+    EXPECT_EQ(rated.GetOutPortIDs(-1, m, p, t, w), -1);
+    EXPECT_EQ(m, -7);
+}
+
+TEST(WheelRows, WithoutLossesTheBalancesMoveWaterAndEnthalpyExactly)
+{
+    EnergyWheel001 wheel;
+    Set(wheel, kBaseState);
+    Set(wheel, {{W1::QLOSS, 0.0}, {W1::WLOSS, 0.0}});
+    // The regeneration outlet that takes exactly what the process gives.
+    const double mp = 4500, mr = 3600;
+    const double wro = 0.0093 + (0.0142 - 0.0112) * mp / mr;
+    Set(wheel, {{W1::HUMOUT_REGEN, wro}});
+    ASSERT_EQ(wheel.CalcResiduals(), 0);
+    EXPECT_NEAR(wheel.GetResidual(12), 0.0, 1e-12);
+    const double hpi = W1::H(95, 0.38, 14.696), hpo = W1::H(82, 0.48, 14.68), hri = W1::H(75, 0.5, 14.69);
+    EXPECT_NEAR(wheel.GetResidual(13), (hpi - hpo) * mp - (W1::H(88, 0.45, 14.67) - hri) * mr, 1e-9);
+    // A moved outlet unbalances both rows by the amount moved.
+    Set(wheel, {{W1::HUMOUT_REGEN, wro + 0.001}});
+    wheel.CalcResiduals();
+    EXPECT_NEAR(wheel.GetResidual(12), -0.001 * mr, 1e-9);
+}
+
+TEST(WheelRows, EffectivenessLimitsOfTheSensibleAndDesiccantWheels)
+{
+    SensibleWheel001 s;
+    Set(s, kBaseState);
+    // Both outlets at TS with full effectiveness; the process inlet kept
+    // with none.
+    Set(s, {{SensibleWheel001::EFFECT_P, 1.0}, {SensibleWheel001::EFFECT_R, 1.0}, {SensibleWheel001::TS, 85.0},
+            {W1::TOUT_PROCESS, 85.0}, {W1::TOUT_REGEN, 85.0}});
+    s.CalcResiduals();
+    EXPECT_DOUBLE_EQ(s.GetResidual(14), 0.0);
+    EXPECT_DOUBLE_EQ(s.GetResidual(15), 0.0);
+    Set(s, {{SensibleWheel001::EFFECT_P, 0.0}, {W1::TOUT_PROCESS, 95.0}});
+    s.CalcResiduals();
+    EXPECT_DOUBLE_EQ(s.GetResidual(14), 0.0);
+
+    DessicantWheel002 d;
+    Set(d, kBaseState);
+    Set(d, {{DessicantWheel002::EFFECT_M, 1.0}, {DessicantWheel002::EFFECT_H, 0.0},
+            {DessicantWheel002::HUMoIDEAL_PROCESS, 0.0112}, {DessicantWheel002::ToIDEAL_PROCESS, 100.0}});
+    // The outlet enthalpy equal to the inlet's: the temperature of the
+    // inlet enthalpy at the outlet humidity ratio.
+    double lo = 60, hi = 130;
+    const double hin = W1::HW(95, 0.0142, 14.696);
+    for (int i = 0; i < 60; ++i) {
+        const double T = 0.5 * (lo + hi);
+        (W1::HW(T, 0.0112, 14.68) > hin ? hi : lo) = T;
+    }
+    Set(d, {{W1::TOUT_PROCESS, 0.5 * (lo + hi)}});
+    d.CalcResiduals();
+    EXPECT_DOUBLE_EQ(d.GetResidual(14), 0.0);  // on the ideal humidity ratio
+    EXPECT_NEAR(d.GetResidual(17), 0.0, 1e-5);
+    // The hand-worked outlet is warmer than the inlet: drier air at the
+    // same enthalpy (handbook h = 0.240 T + W (1061 + 0.444 T)).
+    EXPECT_NEAR(0.5 * (lo + hi), handair::TOfH(handair::H(95, 0.0142), 0.0112), 0.1);
+}
+
+TEST(WheelRows, BaseGuessesNeedTheInletsAndTheSensibleWheelStillGuessesItsOwn)
+{
+    SensibleWheel001 s;
+    for (int i : {W1::Mf_process, W1::Mf_regeneration, W1::TIN_PROCESS, W1::TIN_REGEN}) {
+        Var(s, i).Value = i == W1::TIN_PROCESS ? 95.0 : i == W1::TIN_REGEN ? 75.0 : 4500.0;
+        Var(s, i).SetFixed(true);
+    }
+    EXPECT_EQ(s.EnergyWheel001::SelfGuess(), 0);  // PIN_PROCESS guessed at 14.7 first
+    SensibleWheel001 t;
+    Var(t, W1::SCFMOUT_PROCESS).Value = 1000;
+    Var(t, W1::SCFMOUT_PROCESS).SetFixed(true);
+    EXPECT_EQ(t.EnergyWheel001::SelfGuess(), -1);
+    EXPECT_DOUBLE_EQ(Var(t, W1::Mf_process).Value, 4500.0);
+    EXPECT_FALSE(Var(t, W1::HUMIN_PROCESS).Initialized);
+    EXPECT_EQ(t.SelfGuess(), 0);
+    EXPECT_TRUE(Var(t, SensibleWheel001::TS).Initialized);
+    EXPECT_DOUBLE_EQ(Var(t, SensibleWheel001::EFFECT_P).Value, 0.5);
+}
+
+TEST(WheelRows, DryInletAirStillGivesTheHumiditySlopes)
+{
+    EnergyWheel001 wheel;
+    Set(wheel, kBaseState);
+    Set(wheel, {{W1::HUMIN_PROCESS, 0.0}});
+    EXPECT_DOUBLE_EQ(wheel.HumidityStep(), 1e-6);
+    comptest::ComponentHarness h(wheel);
+    ASSERT_TRUE(h.Free({W1::HUMIN_PROCESS, W1::HUMOUT_PROCESS}));
+    comptest::Matrix rows;
+    int advanced = 0;
+    h.Partials(rows, advanced);
+    // The RH row of the process outlet has a finite, positive slope.
+    EXPECT_GT(rows[2][1], 0.0);
+    EXPECT_TRUE(std::isfinite(rows[2][1]));
+}
+
+// ---- EnergyWheel002 ---------------------------------------------------------
+
+// The rating inputs of a summer case: 1000 and 800 SCFM net, 2 % carry-over,
+// OACF 1.03.
+void RatedInputs(Component001& w, double eatr = 0.02)
+{
+    Set(w,
+        {{W2::SCFMNSUP, 1000}, {W2::SCFMNRET, 800}, {W2::EATR, eatr}, {W2::OACF, 1.03}, {W2::E_SEN, 0.75},
+         {W2::E_LAT, 0.70}, {W2::TOA, 95}, {W2::WBOA, 78}, {W2::POA, 14.696}, {W2::TRA, 75}, {W2::WBRA, 62.5},
+         {W2::PRA, 14.70}, {W2::DP_SUPPLY, 0.5}, {W2::DP_RETURN, 0.6}, {W2::QLOSS_R, 0}, {W2::WLOSS_R, 0}},
+        true);
+}
+
+TEST(RatedWheel, AllTwelveRatingInputsFixedGiveADirectCalculationWithoutRows)
+{
+    EnergyWheel002 w;
+    RatedInputs(w);
+    ASSERT_EQ(w.LetCoefficients(), 0);
+    EXPECT_EQ(w.GetResidualCount(), 0);
+    comptest::ComponentHarness h(w);
+    std::vector<double> rows;
+    int pushed = -1;
+    h.Residuals(rows, pushed);
+    EXPECT_EQ(pushed, 0);
+    // Flows by hand: ms = mns / (1 - X), mo = F ms, me = mo - mns + mnr.
+    const double mns = 4500, mnr = 3600, ms = mns / 0.98, mo = 1.03 * ms, me = mo - mns + mnr;
+    EXPECT_NEAR(Var(w, W2::Mf_SA).Value, ms, 1e-9);
+    EXPECT_NEAR(Var(w, W2::Mf_OA).Value, mo, 1e-9);
+    EXPECT_NEAR(Var(w, W2::Mf_EA).Value, me, 1e-9);
+    EXPECT_NEAR(Var(w, W2::Mf_RA).Value, me + ms - mo, 1e-9);
+    EXPECT_TRUE(Var(w, W2::TSA).Fixed);
+    // The dry-air, moisture and energy balances of the outputs close.
+    auto v = [&](int i) { return Var(w, i).Value; };
+    EXPECT_NEAR(v(W2::Mf_OA) + v(W2::Mf_RA) - v(W2::Mf_EA) - v(W2::Mf_SA), 0.0, 1e-9);
+    EXPECT_NEAR(v(W2::HUMRA) * v(W2::Mf_RA) + v(W2::HUMOA) * v(W2::Mf_OA) - v(W2::HUMEA) * v(W2::Mf_EA) -
+                    v(W2::HUMSA) * v(W2::Mf_SA),
+                0.0, 1e-9);
+    EXPECT_NEAR(v(W2::HRA) * v(W2::Mf_RA) + v(W2::HOA) * v(W2::Mf_OA) - v(W2::HEA) * v(W2::Mf_EA) -
+                    v(W2::HSA) * v(W2::Mf_SA),
+                0.0, 1e-6);
+    EXPECT_NEAR(v(W2::Capacity), (v(W2::HOA) - v(W2::HSA)) * mns, 1e-6);
+}
+
+class RatedWheelSides : public ::testing::TestWithParam<int> {};
+
+// The 28-row solve from the direct calculation's state moves nowhere: both
+// describe one wheel, with the supply or the return as the minimum side.
+TEST_P(RatedWheelSides, TheDirectCalculationAndTheRowsAgree)
+{
+    const int returnIsMinimum = GetParam();
+    EnergyWheel002 direct;
+    RatedInputs(direct);
+    direct.SetReturnIsMinimum(returnIsMinimum);
+    direct.LetCoefficients();
+    ASSERT_EQ(direct.GetResidualCount(), 0);
+
+    EnergyWheel002 solved;
+    RatedInputs(solved);
+    solved.SetReturnIsMinimum(returnIsMinimum);
+    // Rows kept: the wheel starts from the plain guesses and is solved.
+    for (int i = 0; i < solved.GetSolvVariableCount(); ++i)
+        if (!Var(solved, i).Fixed && Var(solved, i).Kind != 'o') Var(solved, i).Value = Var(direct, i).Value;
+    Set(solved, {{W2::TSA, 85.0}, {W2::HUMSA, 0.012}, {W2::E_NETS, 0.5}});
+    comptest::ComponentHarness h(solved);
+    h.FreeAll();
+    ASSERT_EQ(h.Columns().size(), 28u);
+    // The enthalpies come from tables: the rows settle to about 1e-3.
+    ASSERT_TRUE(h.Solve(1e-2, 60));
+    // The direct model takes the supply cp from its first pass: a few
+    // thousandths of a degree.
+    EXPECT_NEAR(Var(solved, W2::TSA).Value, Var(direct, W2::TSA).Value, 0.01);
+    EXPECT_NEAR(Var(solved, W2::HUMSA).Value, Var(direct, W2::HUMSA).Value, 1e-6);
+    EXPECT_NEAR(Var(solved, W2::TEA).Value, Var(direct, W2::TEA).Value, 0.05);
+    EXPECT_NEAR(Var(solved, W2::E_NETS).Value, Var(direct, W2::E_NETS).Value, 1e-3);
+    EXPECT_NEAR(Var(solved, W2::E_TOT).Value, Var(direct, W2::E_TOT).Value, 1e-3);
+    // Rows R21, R26 and R27 (dry air, moisture, energy) close; the energy
+    // row to the table noise of the enthalpies, 0.01 of some 10^5 Btu/h.
+    solved.CalcResiduals();
+    EXPECT_NEAR(solved.GetResidual(21), 0.0, 1e-9);
+    EXPECT_NEAR(solved.GetResidual(26), 0.0, 1e-6);
+    EXPECT_NEAR(solved.GetResidual(27), 0.0, 0.01);
+    // The hand form: TSA = TOA - es (Cmin / CSA)(TOA - TRA).
+    const double cpS = FluidCp(Var(solved, W2::TSA).Value, Var(solved, W2::RHSA).Value, Var(solved, W2::PSA).Value, 0, 1);
+    const double cpR = FluidCp(75, Var(solved, W2::RHRA).Value, 14.70, 0, 1);
+    const double ms = Var(solved, W2::Mf_SA).Value, mr = Var(solved, W2::Mf_RA).Value;
+    const double ratio = returnIsMinimum ? cpR * mr / (cpS * ms) : 1.0;
+    EXPECT_NEAR(Var(solved, W2::TSA).Value, 95.0 - 0.75 * ratio * 20.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(MinimumSide, RatedWheelSides, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param ? "Return" : "Supply"; });
+
+TEST(RatedWheel, InactiveWheelPassesTheAirThroughWithZeroCapacities)
+{
+    EnergyWheel002 w;
+    RatedInputs(w);
+    w.SetActive(false);
+    ASSERT_EQ(w.LetCoefficients(), 0);
+    EXPECT_EQ(w.ProcessOutputs(), 0);
+    const double woa = MoistAirProperty(95, 78, 14.696, 7, 3), wra = MoistAirProperty(75, 62.5, 14.70, 7, 3);
+    auto v = [&](int i) { return Var(w, i).Value; };
+    EXPECT_DOUBLE_EQ(v(W2::TSA), 95);
+    EXPECT_DOUBLE_EQ(v(W2::HUMSA), woa);
+    EXPECT_DOUBLE_EQ(v(W2::PSA), 14.696);
+    EXPECT_DOUBLE_EQ(v(W2::TEA), 75);
+    EXPECT_DOUBLE_EQ(v(W2::HUMEA), wra);
+    EXPECT_DOUBLE_EQ(v(W2::PEA), 14.70);
+    EXPECT_DOUBLE_EQ(v(W2::Mf_SA), 4500);
+    EXPECT_DOUBLE_EQ(v(W2::Mf_EA), 3600);
+    for (int i : {W2::WSensCapa, W2::Capacity, W2::REMOVRATE}) {
+        EXPECT_EQ(v(i), 0.0);
+        EXPECT_TRUE(Var(w, i).Fixed);
+    }
+    // The handbook's wet-bulb relation at 95 F / 78 F: W = ((1093 - 0.556
+    // Twb) Ws(Twb) - 0.240 (T - Twb)) / (1093 + 0.444 T - Twb).
+    const double ws = handair::W(78, 1.0, 14.696);
+    EXPECT_NEAR(woa, ((1093 - 0.556 * 78) * ws - 0.240 * 17) / (1093 + 0.444 * 95 - 78), 2e-4);
+}
+
+TEST(RatedWheel, CoincidentStatesGiveZeroNetEffectivenesses)
+{
+    EnergyWheel002 w;
+    RatedInputs(w);
+    Set(w, {{W2::TRA, 95}, {W2::WBRA, 78}, {W2::PRA, 14.696}}, true);
+    w.LetCoefficients();
+    for (int i : {W2::E_NETS, W2::E_NETL, W2::E_TOT, W2::E_NETT}) {
+        EXPECT_EQ(Var(w, i).Value, 0.0) << i;
+        EXPECT_TRUE(std::isfinite(Var(w, i).Value));
+    }
+    EXPECT_DOUBLE_EQ(Var(w, W2::TSA).Value, 95.0);
+}
+
+class RatedWheelLog : public LoggedTest {};
+
+TEST_F(RatedWheelLog, AnEatrOfOneIsRefusedAndWritesNothing)
+{
+    EnergyWheel002 w;
+    w.SetErrLog(&log);
+    RatedInputs(w, 1.0);
+    Var(w, W2::TSA).Value = -5;
+    EXPECT_EQ(w.Calculate(), -1);
+    EXPECT_EQ(Var(w, W2::TSA).Value, -5);
+    EXPECT_FALSE(Var(w, W2::Mf_SA).Fixed);
+    EXPECT_NE(Text().find("EnergyWheel002::Calculate"), std::string::npos);
+}
+
+TEST(RatedWheel, AFreeEatrIsGuessedWithoutCarryOverAndTheMinimumSideIsDecided)
+{
+    EnergyWheel002 w;
+    RatedInputs(w);
+    Var(w, W2::EATR).SetFixed(false);
+    Var(w, W2::EATR).Value = -99999.0;
+    w.SelfGuess();
+    EXPECT_EQ(Var(w, W2::EATR).Value, 0.0);
+    EXPECT_TRUE(std::isfinite(Var(w, W2::Mf_SA).Value));
+    EXPECT_EQ(w.ReturnIsMinimum(), 1);  // 3600 below 4500
+}
+
+// ---- EnergyWheel003 ---------------------------------------------------------
+
+struct MapWheel : EnergyWheel003 {
+    void SetCounter(int k) { UpdateCounter = k; }
+};
+
+class WheelMap : public LoggedTest {
+protected:
+    std::string Write(const std::string& rows)
+    {
+        const auto path = dir.Path() / "wheel.map";
+        miratest::WriteFile(path, "A synthetic wheel map !\n" + rows);
+        return path.string();
+    }
+    // A wheel at 1000 SCFM each way, its effectivenesses fixed at 0.5.
+    void Ready(MapWheel& w)
+    {
+        w.SetErrLog(&log);
+        RatedInputs(w, 0.0);
+        Set(w, {{W2::SCFMNRET, 1000}, {W2::OACF, 1.0}, {W2::E_SEN, 0.5}, {W2::E_LAT, 0.5}}, true);
+        Set(w, {{W2::Mf_SA, 4500}, {W2::Mf_RA, 4500}, {W2::PSA, 14.678}, {W2::PEA, 14.68}});
+    }
+};
+
+TEST_F(WheelMap, RowsGoToTheirSlotsAndAFurtherRowOverwritesTheLast)
+{
+    MapWheel w;
+    w.SetErrLog(&log);
+    const std::string file = Write(
+        "T, 1, 2, 0, 0, 0.1 !\nt; 3; 4 ! lower case\nT, 5, 6, 7 ! a third T row\n"
+        "P, 0, 0, 0, 0, 0.1, 0.002, 1e-6, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 25 ! 26 numbers\n"
+        "E, 1 !\nX, 1, 2 ! not a key of the map\nS ! a key alone\n");
+    ASSERT_EQ(w.ReadCoilCoefficients(file), 0);
+    EXPECT_EQ(w.coefT[0][0], 1.0);
+    EXPECT_EQ(w.coefT[0][5], 0.1);
+    // The third row wrote over the second, keeping what it did not reach.
+    EXPECT_EQ(w.coefT[1][1], 5.0);
+    EXPECT_EQ(w.coefT[1][3], 7.0);
+    EXPECT_EQ(w.coefT[1][5], 0.0);
+    EXPECT_EQ(w.coefP[0][7], 1e-6);
+    EXPECT_EQ(w.coefP[0][24], 9.0);  // the 24th number; the 25th and 26th are dropped
+    EXPECT_EQ(w.coefE[0][0], 1.0);
+    EXPECT_EQ(w.coefE[1][0], 0.0);
+    EXPECT_EQ(w.coefS[0][0], 0.0);
+}
+
+TEST_F(WheelMap, AMissingMapIsARowAndTheWheelKeepsItsValues)
+{
+    MapWheel w;
+    Ready(w);
+    EXPECT_EQ(w.LetCoefficients(), 0);  // Map_File never set
+    EXPECT_NE(Text().find("unable to open the map file"), std::string::npos);
+    EXPECT_EQ(w.UpdateModel(0), 0);
+    EXPECT_EQ(Var(w, W2::E_SEN).Value, 0.5);
+}
+
+TEST_F(WheelMap, PressureDropsFollowThePRowOrThePressures)
+{
+    MapWheel w;
+    Ready(w);
+    w.ReadCoilCoefficients(Write("P, 0, 0, 0, 0, 0.1, 2e-4, 1e-7 !\n"));
+    Set(w, {{W2::SCFMNSUP, 1200}}, true);
+    w.UpdateModel(0);
+    EXPECT_NEAR(Var(w, W2::DP_SUPPLY).Value, 0.1 + 2e-4 * 1200 + 1e-7 * 1200 * 1200, 1e-12);
+    EXPECT_NEAR(Var(w, W2::DP_RETURN).Value, 0.1 + 2e-4 * 1000 + 1e-7 * 1000 * 1000, 1e-12);
+
+    MapWheel free;
+    Ready(free);
+    Var(free, W2::DP_SUPPLY).SetFixed(false);
+    free.UpdateModel(0);
+    EXPECT_NEAR(Var(free, W2::DP_SUPPLY).Value, (14.696 - 14.678) / 0.03613, 1e-12);
+}
+
+TEST_F(WheelMap, TheReturnTemperatureSelectsTheSensibleRow)
+{
+    struct Case {
+        double TRA, Sensible;
+    };
+    // Rows for 0 .. 50 F and 50.5 .. 120 F; 130 F lies outside both.
+    const Case cases[] = {{40, 0.6}, {50, 0.6}, {50.5, 0.8}, {75, 0.8}, {130, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.TRA);
+        MapWheel w;
+        Ready(w);
+        w.ReadCoilCoefficients(Write("S, 0, 50, 0, 0, 0.6 !\nS, 50.5, 120, 0, 0, 0.8 !\n"));
+        Set(w, {{W2::TRA, c.TRA}}, true);
+        w.UpdateModel(0);
+        EXPECT_NEAR(Var(w, W2::E_SEN).Value, c.Sensible, 1e-12);
+    }
+}
+
+TEST(WheelMapRules, TheEffectivenessFactorRules)
+{
+    struct Case {
+        double b, c, TRA, t;
+    };
+    const Case cases[] = {
+        {1000, 1000, 40, 1.0},           {1000, 800, 40, 0.8 + 0.08}, {800, 1000, 40, 1.0},
+        {1000, 1000.05, 20, 0.98},       {800, 1000, 20, 0.985},      {1000, 800, 20, 0.8 + 0.04},
+        {1000, 800, 32, 0.8 + 0.04},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(EnergyWheel003::EffFactorRule(c.b, c.c, c.TRA), c.t, 1e-12) << c.b << " " << c.c << " " << c.TRA;
+}
+
+TEST_F(WheelMap, AComputedFactorIsStoredAndMultipliesTheFits)
+{
+    MapWheel w;
+    Ready(w);
+    Var(w, W2::EffFactor).Kind = 'o';
+    Var(w, W2::EffFactor).SetFixed(false);
+    w.ReadCoilCoefficients(Write("S, -100, 200, 0, 0, 0.6 !\n"));
+    Set(w, {{W2::TRA, 20}}, true);  // equal flows at 20 F: 0.98
+    EXPECT_EQ(w.UpdateModel(0), 1);
+    EXPECT_NEAR(Var(w, W2::EffFactor).Value, 0.98, 1e-12);
+    EXPECT_TRUE(Var(w, W2::EffFactor).Fixed);
+    EXPECT_NEAR(Var(w, W2::E_SEN).Value, 0.6 * 0.98, 1e-12);
+}
+
+TEST_F(WheelMap, TheRefitReportsAChangeThenSettles)
+{
+    MapWheel w;
+    Ready(w);
+    w.ReadCoilCoefficients(Write("S, -100, 200, 0, 0, 0.75 !\nL, -100, 200, 0, 0, 0.7 !\n"
+                                 "O, -100, 100, 0, 0, 1.02 !\nE, -100, 100, -1e9, 1e9, 3 !\n"));
+    EXPECT_EQ(w.UpdateModel(0), 1);
+    EXPECT_EQ(w.GetUpdateCounter(), 1);
+    EXPECT_NEAR(Var(w, W2::E_SEN).Value, 0.75, 1e-12);
+    EXPECT_NEAR(Var(w, W2::E_LAT).Value, 0.70, 1e-12);
+    EXPECT_NEAR(Var(w, W2::OACF).Value, 1.02, 1e-12);
+    EXPECT_NEAR(Var(w, W2::EATR).Value, 0.03, 1e-12);  // percent
+    EXPECT_EQ(w.UpdateModel(0), 0);
+    EXPECT_EQ(w.GetUpdateCounter(), 1);
+}
+
+TEST_F(WheelMap, LateAveragingNeverMixesInAMissingPreviousValue)
+{
+    MapWheel w;
+    Ready(w);
+    w.ReadCoilCoefficients(Write("S, 0, 50, 0, 0, 0.6 !\nS, 60, 120, 0, 0, 0.7 !\nL, -100, 200, 0, 0, 0.65 !\n"));
+    Set(w, {{W2::TRA, 130}}, true);  // no S row holds
+    w.SetCounter(3);
+    ASSERT_EQ(w.UpdateModel(0), 1);  // the latent fit changes; the sensible has no value
+    EXPECT_EQ(w.prevSensible, -1.0);
+    w.SetCounter(20);
+    Set(w, {{W2::TRA, 75}}, true);
+    ASSERT_EQ(w.UpdateModel(0), 1);
+    EXPECT_NEAR(Var(w, W2::E_SEN).Value, 0.7, 1e-12);  // not (0.7 - 1) / 2
+    // A quantity with a previous value is averaged.
+    Set(w, {{W2::TRA, 40}}, true);
+    ASSERT_EQ(w.UpdateModel(0), 1);
+    EXPECT_NEAR(Var(w, W2::E_SEN).Value, 0.65, 1e-12);
+}
+
+TEST_F(WheelMap, HeldAtZeroEffectivenessOrWithoutFlowTheWheelIsNotRefitted)
+{
+    MapWheel w;
+    Ready(w);
+    w.ReadCoilCoefficients(Write("S, -100, 200, 0, 0, 0.75 !\n"));
+    Set(w, {{W2::E_SEN, 0.0}, {W2::E_LAT, 0.0}}, true);
+    EXPECT_EQ(w.UpdateModel(0), 0);
+    EXPECT_EQ(Var(w, W2::E_SEN).Value, 0.0);
+
+    MapWheel dry;
+    Ready(dry);
+    dry.ReadCoilCoefficients(Write("S, -100, 200, 0, 0, 0.75 !\n"));
+    Set(dry, {{W2::SCFMNRET, 0.0}}, true);
+    EXPECT_EQ(dry.UpdateModel(0), 0);
+    EXPECT_EQ(Var(dry, W2::E_SEN).Value, 0.5);
+    EXPECT_NE(Text().find("no refit of the wheel map at zero flow"), std::string::npos);
+}
+
+// ---- DessicantWheel001 ------------------------------------------------------
+
+TEST(DesiccantPotentials, PublishedValuesAt77FAndW001)
+{
+    EXPECT_NEAR(DessicantWheel001::TWtoF1(77, 0.01), -0.50727, 5e-6);
+    EXPECT_NEAR(DessicantWheel001::TWtoF2(77, 0.01), -0.016178, 5e-7);
+    EXPECT_NEAR(DessicantWheel001::Enthalpy(77, 0.01), 21.759, 5e-4);
+}
+
+using D = DessicantWheel001;
+
+void DesiccantInputs(D& w, double e1, double e2, double mr = 4000)
+{
+    Set(w,
+        {{D::PROC_EFFECT, e1}, {D::REGEN_EFFECT, e2}, {D::Mf_process, 4500}, {D::Mf_regeneration, mr},
+         {D::TIN_PROCESS, 80}, {D::HUMIN_PROCESS, 0.012}, {D::TIN_REGEN, 200}, {D::HUMIN_REGEN, 0.010},
+         {D::PATM, 14.696}},
+        true);
+}
+
+TEST(DesiccantWheel, NoEffectivenessKeepsTheInletsAndFullEffectivenessTakesTheRegenerationState)
+{
+    D w;
+    DesiccantInputs(w, 0.0, 0.0, 4500);
+    ASSERT_EQ(w.Calculate(), 0);
+    // The search stops within 1e-4 of the potentials.
+    EXPECT_NEAR(w.LastOutlet().Tpo, 80, 0.1);
+    EXPECT_NEAR(w.LastOutlet().Wpo, 0.012, 1e-5);
+    EXPECT_NEAR(w.LastOutlet().Wro, 0.010, 1e-5);
+    EXPECT_NEAR(w.LastOutlet().Tro, 200, 0.1);
+    // Full effectiveness: the regeneration inlet's state meets the rows,
+    // and with equal flows the regeneration stream leaves at the process
+    // inlet's.
+    DesiccantInputs(w, 1.0, 1.0, 4500);
+    Set(w, {{D::TOUT_PROCESS, 200}, {D::HUMOUT_PROCESS, 0.010}, {D::TOUT_REGEN, 80}, {D::HUMOUT_REGEN, 0.012},
+            {D::F1IN_PROCESS, D::TWtoF1(80, 0.012)}, {D::F2IN_PROCESS, D::TWtoF2(80, 0.012)},
+            {D::F1IN_REGEN, D::TWtoF1(200, 0.010)}, {D::F2IN_REGEN, D::TWtoF2(200, 0.010)},
+            {D::F1OUT_PROCESS, D::TWtoF1(200, 0.010)}, {D::F2OUT_PROCESS, D::TWtoF2(200, 0.010)}});
+    w.CalcResiduals();
+    for (int r = 0; r < 10; ++r) EXPECT_NEAR(w.GetResidual(r), 0.0, 1e-9) << r;
+}
+
+TEST(DesiccantWheel, TheDirectSolveMeetsTheResidualRows)
+{
+    D w;
+    DesiccantInputs(w, 0.3, 0.3);
+    ASSERT_EQ(w.Calculate(), 0);
+    const D::Outlet o = w.LastOutlet();
+    Set(w, {{D::TOUT_PROCESS, o.Tpo}, {D::HUMOUT_PROCESS, o.Wpo}, {D::TOUT_REGEN, o.Tro}, {D::HUMOUT_REGEN, o.Wro}});
+    Set(w, {{D::F1IN_PROCESS, D::TWtoF1(80, 0.012)}, {D::F2IN_PROCESS, D::TWtoF2(80, 0.012)},
+            {D::F1IN_REGEN, D::TWtoF1(200, 0.010)}, {D::F2IN_REGEN, D::TWtoF2(200, 0.010)},
+            {D::F1OUT_PROCESS, D::TWtoF1(o.Tpo, o.Wpo)}, {D::F2OUT_PROCESS, D::TWtoF2(o.Tpo, o.Wpo)}});
+    w.CalcResiduals();
+    for (int r = 0; r < 6; ++r) EXPECT_NEAR(w.GetResidual(r), 0.0, 1e-12) << r;
+    EXPECT_NEAR(w.GetResidual(6), 0.0, 1e-4);
+    EXPECT_NEAR(w.GetResidual(7), 0.0, 1e-4);
+    EXPECT_NEAR(w.GetResidual(8), 0.0, 1e-9);
+    EXPECT_NEAR(w.GetResidual(9), 0.0, 1e-4 * 4000 * 0.25);
+}
+
+class DesiccantLog : public LoggedTest {};
+
+TEST_F(DesiccantLog, NoRegenerationFlowIsRefusedWithARow)
+{
+    D w;
+    w.SetErrLog(&log);
+    DesiccantInputs(w, 0.3, 0.3, 0.0);
+    EXPECT_EQ(w.Calculate(), -1);
+    EXPECT_EQ(w.LastOutlet().Tpo, 0.0);
+    EXPECT_NE(Text().find("no regeneration flow"), std::string::npos);
 }
 
 }  // namespace
