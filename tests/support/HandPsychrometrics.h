@@ -16,6 +16,14 @@ inline double SaturationPressure(double T)  // psia, T in F (above 32 F)
                     2.4780681e-9 * R * R * R + 6.5459673 * std::log(R));
 }
 
+// Over ice (below 32 F).
+inline double IceSaturationPressure(double T)  // psia, T in F
+{
+    const double R = T + 459.67;
+    return std::exp(-1.0214165e4 / R - 4.8932428 - 5.3765794e-3 * R + 1.9202377e-7 * R * R +
+                    3.5575832e-10 * R * R * R - 9.0344688e-14 * R * R * R * R + 4.1635019 * std::log(R));
+}
+
 inline double W(double T, double phi, double P)
 {
     const double pw = phi * SaturationPressure(T);
@@ -26,6 +34,18 @@ inline double Phi(double T, double w, double P)
 {
     const double pw = P * w / (0.621945 + w);
     return pw / SaturationPressure(T);
+}
+
+// The humidity ratio of air at dry bulb T and wet bulb Twb (the wet
+// bulb over water, or over ice below 32 F).
+inline double WFromWetBulb(double T, double Twb, double P)
+{
+    if (Twb >= 32.0) {
+        const double ws = W(Twb, 1.0, P);
+        return ((1093.0 - 0.556 * Twb) * ws - 0.240 * (T - Twb)) / (1093.0 + 0.444 * T - Twb);
+    }
+    const double pws = IceSaturationPressure(Twb), ws = 0.621945 * pws / (P - pws);
+    return ((1220.0 - 0.04 * Twb) * ws - 0.240 * (T - Twb)) / (1220.0 + 0.444 * T - 0.48 * Twb);
 }
 
 inline double H(double T, double w) { return 0.240 * T + w * (1061.0 + 0.444 * T); }
