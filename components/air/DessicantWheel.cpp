@@ -7,6 +7,7 @@
 
 #include "base/ErrLog.h"
 #include "base/UnitType.h"
+#include "components/air/EnergyWheel.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "numerics/RootFinders.h"
 #include "numerics/ZeroFinders2D3D.h"
@@ -98,6 +99,21 @@ double DessicantWheel001::TtoHaResidual(double T, void* data)
 {
     const SolveData& d = *static_cast<const SolveData*>(data);
     return TWtoHa(T, d.W, 14.7) - d.h;
+}
+
+int DessicantWheel001::UpdateModel(int)
+{
+    if (warnedCross_) return 0;
+    const double tpi = Val(TIN_PROCESS), tri = Val(TIN_REGEN);
+    const int crossed = wheels::CrossedOutlet(tpi, tri, Val(TOUT_PROCESS), Val(TOUT_REGEN));
+    if (crossed < 0) return 0;
+    const int i = crossed == 0 ? TOUT_PROCESS : TOUT_REGEN;
+    std::ostringstream who;
+    who << "component " << GetComponentIndex() << " (" << GetName() << ")";
+    GetLog().RaiseWarning("DessicantWheel001::UpdateModel",
+                          wheels::CrossText(who.str(), vars_[static_cast<std::size_t>(i)].Key, Val(i), tpi, tri));
+    warnedCross_ = true;
+    return 0;
 }
 
 int DessicantWheel001::GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction)

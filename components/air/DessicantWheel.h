@@ -51,6 +51,9 @@ public:
     int GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
     int GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
     int LetCoefficients() override { return 0; }
+    // After a solve: a warning row (once) on an outlet temperature beyond
+    // both inlet temperatures. Returns 0.
+    int UpdateModel(int pass) override;
     int SelfGuess() override;
     int Calculate() override;
     int GetPartials(PartialMatrix& partials) override;
@@ -88,4 +91,5 @@ private:
     double F1pi = 0, F2pi = 0, F1ri = 0, F2ri = 0, F1po = 0, F2po = 0;
     double hpi = 0, hri = 0, hpo = 0, hro = 0;
     Outlet outlet_;
+    bool warnedCross_ = false;
 };

@@ -24,6 +24,18 @@ double Slope(const SolvVariable& v, double base, F&& f, double step)
     return Solved(v) ? (f(step) - base) / step : 0.0;
 }
 
+// The class name of a wheel type, for the rows.
+std::string WheelClass(int type)
+{
+    switch (type) {
+    case SensibleWheel001::kTypeNumber: return "SensibleWheel001";
+    case DessicantWheel002::kTypeNumber: return "DessicantWheel002";
+    case EnergyWheel002::kTypeNumber: return "EnergyWheel002";
+    case EnergyWheel003::kTypeNumber: return "EnergyWheel003";
+    default: return "EnergyWheel001";
+    }
+}
+
 void Publish(SolvVariable& v, double x)
 {
     v.Value = x;
@@ -112,6 +124,40 @@ std::array<double, 3> EnergyWheel001::DH(const State& s) const
     return {Slope(V(s.T), h, [&](double d) { return H(T + d, phi, P); }, kStepT),
             Slope(V(s.Phi), h, [&](double d) { return H(T, phi + d, P); }, kStepPhi),
             Slope(V(s.P), h, [&](double d) { return H(T, phi, P + d); }, kStepP)};
+}
+
+int wheels::CrossedOutlet(double tpi, double tri, double tpo, double tro)
+{
+    const double lo = std::min(tpi, tri) - 1e-6, hi = std::max(tpi, tri) + 1e-6;
+    if (!(tpo >= lo && tpo <= hi)) return 0;
+    if (!(tro >= lo && tro <= hi)) return 1;
+    return -1;
+}
+
+std::string wheels::CrossText(const std::string& who, const std::string& key, double t, double tpi, double tri)
+{
+    std::ostringstream text;
+    text << who << ": the outlet temperature " << key << " = " << t << " F lies outside the inlet temperatures "
+         << tpi << " F and " << tri << " F, a temperature cross (an effectiveness above 1)";
+    return text.str();
+}
+
+bool EnergyWheel001::WarnTemperatureCross()
+{
+    if (warnedCross_) return true;
+    const int crossed = wheels::CrossedOutlet(Val(TIN_PROCESS), Val(TIN_REGEN), Val(TOUT_PROCESS), Val(TOUT_REGEN));
+    if (crossed < 0) return false;
+    const int i = crossed == 0 ? TOUT_PROCESS : TOUT_REGEN;
+    GetLog().RaiseWarning(WheelClass(TypeID) + "::UpdateModel",
+                          wheels::CrossText(Who(), V(i).Key, Val(i), Val(TIN_PROCESS), Val(TIN_REGEN)));
+    warnedCross_ = true;
+    return true;
+}
+
+int EnergyWheel001::UpdateModel(int)
+{
+    WarnTemperatureCross();
+    return 0;
 }
 
 int EnergyWheel001::GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction)
@@ -938,8 +984,9 @@ double EnergyWheel003::EffFactorRule(double b, double c, double tra)
     return b < c ? 0.985 : c / b + 0.04;
 }
 
-int EnergyWheel003::UpdateModel(int)
+int EnergyWheel003::UpdateModel(int pass)
 {
+    EnergyWheel001::UpdateModel(pass);
     if (V(E_SEN).Fixed && V(E_LAT).Fixed && std::fabs(Val(E_LAT) + Val(E_SEN)) < 0.001) return 0;
     const int k = UpdateCounter;
     const double tol = k <= 15 ? 1e-5 : 0.001;

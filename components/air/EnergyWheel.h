@@ -109,6 +109,15 @@
 
 #include "base/Component001.h"
 
+namespace wheels {
+// 0 when the process outlet tpo, 1 when the regeneration outlet tro lies
+// outside the span of the inlet temperatures tpi and tri (a temperature
+// cross); -1 when neither does.
+int CrossedOutlet(double tpi, double tri, double tpo, double tro);
+// The warning text of a crossed outlet.
+std::string CrossText(const std::string& who, const std::string& key, double t, double tpi, double tri);
+}  // namespace wheels
+
 class EnergyWheel001 : public Component001 {
 public:
     static constexpr int kTypeNumber = 62;
@@ -126,6 +135,10 @@ public:
     int GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
     int LetCoefficients() override { return 0; }
     int Calculate() override { return 0; }
+    // After a solve: a warning row (once) when an outlet temperature lies
+    // outside the span of the two inlet temperatures, a temperature cross
+    // that no wheel reaches. Returns 0.
+    int UpdateModel(int pass) override;
     int SelfGuess() override;
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
@@ -169,6 +182,10 @@ protected:
     // A row of this component's identity at `where`; -1.
     int Fail(const std::string& where, const std::string& message);
     std::string Who() const;
+
+    // The warning of UpdateModel; true once written.
+    bool WarnTemperatureCross();
+    bool warnedCross_ = false;
 
     const int substance = 0;
     double dpFactor = 1.0;

@@ -711,3 +711,58 @@ TEST_F(DesiccantLog, NoRegenerationFlowIsRefusedWithARow)
 }
 
 }  // namespace
+
+namespace {
+
+class WheelCross : public LoggedTest {};
+
+// An effectiveness above 1 puts an outlet beyond the other inlet: a state
+// no wheel reaches, written once as a warning after the solve.
+TEST_F(WheelCross, AnOutletBeyondBothInletsIsAWarningRow)
+{
+    struct Case {
+        double Tpo, Tro;
+        bool Warned;
+    };
+    const Case cases[] = {{82, 88, false}, {74, 88, true}, {82, 96, true}, {75, 95, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Tpo);
+        SensibleWheel001 s;
+        s.SetErrLog(&log);
+        Set(s, kBaseState);
+        Set(s, {{W1::TOUT_PROCESS, c.Tpo}, {W1::TOUT_REGEN, c.Tro}});
+        EXPECT_EQ(s.UpdateModel(0), 0);
+        EXPECT_EQ(s.UpdateModel(1), 0);
+    }
+    const std::string text = Text();
+    std::size_t rows = 0;
+    for (std::size_t at = text.find("a temperature cross"); at != std::string::npos;
+         at = text.find("a temperature cross", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 2u);  // once per wheel that crossed
+    EXPECT_NE(text.find("SensibleWheel001::UpdateModel"), std::string::npos);
+    EXPECT_NE(text.find("TOUT_REGEN = 96"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class DesiccantCross : public LoggedTest {};
+
+TEST_F(DesiccantCross, AnOutletBeyondBothInletsIsAWarningRow)
+{
+    D w;
+    w.SetErrLog(&log);
+    DesiccantInputs(w, 0.3, 0.3);
+    Set(w, {{D::TOUT_PROCESS, 120}, {D::TOUT_REGEN, 160}});
+    EXPECT_EQ(w.UpdateModel(0), 0);
+    Set(w, {{D::TOUT_PROCESS, 210}});
+    EXPECT_EQ(w.UpdateModel(0), 0);
+    EXPECT_EQ(w.UpdateModel(1), 0);
+    const std::string text = Text();
+    EXPECT_NE(text.find("TOUT_PROCESS = 210"), std::string::npos);
+    EXPECT_EQ(text.find("a temperature cross"), text.rfind("a temperature cross"));
+}
+
+}  // namespace
