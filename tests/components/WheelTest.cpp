@@ -766,3 +766,64 @@ TEST_F(DesiccantCross, AnOutletBeyondBothInletsIsAWarningRow)
 }
 
 }  // namespace
+
+namespace {
+
+class WheelMapFaults : public LoggedTest {};
+
+// A record the reader refuses ends the reading like an exception: its row,
+// and the rows read before it stay; a word among the numbers repeats the
+// number before it, with a warning row.
+TEST_F(WheelMapFaults, ATooLongRecordStopsTheReadingAndKeepsTheRowsBefore)
+{
+    EnergyWheel003 w;
+    w.SetErrLog(&log);
+    const auto path = dir.Path() / "long.map";
+    miratest::WriteFile(path, "A wheel map !\nS, 0, 50, 0, 0, 0.6, x !\nT, " + std::string(1200, '1') +
+                                  " !\nL, 0, 50, 0, 0, 0.7 !\n");
+    EXPECT_EQ(w.ReadCoilCoefficients(path.string()), -1);
+    EXPECT_EQ(w.coefS[0][0], 1.0);
+    EXPECT_EQ(w.coefS[0][6], 0.6);  // "x" took the 0.6 before it
+    EXPECT_EQ(w.coefT[0][0], 0.0);
+    EXPECT_EQ(w.coefL[0][0], 0.0);
+    const std::string text = Text();
+    EXPECT_NE(text.find("record too long"), std::string::npos);
+    EXPECT_NE(text.find("Warning!"), std::string::npos);
+}
+
+TEST(WheelRecords, TemperaturesReachWinterAirAndTheCountsAreTheFamilys)
+{
+    struct Case {
+        std::function<std::unique_ptr<Component001>()> Make;
+        int Parameters, Variables, Rows;
+        std::vector<int> Temperatures;
+    };
+    const std::vector<int> base = {2, 3, 8, 9, 18, 19, 20, 21};
+    const Case cases[] = {
+        {[] { return std::make_unique<EnergyWheel001>(); }, 1, 28, 14, base},
+        {[] { return std::make_unique<SensibleWheel001>(); }, 1, 31, 16, {2, 3, 8, 9, 30}},
+        {[] { return std::make_unique<DessicantWheel002>(); }, 1, 32, 18, {2, 9, 30}},
+        {[] { return std::make_unique<EnergyWheel002>(); }, 1, 51, 28, base},
+        {[] { return std::make_unique<EnergyWheel003>(); }, 2, 53, 28, base},
+        {[] { return std::make_unique<DessicantWheel001>(); }, 1, 19, 10, {4, 5, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Component001> w = c.Make();
+        SCOPED_TRACE(w->GetTypeID());
+        EXPECT_EQ(w->GetParameterCount(), c.Parameters);
+        EXPECT_EQ(w->GetSolvVariableCount(), c.Variables);
+        EXPECT_EQ(w->GetResidualCount(), c.Rows);
+        for (int t : c.Temperatures) EXPECT_EQ(Var(*w, t).Lower, -1000.0) << t;
+        // Only the rated wheels take part in direct calculation.
+        const bool rated = w->GetTypeID() == 102 || w->GetTypeID() == 103;
+        EXPECT_EQ(w->IsReducible(), rated);
+    }
+    EnergyWheel002 rated;
+    EXPECT_DOUBLE_EQ(rated.DpFactor(), 0.03613);
+    EXPECT_EQ(rated.BaseRowCount(), 12);
+    EnergyWheel001 plain;
+    EXPECT_DOUBLE_EQ(plain.DpFactor(), 1.0);
+    EXPECT_EQ(plain.BaseRowCount(), 14);
+}
+
+}  // namespace
