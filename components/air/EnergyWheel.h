@@ -90,6 +90,8 @@
 //     E_NETS, E_NETL, E_NETT; 38 EATR, 39 OACF; 40 Mf_NETSA, 41 Mf_NETRA; 42
 //     SCFMNSUP, 43 SCFMNRET; outputs 44-47 HEA, HSA, HOA, HRA [Btu/lbm], 48
 //     WSensCapa, 49 Capacity [Btu/h], 50 REMOVRATE [lbm/h].
+//   The two drops are held in inH2O, but their records keep the base's
+//   input unit, psid: a V row gives them in psid (0.018065 for 0.5 inH2O).
 //   System file: tests/fixtures/components/EnergyWheel002.sys
 //
 // EnergyWheel003 (type 103), "WHEEL\tENERGY WHEEL W CURVE-FIT COEFFICIENTS":
