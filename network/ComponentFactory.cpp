@@ -6,6 +6,8 @@
 #include "base/ProgramState.h"
 #include "components/air/AdsorpGenerator.h"
 #include "components/air/AirMixer.h"
+#include "components/air/DessicantWheel.h"
+#include "components/air/EnergyWheel.h"
 #include "components/air/EvapCooling.h"
 #include "components/air/Fan.h"
 #include "components/air/FanPump.h"
@@ -62,8 +64,6 @@ std::unique_ptr<Component001> Make()
     return std::make_unique<T>();
 }
 
-// Type 103 (EnergyWheel003) is never created: no system file can declare
-// it.
 constexpr ComponentTypeEntry kTypes[] = {
     {-202, "DriverLogic001", &Make<DriverLogic001>},
     {-201, "SolverNRBound1D001", &Make<SolverNRBound1D001>},
@@ -89,7 +89,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {17, "LineLoss001", &Make<LineLoss001>},
     {18, "MHXCoil003", &Make<MHXCoil003>},
     {19, "MergerMrH002", &Make<MergerMrH002>},
-    {20, "DessicantWheel001", nullptr},
+    {20, "DessicantWheel001", &Make<DessicantWheel001>},
     {24, "Ejector001", &Make<Ejector001>},
     {25, "EffectivenessHX003", &Make<EffectivenessHX003>},
     {26, "FullBiQuardratic001", &Make<FullBiQuardratic001>},
@@ -126,10 +126,10 @@ constexpr ComponentTypeEntry kTypes[] = {
     {57, "UAATD001", &Make<UAATD001>},
     {58, "ConcMixer001", &Make<ConcMixer001>},
     {59, "ConcMixer002", &Make<ConcMixer002>},
-    {60, "DessicantWheel002", nullptr},
+    {60, "DessicantWheel002", &Make<DessicantWheel002>},
     {61, "AdsorpGenerator001", &Make<AdsorpGenerator001>},
-    {62, "EnergyWheel001", nullptr},
-    {63, "SensibleWheel001", nullptr},
+    {62, "EnergyWheel001", &Make<EnergyWheel001>},
+    {63, "SensibleWheel001", &Make<SensibleWheel001>},
     {64, "ThermalElectric001", &Make<ThermalElectric001>},
     {65, "ThermalResistance001", &Make<ThermalResistance001>},
     {66, "ConvResist001", &Make<ConvResist001>},
@@ -168,8 +168,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {99, "CapacityCal002", nullptr},
     {100, "CompressorEffic003", &Make<CompressorEffic003>},
     {101, "AirState001", nullptr},
-    {102, "EnergyWheel002", nullptr},
-    {103, "EnergyWheel003", nullptr},
+    {102, "EnergyWheel002", &Make<EnergyWheel002>},
+    {103, "EnergyWheel003", &Make<EnergyWheel003>},
     {104, "GroupTPHX001", &Make<GroupTPHX001>},
     {105, "FTCoil010", &Make<FTCoil010>},
     {106, "InterlacedFTC001", &Make<InterlacedFTC001>},
