@@ -6,6 +6,8 @@
 #include "base/ProgramState.h"
 #include "components/air/AdsorpGenerator.h"
 #include "components/air/AirMixer.h"
+#include "components/air/AirState.h"
+#include "components/air/CapacityCal.h"
 #include "components/air/DessicantWheel.h"
 #include "components/air/EnergyWheel.h"
 #include "components/air/EvapCooling.h"
@@ -153,7 +155,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {84, "LineLoss005", &Make<LineLoss005>},
     {85, "Accumulator004", &Make<Accumulator004>},
     {86, "EffectivenessHX004", &Make<EffectivenessHX004>},
-    {87, "CapacityCal001", nullptr},
+    {87, "CapacityCal001", &Make<CapacityCal001>},
     {88, "FTCoil006", &Make<FTCoil006>},
     {89, "Skycool001", &Make<Skycool001>},
     {90, "Comp20Map001", &Make<Comp20Map001>},
@@ -167,7 +169,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {98, "Fan005", &Make<Fan005>},
     {99, "CapacityCal002", nullptr},
     {100, "CompressorEffic003", &Make<CompressorEffic003>},
-    {101, "AirState001", nullptr},
+    {101, "AirState001", &Make<AirState001>},
     {102, "EnergyWheel002", &Make<EnergyWheel002>},
     {103, "EnergyWheel003", &Make<EnergyWheel003>},
     {104, "GroupTPHX001", &Make<GroupTPHX001>},

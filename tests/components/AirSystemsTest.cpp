@@ -112,6 +112,28 @@ const AirCase kCases[] = {
          Near(s, 3, 70.0 + 3412.0 / (m * kCp70), 0.3);
          Near(s, 1, 0.0, 0.0);
      }},
+    // 80 F dry bulb, 67 F wet bulb, 14.696 psia: ASHRAE Fundamentals
+    // psychrometric formulas (Hyland-Wexler saturation pressure) give the
+    // humidity ratio, RH, dew point and volume; the enthalpy on the 0 C
+    // datum of the property layer (31.5 Btu/lb on the 0 F chart datum).
+    {"AirState001", 101, "AirState.h", "AirState001.sys",
+     [](SystemRunner& s) {
+         Near(s, 4, 0.011166, 1e-4);
+         Near(s, 3, 0.5109, 5e-3);
+         Near(s, 5, 60.31, 0.2);
+         Near(s, 6, 23.78, 0.1);
+         Near(s, 7, 13.849, 0.02);
+         Near(s, 8, 0.240 + 0.444 * 0.011166, 3e-3);
+     }},
+    // 1000 lb/h of dry air from 80 F, W 0.0112 to 55 F, W 0.0090: by hand
+    // with h = 0.240 t + W (1061 + 0.444 t) Btu/lb.
+    {"CapacityCal001", 87, "CapacityCal.h", "CapacityCal001.sys",
+     [](SystemRunner& s) {
+         Near(s, 8, 8512.0, 0.01 * 8512.0);
+         Near(s, 9, 6112.0, 0.01 * 6112.0);
+         Near(s, 10, s.Value(0, 9) / s.Value(0, 8), 1e-12);
+         Near(s, 11, 2.2, 1e-9);
+     }},
     // 10 psi on the pump curve: 75 GPM (8.022 ft3/h each) and 550 W.
     {"FanPumpSingleSpeed001", 34, "FanPump.h", "FanPumpSingleSpeed001.sys",
      [](SystemRunner& s) {
