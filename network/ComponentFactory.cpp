@@ -167,7 +167,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {96, "CompInjection005", &Make<CompInjection005>},
     {97, "PTSup001", &Make<PTSup001>},
     {98, "Fan005", &Make<Fan005>},
-    {99, "CapacityCal002", nullptr},
+    {99, "CapacityCal002", &Make<CapacityCal002>},
     {100, "CompressorEffic003", &Make<CompressorEffic003>},
     {101, "AirState001", &Make<AirState001>},
     {102, "EnergyWheel002", &Make<EnergyWheel002>},

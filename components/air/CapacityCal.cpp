@@ -115,3 +115,132 @@ int CapacityCal001::ProcessOutputs()
     }
     return 0;
 }
+
+// ---- CapacityCal002 ---------------------------------------------------------
+
+CapacityCal002::CapacityCal002()
+{
+    TypeID = kTypeNumber;
+    ownHumidity_ = true;
+    noExitEnthalpy_ = true;
+    Par(GAUGEP).Define('i', kNoUnit, "GAUGEP", "1=gauge pressure; others=absolute pressure");
+    Par(USE_RH).Define('i', kNoUnit, "USE_RH", "1=use relative humidity; others=use wet bulb temperature");
+    // Cooling is negative: the capacities take either sign.
+    V(Qsen).Define('r', Unit(425), "Qsen", "sensible heat transfer rate [Btu/hr]");
+    V(Qsen).SetBounds(true, -1e20, 1e20, 0.1);
+    V(TWB).Define('i', Unit(33), "TWB", "inlet wet bulb temperature [F] or relative humidity [-]");
+    V(TWB).SetBounds(false, -1e20, 1e20, 0.1);
+    V(TWBo).Define('i', Unit(33), "TWBo", "exit wet bulb temperature [F] or relative humidity [-]");
+    V(TWBo).SetBounds(false, -1e20, 1e20, 0.1);
+    V(HumOut).Define('r', Unit(541), "HumOut", "exit specific humidity [lbH2O/lbmDryair]");
+    V(HumOut).SetBounds(true, 0.0, 1e20, 0.1);
+    V(SHR).Define('r', kNoUnit, "SHR", "sensible heat ratio [-]");
+    V(SHR).SetBounds(true, 0.0, 1e20, 0.1);
+    V(Qtot).Define('r', Unit(425), "Qtot",
+                   "total heat transfer rate [Btu/hr]; negative-cooling capacity; positive-heating capacity");
+    V(Qtot).SetBounds(true, -1e20, 1e20, 0.1);
+    UseRecords(17, 3);
+    SetResidualCount(10);
+}
+
+std::string CapacityCal002::GetTitle() const { return "PROPERTY\tCAPACITYCAL MODEL - CALCUALTE CAPACITY"; }
+
+double CapacityCal002::M(double T, double x, double P, int selector) const
+{
+    return MoistAirProperty(T, x, P + offset_, selector, kind_);
+}
+
+int CapacityCal002::LetCoefficients()
+{
+    const int s = Par(Substance).IntValue;
+    if (s < 0 || s > 7)
+        return Fail("CapacityCal002::LetCoefficients", "Substance " + std::to_string(s) + " is none of 0 .. 7");
+    const int r = Fan005::LetCoefficients();
+    kind_ = Par(USE_RH).IntValue == 1 ? 1 : 3;
+    offset_ = Par(GAUGEP).IntValue == 1 ? 14.696 : 0.0;
+    noExitEnthalpy_ = s == 0;
+    if (s != 0) V(HumOut).Define('r', kNoUnit, "ConcOut", "exit concentration [-]");
+    // The energy row reads in Btu/h throughout; the parameter that held the
+    // heat ratio is GAUGEP here.
+    heatFactor_ = 1.0;
+    Par(HeatRatio).Value = 1.0;
+    return r;
+}
+
+int CapacityCal002::CalcResiduals()
+{
+    const int r = Fan005::CalcResiduals();
+    const double m = V(mass_flow_rate).Value, hi = V(Hin).Value, ho = V(Hout).Value;
+    const double Ti = V(Tin).Value, To = V(Tout).Value, Pi = V(PIN).Value, Po = V(POUT).Value;
+    if (substance_ == 0) Residual[5] = M(To, V(TWBo).Value, Po, 3) - ho;
+    Residual[6] = V(Qtot).Value * V(SHR).Value - V(Qsen).Value;
+    Residual[7] = (ho - hi) * m - V(Qtot).Value;
+    if (substance_ == 0) {
+        Residual[8] = M(Ti, V(TWB).Value, Pi, 7) - V(W).Value;
+        Residual[9] = M(To, V(TWBo).Value, Po, 7) - V(HumOut).Value;
+    } else {
+        Residual[8] = V(TWB).Value - V(W).Value;
+        Residual[9] = V(TWBo).Value - V(HumOut).Value;
+    }
+    return r;
+}
+
+int CapacityCal002::GetPartials(PartialMatrix& partials)
+{
+    const int r = Fan005::GetPartials(partials);
+    const double m = V(mass_flow_rate).Value, hi = V(Hin).Value, ho = V(Hout).Value;
+    const double Ti = V(Tin).Value, To = V(Tout).Value, Pi = V(PIN).Value, Po = V(POUT).Value;
+    const double xi = V(TWB).Value, xo = V(TWBo).Value;
+    const double stepX = kind_ == 1 ? 0.005 : 0.1;
+    // One psychrometric row: -1 for its own variable, forward differences
+    // of M in the state's temperature, humidity input and pressure.
+    auto psychro = [&](int own, int T, int X, int P, double t, double x, double p, int sel) {
+        const double base = M(t, x, p, sel);
+        partials.SetPartial(V(own).CurrentIndex, -1.0);
+        partials.SetPartial(V(T).CurrentIndex, (M(t + 0.1, x, p, sel) - base) / 0.1);
+        partials.SetPartial(V(X).CurrentIndex, (M(t, x + stepX, p, sel) - base) / stepX);
+        partials.SetPartial(V(P).CurrentIndex, (M(t, x, p + 0.1, sel) - base) / 0.1);
+        partials.NextEquation();
+    };
+    if (substance_ == 0) psychro(Hout, Tout, TWBo, POUT, To, xo, Po, 3);
+    partials.SetPartial(V(Qtot).CurrentIndex, V(SHR).Value);
+    partials.SetPartial(V(SHR).CurrentIndex, V(Qtot).Value);
+    partials.SetPartial(V(Qsen).CurrentIndex, -1.0);
+    partials.NextEquation();
+    partials.SetPartial(V(Hin).CurrentIndex, -m);
+    partials.SetPartial(V(Hout).CurrentIndex, m);
+    partials.SetPartial(V(mass_flow_rate).CurrentIndex, ho - hi);
+    partials.SetPartial(V(Qtot).CurrentIndex, -1.0);
+    partials.NextEquation();
+    if (substance_ == 0) {
+        psychro(W, Tin, TWB, PIN, Ti, xi, Pi, 7);
+        psychro(HumOut, Tout, TWBo, POUT, To, xo, Po, 7);
+    } else {
+        partials.SetPartial(V(W).CurrentIndex, -1.0);
+        partials.SetPartial(V(TWB).CurrentIndex, 1.0);
+        partials.NextEquation();
+        partials.SetPartial(V(HumOut).CurrentIndex, -1.0);
+        partials.SetPartial(V(TWBo).CurrentIndex, 1.0);
+        partials.NextEquation();
+    }
+    return r;
+}
+
+int CapacityCal002::SelfGuess()
+{
+    double x = V(W).Value;
+    if (substance_ == 0) {
+        V(W).SetGuess(M(V(Tin).Value, V(TWB).Value, V(PIN).Value, 7));
+        x = V(W).Value * 0.9;
+    } else {
+        V(TWB).SetGuess(x);
+        V(TWBo).SetGuess(x);
+    }
+    V(HumOut).SetGuess(x);
+    const int r = Fan005::SelfGuess();
+    V(Qtot).SetGuess((V(Hout).Value - V(Hin).Value) * V(mass_flow_rate).Value);
+    V(SHR).SetGuess(0.7);
+    V(Qsen).SetGuess(V(Qtot).Value * 0.7);
+    V(Qtot).SetGuess(V(Qsen).Value / 0.7);
+    return r;
+}

@@ -157,7 +157,7 @@ int Fan002::LetCoefficients()
     if (s == 0) {
         k_ = kPsiPerInH2O;
         SolvVariable& twb = V(TWB);
-        if (TwbIsInput()) {
+        if (TwbSetsW()) {
             if (twb.Value == Parameter::kUnsetDouble) return Fail(where, "TWB is an input without a value");
             const double x = twb.Value;
             // The builder stored the row's value in the record's unit (F)
@@ -194,7 +194,7 @@ int Fan002::LetCoefficients()
 
 bool Fan002::RefreshHumidity()
 {
-    if (!(TwbIsInput() && V(W).Fixed && substance_ == 0)) return true;
+    if (!(TwbSetsW() && V(W).Fixed && substance_ == 0)) return true;
     const double w = HumidityToW(V(PIN).Value, V(Tin).Value, V(TWB).Value);
     // A trial state whose humidity the property layer refuses keeps the
     // last humidity ratio and fails the evaluation.
@@ -333,7 +333,7 @@ int Fan002::Calculate()
 
 int Fan002::SelfGuess()
 {
-    if (TwbIsInput()) {
+    if (TwbSetsW()) {
         const double w = HumidityToW(V(PIN).Value, V(Tin).Value, V(TWB).Value);
         if (V(W).Fixed && substance_ == 0) V(W).Value = w;
         else V(W).SetGuess(w);

@@ -153,6 +153,10 @@ protected:
     double StreamProperty(bool transport, double T, double w, double P);
 
     bool TwbIsInput() const { return V(TWB).Kind != 'o' && V(TWB).Kind != 'O'; }
+    // An input TWB that sets W; a class solving W from its own humidity rows
+    // sets ownHumidity_.
+    bool TwbSetsW() const { return !ownHumidity_ && TwbIsInput(); }
+    bool ownHumidity_ = false;
     // The humidity of an input TWB follows the current PIN and Tin; false
     // (W unchanged) when the property layer finds none.
     bool RefreshHumidity();

@@ -209,4 +209,81 @@ TEST(CapacityCal, AnyPortButZeroIsTheOppositeSide)
     }
 }
 
+// ---- CapacityCal002 ----------------------------------------------------------
+
+using Q = CapacityCal002;
+
+// A stream from (Tin, xi) to (Tout, xo) of 1000 lb/h, the state rows free.
+void Capacity(Q& q, int substance, int useRh, double Ti, double xi, double To, double xo)
+{
+    Par(q, Q::Substance).IntValue = substance;
+    Par(q, Q::USE_RH).IntValue = useRh;
+    const std::pair<int, double> given[] = {{Q::mass_flow_rate, 1000.0}, {Q::HEAD, 0.0}, {Q::Tin, Ti},
+                                            {Q::Tout, To}, {Q::PIN, 14.696}, {Q::TWB, xi}, {Q::TWBo, xo}};
+    for (const auto& [v, x] : given) {
+        Var(q, v).Value = x;
+        Var(q, v).SetFixed(true);
+    }
+    ASSERT_EQ(q.LetCoefficients(), 0);
+    ASSERT_EQ(q.SelfGuess(), 0);
+}
+
+TEST(CapacityCal2, ACoolantSolvesItsWaterCapacity)
+{
+    // Water from 55 to 45 F at about 1 Btu/lb F: 10000 Btu/h of cooling.
+    Q q;
+    Capacity(q, 1, 0, 55.0, 0.0, 45.0, 0.0);
+    comptest::ComponentHarness h(q);
+    h.FreeAll();
+    ASSERT_TRUE(h.Solve(1e-6, 60));
+    EXPECT_NEAR(Var(q, Q::Qtot).Value, -10000.0, 0.01 * 10000.0);
+    EXPECT_NEAR(Var(q, Q::SHR).Value, 1.0, 0.01);
+    EXPECT_DOUBLE_EQ(Var(q, Q::HumOut).Value, 0.0);
+}
+
+TEST(CapacityCal2, RelativeHumiditiesGiveTheSameStateAsWetBulbs)
+{
+    // 80 F at 51.09 % is the 67 F wet bulb of the ASHRAE state; the
+    // outlet at 55 F, 90 % (a sensible heat ratio needs some capacity).
+    const State s = AshraeStates().at(0);
+    Q q;
+    Capacity(q, 0, 1, s.Tdb, s.RH, 55.0, 0.9);
+    comptest::ComponentHarness h(q);
+    h.FreeAll();
+    ASSERT_TRUE(h.Solve(1e-4, 60));
+    EXPECT_NEAR(Var(q, Q::W).Value, s.W, 1e-4);
+    EXPECT_NEAR(Var(q, Q::Hin).Value, s.h, 0.1);
+    EXPECT_LT(Var(q, Q::Qtot).Value, Var(q, Q::Qsen).Value);
+    EXPECT_LT(Var(q, Q::Qsen).Value, 0.0);
+}
+
+TEST(CapacityCal2, PartialsMatchTheRows)
+{
+    for (const auto& [substance, useRh] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{2, 0}}) {
+        SCOPED_TRACE("substance " + std::to_string(substance) + " USE_RH " + std::to_string(useRh));
+        Q q;
+        if (substance == 0) Capacity(q, 0, useRh, 80.0, useRh == 1 ? 0.5 : 67.0, 55.0, useRh == 1 ? 0.9 : 54.0);
+        else Capacity(q, substance, 0, 55.0, 0.3, 45.0, 0.3);
+        const std::pair<int, double> state[] = {{Q::vol_flow_rate_in, 13800.0}, {Q::Qsen, -6000.0},
+                                                {Q::vol_flow_rate_out, 13100.0}, {Q::POUT, 14.696},
+                                                {Q::W, substance == 0 ? 0.011 : 0.3}, {Q::Hin, 23.0},
+                                                {Q::Hout, 15.0}, {Q::SHR, 0.7}, {Q::Qtot, -8800.0},
+                                                {Q::HumOut, substance == 0 ? 0.0086 : 0.3}};
+        for (const auto& [v, x] : state) Var(q, v).Value = x;
+        comptest::ComponentHarness h(q);
+        h.FreeAll();
+        comptest::PartialsOptions options;
+        options.RelTol = 1e-4;
+        options.AbsTol = 1e-5;
+        options.RelStep = 1e-3;
+        options.MinStep = 1e-3;
+        for (int v : {Q::Tin, Q::Tout, Q::PIN, Q::POUT}) options.Forward.push_back({v, 0.1, {}});
+        options.Forward.push_back({Q::W, 0.001, {0, 1, 2}});
+        options.Forward.push_back({Q::W, 0.0005, {4, 5}});
+        const comptest::PartialsReport r = h.CheckPartials(options);
+        EXPECT_TRUE(r.Ok) << r.Message;
+        EXPECT_EQ(r.ResidualRows, 10);
+    }
+}
+
 }  // namespace

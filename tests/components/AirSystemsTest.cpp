@@ -134,6 +134,18 @@ const AirCase kCases[] = {
          Near(s, 10, s.Value(0, 9) / s.Value(0, 8), 1e-12);
          Near(s, 11, 2.2, 1e-9);
      }},
+    // 1000 lb/h of dry air from 80/67 F to 55/54 F: ASHRAE psychrometric
+    // states give the enthalpy drop; cooling comes out negative.
+    {"CapacityCal002", 99, "CapacityCal.h", "CapacityCal002.sys",
+     [](SystemRunner& s) {
+         Near(s, 8, 0.011166, 1e-4);
+         Near(s, 14, 0.008631, 1e-4);
+         Near(s, 16, -8882.0, 0.01 * 8882.0);
+         const double cp = 0.240 + 0.444 * 0.011166;
+         Near(s, 5, -25.0 * 1000.0 * cp, 0.01 * 25.0 * 1000.0 * cp);
+         Near(s, 15, s.Value(0, 5) / s.Value(0, 16), 1e-6);
+     },
+     1e-4},
     // 10 psi on the pump curve: 75 GPM (8.022 ft3/h each) and 550 W.
     {"FanPumpSingleSpeed001", 34, "FanPump.h", "FanPumpSingleSpeed001.sys",
      [](SystemRunner& s) {
