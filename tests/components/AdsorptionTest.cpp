@@ -19,6 +19,7 @@
 #include "properties/fluids/RefrObj003.h"
 #include "tests/support/ComponentHarness.h"
 #include "tests/support/SystemRun.h"
+#include "tests/support/TableWriter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -280,6 +281,41 @@ TEST(AdsorpGeneratorRows, PartialsFullAndReduced)
         const comptest::PartialsReport r = h.CheckPartials(o);
         EXPECT_TRUE(r.Ok) << c.Name << ": " << r.Message;
         EXPECT_EQ(r.ResidualRows, c.Rows) << c.Name;
+    }
+}
+
+TEST(AdsorpGeneratorTables, TwoHighTemperatureBedsReadTheirOwnTables)
+{
+    ResetProgramState();
+    ASSERT_NE(Ammonia(), nullptr);
+    miratest::ScopedWorkDir dir;
+    // Vapour pressures [bar] over (C, T in C), one table per bed.
+    const std::vector<miratest::TableBlock> blocks = {{0.2, {50, 100, 150}}, {0.5, {50, 100, 150}}, {0.8, {50, 100, 150}}};
+    miratest::WriteTextTable("adsorber.tbl", miratest::Tabulate2d(blocks, {[](double, double) { return 2.0; }}));
+    miratest::WriteTextTable("desorber.tbl", miratest::Tabulate2d(blocks, {[](double, double) { return 5.0; }}));
+    auto bed = [](const char* table) {
+        auto b = std::make_unique<AdsorpGenerator001>();
+        SetParam(*b, A::TYPE, 4);
+        SetParam(*b, A::DESORB, 1);
+        bool ok = false;
+        b->GetParameter(A::Table2D, ok).Description = table;
+        EXPECT_EQ(b->LetCoefficients(), 0) << table;
+        b->SetFluidObject(Ammonia(), 0);
+        b->SetSubstanceName0("AMMONIA");
+        Set(*b, A::TS, 212.0, true);
+        Set(*b, A::CONCEN, 0.5, true);
+        Set(*b, A::Pvap, 0.0, false);
+        return b;
+    };
+    auto first = bed("adsorber.tbl");
+    auto second = bed("desorber.tbl");
+    // Row 0 is Pe - Pvap: with Pvap 0, each bed's own equilibrium pressure,
+    // whichever table was loaded last.
+    for (int pass = 0; pass < 2; ++pass) {
+        first->CalcResiduals();
+        EXPECT_NEAR(first->GetResidual(0), 2.0 * 100.0 / 6.895, 1e-6) << pass;
+        second->CalcResiduals();
+        EXPECT_NEAR(second->GetResidual(0), 5.0 * 100.0 / 6.895, 1e-6) << pass;
     }
 }
 
