@@ -504,6 +504,24 @@ TEST_F(MiraLibSystems, RunAfterRunTheHeatRateFollowsTh)
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "SysErrLog1.htm"));
 }
 
+TEST_F(MiraLibSystems, ATankStepsRunByRun)
+{
+    // The two-region tank of its system file: heated at 10000 Btu/h, each
+    // run one step in which its mean temperature rises by DTMAX = 2 F.
+    WriteSystem(miratest::ReadFile(miratest::Fixture("components/TwoRegionTank001.sys")));
+    double before = 60.0;
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(run("wall.dat", 0, 0, 0), 0);
+        const double tavg = output(0, 0, 2, 0);
+        EXPECT_NEAR(tavg, before + 2.0, 1e-9);
+        // The step is the time 10000 Btu/h takes to warm the tank by 2 F:
+        // 10 ft3 of water at 62.37 lb/ft3 and about 1.0 Btu/(lb F), 449 s.
+        EXPECT_NEAR(output(0, 0, 8, 0), 10.0 * 62.37 * 1.0 * 2.0 / 10000.0 * 3600.0, 0.01 * 449.0);
+        before = tavg;
+    }
+}
+
 TEST_F(MiraLibSystems, TheOutputFileIsWrittenOnceAndSkipRunRefusesTheRun)
 {
     ASSERT_EQ(run("wall.dat", 0, 0, 0), 0);
