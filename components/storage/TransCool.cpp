@@ -97,8 +97,8 @@ TransCool001::TransCool001()
     using namespace refrigerant;
     TypeID = kTypeNumber;
     LetRecords(vars_, params_);
-    SetResidualCount(1);
-    ResetResiduals();
+    // No equations: the unit is worked out between steps, never in a solve.
+    SetResidualCount(0);
     TransientCount = 1;
     Running = 1;
     NeverReduced = true;
@@ -166,6 +166,11 @@ TransCool001::TransCool001()
         SolvVariable& v = vars_[static_cast<std::size_t>(r.index)];
         v.Define(r.kind, r.unit, r.key, r.description);
         v.SetBounds(false, r.lower, 1e20, 0.1);
+        // What the unit writes itself is known to the solver from the start.
+        if (r.index >= Pret) {
+            v.Value = 0.0;
+            v.SetFixed(true);
+        }
     }
     for (int k = Ctrl1; k < 41; ++k) {
         SolvVariable& v = vars_[static_cast<std::size_t>(k)];

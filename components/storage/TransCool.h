@@ -6,7 +6,8 @@
 // ramp up from zero after each start.
 //
 // Ports: none; the unit is tied in by links and transfers of its variables.
-// Equations: none (one residual slot, 0.0, scale 1.0).
+// Equations: none. Pret..COP are fixed from construction on: only the unit
+//   writes them.
 // Parameters (no units): 0 ModeMap (file), 1 Substance, 2 Staged (1 = staged),
 //   3 WaitTime [s], 4 SenCapConst [s], 5 PowerConst [s], 6 MoistConst [s],
 //   7 Tmax [F], 8 Tmin [F], 9 OverwriteCtrl (1 = PMV), 10 Ttarget [F],

@@ -200,3 +200,37 @@ TEST(TransCool, ZeroTimeConstantsGiveTheSteadyValuesWithTheModeLag)
 }
 
 }  // namespace
+
+namespace {
+
+// The fixture system under MiraSys: five 300 s steps with the differential
+// of each step given by a batch file (its third step inside the dead band).
+TEST(TransCool, TheTinySystemStepsThroughItsModes)
+{
+    miratest::ScopedWorkDir dir;
+    std::string text = miratest::ReadFile(miratest::Fixture("components/TransCool001.sys"));
+    miratest::WriteFile(dir.Path() / "TransCool001.map",
+                        miratest::ReadFile(miratest::Fixture("components/TransCool001.map")));
+    miratest::WriteFile(dir.Path() / "steps.dat", "differential of each step !\nN\t5\t!\n0.5\n0.5\n0.005\n0.5\n0.5\n");
+    text += "B\tsteps.dat\t0\tV\t3\t!\n";
+    miratest::WriteFile(dir.Path() / "system.sys", text);
+    comptest::WriteControlFile("system.sys", "");
+    comptest::SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0);
+    EXPECT_EQ(run.Allocated, 0);
+    // Off before run 1 (the build sets the no-solve flag), running in runs 1
+    // and 2, off after the dead-band step for runs 3 and 4 (600 s wait):
+    // the runs made without a solve are the ones marked W.
+    EXPECT_EQ(run.Status, "WPPWW");
+    const auto rows = comptest::OutputRows(miratest::ReadFile("Out.xls"));
+    ASSERT_EQ(rows.size(), 5u);
+    // Written into the record, the last state: after step 5 the unit still
+    // waits out its 600 s off time.
+    EXPECT_EQ(runner.Value(0, T::SenCapaOut), 0.0);
+    EXPECT_EQ(runner.Value(0, T::MfldCirc), 1e-6);
+    // ... and the map has set the control for mode 1 at D = 0.5 once more.
+    EXPECT_EQ(runner.Value(0, T::Ctrl1), 25.0);
+}
+
+}  // namespace
