@@ -45,6 +45,8 @@ struct Unit {
     explicit Unit(const std::string& map, int staged = 0)
     {
         miratest::WriteFile(dir.Path() / "map.txt", map);
+        log.SetFile((dir.Path() / "log.htm").string());
+        log.PrintOn();
         c.SetErrLog(&log);
         bool ok = false;
         c.GetParameter(T::ModeMap, ok).Description = (dir.Path() / "map.txt").string();
@@ -59,6 +61,11 @@ struct Unit {
                             2000, -18000, 1500, -2.0, -22000};
         for (int i = 0; i < 17; ++i) SetVar(c, i, v[i]);
         built = c.LetCoefficients();
+    }
+    std::string Rows()
+    {
+        log.Close();
+        return miratest::ReadFile(dir.Path() / "log.htm");
     }
     double Ctrl(double d)
     {
@@ -142,6 +149,28 @@ TEST(TransCool, TheReaderSkipsTheHeaderAndStopsAtBadRecords)
         u.c.GetParameter(T::ModeMap, ok).Description = "no such map";
         EXPECT_EQ(u.c.LetCoefficients(), -1);
         EXPECT_NE(u.log.GetText().find("unable to open the map file"), std::string::npos);
+    }
+}
+
+TEST(TransCool, GuardsAgainstNoCirculationAndLongRecords)
+{
+    // No circulation in a mixing mode: no mixing, with a warning row.
+    {
+        Unit u(kMap);
+        SetVar(u.c, T::VentFlow, 100);
+        SetVar(u.c, T::MairCircStead, 0);
+        u.Ctrl(0.5);
+        EXPECT_EQ(u.c.CurrentMode(), -9);
+        EXPECT_EQ(Var(u.c, T::Tret), 78.0);
+        EXPECT_NE(u.Rows().find("MairCircStead not positive"), std::string::npos);
+    }
+    // A record of more than 999 characters is refused; the map before it stays.
+    {
+        Unit u(kMap + "B," + std::string(1000, '1') + " !\n");
+        EXPECT_EQ(u.built, 0);
+        EXPECT_FALSE(u.c.GetMap(0).RowRead[1]);
+        EXPECT_NE(u.log.GetText().find("record too long"), std::string::npos);
+        EXPECT_DOUBLE_EQ(u.Ctrl(0.5), 25);
     }
 }
 
