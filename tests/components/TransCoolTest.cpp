@@ -174,6 +174,32 @@ TEST(TransCool, GuardsAgainstNoCirculationAndLongRecords)
     }
 }
 
+TEST(TransCool, TheComfortOverrideComparesIndoorWithTheTarget)
+{
+    // A target equal to the indoor state leaves no differential: off.
+    {
+        Unit u(kMap);
+        SetParam(u.c, T::OverwriteCtrl, 1);
+        SetParam(u.c, T::Ttarget, 78);
+        bool ok = false;
+        u.c.GetParameter(T::RHtarget, ok).Value = FluidRH(78, 0.010, 14.696, 0, 0);
+        u.Ctrl(0.5);
+        EXPECT_NEAR(Var(u.c, T::Differential), 0.0, 1e-9);
+        EXPECT_EQ(u.c.CurrentMode(), 0);
+    }
+    // A room warmer than its 70 F target feels warmer: D > 0, the unit runs.
+    {
+        Unit u(kMap);
+        SetParam(u.c, T::OverwriteCtrl, 1);
+        SetParam(u.c, T::Ttarget, 70);
+        bool ok = false;
+        u.c.GetParameter(T::RHtarget, ok).Value = 0.5;
+        u.Ctrl(-3.0);
+        EXPECT_GT(Var(u.c, T::Differential), 0.3);
+        EXPECT_EQ(u.c.CurrentMode(), 1);
+    }
+}
+
 TEST(TransCool, RampAverageByHand)
 {
     EXPECT_DOUBLE_EQ(T::RampAverage(0, 60, 300, 1000), 100);
