@@ -56,6 +56,7 @@
 #include "components/refrigerant/VurelVSComp.h"
 #include "components/storage/MixedTank.h"
 #include "components/storage/StratTank.h"
+#include "components/storage/TransCool.h"
 #include "components/storage/TwoRegionTank.h"
 
 namespace {
@@ -177,7 +178,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {106, "InterlacedFTC001", &Make<InterlacedFTC001>},
     {107, "Ejector002", &Make<Ejector002>},
     {108, "AirMixer002", &Make<AirMixer002>},
-    {109, "TransCool001", nullptr},
+    {109, "TransCool001", &Make<TransCool001>},
     {110, "TransHeat001", nullptr},
     {111, "LiqDessicant001", &Make<LiqDessicant001>},
     {112, "WrapTankCoil004", &Make<WrapTankCoil004>},

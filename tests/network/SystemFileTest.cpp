@@ -68,9 +68,9 @@ const BuildCase kCases[] = {
           "those of the component factory",
       B + "wrong component", B + "C\t0\t14\t"}},
     {"refused_type.sys", -1,
-     {B + "no component class of type 109 is built (C row of component 0 \"refused\" (type 109)); the type numbers "
+     {B + "no component class of type 500 is built (C row of component 0 \"refused\" (type 500)); the type numbers "
           "are those of the component factory",
-      B + "wrong component", B + "C\t0\t109\t"}},
+      B + "wrong component", B + "C\t0\t500\t"}},
     {"unknown_kind.sys", -1, {B + "wrong type", B + "X\t1\t2\t"}},
     {"p_without_index.sys", -1, {B + "wrong parameter definition", B + "P\t"}},
     {"p_wrong_index.sys", -1,

@@ -150,8 +150,8 @@ TEST_F(ControlFileTest, WithoutASystemFileTheCLinesGiveTheTemplate)
 
 TEST_F(ControlFileTest, ARefusedTypeEndsTheTemplateAfterItsTitle)
 {
-    // Type 109 has no class in this engine yet; the factory refuses it.
-    miratest::WriteFile("SystemCtrl.dat", "Template !\nC, -1 !\nC, 109 !\n");
+    // Type 500 has no class in this engine yet; the factory refuses it.
+    miratest::WriteFile("SystemCtrl.dat", "Template !\nC, -1 !\nC, 500 !\n");
     EXPECT_EQ(system_.GetSystemCtrl(""), -1);
     EXPECT_EQ(miratest::ReadFile("ComponentsTemplate.xls"),
               "!\t\tComment line to describe the system - to be inputted\n");
