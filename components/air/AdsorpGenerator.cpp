@@ -99,10 +99,6 @@ std::string AdsorpGenerator001::GetTitle() const
     return "Adsortion asorber or desorber";
 }
 
-std::string AdsorpGenerator001::Who() const
-{
-    return "component " + std::to_string(GetComponentIndex()) + " (" + GetName() + ")";
-}
 
 int AdsorpGenerator001::LetCoefficients()
 {
@@ -119,7 +115,7 @@ int AdsorpGenerator001::LetCoefficients()
         tableId_ = GetNewTableID();
         if (Let2DTable(params_[Table2D].Description, tableId_) != 0) {
             GetLog().RaiseError("AdsorpGenerator001::LetCoefficients",
-                                Who() + ": the 2-D table \"" + params_[Table2D].Description + "\" could not be loaded");
+                                Identity() + ": the 2-D table \"" + params_[Table2D].Description + "\" could not be loaded");
             return -1;
         }
     }
@@ -153,7 +149,7 @@ int AdsorpGenerator001::Cp(double T, double c, double& out)
 bool AdsorpGenerator001::FluidReady()
 {
     if (FluidObject0 != nullptr) return true;
-    GetLog().RaiseError("AdsorpGenerator001", Who() + ": Fluid object is not ready!");
+    GetLog().RaiseError("AdsorpGenerator001", Identity() + ": Fluid object is not ready!");
     return false;
 }
 

@@ -78,7 +78,6 @@ protected:
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
     const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
     double P(int i) const { return params_[static_cast<std::size_t>(i)].Value; }
-    std::string Who() const;
     // The material functions at (T, C), the component's own 2-D table made
     // current first.
     int Pe(double T, double c, double& out);

@@ -51,10 +51,6 @@ std::string AirMixer001::GetTitle() const
     return "MIXER\tCOOLANT OR AIR MIXER";
 }
 
-std::string AirMixer001::Who() const
-{
-    return "component " + std::to_string(GetComponentIndex()) + " (" + GetName() + ")";
-}
 
 int AirMixer001::LetCoefficients()
 {
@@ -233,7 +229,7 @@ int AirMixer002::Calculate()
     const double m1 = V(M1).Value, m2 = V(M2).Value;
     if (!(m1 + m2 > 0.0))
         GetLog().RaiseWarning("AirMixer002::Calculate",
-                              Who() + ": no flow enters: the outlet takes the mean of the inlet states");
+                              Identity() + ": no flow enters: the outlet takes the mean of the inlet states");
     const double values[3] = {m1 + m2, MixedValue(m1, V(TIN1).Value, m2, V(TIN2).Value),
                               MixedValue(m1, V(WIN1).Value, m2, V(WIN2).Value)};
     const int targets[3] = {MO, TOUT, WOUT};

@@ -56,7 +56,6 @@ public:
 protected:
     double H(double T, double rh) const;
     double RH(double T, double w) const;
-    std::string Who() const;
 
     int substance_ = 0;
     bool humEqua_ = false;

@@ -98,16 +98,10 @@ void EnergyWheel001::DefineVar(int i, char kind, int unitCode, const char* key, 
     v.SetBounds(out, unitCode == 33 ? -1000.0 : 0.0, 1e20, 0.1);
 }
 
-std::string EnergyWheel001::Who() const
-{
-    std::ostringstream text;
-    text << "component " << GetComponentIndex() << " (" << GetName() << ")";
-    return text.str();
-}
 
 int EnergyWheel001::Fail(const std::string& where, const std::string& message)
 {
-    GetLog().RaiseError(where, Who() + ": " + message);
+    GetLog().RaiseError(where, Identity() + ": " + message);
     return -1;
 }
 
@@ -149,7 +143,7 @@ bool EnergyWheel001::WarnTemperatureCross()
     if (crossed < 0) return false;
     const int i = crossed == 0 ? TOUT_PROCESS : TOUT_REGEN;
     GetLog().RaiseWarning(WheelClass(TypeID) + "::UpdateModel",
-                          wheels::CrossText(Who(), V(i).Key, Val(i), Val(TIN_PROCESS), Val(TIN_REGEN)));
+                          wheels::CrossText(Identity(), V(i).Key, Val(i), Val(TIN_PROCESS), Val(TIN_REGEN)));
     warnedCross_ = true;
     return true;
 }
@@ -963,7 +957,7 @@ int EnergyWheel003::ReadCoilCoefficients(const std::string& file)
     const int r = datafile::ReadDataFile(file, policy, sink, GetLog());
     if (r != 0) {
         GetLog().RaiseError("EnergyWheel003::ReadCoilCoefficients",
-                            Who() + ": the wheel map " + file + " was not read to its end");
+                            Identity() + ": the wheel map " + file + " was not read to its end");
     }
     return r;
 }
@@ -1012,7 +1006,7 @@ int EnergyWheel003::UpdateModel(int pass)
     // without flow on a side has no effectiveness to fit.
     if (!(b > 0.0) || !(c > 0.0) || !(smaller > 0.0)) {
         GetLog().RaiseWarning("EnergyWheel003::UpdateModel",
-                              Who() + ": no refit of the wheel map at zero flow (net supply " +
+                              Identity() + ": no refit of the wheel map at zero flow (net supply " +
                                   std::to_string(b) + ", net return " + std::to_string(c) + " SCFM)");
         return 0;
     }

@@ -183,7 +183,6 @@ protected:
     std::array<double, 3> DH(const State& s) const;
     // A row of this component's identity at `where`; -1.
     int Fail(const std::string& where, const std::string& message);
-    std::string Who() const;
 
     // The warning of UpdateModel; true once written.
     bool WarnTemperatureCross();

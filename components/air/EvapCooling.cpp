@@ -30,10 +30,6 @@ const UnitType kHumidity = Unit(541);  // lb water / lb dry air
 const UnitType kPound = Unit(334);
 const UnitType kSecond = Unit(633);
 
-std::string Who(const Component001& c)
-{
-    return "component " + std::to_string(c.GetComponentIndex()) + " (" + c.GetName() + ")";
-}
 
 }  // namespace
 
@@ -332,7 +328,7 @@ int EvapCoolTrans001::LetCoefficients()
     // step never moves it.
     if (V(Ts).Value == Parameter::kUnsetDouble || !std::isfinite(V(Ts).Value)) {
         GetLog().RaiseError("EvapCoolTrans001::LetCoefficients",
-                            Who(*this) + ": Ts, the medium's starting temperature, is not given");
+                            Identity() + ": Ts, the medium's starting temperature, is not given");
         return -1;
     }
     V(Ts).SetFixed(true);
@@ -408,7 +404,7 @@ int EvapCoolTrans001::NextStep()
         limit = true;
     } else {
         GetLog().RaiseWarning("EvapCoolTrans001::NextStep",
-                              Who(*this) + ": neither heat nor water leaves the medium: a step of length 0");
+                              Identity() + ": neither heat nor water leaves the medium: a step of length 0");
         V(vTIMESTEP).Value = 0.0;
         V(vTIMESTEP).SetFixed(true);
         return 0;
@@ -487,7 +483,7 @@ int LatentHX001::LetCoefficients()
     SubstanceCode0 = I(FLDID_0);
     if (SubstanceCode0 >= 1 && SubstanceCode0 <= 7 && !SinglePhase())
         GetLog().RaiseWarning("LatentHX001::LetCoefficients",
-                              Who(*this) + ": side 0 is a coolant (FLDID_0 " + std::to_string(SubstanceCode0) +
+                              Identity() + ": side 0 is a coolant (FLDID_0 " + std::to_string(SubstanceCode0) +
                                   "), which has no saturation state: it needs SINGL_TWOSIDES 1");
     return 0;
 }
@@ -495,7 +491,7 @@ int LatentHX001::LetCoefficients()
 bool LatentHX001::FluidReady()
 {
     if (FluidObject0 != nullptr) return true;
-    GetLog().RaiseError("LatentHX001", Who(*this) + ": Fluid object is not ready!");
+    GetLog().RaiseError("LatentHX001", Identity() + ": Fluid object is not ready!");
     return false;
 }
 

@@ -76,10 +76,6 @@ std::string LiqDessicant001::GetTitle() const
     return "EVAPCOOL\tLIQUID DESSICANT COOLING";
 }
 
-std::string LiqDessicant001::Who() const
-{
-    return "component " + std::to_string(GetComponentIndex()) + " (" + GetName() + ")";
-}
 
 double LiqDessicant001::H(double T, double rh) const
 {
@@ -154,7 +150,7 @@ int LiqDessicant001::CalcResiduals()
         const double ntu = V(NTU).Value;
         if (!(ntu > 0.0)) {
             GetLog().RaiseError("LiqDessicant001::CalcResiduals",
-                                Who() + ": NTU " + std::to_string(ntu) + " must be above 0");
+                                Identity() + ": NTU " + std::to_string(ntu) + " must be above 0");
             return -1;
         }
         const double x = 0.5 * (V(Xin).Value + V(Xout).Value);
@@ -342,7 +338,7 @@ int LiqDessicant001::UpdateModel(int)
                  V(MASSFLOWLIQIN).Value);
     if (V(Xin).Value < 0.02) {
         GetLog().RaiseError("LiqDessicant001::UpdateModel",
-                            Who() + ": the entering solution's concentration " + std::to_string(V(Xin).Value) +
+                            Identity() + ": the entering solution's concentration " + std::to_string(V(Xin).Value) +
                                 " is below 0.02");
         return -1;
     }
@@ -578,7 +574,7 @@ int LiqDessicant002::LetCoefficients()
     const bool cross = I(FlowPattern) == 0;
     if (!model_.SetUp(I(YNumSegs), I(XNumSegs), cross)) {
         GetLog().RaiseError("LiqDessicant002::LetCoefficients",
-                            Who() + ": YNumSegs " + std::to_string(I(YNumSegs)) +
+                            Identity() + ": YNumSegs " + std::to_string(I(YNumSegs)) +
                                 (cross ? " and XNumSegs " + std::to_string(I(XNumSegs)) : std::string()) +
                                 " must be 1 or more");
         return -1;
@@ -607,7 +603,7 @@ int LiqDessicant002::UpdateModel(int)
     m.ma = V(Mfairin).Value * kKgsPerLbh;
     if (m.Solve(I(FlowPattern), GetLog()) != 0) {
         GetLog().RaiseError("LiqDessicant002::UpdateModel",
-                            Who() + ": the solution enters at " + std::to_string(m.tlIn) +
+                            Identity() + ": the solution enters at " + std::to_string(m.tlIn) +
                                 " F, outside -30 .. 300 F: the exchanger is not rated");
         return -1;
     }

@@ -100,7 +100,6 @@ protected:
     double HW(double T, double w) const;
     double RH(double T, double w) const;
     double HumidityStep() const { return std::max(0.01 * V(Humin).Value, 1e-6); }
-    std::string Who() const;
     void Define(int i, char kind, const UnitType& unit, const char* key, const char* description,
                 double lower = -1e20, double upper = 1e20);
 

@@ -229,10 +229,6 @@ std::string Skycool001::GetTitle() const
     return "Sky-Cool Panel";
 }
 
-std::string Skycool001::Who() const
-{
-    return "component " + std::to_string(GetComponentIndex()) + " (" + GetName() + ")";
-}
 
 int Skycool001::GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction)
 {
@@ -295,12 +291,12 @@ int Skycool001::UpdateModel(int)
     m.massFlow = V(FLOWRATE).Value * m.area * m.in.rho / 1000.0 / 60.0;
     if (m.ceiling / kCeilingScale < kLeastCeilingShare && m.ceiling <= 21000.0)
         GetLog().RaiseWarning("Skycool001::UpdateModel",
-                              Who() + ": a cloud ceiling of " + std::to_string(m.ceiling) +
+                              Identity() + ": a cloud ceiling of " + std::to_string(m.ceiling) +
                                   " m is taken as 22 m, the lowest the cloudy-sky fit holds");
     if (V(FLOWRATE).Value * m.area > 0.0) {
         if (!m.SolveSurface())
             GetLog().RaiseWarning("Skycool001::UpdateModel",
-                                  Who() + ": the fluid enters too cold (TIN - Tapproach at 253.15 K or below): the "
+                                  Identity() + ": the fluid enters too cold (TIN - Tapproach at 253.15 K or below): the "
                                           "surface is not searched");
         const double n = m.area / kPanelArea;
         V(Qrad).Value = n * m.qRad;

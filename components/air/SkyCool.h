@@ -98,7 +98,6 @@ public:
 private:
     double P(int i) const { return params_[static_cast<std::size_t>(i)].Value; }
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
-    std::string Who() const;
 
     std::array<SolvVariable, 23> vars_;
     std::array<Parameter, 11> params_;

@@ -75,8 +75,7 @@ int SprayEnhanceHa001::UpdateModel(int)
     if (!std::isfinite(m)) {
         // A pan, an air flow or a temperature rise of zero gives no multiplier.
         GetLog().RaiseWarning("SprayEnhanceHa001::UpdateModel",
-                              "component " + std::to_string(GetComponentIndex()) + " (" + GetName() +
-                                  "): PANAREA, MA and DELTAIR must not be 0: HAMUL 1 taken");
+                              Identity() + ": PANAREA, MA and DELTAIR must not be 0: HAMUL 1 taken");
         m = 1.0;
     }
     if (UpdateCounter > 15) m = 0.5 * (previous_ + m);

@@ -26,10 +26,6 @@ TableReaderBase::TableReaderBase()
     for (SolvVariable& v : vars_) v.SetBounds(false, -1e20, 1e20, 0.1);
 }
 
-std::string TableReaderBase::Who() const
-{
-    return "component " + std::to_string(GetComponentIndex()) + " (" + GetName() + ")";
-}
 
 void TableReaderBase::PublishOutputs(const std::vector<double>& result)
 {
@@ -59,11 +55,11 @@ int TableReader001::LetCoefficients()
     static constexpr char kWhere[] = "TableReader001::LetCoefficients";
     const std::string& file = params_[0].Description;
     if (file == kFileHint || file == "NNN" || file.empty()) {
-        GetLog().RaiseError(kWhere, Who() + ": TABLE_File is not set: no table file was given");
+        GetLog().RaiseError(kWhere, Identity() + ": TABLE_File is not set: no table file was given");
         return -1;
     }
     if (table_.ReadTable(file) != 0) {
-        GetLog().RaiseError(kWhere, Who() + ": table file \"" + file + "\": " + table_.LastError());
+        GetLog().RaiseError(kWhere, Identity() + ": table file \"" + file + "\": " + table_.LastError());
         return -1;
     }
     outputCount_ = std::min(table_.GetOutputCount(), kOutputs);
@@ -72,7 +68,7 @@ int TableReader001::LetCoefficients()
     if (rated < 0 || rated >= table_.GetOutputCount()) {
         // Without a rated output nothing can be scaled to this unit's size.
         if (ratedFixed) {
-            GetLog().RaiseError(kWhere, Who() + ": idRATED " + std::to_string(rated) + " names no output of \"" +
+            GetLog().RaiseError(kWhere, Identity() + ": idRATED " + std::to_string(rated) + " names no output of \"" +
                                             file + "\" (0 .. " + std::to_string(table_.GetOutputCount() - 1) +
                                             ") while Rated_V is given");
             return -1;
@@ -83,7 +79,7 @@ int TableReader001::LetCoefficients()
     }
     rated_ = table_.GetRatedValue(rated);
     if (rated_ == 0.0 || !std::isfinite(rated_)) {
-        GetLog().RaiseWarning(kWhere, Who() + ": the rated value of \"" + file +
+        GetLog().RaiseWarning(kWhere, Identity() + ": the rated value of \"" + file +
                                           "\" is 0: the table is not scaled to Rated_V");
         rated_ = 0.0;
         return 0;
@@ -123,7 +119,7 @@ int TableReader002::ProcessOutputs()
 {
     if (table_ == nullptr || !table_->IsLoaded()) {
         GetLog().RaiseError("TableReader002::ProcessOutputs",
-                            Who() + ": no table to read (bind it to a TableReader001 through a GroupTable001)");
+                            Identity() + ": no table to read (bind it to a TableReader001 through a GroupTable001)");
         return -1;
     }
     if (!vars_[kRatedV].Fixed) table_->SetMultiplier(vars_[kRatedV].Value);
@@ -166,7 +162,7 @@ int GroupTable001::GetMemberID(int position)
 int GroupTable001::LinkMember(Component001* member, int position)
 {
     static constexpr char kWhere[] = "GroupTable001::LinkMember";
-    const std::string who = "component " + std::to_string(GetComponentIndex()) + " (" + GetName() + ")";
+    const std::string who = Identity();
     const int count = params_[0].IntValue;
     if (count > kMaxTables) {
         GetLog().RaiseError(kWhere, who + ": NTABLE " + std::to_string(count) + " is above " +

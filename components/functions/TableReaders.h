@@ -45,7 +45,6 @@ protected:
     TableReaderBase();
     // Copies up to 100 outputs of the table into OUTPUT, fixed.
     void PublishOutputs(const std::vector<double>& result);
-    std::string Who() const;
 
     std::array<SolvVariable, 111> vars_;
 };

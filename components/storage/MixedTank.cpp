@@ -105,10 +105,6 @@ std::string MixedTank001::GetTitle() const
     return "TANK\tMIXED STORAGE TANK MODEL";
 }
 
-std::string MixedTank001::Who() const
-{
-    return TankWho(GetComponentIndex(), GetName());
-}
 
 int MixedTank001::SetupModel()
 {
@@ -119,7 +115,7 @@ int MixedTank001::SetupModel()
     m.pressure = V(PRESSURE);
     const double density = m.MediumDensity();
     if (!(density > 0.0) || !std::isfinite(density)) {
-        GetLog().RaiseError("MixedTank001::SetupModel", Who() + ": the density of fluid " + std::to_string(fluid_) + " at TAVG " +
+        GetLog().RaiseError("MixedTank001::SetupModel", Identity() + ": the density of fluid " + std::to_string(fluid_) + " at TAVG " +
                                                             ShortNumber(V(TAVG)) + " F could not be evaluated");
         return -1;
     }
@@ -151,7 +147,7 @@ int MixedTank001::LetCoefficients()
     const int hp = I(HeatPumpType);
     if (hp != 1 && hp != 2) {
         GetLog().RaiseError("MixedTank001::LetCoefficients",
-                            Who() + ": HeatPumpType " + std::to_string(hp) +
+                            Identity() + ": HeatPumpType " + std::to_string(hp) +
                                 " is neither 1 (pumped loop) nor 2 (wrapped condenser)");
         return -1;
     }
@@ -192,7 +188,7 @@ int MixedTank001::NextStep()
     const double rise = (V(ThpOut) - V(ThpIn)) / 1.8;
     if (m.StepMixed(V(TotTime), 0.0, rise, dt) != 0)
         GetLog().RaiseWarning("MixedTank001::NextStep",
-                              Who() + ": the step at " + ShortNumber(V(TotTime)) + " h" +
+                              Identity() + ": the step at " + ShortNumber(V(TotTime)) + " h" +
                                   " stopped early (heater starts beyond one a second); its means cover the "
                                   "integrated part");
     vars_[TotTime].Value = V(TotTime) + dt / 3600.0;

@@ -62,7 +62,6 @@ private:
     double P(int i) const { return params_[i].Value; }
     int I(int i) const { return params_[i].IntValue; }
     double V(int i) const { return vars_[i].Value; }
-    std::string Who() const;
 
     std::array<SolvVariable, 13> vars_;
     std::array<Parameter, 25> params_;

@@ -203,10 +203,6 @@ std::string StratTank001::GetTitle() const
     return "TANK\tSTRATIFIED WATER STORAGE TANK MODEL";
 }
 
-std::string StratTank001::Who() const
-{
-    return TankWho(GetComponentIndex(), GetName());
-}
 
 void StratTank001::Put(int i, double value)
 {
@@ -260,14 +256,14 @@ int StratTank001::LetCoefficients()
         model_.hpTypeCode = TankModel::kWrappedCondenser;
         model_.sourceInSwitch = model_.sourceOutSwitch = -1;
     } else {
-        GetLog().RaiseError(where, Who() + ": HeatPumpType " + std::to_string(hp) +
+        GetLog().RaiseError(where, Identity() + ": HeatPumpType " + std::to_string(hp) +
                                        " is neither 1 (pumped loop) nor 2 (wrapped condenser)");
         return -1;
     }
     const int count = I(NUMNODE);
     // The node shares are 1/NUMNODE and the tank has ten node slots.
     if (count < 1 || count > TankModel::kMaxNodes) {
-        GetLog().RaiseError(where, Who() + ": NUMNODE " + std::to_string(count) + " lies outside 1 .. 10");
+        GetLog().RaiseError(where, Identity() + ": NUMNODE " + std::to_string(count) + " lies outside 1 .. 10");
         return -1;
     }
     model_.timeTag = -1.0;
@@ -314,12 +310,12 @@ int StratTank001::SetupModel()
     LoadPropertyState();
     const int count = I(NUMNODE);
     if (count < 1 || count > TankModel::kMaxNodes) {
-        GetLog().RaiseError(where, Who() + ": NUMNODE " + std::to_string(count) + " lies outside 1 .. 10");
+        GetLog().RaiseError(where, Identity() + ": NUMNODE " + std::to_string(count) + " lies outside 1 .. 10");
         return -1;
     }
     const double density = m.MediumDensity();
     if (!(density > 0.0) || !std::isfinite(density)) {
-        GetLog().RaiseError(where, Who() + ": the density of fluid " + std::to_string(fluid_) + " at TAVG " +
+        GetLog().RaiseError(where, Identity() + ": the density of fluid " + std::to_string(fluid_) + " at TAVG " +
                                        ShortNumber(V(TAVG)) + " F could not be evaluated");
         return -1;
     }
@@ -392,7 +388,7 @@ void StratTank001::SetUseFromHeatPump()
     const double rise = P(HPTset) + 1.0 - V(TCOLD);
     if (rise <= 0.0) {
         GetLog().RaiseWarning("StratTank001::SetupModel",
-                              Who() + ": MW_use asks to carry the heat-pump heat away, but HPTset " +
+                              Identity() + ": MW_use asks to carry the heat-pump heat away, but HPTset " +
                                   ShortNumber(P(HPTset)) + " F + 1 does not lie above TCOLD " +
                                   ShortNumber(V(TCOLD)) + " F: MW_use 0 taken");
         Put(MW_use, 0.0);
@@ -671,7 +667,7 @@ void StratTank001::UpdateWallTemps()
                     // the water's temperature.
                     if (!wallWarned_)
                         GetLog().RaiseWarning("StratTank001::UpdateWallTemps",
-                                              Who() + ": node " + std::to_string(i) +
+                                              Identity() + ": node " + std::to_string(i) +
                                                   " has no wall conductance (height, perimeter, film "
                                                   "coefficient or HTMUL 0): its wall temperature is the water's");
                     wallWarned_ = true;
@@ -743,7 +739,7 @@ int PCMTank001::LetCoefficients()
     const double low = P(TLOW), high = P(THIGH);
     if (!(low < high)) {
         GetLog().RaiseError("PCMTank001::LetCoefficients",
-                            Who() + ": TLOW " + ShortNumber(low) + " F does not lie below THIGH " +
+                            Identity() + ": TLOW " + ShortNumber(low) + " F does not lie below THIGH " +
                                 ShortNumber(high) + " F: the phase change needs a melting range");
         return -1;
     }

@@ -112,7 +112,6 @@ protected:
     double V(int i) const { return vars_[static_cast<std::size_t>(i)].Value; }
     // Writes a result and marks it fixed, as every value the tank computes.
     void Put(int i, double value);
-    std::string Who() const;
     // Heater capacities, set points and deadbands from the parameters.
     void LoadHeaters();
     // The property state from TAVG, CONCEN and PRESSURE.

@@ -39,10 +39,6 @@ std::string ShortNumber(double x)
     return text;
 }
 
-std::string TankWho(int componentIndex, const std::string& name)
-{
-    return "component " + std::to_string(componentIndex) + " (" + name + ")";
-}
 
 double LiquidTankProperties::Density(double tF, double concentration, double pPsia, int fluid) const
 {

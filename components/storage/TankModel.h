@@ -25,8 +25,6 @@ class ErrLog;
 
 // A number as the tank components' log rows write it (printf's %g).
 std::string ShortNumber(double x);
-// A tank component as its log rows name it: "component 3 (Name)".
-std::string TankWho(int componentIndex, const std::string& name);
 
 // Density and specific heat of the tank's liquid at the model's property
 // state; behind an interface so that the step algorithms can be checked

@@ -187,10 +187,6 @@ std::string TransCool001::GetTitle() const
     return "TRANSIENT\tTRANSIENT COOLING OPERATION";
 }
 
-std::string TransCool001::Who() const
-{
-    return "TransCool001 '" + GetName() + "'";
-}
 
 int TransCool001::UpdateModel(int /*pass*/) { return 0; }
 int TransCool001::Calculate() { return 0; }
@@ -228,7 +224,7 @@ double TransCool001::VentMass()
     if (Val(VentFlow) <= 0.0) return 0.0;
     const double v = FluidSpecVolume(Val(Toutdoor), Wout(), Val(Poutdoor), substance_, 0);
     if (!(v > 0.0)) {
-        GetLog().RaiseWarning(Who(), "outdoor specific volume not positive: no ventilation flow");
+        GetLog().RaiseWarning(Identity(), "outdoor specific volume not positive: no ventilation flow");
         return 0.0;
     }
     return 60.0 * Val(VentFlow) / v;
@@ -247,7 +243,7 @@ void TransCool001::SetReturn(int mode)
             t = ((m - mv) * tin + mv * Val(Toutdoor)) / m;
             w = ((m - mv) * win + mv * Wout()) / m;
         } else {
-            GetLog().RaiseWarning(Who(), "MairCircStead not positive in a mixing mode: return air not mixed");
+            GetLog().RaiseWarning(Identity(), "MairCircStead not positive in a mixing mode: return air not mixed");
         }
     }
     Put(Pret, Val(Pindoor));

@@ -93,7 +93,6 @@ protected:
     double Wout();
     void SetReturn(int mode);
     int UpdateOutputs();
-    std::string Who() const;
 
     std::array<SolvVariable, 41> vars_;
     std::array<Parameter, 12> params_;

@@ -71,10 +71,6 @@ std::string TwoRegionTank001::GetTitle() const
     return "TANK\tTRANSIENT 2-REGION STORAGE TANK MODEL";
 }
 
-std::string TwoRegionTank001::Who() const
-{
-    return TankWho(GetComponentIndex(), GetName());
-}
 
 double TwoRegionTank001::Cp(double tF) const
 {
@@ -177,7 +173,7 @@ int TwoRegionTank001::NextStep()
         // Nothing moves the tank: no length of step reaches DTMAX.
         if (!zeroRateWarned_)
             GetLog().RaiseWarning("TwoRegionTank001::NextStep",
-                                  Who() + ": the net energy rate is 0, so no step moves TAVG by DTMAX " +
+                                  Identity() + ": the net energy rate is 0, so no step moves TAVG by DTMAX " +
                                       ShortNumber(P(DTMAX)) + " R: TAVG and vTIMESTEP kept");
         zeroRateWarned_ = true;
     } else {

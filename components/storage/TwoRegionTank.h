@@ -54,7 +54,6 @@ private:
     double P(int i) const { return params_[static_cast<std::size_t>(i)].Value; }
     int I(int i) const { return params_[static_cast<std::size_t>(i)].IntValue; }
     double& V(int i) { return vars_[static_cast<std::size_t>(i)].Value; }
-    std::string Who() const;
 
     std::array<SolvVariable, 9> vars_;
     std::array<Parameter, 8> params_;

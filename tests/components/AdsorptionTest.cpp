@@ -18,6 +18,7 @@
 #include "components/air/AdsorpGenerator.h"
 #include "properties/fluids/RefrObj003.h"
 #include "tests/support/ComponentHarness.h"
+#include "tests/support/ComponentRecords.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TableWriter.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,9 @@
 namespace {
 
 using A = AdsorpGenerator001;
+using comptest::Set;
+using comptest::SetParam;
+using comptest::Var;
 
 double Kelvin(double tF)
 {
@@ -101,23 +105,6 @@ RefrPropBase001* Ammonia()
         return fluid.LetFluid("AMMONIA") == 0;
     }();
     return ready ? &fluid : nullptr;
-}
-
-void SetParam(Component001& c, int i, double v)
-{
-    bool ok = false;
-    c.GetParameter(i, ok).Value = v;
-    c.GetParameter(i, ok).IntValue = static_cast<int>(v);
-}
-SolvVariable& Var(Component001& c, int i)
-{
-    bool ok = false;
-    return c.GetSolvVariable(i, ok);
-}
-void Set(Component001& c, int i, double v, bool fixed)
-{
-    Var(c, i).Value = v;
-    Var(c, i).SetFixed(fixed);
 }
 
 // A desorber of the fixture's make, its solve's heats given directly.

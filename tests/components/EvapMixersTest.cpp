@@ -25,10 +25,15 @@
 #include "properties/fluids/AirCoolObjects.h"
 #include "properties/fluids/RefrObj003.h"
 #include "tests/support/ComponentHarness.h"
+#include "tests/support/ComponentRecords.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+using comptest::Set;
+using comptest::SetParam;
+using comptest::Value;
 
 // ---- ASHRAE Fundamentals (2017), chapter 1, in inch-pound units -------------
 
@@ -64,25 +69,6 @@ std::string Made(std::string status)
 
 constexpr double kWin = 0.0069864;  // 95 F, 20 % RH at 14.696 psia
 constexpr double kWret = 0.0092357; // 75 F, 50 % RH
-
-double Value(Component001& c, int i)
-{
-    bool ok = false;
-    return c.GetSolvVariable(i, ok).Value;
-}
-void Set(Component001& c, int i, double v, bool fixed = false)
-{
-    bool ok = false;
-    SolvVariable& x = c.GetSolvVariable(i, ok);
-    x.Value = v;
-    x.SetFixed(fixed);
-}
-void SetParam(Component001& c, int i, double v)
-{
-    bool ok = false;
-    c.GetParameter(i, ok).Value = v;
-    c.GetParameter(i, ok).IntValue = static_cast<int>(v);
-}
 
 // The medium's air state: 1000 lb/h at 95 F, 20 % RH on a surface at 66 F,
 // the outlet near its solution.

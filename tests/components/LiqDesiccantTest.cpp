@@ -17,31 +17,16 @@
 #include "components/air/LiqDesiccant.h"
 #include "correlations/EffectivenessRelations.h"
 #include "tests/support/ComponentHarness.h"
+#include "tests/support/ComponentRecords.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using L = LiqDessicant001;
-
-double Value(Component001& c, int i)
-{
-    bool ok = false;
-    return c.GetSolvVariable(i, ok).Value;
-}
-void Set(Component001& c, int i, double v, bool fixed = false)
-{
-    bool ok = false;
-    SolvVariable& x = c.GetSolvVariable(i, ok);
-    x.Value = v;
-    x.SetFixed(fixed);
-}
-void SetParam(Component001& c, int i, int v)
-{
-    bool ok = false;
-    c.GetParameter(i, ok).IntValue = v;
-    c.GetParameter(i, ok).Value = v;
-}
+using comptest::Set;
+using comptest::SetParam;
+using comptest::Value;
 
 TEST(DesiccantProperties, PublishedValues)
 {
