@@ -213,10 +213,11 @@ int FanPumpVarSpeed001::UpdateModel(int pass)
         }
     }
     if (!(N > 0.0)) {
-        // Curves whose flows do not rise with the speed leave no speed for
-        // this flow; a speed of 0 would make the convergence test 0/0.
-        return count(FailRow(where, "no pair of curves brackets the flow " + std::to_string(q) + " at the head " +
-                                        std::to_string(x) + ": the speed stays at " +
+        // A curve at no speed (or a flow the bracketing cannot place) leaves
+        // no speed to run at; a speed of 0 would make the convergence test
+        // 0/0 and never settle.
+        return count(FailRow(where, "the curves give no positive speed for the flow " + std::to_string(q) +
+                                        " at the head " + std::to_string(x) + ": the speed stays at " +
                                         std::to_string(V(RPM).Value) + " RPM"),
                      Np);
     }
