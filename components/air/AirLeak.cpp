@@ -158,7 +158,7 @@ Cabinet001::Cabinet001()
     params_[U].Define('d', kNoUnit, "U", "overall heat transfer conductance [Btu/h/R/ft^2]");
     params_[A].Define('d', kNoUnit, "A", "heat transfer surface area [ft^2]");
     // The leak volume Cv sqrt(DPleak) enters the rows as ft3/h.
-    params_[Cv].Define('d', kNoUnit, "Cv", "leakage charateristic [ft3/h/inH2O^0.5]");
+    params_[Cv].Define('d', kNoUnit, "Cv", "leakage charateristic [ft3/h/inH2O^0.5] (psi^0.5 for a coolant)");
     params_[Volrefe_Refe].Define(
         'd', kNoUnit, "Volrefe_Refe",
         "reference exit volumetric rate for getting the reference cabinet flow pressure drop [CFM]");

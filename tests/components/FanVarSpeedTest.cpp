@@ -518,6 +518,21 @@ TEST_F(FanMap, NoSearchWithTheHeadGivenOrWithoutAGivenFlowOrPower)
     const double Qa = kV1000 + (kS * kV1000 - kV1000) * 0.25;
     EXPECT_NEAR(r.SpeedRatio(), Qa / kV1000, 1e-12);
 
+    // Below the first curve's stator speed the first curve is scaled:
+    // 500 RPM reads the 1000 RPM curve with d = 0.5.
+    FanEffMap001 slow;
+    slow.SetErrLog(&log);
+    AirFanLaws(slow);
+    slow.GetParameter(2, ok).Description = RMap();
+    Set(slow, FanEffMap001::STATSPEED, 500.0, true);
+    Set(slow, Fan002::HEAD, 0.5, true);
+    ASSERT_EQ(slow.LetCoefficients(), 0);
+    slow.UpdateModel(0);
+    const double Pa = kS * kV1000 * 60.0 * kC * kX * kK * kPa / kEta;  // the 1000 RPM curve's power
+    EXPECT_NEAR(slow.SpeedRatio(), Qa / kV1000, 1e-12);
+    EXPECT_NEAR(Value(slow, FanEff001::VOLP1000), kV1000 * 0.5 / 500.0 * 1000.0, 1e-9);
+    EXPECT_NEAR(Value(slow, FanEff001::EFFICIENCY), Qa * 0.5 * 60.0 * kC * 0.5 * kK * kPa / (Pa * 0.5), 1e-12);
+
     // S form with neither the flow nor the power given: the stator speed
     // stays.
     FanEffMap001 s;
