@@ -15,6 +15,7 @@
 #include "base/ErrLog.h"
 #include "components/air/AirLeak.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
+#include "tests/components/FanFamilyTest.h"
 #include "tests/support/ComponentHarness.h"
 #include "tests/support/ComponentRecords.h"
 #include "tests/support/SystemRun.h"
@@ -28,24 +29,7 @@ using comptest::SetParam;
 using comptest::Value;
 using comptest::Var;
 
-class LeakCabinet : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        log.SetFile((dir.Path() / "log.htm").string());
-        log.PrintOn();
-    }
-    bool HasRow(const std::string& event, const std::string& text)
-    {
-        log.Close();
-        const auto rows = nettest::ReadLogRows(dir.Path() / "log.htm");
-        return std::any_of(rows.begin(), rows.end(), [&](const nettest::LogRow& r) {
-            return r.Event == event && (r.Location + " | " + r.Message).find(text) != std::string::npos;
-        });
-    }
-    miratest::ScopedWorkDir dir;
-    ErrLog log;
-};
+using LeakCabinet = fantest::LoggedComponentTest;
 
 // ---- AirLeak001 ---------------------------------------------------------------------
 
@@ -110,8 +94,8 @@ TEST_F(LeakCabinet, RefittedCoefficientNeedsTwoPassesAndStopsBelowOnePercent)
     Set(leak, Fan002::vol_flow_rate_in, 1003.0);
     EXPECT_EQ(leak.UpdateModel(0), 0);
     EXPECT_NEAR(Value(leak, AirLeak001::FLOWCOEF), 0.01 / (1003.0 * 1003.0), 1e-20);
-    // A change of 2 % asks for another solve.
-    Set(leak, Fan002::vol_flow_rate_in, 1013.0);
+    // A change of 1.5 % asks for another solve.
+    Set(leak, Fan002::vol_flow_rate_in, 1010.5);
     EXPECT_EQ(leak.UpdateModel(0), 1);
     // A new run compares with nothing again.
     leak.ClearUpdateCounter();
@@ -423,13 +407,7 @@ TEST_P(LeakPartials, AnalyticRowsMatchCentralDifferences)
     ASSERT_EQ(leak.LetCoefficients(), 0);
     comptest::ComponentHarness h(leak);
     h.FreeAll();
-    comptest::PartialsOptions options;
-    options.RelTol = 1e-5;
-    options.AbsTol = 1e-6;
-    options.RelStep = 1e-3;
-    options.MinStep = 1e-3;
-    for (int v : {Fan002::Tin, Fan002::Tout, Fan002::PIN, Fan002::POUT}) options.Forward.push_back({v, 0.1, {}});
-    options.Forward.push_back({Fan002::W, 0.001, {}});
+    const comptest::PartialsOptions options = fantest::StreamPartialsOptions();
     const comptest::PartialsReport r = h.CheckPartials(options);
     EXPECT_TRUE(r.Ok) << r.Message;
     EXPECT_EQ(r.PartialRows, c.Given ? 5 : 4);

@@ -13,6 +13,7 @@
 
 #include "base/ErrLog.h"
 #include "components/air/FanVarSpeed.h"
+#include "tests/components/FanFamilyTest.h"
 #include "tests/support/ComponentHarness.h"
 #include "tests/support/ComponentRecords.h"
 #include "tests/support/TestSupport.h"
@@ -31,25 +32,8 @@ constexpr double kC = 0.028316846592 / 3600.0, kPa = 6895.0, kK = 0.03613;
 
 std::string Fixture(const char* name) { return miratest::Fixture(std::string("components/fans/") + name).string(); }
 
-class FanSpeedCurves : public ::testing::Test {
+class FanSpeedCurves : public fantest::LoggedComponentTest {
 protected:
-    void SetUp() override
-    {
-        log.SetFile((dir.Path() / "log.htm").string());
-        log.PrintOn();
-    }
-    std::vector<nettest::LogRow> Rows()
-    {
-        log.Close();
-        return nettest::ReadLogRows(dir.Path() / "log.htm");
-    }
-    bool HasRow(const std::string& event, const std::string& text)
-    {
-        const auto rows = Rows();
-        return std::any_of(rows.begin(), rows.end(), [&](const nettest::LogRow& r) {
-            return r.Event == event && (r.Location + " | " + r.Message).find(text) != std::string::npos;
-        });
-    }
     std::string Write(const std::string& name, const std::string& text)
     {
         miratest::WriteFile(dir.Path() / name, "Curves, synthetic !\n" + text);
@@ -70,8 +54,6 @@ protected:
         for (const auto& [i, x] : state) Set(c, i, x);
         for (int i : {Fan002::Power_Adj, Fan002::flow_Adj}) Set(c, i, 1.0, true);
     }
-    miratest::ScopedWorkDir dir;
-    ErrLog log;
 };
 
 const char* const kMultiplierCurves =
@@ -642,14 +624,7 @@ TEST_P(VarSpeedPartials, AnalyticRowsMatchCentralDifferences)
         for (int i : {FanEff001::EFFICIENCY, FanEff001::VOLP1000}) Var(*fan, i).SetFixed(false);
     comptest::ComponentHarness h(*fan);
     h.FreeAll();
-    comptest::PartialsOptions options;
-    options.RelTol = 1e-5;
-    options.AbsTol = 1e-6;
-    options.RelStep = 1e-3;
-    options.MinStep = 1e-3;
-    for (int v : {Fan002::Tin, Fan002::Tout, Fan002::PIN, Fan002::POUT}) options.Forward.push_back({v, 0.1, {}});
-    options.Forward.push_back({Fan002::W, 0.001, {0, 1, 2}});
-    options.Forward.push_back({Fan002::W, 0.0005, {4, 5}});
+    const comptest::PartialsOptions options = fantest::StreamPartialsOptions();
     const comptest::PartialsReport r = h.CheckPartials(options);
     EXPECT_TRUE(r.Ok) << r.Message;
     EXPECT_EQ(r.PartialRows, fan->GetResidualCount());
