@@ -224,7 +224,11 @@ int FanPumpVarSpeed001::UpdateModel(int pass)
     if (k > 15) N = 0.5 * (N + Np);
     SetFixedValue(V(RPM), N);
     SetFixedValue(reduced_[0], N);
-    if (std::fabs(N - Np) * 2.0 / (Np + N) < speedTolerance_) return count(0, N);
+    if (std::fabs(N - Np) * 2.0 / (Np + N) < speedTolerance_) {
+        // Settled: the state stands, and so may the bound of its power.
+        Fan002::UpdateModel(pass);
+        return count(0, N);
+    }
     if (InterpolateSpeedCurves(N) != 0) return count(-1, N);
     const auto last = static_cast<std::size_t>(n - 1);
     if (N <= K_[0] || N >= K_[last]) {
@@ -411,7 +415,7 @@ int FanEffMap001::GetPartials(PartialMatrix& partials)
     return r;
 }
 
-int FanEffMap001::UpdateModel(int)
+int FanEffMap001::UpdateModel(int pass)
 {
     if (!fileRead_) return 0;
     const std::string where = "FanEffMap001::UpdateModel";
@@ -499,5 +503,7 @@ int FanEffMap001::UpdateModel(int)
     previousRatio_ = s;
     previousHead_ = x;
     ++UpdateCounter;
-    return settled ? 0 : 1;
+    if (!settled) return 1;
+    Fan002::UpdateModel(pass);
+    return 0;
 }

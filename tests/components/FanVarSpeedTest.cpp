@@ -203,6 +203,20 @@ INSTANTIATE_TEST_SUITE_P(Multipliers, SpeedSearch,
                                            SearchCase{"GivenHeadMultiplier", true, 1.25}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(FanSpeedCurves, ASettledSpeedWithMoreFlowWorkThanPowerIsWarned)
+{
+    FanPumpVarSpeed001 pump;
+    Pump(pump, Fixture("pump_speeds.txt"));
+    Set(pump, FanPumpVarSpeed001::RPM, 2500.0);
+    Set(pump, Fan002::DP_Adj, 1.0);
+    // 842 ft3/h against 13.6 psi is about 2100 Btu/h of flow work.
+    Set(pump, Fan002::Power, 1.0);
+    ASSERT_EQ(pump.LetCoefficients(), 0);
+    EXPECT_EQ(pump.UpdateModel(0), 1);
+    EXPECT_EQ(pump.UpdateModel(0), 0);
+    EXPECT_TRUE(HasRow("Warning!", "exceeds the power"));
+}
+
 TEST_F(FanSpeedCurves, DampingStartsAfterSixteenPasses)
 {
     FanPumpVarSpeed001 pump;
