@@ -51,6 +51,13 @@ inline constexpr double kKgsPerLbmh = kKgPerLbm / kSecondsPerHour;
 inline constexpr double kM3PerFt3AsComputed = 0.02831684659199999;
 inline constexpr double kMPerFtAsComputed = 0.30479999999999996;
 inline constexpr double kKPaPerPsiAsComputed = 6.894757293168363;
+
+// What the names above stand for, checked where the compiler can.
+static_assert(kLbmPerKg == 2.2046226218487757);
+static_assert(kJPerKgPerBtuPerLbm == 2326.0);
+static_assert(kBtuPerJ == 0.0009478171203133172);
+static_assert(kKgsPerLbmh == 0.00012599788055555556);
+static_assert(kKPerR == 0.5555555555555556);
 }  // namespace exact
 
 namespace rounded {
@@ -68,6 +75,9 @@ inline constexpr double kLbmPerKg = 2.205;
 inline constexpr double kFt3PerM3 = 35.31;
 inline constexpr double kJPerKgKPerBtuPerLbmF = 4187.0;
 inline constexpr double kFtLbfPerBtu = 778.169262;
+// Btu/(lbm R) -> J/(kg K) as the property objects hold it: 4186.8, one unit
+// in the last place above the quotient of the exact factors.
+inline constexpr double kJPerKgKPerBtuPerLbmR = 4186.8;
 }  // namespace rounded
 
 }  // namespace units
