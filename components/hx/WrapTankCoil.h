@@ -50,7 +50,9 @@
 //   convection multipliers), file or "N" circuitry, no steps.
 // System files: tests/fixtures/components/WrapTankCoil001.sys,
 // tests/fixtures/components/WrapTankCoil002.sys,
-// tests/fixtures/components/WrapTankCoil003.sys (and examples/wraptank/).
+// tests/fixtures/components/WrapTankCoil003.sys,
+// tests/fixtures/components/WrapTankCoil004.sys,
+// tests/fixtures/components/SubTankCoil001.sys (and examples/wraptank/).
 
 #include <span>
 #include <string>
