@@ -59,6 +59,7 @@
 #include "components/storage/MixedTank.h"
 #include "components/storage/StratTank.h"
 #include "components/storage/TransCool.h"
+#include "components/storage/TransHeat.h"
 #include "components/storage/TwoRegionTank.h"
 
 namespace {
@@ -181,7 +182,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {107, "Ejector002", &Make<Ejector002>},
     {108, "AirMixer002", &Make<AirMixer002>},
     {109, "TransCool001", &Make<TransCool001>},
-    {110, "TransHeat001", nullptr},
+    {110, "TransHeat001", &Make<TransHeat001>},
     {111, "LiqDessicant001", &Make<LiqDessicant001>},
     {112, "WrapTankCoil004", &Make<WrapTankCoil004>},
     {113, "GroupWrapHX001", &Make<GroupWrapHX001>},

@@ -655,3 +655,10 @@ void FTCoil003::ApplyCurveFit()
                                               V(TWBREF).Value, V(TDBREF1).Value, V(TWBREF1).Value);
     V(SPEC_EXT).SetFixed(true);
 }
+
+FTCoil003* DetailedCoilMember(Component001* member, ErrLog& log, const std::string& where, const std::string& what)
+{
+    auto* coil = dynamic_cast<FTCoil003*>(member);
+    if (coil == nullptr) log.RaiseError(where, what + " is not a detailed coil");
+    return coil;
+}

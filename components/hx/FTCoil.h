@@ -292,3 +292,10 @@ protected:
 private:
     void DefineRecords();
 };
+
+// The one typed check of the components that work on a member's coil link
+// (the group exchangers, the transient heating unit): the member as a coil
+// of the FTCoil003 family, each of which holds a link of its own; nullptr,
+// after an error row "<what> is not a detailed coil" at `where`, for any
+// other component or none.
+FTCoil003* DetailedCoilMember(Component001* member, ErrLog& log, const std::string& where, const std::string& what);

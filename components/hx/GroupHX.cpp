@@ -67,12 +67,9 @@ int GroupTPHX001::LinkMember(Component001* member, int position)
 {
     if (position != 0 && position != 1) return -1;
     // Only a coil with a link of its own has segments to read and write.
-    auto* coil = dynamic_cast<FTCoil003*>(member);
-    if (coil == nullptr) {
-        GetLog().RaiseError("GroupTPHX001::LinkMember",
-                            "member " + std::to_string(position + 1) + " is not a detailed coil");
-        return -1;
-    }
+    FTCoil003* coil = DetailedCoilMember(member, GetLog(), "GroupTPHX001::LinkMember",
+                                         "member " + std::to_string(position + 1));
+    if (coil == nullptr) return -1;
     (position == 0 ? member1_ : member2_) = coil;
     return 0;
 }
