@@ -124,9 +124,9 @@ TEST(TransUnitExamples, RoomAirConditionerThroughADay)
 class FrostWatch : public NetworkRunSteps {
 public:
     FrostWatch(NRSys001& network, ErrLog& log, int coilId) : NetworkRunSteps(network, log), coilId_(coilId) {}
-    void AdvanceTimeStep(bool ok) override
+    int AdvanceTimeStep(bool ok) override
     {
-        NetworkRunSteps::AdvanceTimeStep(ok);
+        const int failed = NetworkRunSteps::AdvanceTimeStep(ok);
         double sum = 0.0;
         for (const gCoil_Tube& t : GetCoilObject(coilId_).tubes)
             for (const gCoil_Segment& g : t.segments) {
@@ -134,6 +134,7 @@ public:
                 for (const gCoil_Port& port : g.ports) sum += port.frost[0];
             }
         Frost.push_back(sum);
+        return failed;
     }
     std::vector<double> Frost;
 
