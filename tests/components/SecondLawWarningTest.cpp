@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/ErrLog.h"
 #include "base/InstallFolder.h"
@@ -46,6 +48,20 @@ std::string Warnings(const std::string& log)
     for (std::size_t at = log.find("SecondLaw"); at != std::string::npos; at = log.find("SecondLaw", at + 1))
         rows += log.substr(at, log.find("</TR>", at) - at) + "\n";
     return rows;
+}
+
+// The warning rows `check` writes on a log of its own, in a folder of its
+// own.
+std::string WarningRows(const std::function<void(ErrLog&)>& check)
+{
+    miratest::ScopedWorkDir dir;
+    ErrLog log;
+    log.SetFile("SysErrLog.htm");
+    log.PrintOn();
+    check(log);
+    log.Close();
+    EXPECT_EQ(log.ErrFlag, 0) << "a warning is no error";
+    return Warnings(miratest::ReadFile("SysErrLog.htm"));
 }
 
 // R134a and water in English units on the installed tables.
@@ -230,6 +246,21 @@ FamilyCase CoilCase(const char* name)
             "the refrigerant leaves colder than the outside fluid enters"};
 }
 
+// A component of given values, one of which breaks the bound or not.
+template <class Unit>
+FamilyCase GivenCase(const char* name, std::vector<std::pair<int, double>> given, int index, double breaking,
+                     double sound, const char* bound)
+{
+    return {name,
+            [=](bool breaks) {
+                auto c = std::make_unique<Unit>();
+                for (const auto& [i, x] : given) SetVar(*c, i, x);
+                SetVar(*c, index, breaks ? breaking : sound);
+                return std::unique_ptr<Component001>(std::move(c));
+            },
+            bound};
+}
+
 template <class Compressor>
 FamilyCase CompressionCase(const char* name)
 {
@@ -274,28 +305,15 @@ const FamilyCase kFamilies[] = {
          return std::unique_ptr<Component001>(std::move(c));
      },
      "the refrigerant leaves colder than the coldest tank node enters"},
-    {"UAATD001",
-     [](bool breaks) {
-         auto c = std::make_unique<UAATD001>();
-         SetVar(*c, UAATD001::ThEND1, 140.0);
-         SetVar(*c, UAATD001::TcEND1, 120.0);
-         SetVar(*c, UAATD001::ThEND2, 90.0);
-         SetVar(*c, UAATD001::TcEND2, breaks ? 95.0 : 85.0);
-         return std::unique_ptr<Component001>(std::move(c));
-     },
-     "temperature cross of 5 F: the hot stream at end 2"},
+    GivenCase<UAATD001>("UAATD001",
+                        {{UAATD001::ThEND1, 140.0}, {UAATD001::TcEND1, 120.0}, {UAATD001::ThEND2, 90.0}},
+                        UAATD001::TcEND2, 95.0, 85.0, "temperature cross of 5 F: the hot stream at end 2"),
     // A stream heated towards 120 F that leaves at 125 F.
-    {"EffectHXSimple001",
-     [](bool breaks) {
-         auto c = std::make_unique<EffectHXSimple001>();
-         SetVar(*c, EffectHXSimple001::TIN0, 120.0);
-         SetVar(*c, EffectHXSimple001::Tin1, 80.0);
-         SetVar(*c, EffectHXSimple001::Tout1, breaks ? 125.0 : 115.0);
-         SetVar(*c, EffectHXSimple001::Mf, 1000.0);
-         SetVar(*c, EffectHXSimple001::Q, -1000.0);
-         return std::unique_ptr<Component001>(std::move(c));
-     },
-     "the stream leaves hotter than the other stream enters"},
+    GivenCase<EffectHXSimple001>("EffectHXSimple001",
+                                 {{EffectHXSimple001::TIN0, 120.0}, {EffectHXSimple001::Tin1, 80.0},
+                                  {EffectHXSimple001::Mf, 1000.0}, {EffectHXSimple001::Q, -1000.0}},
+                                 EffectHXSimple001::Tout1, 125.0, 115.0,
+                                 "the stream leaves hotter than the other stream enters"),
     CompressionCase<CompressorEffic001>("CompressorEffic001"),
     CompressionCase<Comp20Map001>("Comp20Map001"),
 };
@@ -309,23 +327,18 @@ TEST_P(FamilyBound, TheBreakingStateWarnsTheSoundOneNot)
     const FamilyCase& k = GetParam();
     for (const bool breaks : {true, false}) {
         SCOPED_TRACE(breaks ? "breaking state" : "sound state");
-        miratest::ScopedWorkDir dir;
-        ErrLog log;
-        log.SetFile("SysErrLog.htm");
-        log.PrintOn();
-        std::unique_ptr<Component001> c = k.Make(breaks);
-        c->SetErrLog(&log);
-        c->SetName("Unit");
-        c->CheckSolvedState(4);
-        log.Close();
-        const std::string rows = Warnings(miratest::ReadFile("SysErrLog.htm"));
+        const std::string rows = WarningRows([&](ErrLog& log) {
+            std::unique_ptr<Component001> c = k.Make(breaks);
+            c->SetErrLog(&log);
+            c->SetName("Unit");
+            c->CheckSolvedState(4);
+        });
         if (breaks) {
             EXPECT_NE(rows.find("component 0 (Unit), run 4"), std::string::npos) << rows;
             EXPECT_NE(rows.find(k.Bound), std::string::npos) << rows;
         } else {
             EXPECT_EQ(rows, "");
         }
-        EXPECT_EQ(log.ErrFlag, 0) << "a warning is no error";
     }
 }
 
@@ -341,16 +354,13 @@ INSTANTIATE_TEST_SUITE_P(Families, FamilyBound, ::testing::ValuesIn(kFamilies), 
 // colder, so that is no bound and no row.
 TEST(SecondLawWarning, AWrapTankCoilAgainstTheMeanTankWaterWritesNoRow)
 {
-    miratest::ScopedWorkDir dir;
-    ErrLog log;
-    log.SetFile("SysErrLog.htm");
-    log.PrintOn();
-    WrapTankCoil001 c;
-    CondensingState<WrapTankCoil001>(c, 110.0);
-    c.SetErrLog(&log);
-    c.CheckSolvedState(1);
-    log.Close();
-    EXPECT_EQ(Warnings(miratest::ReadFile("SysErrLog.htm")), "");
+    const std::string rows = WarningRows([](ErrLog& log) {
+        WrapTankCoil001 c;
+        CondensingState<WrapTankCoil001>(c, 110.0);
+        c.SetErrLog(&log);
+        c.CheckSolvedState(1);
+    });
+    EXPECT_EQ(rows, "");
 }
 
 // Two coils facing each other in a group: the pair is judged, refrigerant
@@ -360,36 +370,33 @@ TEST(SecondLawWarning, ACoupledPairIsJudgedByItsGroup)
 {
     for (const bool breaks : {true, false}) {
         SCOPED_TRACE(breaks ? "breaking state" : "sound state");
-        miratest::ScopedWorkDir dir;
-        ErrLog log;
-        log.SetFile("SysErrLog.htm");
-        log.PrintOn();
-        BPHE001 hot, cold;
-        GroupTPHX001 pair;
-        for (Component001* c : {static_cast<Component001*>(&hot), static_cast<Component001*>(&cold),
-                                static_cast<Component001*>(&pair)})
-            c->SetErrLog(&log);
-        pair.SetName("Pair");
-        hot.SetName("Hot pass");
-        cold.SetName("Cold pass");
-        ASSERT_EQ(pair.LinkMember(&hot, 0), 0);
-        ASSERT_EQ(pair.LinkMember(&cold, 1), 0);
-        // The hot pass condenses (160 F in, 90 F out) with its reference at
-        // 200 F; the cold one evaporates at 100 psia from liquid at 20 F to
-        // vapour at 170 F, hotter than the hot pass enters, or at 80 F.
-        CondensingState<BPHE001>(hot, 200.0);
-        RefrObj003& f = R410A();
-        CondensingState<BPHE001>(cold, 0.0);
-        SetVar(cold, BPHE001::PIN, 100.0);
-        SetVar(cold, BPHE001::POUT, 100.0);
-        SetVar(cold, BPHE001::HIN, f.PTtoHliq("R410A", 100.0, 20.0, 2, -1.0, 0));
-        SetVar(cold, BPHE001::HOUT, f.PTtoHvap("R410A", 100.0, breaks ? 170.0 : 80.0, 0.0, 2, -1.0, 0));
-        SetVar(cold, BPHE001::Q_TOT, -10000.0);
-        hot.CheckSolvedState(2);
-        cold.CheckSolvedState(2);
-        pair.CheckSolvedState(2);
-        log.Close();
-        const std::string rows = Warnings(miratest::ReadFile("SysErrLog.htm"));
+        const std::string rows = WarningRows([&](ErrLog& log) {
+            BPHE001 hot, cold;
+            GroupTPHX001 pair;
+            for (Component001* c : {static_cast<Component001*>(&hot), static_cast<Component001*>(&cold),
+                                    static_cast<Component001*>(&pair)})
+                c->SetErrLog(&log);
+            pair.SetName("Pair");
+            hot.SetName("Hot pass");
+            cold.SetName("Cold pass");
+            ASSERT_EQ(pair.LinkMember(&hot, 0), 0);
+            ASSERT_EQ(pair.LinkMember(&cold, 1), 0);
+            // The hot pass condenses (160 F in, 90 F out) with its reference
+            // at 200 F; the cold one evaporates at 100 psia from liquid at
+            // 20 F to vapour at 170 F, hotter than the hot pass enters, or at
+            // 80 F.
+            CondensingState<BPHE001>(hot, 200.0);
+            RefrObj003& f = R410A();
+            CondensingState<BPHE001>(cold, 0.0);
+            SetVar(cold, BPHE001::PIN, 100.0);
+            SetVar(cold, BPHE001::POUT, 100.0);
+            SetVar(cold, BPHE001::HIN, f.PTtoHliq("R410A", 100.0, 20.0, 2, -1.0, 0));
+            SetVar(cold, BPHE001::HOUT, f.PTtoHvap("R410A", 100.0, breaks ? 170.0 : 80.0, 0.0, 2, -1.0, 0));
+            SetVar(cold, BPHE001::Q_TOT, -10000.0);
+            for (Component001* c : {static_cast<Component001*>(&hot), static_cast<Component001*>(&cold),
+                                    static_cast<Component001*>(&pair)})
+                c->CheckSolvedState(2);
+        });
         if (breaks) {
             EXPECT_NE(rows.find("component 0 (Pair), run 2"), std::string::npos) << rows;
             EXPECT_NE(rows.find("the refrigerant of component 0 (Cold pass) leaves hotter than the refrigerant of "
