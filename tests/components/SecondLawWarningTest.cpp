@@ -23,6 +23,7 @@
 
 #include "base/ErrLog.h"
 #include "base/InstallFolder.h"
+#include "components/air/EvapCooling.h"
 #include "components/SecondLaw.h"
 #include "components/hx/EffectHX.h"
 #include "components/hx/GroupHX.h"
@@ -314,6 +315,12 @@ const FamilyCase kFamilies[] = {
                                   {EffectHXSimple001::Mf, 1000.0}, {EffectHXSimple001::Q, -1000.0}},
                                  EffectHXSimple001::Tout1, 125.0, 115.0,
                                  "the stream leaves hotter than the other stream enters"),
+    // Air at 95 F over a wetted surface at 65 F, leaving at 60 F.
+    GivenCase<EvapCooling002>("EvapCooling002",
+                              {{EvapCooling002::Ts, 65.0}, {EvapCooling002::Tairin, 95.0},
+                               {EvapCooling002::Mfairin, 5000.0}},
+                              EvapCooling002::Tairout, 60.0, 70.0,
+                              "the air leaves colder than the wetted surface enters"),
     CompressionCase<CompressorEffic001>("CompressorEffic001"),
     CompressionCase<Comp20Map001>("Comp20Map001"),
 };
