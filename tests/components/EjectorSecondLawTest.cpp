@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <iostream>
@@ -209,6 +210,22 @@ TEST_P(EjectorSecondLaw, NoStageMakesEntropyBelowZero)
     if (k.Eta == 1.0) {
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(stages[i].Made, 0.0, kEntropyNoise * stages[i].Flow) << stages[i].Name << " is isentropic";
+    }
+    {
+        // The mixing section conserves mass, momentum and energy. Every
+        // stage is adiabatic, so each stream's velocity follows from its
+        // static enthalpy below its stagnation one (the inlet's, the mixed
+        // stream's Out.h).
+        const auto speed = [](double stagnation, double h) { return std::sqrt(2.0 * std::max(0.0, stagnation - h)); };
+        const double A = (k.Type == 24 ? k.Amot + k.Asuc : k.Asuc) * 0.3048 * 0.3048;
+        const double P0 = st.MotiveMixing.P;
+        const double v1 = speed(st.MotiveIn.h, st.MotiveMixing.h), v2 = speed(st.SuctionIn.h, st.SuctionMixing.h);
+        const double vm = speed(st.Out.h, st.Mixed.h);
+        EXPECT_NEAR(st.SuctionMixing.P, P0, 1e-9) << "both streams enter at one pressure";
+        const double vc = mt * r.object->PHtoV(r.name, st.Mixed.P, st.Mixed.h, 1, -1.0, 0) / A;
+        EXPECT_NEAR(vc, vm, 0.5 + 0.01 * vm) << "continuity [m/s]";
+        const double in = k.Eta * (st.MotiveIn.m * v1 + st.SuctionIn.m * v2) + 1000.0 * P0 * A;
+        EXPECT_NEAR(mt * vm + 1000.0 * st.Mixed.P * A, in, 0.01 * in) << "momentum [N]";
     }
     if (k.Type == 24 && k.Eta == 1.0) {
         // The homogeneous constant-area ejector of the literature, written
