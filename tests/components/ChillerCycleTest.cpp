@@ -308,7 +308,7 @@ TEST(ChillerExample, TheBatchSolvesBothWaterTemperaturesIntoOutXls)
 // this process after an R410A run and by the console program on the same
 // files: nothing the earlier system or the process leaves behind (tables,
 // guesses, fluid objects) may move the state, so every output of every run
-// is the same text.
+// is the same text, and so is the second-law row of its compressor.
 TEST(ChillerExample, OnR32TheProcessAndTheConsoleSolveOneState)
 {
     const auto onR32 = [](const std::filesystem::path& to) {
@@ -344,5 +344,15 @@ TEST(ChillerExample, OnR32TheProcessAndTheConsoleSolveOneState)
     for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r], expected[r]) << "run " << r;
     // R32 is no R410A: the state is another one.
     EXPECT_LT(std::stod(rows[0].at("0:Mr")), 500.0);
+    // The R410A map on R32 asks less power than the isentropic work of the
+    // flow: both logs say so for both runs, with the same figure.
+    for (const std::filesystem::path& log : {dir.Path() / "SysErrLog.htm", console / "SysErrLog.htm"}) {
+        const std::string text = miratest::ReadFile(log);
+        for (const char* row : {"component 0 (Compressor), run 1: a state no equipment can reach, isentropic "
+                                "efficiency 1.065",
+                                "component 0 (Compressor), run 2: a state no equipment can reach, isentropic "
+                                "efficiency 1.068"})
+            EXPECT_NE(text.find(row), std::string::npos) << log << ": " << row;
+    }
 }
 #endif
