@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/UnitType.h"
+#include "components/SecondLaw.h"
 #include "components/hx/CoilBuilderText.h"
 #include "components/hx/FinTubeRows.h"
 #include "components/hx/HXSupport.h"
@@ -661,4 +662,19 @@ FTCoil003* DetailedCoilMember(Component001* member, ErrLog& log, const std::stri
     auto* coil = dynamic_cast<FTCoil003*>(member);
     if (coil == nullptr) log.RaiseError(where, what + " is not a detailed coil");
     return coil;
+}
+
+secondlaw::Stream FTCoil003::RefrigerantStream() const
+{
+    return {secondlaw::RefrigerantTemperature(FluidObject0, SubstanceName0, V(PIN).Value, V(HIN).Value),
+            secondlaw::RefrigerantTemperature(FluidObject0, SubstanceName0, V(POUT).Value, V(HOUT).Value),
+            "the refrigerant"};
+}
+
+void FTCoil003::CheckSolvedState(int run)
+{
+    if (outsideGroup_ != nullptr) return;
+    // Heat rates are positive from the refrigerant to the outside fluid.
+    secondlaw::CheckExchanger(*this, run, V(Q_TOT).Value, RefrigerantStream(),
+                              {V(TI_FLD).Value, V(TO_FLD).Value, "the outside fluid"});
 }
