@@ -151,10 +151,29 @@ void BM_PHFLSH_NewVapour(benchmark::State& state) {
     }
 }
 
+// Two-phase R134a at a new pressure every call (200 to 800 kPa, h = 300
+// kJ/kg): the saturation at the pressure is found afresh each time.
+void BM_PHFLSH_NewTwoPhase(benchmark::State& state) {
+    auto z = Setup(false);
+    if (z.empty()) return state.SkipWithError("set-up failed");
+    Out o{};
+    double M = 0.0;
+    WMOLdll(z.data(), &M);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double P = 200.0 + static_cast<double>(i % 11) * 60.0, h = 300.0 * M;
+        PHFLSHdll(&P, &h, z.data(), &o.T, &o.D, &o.Dl, &o.Dv, o.x, o.y, &o.q, &o.e, &o.s, &o.cv, &o.cp, &o.w,
+                  &o.ierr, o.herr, RP_ERROR_LENGTH);
+        benchmark::DoNotOptimize(o.T);
+        ++i;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_TPFLSH_NewVapour);
 BENCHMARK(BM_PHFLSH_NewVapour);
+BENCHMARK(BM_PHFLSH_NewTwoPhase);
 // Argument 0: R134a; 1: R407C.
 BENCHMARK(BM_TPFLSH)->Arg(0)->Arg(1);
 BENCHMARK(BM_PHFLSH)->Arg(0)->Arg(1);
