@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -138,13 +139,29 @@ std::string ApplyReference(const std::string& hrf, const std::vector<double>& z)
 // The saturation expansions beside a pure fluid's equation file (the same
 // name with ".hsx"), checked against the equation: the file's own checks and
 // one exact equilibrium halfway along the curve. Returns what went wrong,
-// empty when the model has them.
+// empty when the model has them. The engine sets a fluid up again whenever
+// another fluid object has used the library in between: expansions already
+// checked are kept for the process, for the same file (path, size and
+// time) and the same equation.
 std::string LoadExpansions(HelmholtzModel& model, const fs::path& equationFile) {
     fs::path file = equationFile;
     file.replace_extension(".hsx");
     const fs::path found = ResolvePathIgnoringCase(file.string());
     const std::string fallback = ": saturation is solved exactly";
     if (found.empty()) return "saturation expansions not found: " + file.string() + fallback;
+    static std::map<std::string, std::shared_ptr<const SaturationExpansions>> checked;
+    std::error_code ec;
+    const auto size = fs::file_size(found, ec);
+    const auto time = fs::last_write_time(found, ec).time_since_epoch().count();
+    const std::string key = found.string() + "|" + std::to_string(size) + "|" + std::to_string(time) + "|" +
+                            std::to_string(saturationFingerprint(model.Equation()));
+    if (!ec) {
+        auto it = checked.find(key);
+        if (it != checked.end()) {
+            model.UseSaturationExpansions(it->second);
+            return {};
+        }
+    }
     auto sx = std::make_shared<SaturationExpansions>();
     std::string error;
     try {
@@ -160,6 +177,10 @@ std::string LoadExpansions(HelmholtzModel& model, const fs::path& equationFile) 
         !(std::fabs(l / le - 1.0) < 1e-9) || !(std::fabs(v / ve - 1.0) < 1e-9))
         return "saturation expansions refused: " + found.string() + ": they do not reproduce the equation's equilibrium" +
                fallback;
+    if (!ec) {
+        if (checked.size() >= 64) checked.clear();
+        checked[key] = sx;
+    }
     model.UseSaturationExpansions(std::move(sx));
     return {};
 }

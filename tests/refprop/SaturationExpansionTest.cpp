@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -352,6 +353,22 @@ TEST(SaturationExpansions, AMissingOrDamagedFileIsRefusedAndTheSaturationSolved)
             EXPECT_NEAR(b.value, T, 1e-8 * T);
         }
     }
+    // The library keeps checked expansions for later set-ups of the same
+    // file, not for a file that has changed since (here by one digit, the
+    // same size).
+    Folder dir;
+    std::ofstream(dir.path / "R134A.fld") << Text(fs::path(refpropcalls::kBin) / "fluids" / "R134A.fld");
+    fs::copy_file(kSources / "R134A.hfe", dir.path / "helmholtz" / "R134A.hfe");
+    std::ofstream(dir.path / "helmholtz" / "R134A.hsx", std::ios::binary) << good;
+    std::string message;
+    EXPECT_EQ(SetupFluidFile(dir.path / "R134A.fld", message), 0) << message;
+    EXPECT_EQ(SetupFluidFile(dir.path / "R134A.fld", message), 0) << message;
+    ASSERT_EQ(digit.size(), good.size());
+    std::ofstream(dir.path / "helmholtz" / "R134A.hsx", std::ios::binary) << digit;
+    fs::last_write_time(dir.path / "helmholtz" / "R134A.hsx",
+                        fs::last_write_time(dir.path / "helmholtz" / "R134A.hsx") + std::chrono::seconds(1));
+    EXPECT_LT(SetupFluidFile(dir.path / "R134A.fld", message), 0);
+    EXPECT_NE(message.find("damaged file"), std::string::npos) << message;
 }
 
 }  // namespace
