@@ -13,7 +13,8 @@
 // of one degree N. The intervals shrink toward the critical point, where
 // the densities behave like a root of (Tc - T). The saturation temperature
 // at a pressure is the root of the ln p expansion on its interval, so that
-// p(T(p)) = p to rounding.
+// p(T(p)) = p to rounding: one Newton step from the interval's inverse
+// expansion (x in ln p, built when the file is read).
 //
 // File (<fluid>.hsx beside the fluid's .hfe, written by
 // mira_saturation_expansions): '#' comment lines, then
