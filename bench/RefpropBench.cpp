@@ -103,8 +103,6 @@ void BM_SATT(benchmark::State& state) {
     }
 }
 
-// Superheated R134a vapour at a new pressure every call, so that no
-// saturation or density of an earlier call is reused: h(T, P) and T(P, h).
 // The saturation temperature at a pressure, from 100 to 1600 kPa (R134a
 // from -27 to 57 C), bubble and dew points in turn.
 void BM_SATP(benchmark::State& state) {
@@ -121,6 +119,10 @@ void BM_SATP(benchmark::State& state) {
     }
 }
 
+// R134a at a new pressure every call (200 to 800 kPa), so that no
+// saturation or density of an earlier call is reused: superheated vapour,
+// h(T, P) and T(P, h) (argument 0), and two-phase states at h = 300 kJ/kg,
+// whose saturation at the pressure is found afresh each time (argument 1).
 void BM_TPFLSH_NewVapour(benchmark::State& state) {
     auto z = Setup(false);
     if (z.empty()) return state.SkipWithError("set-up failed");
@@ -135,15 +137,17 @@ void BM_TPFLSH_NewVapour(benchmark::State& state) {
     }
 }
 
-void BM_PHFLSH_NewVapour(benchmark::State& state) {
+void BM_PHFLSH_NewPressure(benchmark::State& state) {
     auto z = Setup(false);
     if (z.empty()) return state.SkipWithError("set-up failed");
+    const bool twoPhase = state.range(0) != 0;
     Out o{};
     double M = 0.0;
     WMOLdll(z.data(), &M);
     std::size_t i = 0;
     for (auto _ : state) {
-        double P = 200.0 + static_cast<double>(i % 11) * 60.0, h = (440.0 + static_cast<double>(i % 7) * 3.0) * M;
+        double P = 200.0 + static_cast<double>(i % 11) * 60.0;
+        double h = (twoPhase ? 300.0 : 440.0 + static_cast<double>(i % 7) * 3.0) * M;
         PHFLSHdll(&P, &h, z.data(), &o.T, &o.D, &o.Dl, &o.Dv, o.x, o.y, &o.q, &o.e, &o.s, &o.cv, &o.cp, &o.w,
                   &o.ierr, o.herr, RP_ERROR_LENGTH);
         benchmark::DoNotOptimize(o.T);
@@ -154,7 +158,8 @@ void BM_PHFLSH_NewVapour(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TPFLSH_NewVapour);
-BENCHMARK(BM_PHFLSH_NewVapour);
+// Argument 0: superheated vapour; 1: two-phase.
+BENCHMARK(BM_PHFLSH_NewPressure)->Arg(0)->Arg(1);
 // Argument 0: R134a; 1: R407C.
 BENCHMARK(BM_TPFLSH)->Arg(0)->Arg(1);
 BENCHMARK(BM_PHFLSH)->Arg(0)->Arg(1);

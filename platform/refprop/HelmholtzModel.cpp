@@ -86,8 +86,12 @@ HelmholtzModel::HelmholtzModel(HelmholtzEquation eq, const PureFluid& file) : eq
 
 // Equal pressure and Gibbs energy at T by Newton steps in (rhoL, rhoV). At
 // one T, dg = dp / rho, so the Jacobian needs only (dp/drho)_T of each phase.
-bool HelmholtzModel::EqualGibbsAtT(double T, double& P, double& rhoL, double& rhoV) const {
+bool HelmholtzModel::EqualGibbsAtT(double T, double& P, double& rhoL, double& rhoV, bool tight) const {
     const double RT = eq_.gasConstant * T;
+    // The tight solve goes on for a few steps past the tolerance and keeps
+    // the state of the smallest residuals.
+    int extra = 0;
+    double bestScore = 1e300, bestP = 0, bestL = 0, bestV = 0;
     IsothermFactors iso;
     eq_.prepareIsotherm(eq_.Tr / T, iso);
     double rl = rhoL > 0 ? rhoL : eq_.rhoLiquid.value(T);
@@ -123,13 +127,21 @@ bool HelmholtzModel::EqualGibbsAtT(double T, double& P, double& rhoL, double& rh
         const bool small = f1 <= 1e-10 * pv + 1e-11 * rl && f2 <= 1e-11;
         const bool stalled = f1 >= 0.5 * lastF1 && f1 <= 1e-9 * pv + 1e-10 * rl && f2 <= 1e-9;
         lastF1 = f1;
-        if (small || stalled) {
-            P = pv * RT;
-            rhoL = rl;
-            rhoV = rv;
-            // Close to Tc a start off the mark can end on one phase twice
-            // or a spurious pair: the true one straddles the critical density.
-            return rl > eq_.rhoc && rv < eq_.rhoc;
+        if (small || stalled || extra > 0) {
+            const double score = f1 / pv + f2;
+            if (score < bestScore) {
+                bestScore = score;
+                bestP = pv * RT, bestL = rl, bestV = rv;
+            }
+            if (!tight || extra >= 3 || score == 0.0) {
+                P = bestP;
+                rhoL = bestL;
+                rhoV = bestV;
+                // Close to Tc a start off the mark can end on one phase twice
+                // or a spurious pair: the true one straddles the critical density.
+                return rhoL > eq_.rhoc && rhoV < eq_.rhoc;
+            }
+            ++extra;
         }
         // Steps limited to keep both densities on their own side.
         double lam = 1.0;
@@ -236,6 +248,12 @@ bool HelmholtzModel::ComputeEndsAtT(double T, SatEnds& s) const {
         return true;
     }
     double P = 0, rl = 0, rv = 0;
+    if (sx_ && sx_->AtT(T, P, rl, rv)) {
+        s.Pl = s.Pv = P;
+        s.rhoL = rl;
+        s.rhoV = rv;
+        return true;
+    }
     if (!EqualGibbsAtT(T, P, rl, rv) && !(T > 0.98 * eq_.Tc && NearCriticalAtT(T, P, rl, rv))) return false;
     s.Pl = s.Pv = P;
     s.rhoL = rl;
@@ -285,6 +303,15 @@ bool HelmholtzModel::ComputeEndsAtP(double P, SatEnds& s) const {
                helmholtzDensity(eq_, s.Tv, P, DensityRoot::Vapour, s.rhoV, eq_.rhoVapour.value(s.Tv));
     }
     double T = 0;
+    if (sx_) {
+        double rl = 0, rv = 0;
+        if (sx_->AtP(P, T, rl, rv)) {
+            s.Tl = s.Tv = T;
+            s.rhoL = rl;
+            s.rhoV = rv;
+            return true;
+        }
+    }
     if (!InvertPressureAncillary(eq_.pBubble, P, T)) return false;
     T = std::min(T, eq_.Tc * (1.0 - 1e-9));
     {
@@ -326,6 +353,61 @@ bool HelmholtzModel::ComputeEndsAtP(double P, SatEnds& s) const {
             return true;
         }
         T = next;
+    }
+    return false;
+}
+
+void HelmholtzModel::UseSaturationExpansions(std::shared_ptr<const SaturationExpansions> sx) {
+    sx_ = eq_.saturation == SaturationRule::EqualGibbs && sx && !sx->Empty() ? std::move(sx) : nullptr;
+    satT_ = SatCache{};
+    satP_ = SatCache{};
+}
+
+bool HelmholtzModel::ExactSaturationAtT(double T, double& P, double& rhoL, double& rhoV) const {
+    if (eq_.saturation != SaturationRule::EqualGibbs || !(T >= LowestT() - 1e-9) || !(T < eq_.Tc)) return false;
+    double rl = rhoL, rv = rhoV, p0 = 0;
+    if (!(rl > rv && rv > 0)) {
+        rl = rv = 0;
+        if (sx_) sx_->AtT(T, p0, rl, rv);
+    }
+    if (EqualGibbsAtT(T, P, rl, rv, true)) {
+        rhoL = rl;
+        rhoV = rv;
+        return true;
+    }
+    // A start off the mark (the expansions' end): from the ancillaries.
+    rl = rv = 0;
+    if (!EqualGibbsAtT(T, P, rl, rv, true)) return false;
+    rhoL = rl;
+    rhoV = rv;
+    return true;
+}
+
+// Newton on ln psat(T) with the Clausius-Clapeyron slope, every step an
+// exact equilibrium at T.
+bool HelmholtzModel::ExactSaturationAtP(double P, double& T, double& rhoL, double& rhoV) const {
+    if (eq_.saturation != SaturationRule::EqualGibbs || !(P > 0) || !(P < eq_.pc)) return false;
+    double t = 0, rl = 0, rv = 0;
+    if (!(sx_ && sx_->AtP(P, t, rl, rv)) && !InvertPressureAncillary(eq_.pBubble, P, t)) return false;
+    t = std::clamp(t, LowestT(), eq_.Tc * (1.0 - 1e-9));
+    double lastStep = 1e300;
+    for (int it = 0; it < 40; ++it) {
+        double p = 0;
+        if (!ExactSaturationAtT(t, p, rl, rv)) return false;  // each start the last step's densities
+        const double f = std::log(p / P);
+        const HelmholtzState L = helmholtzState(eq_, t, rl), V = helmholtzState(eq_, t, rv);
+        const double slope = (V.h - L.h) / (t * p * (1.0 / rv - 1.0 / rl));
+        if (!(slope > 0) || !std::isfinite(slope)) return false;
+        const double step = f / slope;
+        // Converged when the step is at the rounding of T or stops shrinking.
+        if (std::fabs(step) <= 1e-15 * t || std::fabs(step) >= lastStep) {
+            T = t;
+            rhoL = rl;
+            rhoV = rv;
+            return std::fabs(f) <= 1e-12;
+        }
+        lastStep = std::fabs(step);
+        t -= step;
     }
     return false;
 }
@@ -437,12 +519,19 @@ bool HelmholtzModel::StableDensity(double T, double P, int region, double& rho, 
             return helmholtzDensity(eq_, T, P, DensityRoot::Vapour, rho, guess) ||
                    helmholtzDensity(eq_, T, P, DensityRoot::Liquid, rho, guess);
         }
-        // The ancillary settles the phase away from saturation; close to it
-        // the saturation itself.
-        double Pl = eq_.pBubble.value(T), Pv = eq_.pDew.value(T);
-        if (P < (1.0 + ancillaryMargin_) * Pl && P * (1.0 + ancillaryMargin_) > Pv) {
-            SatEnds s;
-            if (SaturationEndsAtT(T, s)) Pl = s.Pl, Pv = s.Pv;
+        // The expansions settle the phase where the fluid has them;
+        // otherwise the ancillary away from saturation and close to it the
+        // saturation itself.
+        double Pl = 0, Pv = 0;
+        if (sx_ && sx_->PressureAtT(T, Pl)) {
+            Pv = Pl;
+        } else {
+            Pl = eq_.pBubble.value(T);
+            Pv = eq_.pDew.value(T);
+            if (P < (1.0 + ancillaryMargin_) * Pl && P * (1.0 + ancillaryMargin_) > Pv) {
+                SatEnds s;
+                if (SaturationEndsAtT(T, s)) Pl = s.Pl, Pv = s.Pv;
+            }
         }
         region = P >= Pl ? -1 : (P <= Pv ? 1 : 0);
         if (region == 0) return false;  // inside a pseudo-pure blend's glide

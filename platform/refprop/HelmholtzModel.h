@@ -3,11 +3,16 @@
 // library's routines: saturation, the flashes, densities and states in the
 // routines' units (K, kPa, mol/L, J/mol).
 //
-// Saturation of a pure fluid is solved for equal pressure and Gibbs energy of
-// the two phases by Newton steps in both densities, started from the
-// ancillary densities; the saturation temperature at a pressure by Newton
-// steps along the vapour-pressure curve (Clausius-Clapeyron slope) from the
-// inverted pressure ancillary. A pseudo-pure blend takes its bubble and dew
+// Saturation of a pure fluid comes from its saturation expansions (Chebyshev
+// expansions fitted at build time to the exact equilibrium, see
+// SaturationExpansion.h) where it has them, and is solved otherwise: for
+// equal pressure and Gibbs energy of the two phases by Newton steps in both
+// densities, started from the ancillary densities; the saturation
+// temperature at a pressure by Newton steps along the vapour-pressure curve
+// (Clausius-Clapeyron slope) from the inverted pressure ancillary. The exact
+// solve (ExactSaturationAtT/AtP) starts from the expansions when there are
+// any; the last stretch below the critical point, beyond the expansions'
+// range, is always solved. A pseudo-pure blend takes its bubble and dew
 // pressures from its ancillaries (its single-fluid equation has no glide):
 // the saturated liquid is the liquid root at the bubble pressure, the
 // saturated vapour the vapour root at the dew pressure, and its two-phase
@@ -17,7 +22,10 @@
 // engine's fluid table carries); saturation ends at the equation's own.
 
 #include "platform/refprop/Helmholtz.h"
+#include "platform/refprop/SaturationExpansion.h"
 #include "platform/refprop/ThermoModel.h"
+
+#include <memory>
 
 namespace rplib {
 
@@ -55,6 +63,18 @@ public:
     bool SaturationEndsAtT(double T, SatEnds& s) const;
     bool SaturationEndsAtP(double P, SatEnds& s) const;
 
+    // The saturation expansions of this equation (a pure fluid's only);
+    // null: every saturation is solved.
+    void UseSaturationExpansions(std::shared_ptr<const SaturationExpansions> sx);
+    const SaturationExpansions* Expansions() const { return sx_.get(); }
+    // The exact equilibrium of a pure fluid (SI units), converged to
+    // rounding, whatever the expansions: at T [K] (P [Pa], densities
+    // [mol/m3]), and at P (T and the densities). Densities given (liquid
+    // above vapour above 0) are the start, otherwise the expansions' or the
+    // ancillaries'. False where the solver does not settle.
+    bool ExactSaturationAtT(double T, double& P, double& rhoL, double& rhoV) const;
+    bool ExactSaturationAtP(double P, double& T, double& rhoL, double& rhoV) const;
+
 private:
     HelmholtzEquation eq_;
     PureFluid file_;                 // reference-state defaults and reported critical point
@@ -69,8 +89,11 @@ private:
         SatEnds ends;
     };
     mutable SatCache satT_, satP_;
+    std::shared_ptr<const SaturationExpansions> sx_;
 
-    bool EqualGibbsAtT(double T, double& P, double& rhoL, double& rhoV) const;
+    // tight: Newton steps on to rounding, past the tolerance of the
+    // library's answers.
+    bool EqualGibbsAtT(double T, double& P, double& rhoL, double& rhoV, bool tight = false) const;
     bool EqualGibbsAtP(double P, double& T, double& rhoL, double& rhoV) const;
     bool NearCriticalAtT(double T, double& P, double& rhoL, double& rhoV) const;
     bool ComputeEndsAtT(double T, SatEnds& s) const;

@@ -9,12 +9,14 @@
 #include "platform/refprop/HelmholtzFluid.h"
 #include "platform/refprop/HelmholtzMixtureModel.h"
 #include "platform/refprop/HelmholtzModel.h"
+#include "platform/refprop/SaturationExpansion.h"
 #include "platform/refprop/Transport.h"
 #include "platform/refprop/TransportRouting.h"
 #include "platform/refprop/ReferenceTransport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,6 +40,10 @@ struct LibraryState {
     std::vector<double> fileZ;
     double fileTc = 0.0, filePc = 0.0, fileDc = 0.0;
     std::string reference = "DEF";
+    // What the last set-up did without (a pure fluid's saturation
+    // expansions missing or refused): SETUP and SETMIX answer it as a
+    // warning, and saturation is solved exactly.
+    std::string warning;
 };
 
 LibraryState& State() {
@@ -48,6 +54,7 @@ LibraryState& State() {
 constexpr int kErrInput = 1;
 constexpr int kErrFile = 101;
 constexpr int kErrSetup = 501;
+constexpr int kWarnExpansions = -117;  // negative: a warning, the set-up stands
 
 void SetError(int* ierr, char* herr, long lherr, int code, const std::string& message) {
     if (ierr) *ierr = code;
@@ -129,6 +136,55 @@ std::string ApplyReference(const std::string& hrf, const std::vector<double>& z)
     return err;
 }
 
+// The saturation expansions beside a pure fluid's equation file (the same
+// name with ".hsx"), checked against the equation: the file's own checks and
+// one exact equilibrium halfway along the curve. Returns what went wrong,
+// empty when the model has them. The engine sets a fluid up again whenever
+// another fluid object has used the library in between: expansions already
+// checked are kept for the process, for the same file (path, size and
+// time) and the same equation.
+std::string LoadExpansions(HelmholtzModel& model, const fs::path& equationFile) {
+    fs::path file = equationFile;
+    file.replace_extension(".hsx");
+    const fs::path found = ResolvePathIgnoringCase(file.string());
+    const std::string fallback = ": saturation is solved exactly";
+    if (found.empty()) return "saturation expansions not found: " + file.string() + fallback;
+    static std::map<std::string, std::shared_ptr<const SaturationExpansions>> checked;
+    std::error_code ec;
+    const auto size = fs::file_size(found, ec);
+    const auto time = fs::last_write_time(found, ec).time_since_epoch().count();
+    const std::string key = found.string() + "|" + std::to_string(size) + "|" + std::to_string(time) + "|" +
+                            std::to_string(saturationFingerprint(model.Equation()));
+    if (!ec) {
+        auto it = checked.find(key);
+        if (it != checked.end()) {
+            model.UseSaturationExpansions(it->second);
+            return {};
+        }
+    }
+    auto sx = std::make_shared<SaturationExpansions>();
+    std::string error;
+    try {
+        if (!readSaturationExpansionsFile(found, model.Equation(), *sx, error))
+            return "saturation expansions refused: " + error + fallback;
+    } catch (const std::exception& e) {
+        return "saturation expansions refused: " + found.string() + ": " + e.what() + fallback;
+    }
+    const auto& iv = sx->Intervals()[sx->Intervals().size() / 2];
+    const double T = 0.5 * (iv.Ta + iv.Tb);
+    double p = 0, l = 0, v = 0, pe = 0, le = 0, ve = 0;
+    if (!sx->AtT(T, p, l, v) || !model.ExactSaturationAtT(T, pe, le, ve) || !(std::fabs(p / pe - 1.0) < 1e-9) ||
+        !(std::fabs(l / le - 1.0) < 1e-9) || !(std::fabs(v / ve - 1.0) < 1e-9))
+        return "saturation expansions refused: " + found.string() + ": they do not reproduce the equation's equilibrium" +
+               fallback;
+    if (!ec) {
+        if (checked.size() >= 64) checked.clear();
+        checked[key] = sx;
+    }
+    model.UseSaturationExpansions(std::move(sx));
+    return {};
+}
+
 // The model of the fluids just loaded: the reference Helmholtz equation of a
 // pure or pseudo-pure fluid whose file names one, the cubic equation of the
 // fluid files otherwise. A mixture model of reference equations plugs in
@@ -148,7 +204,9 @@ std::string MakeModel(LibraryState& st) {
         // Mass units follow the equation's own molar mass (that of the
         // fluid file may be rounded).
         st.mix.components[0].M = eq.molarMass * 1e3;
-        st.model = std::make_unique<HelmholtzModel>(std::move(eq), st.mix.components[0]);
+        auto model = std::make_unique<HelmholtzModel>(std::move(eq), st.mix.components[0]);
+        if (model->Equation().saturation == SaturationRule::EqualGibbs) st.warning = LoadExpansions(*model, p);
+        st.model = std::move(model);
         return {};
     }
     if (st.mix.Count() > 1) {
@@ -172,6 +230,7 @@ std::string LoadComponents(const std::vector<std::string>& files, const std::str
     st.ready = false;
     st.hasFileCritical = false;
     st.model.reset();
+    st.warning.clear();
     CubicMixture mix;
     for (const auto& file : files) {
         const fs::path p = ResolvePathIgnoringCase(file);
@@ -199,6 +258,14 @@ std::string LoadComponents(const std::vector<std::string>& files, const std::str
     if (!err.empty()) return err;
     st.ready = true;
     return {};
+}
+
+// The status of a set-up that stands: clear, or its warning.
+void EndSetup(int* ierr, char* herr, long lherr) {
+    if (State().warning.empty())
+        ClearError(ierr, herr, lherr);
+    else
+        SetError(ierr, herr, lherr, kWarnExpansions, State().warning);
 }
 
 void FillFlashOutputs(const FlashResult& r, double* t, double* p, double* D, double* Dl, double* Dv,
@@ -298,7 +365,7 @@ void SETUPdll(int* nc, char* hfiles, char* hfmix, char* hrf, int* ierr, char* he
         SetError(ierr, herr, lherr, kErrInput, refErr);
         return;
     }
-    ClearError(ierr, herr, lherr);
+    EndSetup(ierr, herr, lherr);
 }
 
 void SETMIXdll(char* hmxnme, char* hfmix, char* hrf, int* ncc, char* hfiles, double* x, int* ierr,
@@ -353,7 +420,7 @@ void SETMIXdll(char* hmxnme, char* hfmix, char* hrf, int* ncc, char* hfiles, dou
     if (ncc) *ncc = static_cast<int>(m.files.size());
     ToFixed(list, hfiles, lhfiles);
     WriteComposition(m.x, x);
-    ClearError(ierr, herr, lherr);
+    EndSetup(ierr, herr, lherr);
 }
 
 void SETREFdll(char* hrf, int* ixflag, double* x0, double* h0, double* s0, double* t0, double* p0,

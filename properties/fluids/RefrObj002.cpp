@@ -421,6 +421,14 @@ int RefrObj002::LoadIntoLibrary(SetupChoice& choice, double x)
         Fail("library set-up failed: " + errorText_);
         return -1;
     }
+    // A set-up that stands with a warning (the library works without some
+    // of its data, more slowly or less exactly): one row per new warning.
+    if (ierr < 0) {
+        const std::string warning = FromField(herr, kErrorLength);
+        if (warning != setupWarning_)
+            HXErrLog.RaiseWarning("RefrObj002::SetupFluid", "library set-up warning " + std::to_string(ierr) + ": " + warning);
+        setupWarning_ = warning;
+    }
     return 0;
 }
 

@@ -204,6 +204,9 @@ private:
     bool mixture_ = true;
     std::string extension_;
     std::string errorText_;
+    // The library's last set-up warning this object wrote a row for: a set-up
+    // repeated at every change of owner says it once.
+    std::string setupWarning_;
     std::string transportErrorText_;
     std::string mixingRulePath_;
     std::string mixturePath_;

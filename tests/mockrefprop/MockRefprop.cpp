@@ -269,13 +269,20 @@ void SETUPdll(int* nc, char* hfiles, char* hfmix, char* hrf, int* ierr, char* he
     r.lengths.push_back(lherr);
     *ierr = 0;
     Put(herr, lherr, "");
-    if ((*ierr = Scripted("SETUPdll", herr, lherr)) != 0) return;
+    // A scripted error stops the set-up; a scripted warning (a negative
+    // code) lets it stand and is answered with it.
+    const int scripted = Scripted("SETUPdll", herr, lherr);
+    if (scripted > 0) {
+        *ierr = scripted;
+        return;
+    }
     const std::vector<std::string> files = Components(r.texts[0]);
     if (*nc < 1 || *nc > RP_MAX_COMPONENTS || static_cast<int>(files.size()) != *nc)
         return Error(ierr, herr, lherr, 102, "[SETUP error 102] component count does not match the file list");
     if (HasBadFile(files)) return Error(ierr, herr, lherr, 101, "[SETUP error 101] error in opening file");
     L.nc = *nc;
     for (int i = 0; i < *nc; ++i) L.molarMass[static_cast<std::size_t>(i)] = ComponentMass(files[static_cast<std::size_t>(i)]);
+    *ierr = scripted;
 }
 
 void SETMIXdll(char* hmxnme, char* hfmix, char* hrf, int* ncc, char* hfiles, double* x, int* ierr, char* herr,

@@ -362,6 +362,33 @@ TEST_F(RefrObj002Mock, AnotherObjectsSetupIsReplacedBeforeTheNextCall)
     EXPECT_EQ(mock.Calls("TPFLSHdll"), flashes + 1);
 }
 
+// A set-up that stands with a warning (our library without a fluid's
+// saturation expansions) works on, and each object says so once.
+TEST_F(RefrObj002Mock, ASetUpWarningIsOneWarningRowPerObject)
+{
+    miratest::ScopedWorkDir dir;
+    HXErrLog.SetFile("log.htm");
+    HXErrLog.PrintOn();
+    mock.Fail("SETUPdll", 0, 3, -117);
+    RefrObj002 a, b;
+    Start(a, "R32");
+    EXPECT_EQ(HXErrLog.ErrFlag, 0);
+    EXPECT_GT(a.PTtoV("", 500.0, 330.0, 1, -1.0, 0), 0.0);
+    Start(b, "R134a");
+    // a's set-up is made again (with the same warning) before its next call.
+    EXPECT_GT(a.PTtoV("", 500.0, 300.0, 1, -1.0, 0), 0.0);
+    EXPECT_EQ(mock.Calls("SETUPdll"), 3);
+    EXPECT_EQ(HXErrLog.ErrFlag, 0);
+    const std::string log = miratest::ReadFile(dir.Path() / "log.htm");
+    std::size_t rows = 0;
+    for (std::size_t at = log.find("library set-up warning -117"); at != std::string::npos;
+         at = log.find("library set-up warning -117", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 2u) << log;
+    EXPECT_NE(log.find("Warning!"), std::string::npos);
+    EXPECT_NE(log.find("scripted error"), std::string::npos);
+}
+
 TEST_F(RefrObj002Mock, LibraryErrorsFallBackToTheTablesAndKeepTheCode)
 {
     miratest::ScopedWorkDir dir;
