@@ -722,8 +722,14 @@ PCMTank001::PCMTank001()
     Put(Qhp2ND, 0.0);
     for (int i = 0; i < TankModel::kMaxNodes; ++i) {
         SolvVariable& r = vars_[static_cast<std::size_t>(R0_2ND + i)];
-        r.Define('i', kNoUnit, "R" + std::to_string(i) + "_2ND",
-                 "heat transfer ratio at node " + std::to_string(i) + " [-]");
+        // Built by appending: GCC 12 warns falsely on a literal + std::string
+        // inlined at high optimisation.
+        const std::string node = std::to_string(i);
+        std::string key = "R";
+        key.append(node).append("_2ND");
+        std::string description = "heat transfer ratio at node ";
+        description.append(node).append(" [-]");
+        r.Define('i', kNoUnit, key, description);
         r.SetBounds(false, 0.0, 1.0, 0.1);
         Put(R0_2ND + i, 0.1);
     }
