@@ -45,6 +45,51 @@ constexpr int kMaxI = 32;
 constexpr int kMinJ = -43;
 constexpr int kMaxJ = 17;
 
+// One term of a derivative of the Gibbs function: c a^ai b^bj.
+struct DerivativeTerm {
+    double c;
+    int ai;
+    int bj;
+};
+
+// The terms of -d(gamma)/d(pi) (c = -n i, powers i - 1 and j) and of
+// d2(gamma)/d(tau)2 (c = n j (j - 1), powers i and j - 2), the coefficients
+// folded at compile time and the terms whose coefficient is zero dropped.
+constexpr int CountNonZero(bool pressure)
+{
+    int count = 0;
+    for (const Region1Term& t : kRegion1) count += pressure ? t.i != 0 : t.j * (t.j - 1) != 0;
+    return count;
+}
+constexpr int kPiTerms = CountNonZero(true);
+constexpr int kTauTauTerms = CountNonZero(false);
+
+template <int N>
+struct DerivativeTerms {
+    DerivativeTerm terms[N];
+};
+
+constexpr DerivativeTerms<kPiTerms> MakePiTerms()
+{
+    DerivativeTerms<kPiTerms> out{};
+    int k = 0;
+    for (const Region1Term& t : kRegion1)
+        if (t.i != 0) out.terms[k++] = {-t.n * t.i, t.i - 1, t.j};
+    return out;
+}
+
+constexpr DerivativeTerms<kTauTauTerms> MakeTauTauTerms()
+{
+    DerivativeTerms<kTauTauTerms> out{};
+    int k = 0;
+    for (const Region1Term& t : kRegion1)
+        if (t.j * (t.j - 1) != 0) out.terms[k++] = {t.n * (t.j * (t.j - 1)), t.i, t.j - 2};
+    return out;
+}
+
+constexpr DerivativeTerms<kPiTerms> kPiDerivative = MakePiTerms();
+constexpr DerivativeTerms<kTauTauTerms> kTauTauDerivative = MakeTauTauTerms();
+
 // Density [kg/m3] and cp [J/(kg K)] of compressed liquid at (T [K], p [Pa]).
 void Region1(double tK, double pPa, double& density, double& cp)
 {
@@ -62,12 +107,9 @@ void Region1(double tK, double pPa, double& density, double& cp)
     const double bInverse = 1.0 / b;
     for (int k = -1; k >= kMinJ; --k) bPow[k] = bPow[k + 1] * bInverse;
     double gPi = 0.0;
+    for (const DerivativeTerm& t : kPiDerivative.terms) gPi += t.c * aPow[t.ai] * bPow[t.bj];
     double gTauTau = 0.0;
-    for (const Region1Term& term : kRegion1) {
-        // i = 0 terms have no pressure derivative (their a^(i - 1) is never needed).
-        if (term.i > 0) gPi += -term.n * term.i * aPow[term.i - 1] * bPow[term.j];
-        gTauTau += term.n * aPow[term.i] * term.j * (term.j - 1) * bPow[term.j - 2];
-    }
+    for (const DerivativeTerm& t : kTauTauDerivative.terms) gTauTau += t.c * aPow[t.ai] * bPow[t.bj];
     const double v = kGasConstant * tK / pPa * pi * gPi;
     density = 1.0 / v;
     cp = -kGasConstant * tau * tau * gTauTau;
