@@ -97,19 +97,37 @@ void Region1(double tK, double pPa, double& density, double& cp)
     const double tau = 1386.0 / tK;
     const double a = 7.1 - pi;
     const double b = tau - 1.222;
+    // The tables are filled along four interleaved chains and the sums kept
+    // in four partial sums, so that the steps do not all wait on each other.
     double aPow[kMaxI + 1];
     aPow[0] = 1.0;
-    for (int k = 1; k <= kMaxI; ++k) aPow[k] = aPow[k - 1] * a;
+    aPow[1] = a;
+    aPow[2] = a * a;
+    aPow[3] = aPow[2] * a;
+    const double a4 = aPow[2] * aPow[2];
+    for (int k = 4; k <= kMaxI; ++k) aPow[k] = aPow[k - 4] * a4;
     double bPowStore[kMaxJ - kMinJ + 1];
     double* const bPow = bPowStore - kMinJ;  // bPow[j] = b^j
     bPow[0] = 1.0;
-    for (int k = 1; k <= kMaxJ; ++k) bPow[k] = bPow[k - 1] * b;
+    bPow[1] = b;
+    bPow[2] = b * b;
+    bPow[3] = bPow[2] * b;
+    const double b4 = bPow[2] * bPow[2];
+    for (int k = 4; k <= kMaxJ; ++k) bPow[k] = bPow[k - 4] * b4;
     const double bInverse = 1.0 / b;
-    for (int k = -1; k >= kMinJ; --k) bPow[k] = bPow[k + 1] * bInverse;
-    double gPi = 0.0;
-    for (const DerivativeTerm& t : kPiDerivative.terms) gPi += t.c * aPow[t.ai] * bPow[t.bj];
-    double gTauTau = 0.0;
-    for (const DerivativeTerm& t : kTauTauDerivative.terms) gTauTau += t.c * aPow[t.ai] * bPow[t.bj];
+    bPow[-1] = bInverse;
+    bPow[-2] = bInverse * bInverse;
+    bPow[-3] = bPow[-2] * bInverse;
+    const double bInverse4 = bPow[-2] * bPow[-2];
+    for (int k = -4; k >= kMinJ; --k) bPow[k] = bPow[k + 4] * bInverse4;
+    auto sum = [&](const auto& terms) {
+        double part[4] = {0.0, 0.0, 0.0, 0.0};
+        int n = 0;
+        for (const DerivativeTerm& t : terms) part[n++ & 3] += t.c * aPow[t.ai] * bPow[t.bj];
+        return (part[0] + part[1]) + (part[2] + part[3]);
+    };
+    const double gPi = sum(kPiDerivative.terms);
+    const double gTauTau = sum(kTauTauDerivative.terms);
     const double v = kGasConstant * tK / pPa * pi * gPi;
     density = 1.0 / v;
     cp = -kGasConstant * tau * tau * gTauTau;
