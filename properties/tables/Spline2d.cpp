@@ -133,7 +133,8 @@ bool Spline2d::AllocateMemory()
     try {
         const auto rows = static_cast<std::size_t>(nData_);
         columns_.assign(static_cast<std::size_t>(nProp_) + 2, std::vector<double>(rows, 0.0));
-        second_.assign(static_cast<std::size_t>(nProp_), std::vector<double>(rows, 0.0));
+        // Each property's splines are set up on its first lookup (SetUpSplines).
+        second_.assign(static_cast<std::size_t>(nProp_), std::vector<double>());
         blockX1_.assign(static_cast<std::size_t>(nX_), 0.0);
         blockStart_.assign(static_cast<std::size_t>(nX_), 0);
         blockLength_.assign(static_cast<std::size_t>(nX_), 0);
@@ -216,18 +217,34 @@ bool Spline2d::LoadData()
         return false;
     }
 
-    std::vector<double> work(static_cast<std::size_t>(nY_));
-    for (int p = 0; p < nProp_; ++p) {
-        const std::vector<double>& y = columns_[static_cast<std::size_t>(propertyColumn_[static_cast<std::size_t>(p)])];
-        for (int b = 0; b < blockCount_; ++b) {
-            const auto s = static_cast<std::size_t>(blockStart_[static_cast<std::size_t>(b)]);
-            TableFile::NaturalSplineSetup(x2.data() + s, y.data() + s, blockLength_[static_cast<std::size_t>(b)],
-                                          second_[static_cast<std::size_t>(p)].data() + s, work.data());
-        }
-    }
     last_.assign(static_cast<std::size_t>(nProp_), TableFile::LastLookup{});
     blockHint_.assign(static_cast<std::size_t>(blockCount_), 0);
     return HXErrLog.ErrFlag == 0;
+}
+
+bool Spline2d::SetUpSplines(int property)
+{
+    std::vector<double>& y2 = second_[static_cast<std::size_t>(property)];
+    if (!y2.empty()) return true;
+    // A run touches a few properties of a few tables: the natural splines
+    // along x2 of the others are never needed, so each property's are set up
+    // on its first lookup rather than for every table loaded.
+    try {
+        y2.assign(static_cast<std::size_t>(nData_), 0.0);
+        std::vector<double> work(static_cast<std::size_t>(nY_));
+        const double* x2 = columns_[static_cast<std::size_t>(ycol_)].data();
+        const double* y = columns_[static_cast<std::size_t>(propertyColumn_[static_cast<std::size_t>(property)])].data();
+        for (int b = 0; b < blockCount_; ++b) {
+            const auto s = static_cast<std::size_t>(blockStart_[static_cast<std::size_t>(b)]);
+            TableFile::NaturalSplineSetup(x2 + s, y + s, blockLength_[static_cast<std::size_t>(b)], y2.data() + s,
+                                          work.data());
+        }
+    } catch (const std::bad_alloc&) {
+        y2.clear();
+        HXErrLog.RaiseError("Spline2d::SetUpSplines", Format("no memory for the splines of %s", fileName_.c_str()));
+        return false;
+    }
+    return true;
 }
 
 void Spline2d::Free()
@@ -281,6 +298,8 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
         dx1 = kept.slope;
         return true;
     }
+
+    if (!SetUpSplines(property)) return false;
 
     int klo = 0;
     int khi = blocks - 1;

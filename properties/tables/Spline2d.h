@@ -13,7 +13,8 @@
 // abscissas that do not rise are refused at load: their splines would have
 // intervals of no width.
 //
-// Along x2 every block carries one natural cubic spline per property. A
+// Along x2 every block carries one natural cubic spline per property (set
+// up on the property's first lookup). A
 // value at (x1, x2) comes from the splines of the two to four blocks around
 // x1, evaluated at x2 (a block's end cubic is extended when x2 lies beyond
 // its rows), and a natural spline across their x1. Mode 3 also gives d/dx2
@@ -75,6 +76,10 @@ private:
     // Value and d/dx1 at (x1, x2): range checks, bracketing and the spline
     // across the neighbouring blocks.
     bool EvaluateAt(int property, double x1, double x2, double& value, double& dx1);
+    // The natural splines along x2 of every block for one property, set up
+    // once, on the first lookup of that property. False (a row on HXErrLog)
+    // when there is no memory for them.
+    bool SetUpSplines(int property);
 
     std::string fileName_;
     int notInitialized_ = 1;
@@ -90,7 +95,7 @@ private:
     double smallestX2Step_ = 1e20;
     int uniformX1_ = 0;
     std::vector<std::vector<double>> columns_;  // file columns in file order
-    std::vector<std::vector<double>> second_;   // per property, aligned with the rows
+    std::vector<std::vector<double>> second_;   // per property, aligned with the rows; empty until used
     std::vector<int> propertyColumn_;           // file column of each property
     std::vector<double> blockX1_;
     std::vector<int> blockStart_;
