@@ -117,17 +117,25 @@ bool ReadBinaryRecords(const std::filesystem::path& path, int columns, std::vect
         in.seekg(0, std::ios::beg);
         records = static_cast<std::int64_t>(size) / 8 / columns;
         const std::size_t count = static_cast<std::size_t>(records) * static_cast<std::size_t>(columns);
-        std::vector<unsigned char> bytes(count * 8);
-        if (count > 0) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        // The records are little-endian doubles: read straight into place,
+        // and swap the bytes only on a big-endian machine.
+        values.resize(count);
+        if (count > 0) in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count * 8));
         if (!in) {
+            values.clear();
             records = 0;
             return false;
         }
-        values.resize(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            std::uint64_t bits = 0;
-            for (int b = 7; b >= 0; --b) bits = (bits << 8) | bytes[k * 8 + static_cast<std::size_t>(b)];
-            values[k] = std::bit_cast<double>(bits);
+        if constexpr (std::endian::native != std::endian::little) {
+            for (double& v : values) {
+                auto bits = std::bit_cast<std::uint64_t>(v);
+                std::uint64_t swapped = 0;
+                for (int b = 0; b < 8; ++b) {
+                    swapped = (swapped << 8) | (bits & 0xffu);
+                    bits >>= 8;
+                }
+                v = std::bit_cast<double>(swapped);
+            }
         }
     } catch (const std::exception&) {
         values.clear();
