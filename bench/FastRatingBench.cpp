@@ -25,7 +25,9 @@
 #include "base/InstallFolder.h"
 #include "base/ResidualVector.h"
 #include "coil/CoilHandles.h"
+#include "coil/CoilRegistry.h"
 #include "coil/CoilRun.h"
+#include "coil/gCoil.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/aircoolant/WairPropertyDefinition.h"
 #include "properties/tables/RefrPropertyDefinition.h"
@@ -136,6 +138,8 @@ void BM_CoilRowsCondenser(benchmark::State& state)
         }
         benchmark::DoNotOptimize(out.arrays[6][0]);
     }
+    // The outer passes of the last circuitry solve of a rating.
+    state.counters["passes"] = GetCoilObject(id).passesMade;
     DeleteCoil(id);
 }
 BENCHMARK(BM_CoilRowsCondenser)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
