@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "base/ErrLog.h"
@@ -136,7 +137,11 @@ bool Spline2d::AllocateMemory()
         columns_.assign(static_cast<std::size_t>(nProp_) + 2, std::vector<double>(rows, 0.0));
         // Each property's splines are set up on its first lookup
         // (SetUpSplines), in room taken here: a lookup allocates nothing.
-        second_.assign(static_cast<std::size_t>(nProp_), std::vector<double>(rows, 0.0));
+        // The room is left unwritten until then, so that the memory of the
+        // properties a run never asks for is never touched.
+        second_.clear();
+        second_.reserve(static_cast<std::size_t>(nProp_));
+        for (int p = 0; p < nProp_; ++p) second_.push_back(std::make_unique_for_overwrite<double[]>(rows));
         splinesReady_.assign(static_cast<std::size_t>(nProp_), 0);
         splineWork_.assign(static_cast<std::size_t>(nY_), 0.0);
         blockX1_.assign(static_cast<std::size_t>(nX_), 0.0);
@@ -234,7 +239,7 @@ void Spline2d::SetUpSplines(int property)
     // A run touches a few properties of a few tables: the natural splines
     // along x2 of the others are never needed, so each property's are set up
     // on its first lookup rather than for every table loaded.
-    double* y2 = second_[static_cast<std::size_t>(property)].data();
+    double* y2 = second_[static_cast<std::size_t>(property)].get();
     const double* x2 = columns_[static_cast<std::size_t>(ycol_)].data();
     const double* y = columns_[static_cast<std::size_t>(propertyColumn_[static_cast<std::size_t>(property)])].data();
     for (int b = 0; b < blockCount_; ++b) {
@@ -359,7 +364,7 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
     SetUpSplines(property);
     const StatePlace& p = PlaceOf(x1, x2);
     const double* y = columns_[static_cast<std::size_t>(propertyColumn_[static_cast<std::size_t>(property)])].data();
-    const double* y2 = second_[static_cast<std::size_t>(property)].data();
+    const double* y2 = second_[static_cast<std::size_t>(property)].get();
     constexpr int kMax = TableFile::SmallNaturalSpline::kMaxPoints;
     double py[kMax];
     double across[kMax];

@@ -21,6 +21,7 @@
 // from a spline through four such values spaced by the smallest x2 step.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 #include "properties/tables/Spline1d.h"
@@ -117,7 +118,7 @@ private:
     double smallestX2Step_ = 1e20;
     int uniformX1_ = 0;
     std::vector<std::vector<double>> columns_;  // file columns in file order
-    std::vector<std::vector<double>> second_;   // per property, aligned with the rows
+    std::vector<std::unique_ptr<double[]>> second_;  // per property, aligned with the rows
     std::vector<unsigned char> splinesReady_;   // per property: second_ set up
     std::vector<double> splineWork_;            // room for the set-up, the longest block
     std::vector<int> propertyColumn_;           // file column of each property
