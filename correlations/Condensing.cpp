@@ -1,7 +1,9 @@
 #include "correlations/Condensing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "base/ErrLog.h"
 #include "base/ProgramState.h"
@@ -119,10 +121,30 @@ double MicrofinRx(const CoilDimension& cd, double D, double pi)
            std::cos(beta);
 }
 
+// Powers of terms that depend on the saturation state or the geometry
+// alone: a rating asks for them at every segment at one pressure, so the
+// last answers are kept, direct-mapped on the arguments' bits. The same
+// pow, the same value.
+double KeptPow(double base, double exponent)
+{
+    struct Kept {
+        std::uint64_t base = 0, exponent = 0;
+        double value = 0.0;
+        bool kept = false;
+    };
+    static Kept kept[64];
+    const auto b = std::bit_cast<std::uint64_t>(base);
+    const auto e = std::bit_cast<std::uint64_t>(exponent);
+    Kept& k = kept[((b ^ (b >> 29) ^ (e * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull) >> 58];
+    if (k.kept && k.base == b && k.exponent == e) return k.value;
+    k = Kept{b, e, std::pow(base, exponent), true};
+    return k.value;
+}
+
 // The Lockhart-Martinelli parameter from saturated properties.
 double XttOf(double x, const Saturation& s)
 {
-    return std::pow((1.0 - x) / x, 0.9) * std::sqrt(s.rhov() / s.rhol()) * std::pow(s.mul / s.muv, 0.1);
+    return std::pow((1.0 - x) / x, 0.9) * std::sqrt(s.rhov() / s.rhol()) * KeptPow(s.mul / s.muv, 0.1);
 }
 
 // The fixed-point rule of the two Cavallini forms: converged once the
@@ -165,13 +187,13 @@ private:
 // The annular-flow enhancement of both Cavallini forms over alpha_LO.
 double CavalliniAnnular(double x, const Saturation& s, double PrL)
 {
-    return 1.0 + 1.128 * std::pow(x, 0.817) * std::pow(s.rhol() / s.rhov(), 0.3685) *
-                     std::pow(s.mul / s.muv, 0.2363) * std::pow(1.0 - s.muv / s.mul, 2.144) * std::pow(PrL, -0.1);
+    return 1.0 + 1.128 * std::pow(x, 0.817) * KeptPow(s.rhol() / s.rhov(), 0.3685) *
+                     KeptPow(s.mul / s.muv, 0.2363) * KeptPow(1.0 - s.muv / s.mul, 2.144) * KeptPow(PrL, -0.1);
 }
 
 double TransitionJG(double Xtt, double C)
 {
-    return std::pow(std::pow(7.5 / (4.3 * std::pow(Xtt, 1.111) + 1.0), -3.0) + std::pow(C, -3.0), -1.0 / 3.0);
+    return std::pow(std::pow(7.5 / (4.3 * std::pow(Xtt, 1.111) + 1.0), -3.0) + KeptPow(C, -3.0), -1.0 / 3.0);
 }
 
 }  // namespace
@@ -411,7 +433,7 @@ double ConvCoeffCondTP_Cavallini(TXP state, double G, const CoilDimension& cd)
     const int code = RefrDefinition.GetRefType();
     const double CT = code == 600 || code == 290 ? 1.6 : 2.6;
     const double JGT = TransitionJG(X, CT);
-    const double alphaLO = 0.023 * std::pow(G * D / s.mul, 0.8) * std::pow(s.Prl4, 0.4) * s.kl / D;
+    const double alphaLO = 0.023 * std::pow(G * D / s.mul, 0.8) * KeptPow(s.Prl4, 0.4) * s.kl / D;
     const double alphaA = alphaLO * CavalliniAnnular(x, s, s.Prl4);
     double alpha = alphaA;
     if (!(JG > JGT)) {
@@ -441,10 +463,10 @@ double ConvCoeffCondTP_MicrofinCavallini(TXP state, double G, const CoilDimensio
     const double g = kGravity;
     const double rl = s.rhol(), rv = s.rhov(), drho = rl - rv;
     const double Rx = MicrofinRx(cd, D, kPiFin);
-    const double alphaLO = 0.023 * std::pow(G * D / s.mul, 0.8) * std::pow(s.PrL(), 0.4) * s.kl / D;
+    const double alphaLO = 0.023 * std::pow(G * D / s.mul, 0.8) * KeptPow(s.PrL(), 0.4) * s.kl / D;
     const double Fr = G * G / (g * D * drho * drho);
     const double alphaAS =
-        alphaLO * CavalliniAnnular(x, s, s.PrL()) * (1.0 + 1.119 * std::pow(Fr, -0.3821) * std::pow(Rx - 1.0, 0.3586));
+        alphaLO * CavalliniAnnular(x, s, s.PrL()) * (1.0 + 1.119 * std::pow(Fr, -0.3821) * KeptPow(Rx - 1.0, 0.3586));
     const double X = XttOf(x, s);
     const double JG = x * G / std::sqrt(g * D * rv * drho);
     const double JGs = 0.6 * TransitionJG(X, 2.5);
@@ -452,7 +474,7 @@ double ConvCoeffCondTP_MicrofinCavallini(TXP state, double G, const CoilDimensio
     const double q = cd.heatFlux;
     if (q < 0.1) return 10000.0;
     const CavalliniFilm film(x, D, s);
-    const double finFactor = 2.4 * std::pow(x, 0.1206) * std::pow(Rx - 1.0, 1.466) * std::pow(C1, 0.6875) + 1.0;
+    const double finFactor = 2.4 * std::pow(x, 0.1206) * KeptPow(Rx - 1.0, 1.466) * std::pow(C1, 0.6875) + 1.0;
     const double liquidPart = (1.0 - std::pow(x, 0.087)) * Rx * alphaLO;
     const double alphaAS3 = alphaAS * alphaAS * alphaAS;
     const double alpha = CavalliniIteration(alphaAS, [&](double a) {

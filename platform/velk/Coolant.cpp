@@ -12,14 +12,29 @@ namespace {
 
 constexpr double kWaterTMax = 200.0;  // C, the top of the saturation equation
 
+// The fits are of low degree; powers of u and v up to this come from
+// tables filled by repeated multiplication rather than a pow per term.
+constexpr unsigned kMaxFitPower = 8;
+
 double Evaluate(const PropertyFit& fit, const SolutionModel& m, double x, double t)
 {
     const double u = (x - m.xMid) / m.xHalf;
     const double v = (t - m.tMid) / m.tHalf;
+    double uPow[kMaxFitPower + 1];
+    double vPow[kMaxFitPower + 1];
+    uPow[0] = vPow[0] = 1.0;
+    for (unsigned k = 1; k <= kMaxFitPower; ++k) {
+        uPow[k] = uPow[k - 1] * u;
+        vPow[k] = vPow[k - 1] * v;
+    }
     double sum = 0.0;
     for (std::size_t n = 0; n < fit.count; ++n) {
         const FitTerm& term = fit.terms[n];
-        sum += term.c * std::pow(u, term.i) * std::pow(v, term.j);
+        const auto i = static_cast<unsigned>(term.i);
+        const auto j = static_cast<unsigned>(term.j);
+        const double ui = i <= kMaxFitPower ? uPow[i] : std::pow(u, term.i);
+        const double vj = j <= kMaxFitPower ? vPow[j] : std::pow(v, term.j);
+        sum += term.c * ui * vj;
     }
     return sum;
 }
@@ -28,7 +43,11 @@ double FreezingPoint(const SolutionModel& m, double x)
 {
     const double f = x / 100.0;
     double sum = 0.0;
-    for (std::size_t k = 0; k < m.freezingCount; ++k) sum += m.freezing[k] * std::pow(f, static_cast<double>(k + 1));
+    double power = f;
+    for (std::size_t k = 0; k < m.freezingCount; ++k) {
+        sum += m.freezing[k] * power;
+        power *= f;
+    }
     return sum;
 }
 

@@ -139,12 +139,12 @@ int Complete(AirState& s, int kind)
 // with it.
 double DryAirViscosity(double tK)
 {
-    return 1.458e-6 * std::pow(tK, 1.5) / (tK + 110.4);
+    return 1.458e-6 * (tK * std::sqrt(tK)) / (tK + 110.4);
 }
 
 double DryAirConductivity(double tK)
 {
-    return 2.64638e-3 * std::pow(tK, 1.5) / (tK + 245.4 * std::pow(10.0, -12.0 / tK));
+    return 2.64638e-3 * (tK * std::sqrt(tK)) / (tK + 245.4 * std::pow(10.0, -12.0 / tK));
 }
 
 // Mixture rule of Wilke (viscosity) and Wassiljewa with the Mason-Saxena
@@ -156,8 +156,10 @@ void MixtureTransport(double tK, double xv, double& viscosity, double& conductiv
     const double muV = WaterVapourViscosity(tK);
     const double kA = DryAirConductivity(tK);
     const double kV = WaterVapourConductivity(tK);
-    const double phiAV = std::pow(1.0 + std::sqrt(muA / muV) * std::pow(kMolarMassWater / kMolarMassAir, 0.25), 2) /
-                         std::sqrt(8.0 * (1.0 + kMolarMassAir / kMolarMassWater));
+    static const double massRatioRoot = std::pow(kMolarMassWater / kMolarMassAir, 0.25);
+    static const double denominator = std::sqrt(8.0 * (1.0 + kMolarMassAir / kMolarMassWater));
+    const double root = 1.0 + std::sqrt(muA / muV) * massRatioRoot;
+    const double phiAV = root * root / denominator;
     const double phiVA = phiAV * (muV / muA) * (kMolarMassAir / kMolarMassWater);
     viscosity = xa * muA / (xa + xv * phiAV) + xv * muV / (xv + xa * phiVA);
     conductivity = xa * kA / (xa + xv * phiAV) + xv * kV / (xv + xa * phiVA);

@@ -37,29 +37,124 @@ constexpr Region1Term kRegion1[34] = {
     {32, -41, -9.3537087292458e-26},
 };
 
+// The exponents of the region-1 terms: i from 0 to 32, j from -41 to 17
+// (gTauTau needs b^(j - 2) down to b^-43). The powers come from tables
+// filled by repeated multiplication: a general pow on each of the 68 terms
+// would cost more than the rest of a water property together.
+constexpr int kMaxI = 32;
+constexpr int kMinJ = -43;
+constexpr int kMaxJ = 17;
+
+// One term of a derivative of the Gibbs function: c a^ai b^bj.
+struct DerivativeTerm {
+    double c;
+    int ai;
+    int bj;
+};
+
+// The terms of -d(gamma)/d(pi) (c = -n i, powers i - 1 and j) and of
+// d2(gamma)/d(tau)2 (c = n j (j - 1), powers i and j - 2), the coefficients
+// folded at compile time and the terms whose coefficient is zero dropped.
+constexpr int CountNonZero(bool pressure)
+{
+    int count = 0;
+    for (const Region1Term& t : kRegion1) count += pressure ? t.i != 0 : t.j * (t.j - 1) != 0;
+    return count;
+}
+constexpr int kPiTerms = CountNonZero(true);
+constexpr int kTauTauTerms = CountNonZero(false);
+
+template <int N>
+struct DerivativeTerms {
+    DerivativeTerm terms[N];
+};
+
+constexpr DerivativeTerms<kPiTerms> MakePiTerms()
+{
+    DerivativeTerms<kPiTerms> out{};
+    int k = 0;
+    for (const Region1Term& t : kRegion1)
+        if (t.i != 0) out.terms[k++] = {-t.n * t.i, t.i - 1, t.j};
+    return out;
+}
+
+constexpr DerivativeTerms<kTauTauTerms> MakeTauTauTerms()
+{
+    DerivativeTerms<kTauTauTerms> out{};
+    int k = 0;
+    for (const Region1Term& t : kRegion1)
+        if (t.j * (t.j - 1) != 0) out.terms[k++] = {t.n * (t.j * (t.j - 1)), t.i, t.j - 2};
+    return out;
+}
+
+constexpr DerivativeTerms<kPiTerms> kPiDerivative = MakePiTerms();
+constexpr DerivativeTerms<kTauTauTerms> kTauTauDerivative = MakeTauTauTerms();
+
 // Density [kg/m3] and cp [J/(kg K)] of compressed liquid at (T [K], p [Pa]).
 void Region1(double tK, double pPa, double& density, double& cp)
 {
     const double pi = pPa / 16.53e6;
     const double tau = 1386.0 / tK;
-    double gPi = 0.0;
-    double gTauTau = 0.0;
-    for (const Region1Term& term : kRegion1) {
-        const double a = 7.1 - pi;
-        const double b = tau - 1.222;
-        gPi += -term.n * term.i * std::pow(a, term.i - 1) * std::pow(b, term.j);
-        gTauTau += term.n * std::pow(a, term.i) * term.j * (term.j - 1) * std::pow(b, term.j - 2);
-    }
+    const double a = 7.1 - pi;
+    const double b = tau - 1.222;
+    // The tables are filled along four interleaved chains and the sums kept
+    // in four partial sums, so that the steps do not all wait on each other.
+    double aPow[kMaxI + 1];
+    aPow[0] = 1.0;
+    aPow[1] = a;
+    aPow[2] = a * a;
+    aPow[3] = aPow[2] * a;
+    const double a4 = aPow[2] * aPow[2];
+    for (int k = 4; k <= kMaxI; ++k) aPow[k] = aPow[k - 4] * a4;
+    double bPowStore[kMaxJ - kMinJ + 1];
+    double* const bPow = bPowStore - kMinJ;  // bPow[j] = b^j
+    bPow[0] = 1.0;
+    bPow[1] = b;
+    bPow[2] = b * b;
+    bPow[3] = bPow[2] * b;
+    const double b4 = bPow[2] * bPow[2];
+    for (int k = 4; k <= kMaxJ; ++k) bPow[k] = bPow[k - 4] * b4;
+    const double bInverse = 1.0 / b;
+    bPow[-1] = bInverse;
+    bPow[-2] = bInverse * bInverse;
+    bPow[-3] = bPow[-2] * bInverse;
+    const double bInverse4 = bPow[-2] * bPow[-2];
+    for (int k = -4; k >= kMinJ; --k) bPow[k] = bPow[k + 4] * bInverse4;
+    auto sum = [&](const auto& terms) {
+        double part[4] = {0.0, 0.0, 0.0, 0.0};
+        int n = 0;
+        for (const DerivativeTerm& t : terms) part[n++ & 3] += t.c * aPow[t.ai] * bPow[t.bj];
+        return (part[0] + part[1]) + (part[2] + part[3]);
+    };
+    const double gPi = sum(kPiDerivative.terms);
+    const double gTauTau = sum(kTauTauDerivative.terms);
     const double v = kGasConstant * tK / pPa * pi * gPi;
     density = 1.0 / v;
     cp = -kGasConstant * tau * tau * gTauTau;
+}
+
+// sum c[k] x^k for k = 0 .. n - 1, the powers by repeated multiplication.
+template <int N>
+double PowerSeries(const double (&c)[N], double x)
+{
+    double sum = 0.0;
+    double power = 1.0;
+    for (int k = 0; k < N; ++k) {
+        sum += c[k] * power;
+        power *= x;
+    }
+    return sum;
 }
 
 double DiluteViscosity(double tBar)
 {
     constexpr double h[4] = {1.67752, 2.20462, 0.6366564, -0.241605};
     double sum = 0.0;
-    for (int i = 0; i < 4; ++i) sum += h[i] / std::pow(tBar, i);
+    double power = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        sum += h[i] / power;
+        power *= tBar;
+    }
     return 100.0 * std::sqrt(tBar) / sum;  // micro Pa s
 }
 
@@ -67,7 +162,11 @@ double DiluteConductivity(double tBar)
 {
     constexpr double l[5] = {2.443221e-3, 1.323095e-2, 6.770357e-3, -3.454586e-3, 4.096266e-4};
     double sum = 0.0;
-    for (int i = 0; i < 5; ++i) sum += l[i] / std::pow(tBar, i);
+    double power = 1.0;
+    for (int i = 0; i < 5; ++i) {
+        sum += l[i] / power;
+        power *= tBar;
+    }
     return std::sqrt(tBar) / sum;  // mW/(m K)
 }
 
@@ -84,10 +183,10 @@ double Viscosity(double tK, double density)
     const double tBar = tK / kTCritical;
     const double rBar = density / kRhoCritical;
     double outer = 0.0;
+    double power = 1.0;
     for (int i = 0; i < 6; ++i) {
-        double inner = 0.0;
-        for (int j = 0; j < 7; ++j) inner += h[i][j] * std::pow(rBar - 1.0, j);
-        outer += std::pow(1.0 / tBar - 1.0, i) * inner;
+        outer += power * PowerSeries(h[i], rBar - 1.0);
+        power *= 1.0 / tBar - 1.0;
     }
     return DiluteViscosity(tBar) * std::exp(rBar * outer) * 1e-6;
 }
@@ -104,10 +203,10 @@ double Conductivity(double tK, double density)
     const double tBar = tK / kTCritical;
     const double rBar = density / kRhoCritical;
     double outer = 0.0;
+    double power = 1.0;
     for (int i = 0; i < 5; ++i) {
-        double inner = 0.0;
-        for (int j = 0; j < 6; ++j) inner += l[i][j] * std::pow(rBar - 1.0, j);
-        outer += std::pow(1.0 / tBar - 1.0, i) * inner;
+        outer += power * PowerSeries(l[i], rBar - 1.0);
+        power *= 1.0 / tBar - 1.0;
     }
     return DiluteConductivity(tBar) * std::exp(rBar * outer) * 1e-3;
 }

@@ -2,7 +2,10 @@
 #include "properties/aircoolant/OutsideLibProperties.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "base/ErrLog.h"
 #include "numerics/RootFinders.h"
@@ -65,11 +68,42 @@ struct CoolantState {
     int error = 0;
 };
 
+// The library's answer is a function of its single-precision arguments
+// alone, and a coolant enthalpy asks for cp at eight nodes, so that the
+// searches for a temperature at an enthalpy ask the same states again and
+// again (the ends of their bracket every time). The last answers are kept,
+// direct-mapped on the arguments' bits.
+struct CoolantAnswer {
+    bool kept = false;
+    int id = 0;
+    std::uint32_t t = 0;
+    std::uint32_t x = 0;
+    CoolantState state;
+};
+constexpr std::size_t kCoolantAnswers = 1024;
+
+CoolantState CallLibraryCoolant(int id, float ft, float fx);
+
 CoolantState CallCoolant(int id, double T, double percent)
 {
+    static std::vector<CoolantAnswer> answers(kCoolantAnswers);
+    const float ft = static_cast<float>(T);
+    const float fx = static_cast<float>(percent);
+    const auto tBits = std::bit_cast<std::uint32_t>(ft);
+    const auto xBits = std::bit_cast<std::uint32_t>(fx);
+    const std::uint64_t key = (static_cast<std::uint64_t>(tBits) * 0x9E3779B97F4A7C15ull) ^
+                              (static_cast<std::uint64_t>(xBits) * 0xC2B2AE3D27D4EB4Full) ^
+                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(id));
+    CoolantAnswer& slot = answers[(key >> 40) % kCoolantAnswers];
+    if (slot.kept && slot.id == id && slot.t == tBits && slot.x == xBits) return slot.state;
+    const CoolantState s = CallLibraryCoolant(id, ft, fx);
+    slot = CoolantAnswer{true, id, tBits, xBits, s};
+    return s;
+}
+
+CoolantState CallLibraryCoolant(int id, float ft, float fx)
+{
     int fid = id;
-    float ft = static_cast<float>(T);
-    float fx = static_cast<float>(percent);
     float mu = 0.0f, k = 0.0f, cp = 0.0f, rho = 0.0f, tf = 0.0f;
     int error = 0;
     GLYWPROPDLL(&fid, &ft, &fx, &mu, &k, &cp, &rho, &tf, &error);

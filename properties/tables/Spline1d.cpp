@@ -117,17 +117,25 @@ bool ReadBinaryRecords(const std::filesystem::path& path, int columns, std::vect
         in.seekg(0, std::ios::beg);
         records = static_cast<std::int64_t>(size) / 8 / columns;
         const std::size_t count = static_cast<std::size_t>(records) * static_cast<std::size_t>(columns);
-        std::vector<unsigned char> bytes(count * 8);
-        if (count > 0) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        // The records are little-endian doubles: read straight into place,
+        // and swap the bytes only on a big-endian machine.
+        values.resize(count);
+        if (count > 0) in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count * 8));
         if (!in) {
+            values.clear();
             records = 0;
             return false;
         }
-        values.resize(count);
-        for (std::size_t k = 0; k < count; ++k) {
-            std::uint64_t bits = 0;
-            for (int b = 7; b >= 0; --b) bits = (bits << 8) | bytes[k * 8 + static_cast<std::size_t>(b)];
-            values[k] = std::bit_cast<double>(bits);
+        if constexpr (std::endian::native != std::endian::little) {
+            for (double& v : values) {
+                auto bits = std::bit_cast<std::uint64_t>(v);
+                std::uint64_t swapped = 0;
+                for (int b = 0; b < 8; ++b) {
+                    swapped = (swapped << 8) | (bits & 0xffu);
+                    bits >>= 8;
+                }
+                v = std::bit_cast<double>(swapped);
+            }
         }
     } catch (const std::exception&) {
         values.clear();
@@ -159,12 +167,10 @@ namespace {
 inline void CubicOnInterval(const double* xa, const double* ya, const double* y2a, int klo, int khi, double x,
                             double& y, double& dy)
 {
-    const double h = xa[khi] - xa[klo];
-    const double a = (xa[khi] - x) / h;
-    const double b = (x - xa[klo]) / h;
-    y = a * ya[klo] + b * ya[khi] + ((a * a * a - a) * y2a[klo] + (b * b * b - b) * y2a[khi]) * (h * h) / 6.0;
-    dy = (ya[khi] - ya[klo]) / h - (3.0 * a * a - 1.0) * h * y2a[klo] / 6.0 +
-         (3.0 * b * b - 1.0) * h * y2a[khi] / 6.0;
+    IntervalCubic c;
+    c.SetUp(xa, klo, khi, x);
+    y = c.Value(ya, y2a);
+    dy = c.Slope(ya, y2a);
 }
 
 // The lower end of the interval of x by halving [0, n-1].
@@ -191,14 +197,43 @@ void SplineEvaluate(const double* xa, const double* ya, const double* y2a, int n
     CubicOnInterval(xa, ya, y2a, klo, n > 1 ? klo + 1 : klo, x, y, dy);
 }
 
+int IntervalOf(const double* xa, int n, double x) { return Bisect(xa, n, x); }
+
 void SplineEvaluateNear(const double* xa, const double* ya, const double* y2a, int n, double x, int& hint,
                         double& y, double& dy)
 {
-    // An interior interval holding x is the one the halving finds; the end
-    // intervals, which reach beyond the table, are left to the halving.
-    int klo = hint;
-    if (!(klo > 0 && klo < n - 2 && xa[klo] <= x && x < xa[klo + 1])) klo = hint = Bisect(xa, n, x);
+    const int klo = IntervalNear(xa, n, x, hint);
     CubicOnInterval(xa, ya, y2a, klo, klo + 1, x, y, dy);
+}
+
+bool SmallNaturalSpline::SetUp(const double* x, int count)
+{
+    if (count < 2 || count > kMaxPoints) return false;
+    n = count;
+    coef[0] = 0.0;
+    for (int i = 1; i < n - 1; ++i) {
+        sig[i] = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
+        p[i] = sig[i] * coef[i - 1] + 2.0;
+        coef[i] = (sig[i] - 1.0) / p[i];
+        forward[i] = x[i + 1] - x[i];
+        backward[i] = x[i] - x[i - 1];
+        span[i] = x[i + 1] - x[i - 1];
+    }
+    return true;
+}
+
+void SmallNaturalSpline::Solve(const double* y, double* y2) const
+{
+    double u[kMaxPoints];
+    u[0] = 0.0;
+    for (int i = 1; i < n - 1; ++i) {
+        const double d = (y[i + 1] - y[i]) / forward[i] - (y[i] - y[i - 1]) / backward[i];
+        u[i] = (6.0 * d / span[i] - sig[i] * u[i - 1]) / p[i];
+    }
+    const double qn = 0.0;
+    const double un = 0.0;
+    y2[n - 1] = (un - qn * u[n - 2]) / (qn * coef[n - 2] + 1.0);
+    for (int k = n - 2; k >= 0; --k) y2[k] = coef[k] * y2[k + 1] + u[k];
 }
 
 }  // namespace TableFile

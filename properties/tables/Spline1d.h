@@ -92,6 +92,71 @@ struct LastLookup {
 void SplineEvaluateNear(const double* xa, const double* ya, const double* y2a, int n, double x, int& hint,
                         double& y, double& dy);
 
+// The interval SplineEvaluate takes for x (by halving).
+int IntervalOf(const double* xa, int n, double x);
+
+// The interval SplineEvaluateNear takes for x: its lower row, from `hint`
+// (updated) when that interior interval holds x, else by halving.
+inline int IntervalNear(const double* xa, int n, double x, int& hint)
+{
+    // An interior interval holding x is the one the halving finds; the end
+    // intervals, which reach beyond the table, are left to the halving.
+    const int klo = hint;
+    if (klo > 0 && klo < n - 2 && xa[klo] <= x && x < xa[klo + 1]) return klo;
+    return hint = IntervalOf(xa, n, x);
+}
+
+// The cubic of the interval (klo, khi) at x, its parts that depend on the
+// abscissas alone worked out once: Value and Slope then give what
+// SplineEvaluate gives for any ordinates on those abscissas, bit for bit.
+struct IntervalCubic {
+    void SetUp(const double* xa, int klo, int khi, double x)
+    {
+        lo = klo;
+        hi = khi;
+        h = xa[khi] - xa[klo];
+        a = (xa[khi] - x) / h;
+        b = (x - xa[klo]) / h;
+        a3 = a * a * a - a;
+        b3 = b * b * b - b;
+        hh = h * h;
+        da = (3.0 * a * a - 1.0) * h;
+        db = (3.0 * b * b - 1.0) * h;
+    }
+    double Value(const double* ya, const double* y2a) const
+    {
+        return a * ya[lo] + b * ya[hi] + (a3 * y2a[lo] + b3 * y2a[hi]) * hh / 6.0;
+    }
+    double Slope(const double* ya, const double* y2a) const
+    {
+        return (ya[hi] - ya[lo]) / h - da * y2a[lo] / 6.0 + db * y2a[hi] / 6.0;
+    }
+    int lo = 0, hi = 0;
+    double h = 0.0, a = 0.0, b = 0.0;
+    double a3 = 0.0, b3 = 0.0;  // a^3 - a, b^3 - b
+    double hh = 0.0;            // h^2
+    double da = 0.0, db = 0.0;  // (3 a^2 - 1) h, (3 b^2 - 1) h
+};
+
+// A natural spline through at most four points whose abscissas are fixed:
+// the parts of NaturalSplineSetup that depend on the abscissas alone worked
+// out once (SetUp), so that the second derivatives for given ordinates
+// (Solve) take only the steps that depend on them, in the same order, bit
+// for bit.
+struct SmallNaturalSpline {
+    static constexpr int kMaxPoints = 4;
+    // False when n is not 2 to 4.
+    bool SetUp(const double* x, int n);
+    void Solve(const double* y, double* y2) const;
+    int n = 0;
+    double sig[kMaxPoints] = {};
+    double p[kMaxPoints] = {};
+    double coef[kMaxPoints] = {};  // the elimination's factors, y2 before the back substitution
+    double forward[kMaxPoints] = {};
+    double backward[kMaxPoints] = {};
+    double span[kMaxPoints] = {};
+};
+
 }  // namespace TableFile
 
 class Spline1d {

@@ -1,8 +1,10 @@
 #include "properties/tables/Spline2d.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include "base/ErrLog.h"
@@ -133,7 +135,15 @@ bool Spline2d::AllocateMemory()
     try {
         const auto rows = static_cast<std::size_t>(nData_);
         columns_.assign(static_cast<std::size_t>(nProp_) + 2, std::vector<double>(rows, 0.0));
-        second_.assign(static_cast<std::size_t>(nProp_), std::vector<double>(rows, 0.0));
+        // Each property's splines are set up on its first lookup
+        // (SetUpSplines), in room taken here: a lookup allocates nothing.
+        // The room is left unwritten until then, so that the memory of the
+        // properties a run never asks for is never touched.
+        second_.clear();
+        second_.reserve(static_cast<std::size_t>(nProp_));
+        for (int p = 0; p < nProp_; ++p) second_.push_back(std::make_unique_for_overwrite<double[]>(rows));
+        splinesReady_.assign(static_cast<std::size_t>(nProp_), 0);
+        splineWork_.assign(static_cast<std::size_t>(nY_), 0.0);
         blockX1_.assign(static_cast<std::size_t>(nX_), 0.0);
         blockStart_.assign(static_cast<std::size_t>(nX_), 0);
         blockLength_.assign(static_cast<std::size_t>(nX_), 0);
@@ -216,22 +226,91 @@ bool Spline2d::LoadData()
         return false;
     }
 
-    std::vector<double> work(static_cast<std::size_t>(nY_));
-    for (int p = 0; p < nProp_; ++p) {
-        const std::vector<double>& y = columns_[static_cast<std::size_t>(propertyColumn_[static_cast<std::size_t>(p)])];
-        for (int b = 0; b < blockCount_; ++b) {
-            const auto s = static_cast<std::size_t>(blockStart_[static_cast<std::size_t>(b)]);
-            TableFile::NaturalSplineSetup(x2.data() + s, y.data() + s, blockLength_[static_cast<std::size_t>(b)],
-                                          second_[static_cast<std::size_t>(p)].data() + s, work.data());
-        }
-    }
     last_.assign(static_cast<std::size_t>(nProp_), TableFile::LastLookup{});
     blockHint_.assign(static_cast<std::size_t>(blockCount_), 0);
+    SetUpAcrossSplines();
     return HXErrLog.ErrFlag == 0;
+}
+
+void Spline2d::SetUpSplines(int property)
+{
+    unsigned char& ready = splinesReady_[static_cast<std::size_t>(property)];
+    if (ready) return;
+    // A run touches a few properties of a few tables: the natural splines
+    // along x2 of the others are never needed, so each property's are set up
+    // on its first lookup rather than for every table loaded.
+    double* y2 = second_[static_cast<std::size_t>(property)].get();
+    const double* x2 = columns_[static_cast<std::size_t>(ycol_)].data();
+    const double* y = columns_[static_cast<std::size_t>(propertyColumn_[static_cast<std::size_t>(property)])].data();
+    for (int b = 0; b < blockCount_; ++b) {
+        const auto s = static_cast<std::size_t>(blockStart_[static_cast<std::size_t>(b)]);
+        TableFile::NaturalSplineSetup(x2 + s, y + s, blockLength_[static_cast<std::size_t>(b)], y2 + s,
+                                      splineWork_.data());
+    }
+    ready = 1;
+}
+
+void Spline2d::SetUpAcrossSplines()
+{
+    place_ = StatePlace{};
+    across_.assign(static_cast<std::size_t>(blockCount_ - 1), AcrossSplines{});
+    for (int klo = 0; klo + 1 < blockCount_; ++klo) {
+        AcrossSplines& a = across_[static_cast<std::size_t>(klo)];
+        a.from = std::max(klo - 1, 0);
+        const int to = std::min(klo + 2, blockCount_ - 1);
+        a.spline.SetUp(blockX1_.data() + a.from, to - a.from + 1);
+    }
+}
+
+const Spline2d::StatePlace& Spline2d::PlaceOf(double x1, double x2)
+{
+    StatePlace& p = place_;
+    const auto b1 = std::bit_cast<std::uint64_t>(x1);
+    const auto b2 = std::bit_cast<std::uint64_t>(x2);
+    if (p.kept && p.x1 == b1 && p.x2 == b2) return p;
+
+    const int blocks = blockCount_;
+    const double first = blockX1_[0];
+    int klo = 0;
+    if (uniformX1_) {
+        const double t = (x1 - first) / (blockX1_[1] - first);
+        if (t > 0.0) klo = t < static_cast<double>(blocks - 2) ? static_cast<int>(t) : blocks - 2;
+    } else {
+        int khi = blocks - 1;
+        while (khi - klo > 1) {
+            const int k = (khi + klo) >> 1;
+            const bool above = blockX1_[static_cast<std::size_t>(k)] > x1;
+            khi = above ? k : khi;
+            klo = above ? klo : k;
+        }
+    }
+    const AcrossSplines& across = across_[static_cast<std::size_t>(klo)];
+    const double* px = blockX1_.data() + across.from;
+    const int m = across.spline.n;
+    const int j = TableFile::IntervalOf(px, m, x1);
+    p.from = across.from;
+    p.across = &across.spline;
+    p.acrossCubic.SetUp(px, j, j + 1, x1);
+
+    const double* x2col = columns_[static_cast<std::size_t>(ycol_)].data();
+    for (int k = 0; k < m; ++k) {
+        const auto block = static_cast<std::size_t>(p.from + k);
+        const int s = blockStart_[block];
+        const int lo = TableFile::IntervalNear(x2col + s, blockLength_[block], x2, blockHint_[block]);
+        p.block[k].SetUp(x2col, s + lo, s + lo + 1, x2);
+    }
+    p.kept = true;
+    p.x1 = b1;
+    p.x2 = b2;
+    return p;
 }
 
 void Spline2d::Free()
 {
+    place_ = StatePlace{};
+    splinesReady_.clear();
+    splineWork_.clear();
+    across_.clear();
     last_.clear();
     blockHint_.clear();
     columns_.clear();
@@ -282,52 +361,19 @@ bool Spline2d::EvaluateAt(int property, double x1, double x2, double& value, dou
         return true;
     }
 
-    int klo = 0;
-    int khi = blocks - 1;
-    if (uniformX1_) {
-        const double t = (x1 - first) / (blockX1_[1] - first);
-        klo = 0;
-        if (t > 0.0) klo = t < static_cast<double>(blocks - 2) ? static_cast<int>(t) : blocks - 2;
-        khi = klo + 1;
-    } else {
-        while (khi - klo > 1) {
-            const int k = (khi + klo) >> 1;
-            const bool above = blockX1_[static_cast<std::size_t>(k)] > x1;
-            khi = above ? k : khi;
-            klo = above ? klo : k;
-        }
-    }
-
-    const int from = std::max(klo - 1, 0);
-    const int to = std::min(khi + 1, blocks - 1);
-    const double* x2col = columns_[static_cast<std::size_t>(ycol_)].data();
-    const double* ycol = columns_[static_cast<std::size_t>(propertyColumn_[static_cast<std::size_t>(property)])].data();
-    const double* y2 = second_[static_cast<std::size_t>(property)].data();
-    double px[4];
-    double py[4];
-    int m = 0;
-    for (int b = from; b <= to; ++b) {
-        const auto s = static_cast<std::size_t>(blockStart_[static_cast<std::size_t>(b)]);
-        double v = 0.0;
-        double dv = 0.0;
-        TableFile::SplineEvaluateNear(x2col + s, ycol + s, y2 + s, blockLength_[static_cast<std::size_t>(b)], x2,
-                                      blockHint_[static_cast<std::size_t>(b)], v, dv);
-        if (HXErrLog.ErrFlag) {
-            HXErrLog.RaiseError(kWhere, "splint");
-            return false;
-        }
-        px[m] = blockX1_[static_cast<std::size_t>(b)];
-        py[m] = v;
-        ++m;
-    }
-    double across[4];
-    double work[4];
-    TableFile::NaturalSplineSetup(px, py, m, across, work);
-    double v = 0.0;
-    double dv = 0.0;
-    TableFile::SplineEvaluate(px, py, across, m, x1, v, dv);
+    SetUpSplines(property);
+    const StatePlace& p = PlaceOf(x1, x2);
+    const double* y = columns_[static_cast<std::size_t>(propertyColumn_[static_cast<std::size_t>(property)])].data();
+    const double* y2 = second_[static_cast<std::size_t>(property)].get();
+    constexpr int kMax = TableFile::SmallNaturalSpline::kMaxPoints;
+    double py[kMax];
+    double across[kMax];
+    for (int k = 0; k < p.across->n; ++k) py[k] = p.block[k].Value(y, y2);
+    p.across->Solve(py, across);
+    const double v = p.acrossCubic.Value(py, across);
+    const double dv = p.acrossCubic.Slope(py, across);
     if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError(kWhere, "");
+        HXErrLog.RaiseError(kWhere, "splint");
         return false;
     }
     value = v;

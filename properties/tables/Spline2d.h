@@ -13,12 +13,15 @@
 // abscissas that do not rise are refused at load: their splines would have
 // intervals of no width.
 //
-// Along x2 every block carries one natural cubic spline per property. A
+// Along x2 every block carries one natural cubic spline per property (set
+// up on the property's first lookup). A
 // value at (x1, x2) comes from the splines of the two to four blocks around
 // x1, evaluated at x2 (a block's end cubic is extended when x2 lies beyond
 // its rows), and a natural spline across their x1. Mode 3 also gives d/dx2
 // from a spline through four such values spaced by the smallest x2 step.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 #include "properties/tables/Spline1d.h"
@@ -75,6 +78,31 @@ private:
     // Value and d/dx1 at (x1, x2): range checks, bracketing and the spline
     // across the neighbouring blocks.
     bool EvaluateAt(int property, double x1, double x2, double& value, double& dx1);
+    // The natural splines along x2 of every block for one property, set up
+    // once, on the first lookup of that property, in room taken at load.
+    void SetUpSplines(int property);
+
+    // Where a state (x1, x2) falls, the same for every property: the blocks
+    // around x1 with the spline across them and its interval at x1, and in
+    // each block the interval of x2 with its cubic. Several properties asked
+    // at one state share it.
+    struct StatePlace {
+        bool kept = false;
+        std::uint64_t x1 = 0;
+        std::uint64_t x2 = 0;
+        int from = 0;  // first block
+        const TableFile::SmallNaturalSpline* across = nullptr;
+        TableFile::IntervalCubic acrossCubic;  // on the blocks' x1, from `from`
+        TableFile::IntervalCubic block[TableFile::SmallNaturalSpline::kMaxPoints];  // rows of the table
+    };
+    const StatePlace& PlaceOf(double x1, double x2);
+    // The spline across the blocks around each pair of neighbouring blocks
+    // (the two to four blocks from `from`), set up at load.
+    struct AcrossSplines {
+        int from = 0;
+        TableFile::SmallNaturalSpline spline;
+    };
+    void SetUpAcrossSplines();
 
     std::string fileName_;
     int notInitialized_ = 1;
@@ -90,13 +118,17 @@ private:
     double smallestX2Step_ = 1e20;
     int uniformX1_ = 0;
     std::vector<std::vector<double>> columns_;  // file columns in file order
-    std::vector<std::vector<double>> second_;   // per property, aligned with the rows
+    std::vector<std::unique_ptr<double[]>> second_;  // per property, aligned with the rows
+    std::vector<unsigned char> splinesReady_;   // per property: second_ set up
+    std::vector<double> splineWork_;            // room for the set-up, the longest block
     std::vector<int> propertyColumn_;           // file column of each property
     std::vector<double> blockX1_;
     std::vector<int> blockStart_;
     std::vector<int> blockLength_;
     std::vector<TableFile::LastLookup> last_;  // per property, of EvaluateAt
     std::vector<int> blockHint_;                // interval of the last lookup in each block
+    std::vector<AcrossSplines> across_;         // per lower block of x1
+    StatePlace place_;                          // of the last state looked up
     int blockCount_ = 0;
     double x2min_ = 1e20;
     double x2max_ = -1e20;

@@ -203,6 +203,37 @@ TEST(OutsideLibProperties, CoolantCallsPassPercentAndSelectTheOutput)
     EXPECT_EQ(CoolantProperty(50.0, -1.0, 14.6, 2, 2), CoolantProperty(50.0, 0.0001, 14.6, 2, 2));
 }
 
+// Coolant answers are kept between calls: whatever was asked before, each
+// call answers what the library answers for its own id, temperature and
+// concentration, failures included.
+TEST(OutsideLibProperties, KeptCoolantAnswersAreTheLibrarysOwn)
+{
+    struct Ask {
+        int id;
+        double T, x;
+    };
+    // Repeats, the same temperature for other coolants and concentrations,
+    // and a refused state between.
+    const Ask asks[] = {{1, 50.0, 0.0}, {3, 50.0, 0.3}, {3, 50.0, 0.2}, {1, 50.0, 0.0},  {2, -40.0, 0.3},
+                        {2, 50.0, 0.3}, {3, 50.0, 0.3}, {1, 120.0, 0.0}, {2, -40.0, 0.3}, {1, 50.0, 0.0}};
+    for (int round = 0; round < 2; ++round) {
+        for (const Ask& a : asks) {
+            int id = a.id;
+            float t = static_cast<float>(a.T), x = static_cast<float>(a.x * 100.0);
+            float mu = 0, k = 0, cp = 0, rho = 0, tf = 0;
+            int error = 0;
+            GLYWPROPDLL(&id, &t, &x, &mu, &k, &cp, &rho, &tf, &error);
+            const double got = CoolantProperty(a.T, a.x, 14.6, a.id, 2);
+            if (error != 0) {
+                EXPECT_EQ(got, kOutsideLibFailed) << a.id << " at " << a.T;
+                continue;
+            }
+            EXPECT_EQ(got, static_cast<double>(cp)) << a.id << " at " << a.T << " F, " << a.x;
+            EXPECT_EQ(CoolantProperty(a.T, a.x, 14.6, a.id, 4), static_cast<double>(mu));
+        }
+    }
+}
+
 TEST(OutsideLibProperties, FluidFunctionsOfCoolants)
 {
     EXPECT_NEAR(FluidRH(50.0, 0.3, 14.7, 2, 1), 30.0, 1e-9);

@@ -462,3 +462,47 @@ TEST(Spline1DObjDefinition, LoadsReusesAndFrees)
 }
 
 }  // namespace
+
+namespace {
+
+// The spline across a table's blocks takes its abscissa parts from
+// SmallNaturalSpline and IntervalCubic, set up once; for any ordinates they
+// must give what a natural spline set up from scratch gives, bit for bit, so
+// that results do not move by a last digit.
+TEST(SmallNaturalSpline, MatchesASplineSetUpFromScratchBitForBit)
+{
+    struct Case {
+        std::vector<double> x, y;
+    };
+    const Case cases[] = {
+        {{1.0, 2.5}, {3.0, -1.25}},
+        {{0.1, 0.7, 2.3}, {1.0, 4.0, -2.0}},
+        {{1.0, 2.0, 4.0, 5.5}, {0.3, 2.9, -1.7, 8.25}},
+        {{-3.0, -2.9, 0.4, 10.0}, {1e5, 1.1e5, 0.9e5, 2e5}},
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.x.size());
+        TableFile::SmallNaturalSpline small;
+        ASSERT_TRUE(small.SetUp(c.x.data(), n));
+        double y2[4], work[4], solved[4];
+        TableFile::NaturalSplineSetup(c.x.data(), c.y.data(), n, y2, work);
+        small.Solve(c.y.data(), solved);
+        for (int k = 0; k < n; ++k) EXPECT_EQ(solved[k], y2[k]) << n << " points, row " << k;
+        // Inside, on a node and beyond both ends (the end cubics extended).
+        for (const double x : {c.x[0] - 0.5, c.x[0], 0.5 * (c.x[0] + c.x[1]), c.x[n - 1], c.x[n - 1] + 0.7}) {
+            double v = 0.0, dv = 0.0;
+            TableFile::SplineEvaluate(c.x.data(), c.y.data(), y2, n, x, v, dv);
+            TableFile::IntervalCubic cubic;
+            const int lo = TableFile::IntervalOf(c.x.data(), n, x);
+            cubic.SetUp(c.x.data(), lo, lo + 1, x);
+            EXPECT_EQ(cubic.Value(c.y.data(), solved), v) << n << " points at " << x;
+            EXPECT_EQ(cubic.Slope(c.y.data(), solved), dv) << n << " points at " << x;
+        }
+    }
+    TableFile::SmallNaturalSpline small;
+    const double x[5] = {0, 1, 2, 3, 4};
+    EXPECT_FALSE(small.SetUp(x, 1));
+    EXPECT_FALSE(small.SetUp(x, 5));
+}
+
+}  // namespace

@@ -451,3 +451,37 @@ TEST(Spline2DObjDefinition, LoadsReusesAndFrees)
 }
 
 }  // namespace
+
+namespace {
+
+// Properties asked one after another at one state share where the state
+// falls; a lookup in any order, after any other state, must still give what
+// a table that looks up nothing else gives, bit for bit.
+TEST(Spline2d, PropertiesSharingAStateMatchLookupsOfTheirOwn)
+{
+    ScopedWorkDir dir;
+    const auto curved0 = [](double x1, double x2) { return std::sin(0.7 * x1) * std::exp(0.03 * x2); };
+    const auto curved1 = [](double x1, double x2) { return x1 * x1 * std::log(x2) - 0.1 * x2 * x2; };
+    miratest::WriteTextTable("c.tbl", miratest::Tabulate2d(ShiftedBlocks(), {curved0, curved1}));
+    Spline2d shared("c.tbl", 0, 1, true);
+    ASSERT_TRUE(shared.IsLoaded()) << HXErrLog.GetText();
+    struct Ask {
+        int property;
+        double x1, x2;
+    };
+    const Ask asks[] = {{0, 2.7, 20.0}, {1, 2.7, 20.0}, {1, 5.0, 45.0}, {0, 2.7, 20.0}, {0, 5.0, 45.0},
+                        {1, 1.2, 12.5}, {0, 6.9, 29.0}, {1, 6.9, 29.0}, {0, 1.2, 12.5}, {1, 2.7, 20.0},
+                        {0, 2.7, 33.0}, {1, 2.7, 33.0}, {1, 4.4, 33.0}, {0, 4.4, 33.0}};
+    for (const Ask& a : asks) {
+        double v = 0.0, d1 = 0.0, d2 = 0.0;
+        ASSERT_TRUE(shared.Evaluate(a.property, a.x1, a.x2, 2, v, d1, d2)) << HXErrLog.GetText();
+        Spline2d alone("c.tbl", 0, 1, true);
+        double va = 0.0, d1a = 0.0, d2a = 0.0;
+        ASSERT_TRUE(alone.Evaluate(a.property, a.x1, a.x2, 2, va, d1a, d2a));
+        EXPECT_EQ(v, va) << a.property << " at " << a.x1 << ", " << a.x2;
+        EXPECT_EQ(d1, d1a) << a.property << " at " << a.x1 << ", " << a.x2;
+    }
+    EXPECT_EQ(HXErrLog.ErrFlag, 0);
+}
+
+}  // namespace
