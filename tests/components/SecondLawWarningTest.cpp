@@ -9,7 +9,8 @@
 // detailed, curve-fit, microchannel, plate, tube-in-tube, interlaced,
 // block and tank-node coils, the UA-ATD and simple effectiveness
 // exchangers, the efficiency and twenty-coefficient compressors, a coupled
-// pair judged by its group); and none from any bundled example.
+// pair judged by its group); and none from any system file of a bundled
+// example.
 
 #include <gtest/gtest.h>
 
