@@ -128,21 +128,43 @@ double TankNodeCoil<Base, kFirst>::GetProfileTemp(int k, double x) const
 }
 
 template <class Base, int kFirst>
-int TankNodeCoil<Base, kFirst>::LetTankProfile()
+typename TankNodeCoil<Base, kFirst>::Profile TankNodeCoil<Base, kFirst>::ProfileOf() const
 {
+    Profile p;
     for (int k = 0; k < kNodes; ++k)
-        NodeTempC[static_cast<std::size_t>(k)] = k < NodeCount ? ToC(this->V(TNOD0 + k).Value) : 0.0;
-    NodeSlope.fill(0.0);
-    NodeBottomTemp.fill(0.0);
-    NodeBottomTemp[0] = NodeTempC[0];
+        p.TempC[static_cast<std::size_t>(k)] = k < NodeCount ? ToC(this->V(TNOD0 + k).Value) : 0.0;
+    p.BottomTempC[0] = p.TempC[0];
     for (int k = 1; k < NodeCount; ++k) {
         const std::size_t u = static_cast<std::size_t>(k);
         const double d = NodeTop[u] - NodeBottom[u];
         // A node of no thickness holds no height: it keeps its own
         // temperature and passes it on.
-        NodeSlope[u] = d > 0.0 ? (NodeBottomTemp[u - 1] - NodeTempC[u]) / (0.5 * d) : 0.0;
-        NodeBottomTemp[u] = d > 0.0 ? NodeBottomTemp[u - 1] - NodeSlope[u] * d : NodeTempC[u];
+        p.Slope[u] = d > 0.0 ? (p.BottomTempC[u - 1] - p.TempC[u]) / (0.5 * d) : 0.0;
+        p.BottomTempC[u] = d > 0.0 ? p.BottomTempC[u - 1] - p.Slope[u] * d : p.TempC[u];
     }
+    return p;
+}
+
+template <class Base, int kFirst>
+std::pair<double, double> TankNodeCoil<Base, kFirst>::WaterRangeC() const
+{
+    const int n = std::clamp(NodeCount, 0, kNodes);
+    if (n == 0) return {NAN, NAN};
+    const Profile p = ProfileOf();
+    // The linear profile is uniform in the top node and linear in each
+    // lower one, so its extremes lie at the node bottoms.
+    const auto& at = this->P(TempFunc).IntValue == 0 ? p.TempC : p.BottomTempC;
+    const auto [lo, hi] = std::minmax_element(at.begin(), at.begin() + n);
+    return {*lo, *hi};
+}
+
+template <class Base, int kFirst>
+int TankNodeCoil<Base, kFirst>::LetTankProfile()
+{
+    const Profile p = ProfileOf();
+    NodeTempC = p.TempC;
+    NodeSlope = p.Slope;
+    NodeBottomTemp = p.BottomTempC;
     const int id = CoilID;
     int status = 0;
     double sum = 0.0;
@@ -380,16 +402,14 @@ std::string TankNodeCoil<Base, kFirst>::StepCircuitry() const
 template <class Base, int kFirst>
 void TankNodeCoil<Base, kFirst>::CheckSolvedState(int run)
 {
-    const int n = std::clamp(NodeCount, 0, kNodes);
-    if (n == 0) return;
+    const auto [coldest, hottest] = WaterRangeC();
+    if (!std::isfinite(coldest)) return;
     const double q = this->V(Base::Q_TOT).Value;
-    double t = this->V(TNOD0).Value;
-    for (int k = 1; k < n; ++k)
-        t = q > 0.0 ? std::min(t, this->V(TNOD0 + k).Value) : std::max(t, this->V(TNOD0 + k).Value);
+    const double t = ToF(q > 0.0 ? coldest : hottest);
     secondlaw::CheckRefrigerantExchanger(*this, run, this->FluidObject0, this->SubstanceName0,
                                          this->V(Base::PIN).Value, this->V(Base::HIN).Value,
                                          this->V(Base::POUT).Value, this->V(Base::HOUT).Value, q,
-                                         {t, t, q > 0.0 ? "the coldest tank node" : "the hottest tank node"});
+                                         {t, t, q > 0.0 ? "the coldest tank water" : "the hottest tank water"});
 }
 
 template class TankNodeCoil<WrapTankCoil001, 36>;

@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "components/hx/FTCoil.h"
 
@@ -70,12 +71,20 @@ public:
     int CalcNodeMinTemps();
     // The linear profile's temperature [C] at height x in node k.
     double GetProfileTemp(int k, double x) const;
+    // The coldest and the hottest water [C] of the tank as the coil is given
+    // it, from the current TNOD values: the node temperatures, or with the
+    // linear profile the uniform top node and the profile at each lower
+    // node's bottom (a node's mean lies between its top and its bottom, so
+    // the profile reaches below the coldest node temperature at the bottom
+    // of a tank warmer at the top).
+    std::pair<double, double> WaterRangeC() const;
     // The node whose band holds height e; -1 for none.
     int NodeOf(double e) const;
 
     std::string CircuitryText() const override { return circuitry_; }
-    // After a solved run: the refrigerant against the coldest node in use
-    // (the hottest for an evaporator), which no segment's wall can pass.
+    // After a solved run: the refrigerant against the coldest tank water
+    // the coil is given (the hottest for an evaporator), which no segment's
+    // wall can pass.
     void CheckSolvedState(int run) override;
 
     // ---- Fields (NodeRatio, NodeLimit, SavedQTotal and NodesDone are read
@@ -98,6 +107,14 @@ public:
 
 protected:
     TankNodeCoil();
+
+    // The tank profile of the current TNOD values over the node bands.
+    struct Profile {
+        std::array<double, kNodes> TempC{};
+        std::array<double, kNodes> Slope{};       // C per unit relative height
+        std::array<double, kNodes> BottomTempC{};
+    };
+    Profile ProfileOf() const;
 
     int StepRecord(int step, int field) const { return FirstStep + 4 * step + field; }
     // The node-coupled outer update: the profile once per run, the base's

@@ -18,92 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ExampleFolders.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Figure {
-    std::string What;
-    std::string SystemFile;
-    std::string Refrigerant;  // empty: the control file's own
-    int Run = 0;              // from 1
-    std::string Column;
-    std::string Text;  // as written
-};
-
-std::string Trim(std::string s)
-{
-    const auto keep = [](char c) { return c != ' ' && c != '\t' && c != '`' && c != '\r'; };
-    const auto first = std::find_if(s.begin(), s.end(), keep);
-    const auto last = std::find_if(s.rbegin(), s.rend(), keep).base();
-    return first < last ? std::string(first, last) : std::string();
-}
-
-std::vector<std::string> Cells(const std::string& line)
-{
-    std::vector<std::string> cells;
-    std::string cell;
-    std::istringstream in(line.substr(line.find('|') + 1));
-    while (std::getline(in, cell, '|')) cells.push_back(Trim(cell));
-    if (!cells.empty() && cells.back().empty()) cells.pop_back();
-    return cells;
-}
-
-// The rows of the table under "## Figures"; a message in `problem` when the
-// section or its columns are missing or a row cannot be read.
-std::vector<Figure> ReadFigures(const std::string& readme, std::string& problem)
-{
-    std::vector<Figure> figures;
-    std::istringstream in(readme);
-    std::string line;
-    bool inSection = false;
-    std::map<std::string, std::size_t> column;
-    while (std::getline(in, line)) {
-        if (line.rfind("## ", 0) == 0) {
-            inSection = Trim(line.substr(3)) == "Figures";
-            continue;
-        }
-        if (!inSection || line.find('|') == std::string::npos) continue;
-        const std::vector<std::string> cells = Cells(line);
-        if (column.empty()) {
-            for (std::size_t i = 0; i < cells.size(); ++i) column[cells[i]] = i;
-            for (const char* name : {"what", "system file", "run", "column", "figure"})
-                if (column.count(name) == 0) problem = std::string("the figures table has no column \"") + name + "\"";
-            if (!problem.empty()) return {};
-            continue;
-        }
-        if (!cells.empty() && cells[0].find_first_not_of("-: ") == std::string::npos) continue;  // the rule
-        if (cells.size() < column.size()) {
-            problem = "a figures row has too few cells: " + line;
-            return {};
-        }
-        Figure f;
-        f.What = cells[column["what"]];
-        f.SystemFile = cells[column["system file"]];
-        const std::size_t with = f.SystemFile.find(" with ");
-        if (with != std::string::npos) {
-            f.Refrigerant = Trim(f.SystemFile.substr(with + 6));
-            f.SystemFile = Trim(f.SystemFile.substr(0, with));
-        }
-        f.Column = cells[column["column"]];
-        f.Text = cells[column["figure"]];
-        try {
-            f.Run = std::stoi(cells[column["run"]]);
-        } catch (const std::exception&) {
-            f.Run = 0;
-        }
-        if (f.Run < 1) {
-            problem = "a figures row has no run number from 1: " + line;
-            return {};
-        }
-        figures.push_back(f);
-    }
-    if (column.empty()) problem = "no \"## Figures\" table";
-    return figures;
-}
+using comptest::Figure;
+using comptest::ReadFigures;
 
 // Half a unit of the figure's last digit: "527" 0.5, "4.48" 0.005.
 double HalfLastDigit(const std::string& text)
@@ -111,26 +34,6 @@ double HalfLastDigit(const std::string& text)
     const std::size_t point = text.find('.');
     const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
     return 0.5 * std::pow(10.0, -decimals);
-}
-
-std::vector<std::string> ExampleNames()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(comptest::SourcePath("examples")))
-        if (fs::exists(entry.path() / "README.md")) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The copied control file made to run `systemFile`, and `refrigerant` when
-// one is given.
-void PointControlFile(const std::string& systemFile, const std::string& refrigerant)
-{
-    std::string text = miratest::ReadFile("SystemConfig.dat");
-    text = std::regex_replace(text, std::regex("INFILE[^!\\n]*"), "INFILE, " + systemFile + " ");
-    if (!refrigerant.empty())
-        text = std::regex_replace(text, std::regex("REFR[^!\\n]*"), "REFR, " + refrigerant + " ");
-    miratest::WriteFile("SystemConfig.dat", text);
 }
 
 class ExampleReadme : public ::testing::TestWithParam<std::string> {};
@@ -151,7 +54,7 @@ TEST_P(ExampleReadme, StatesTheFiguresItsRunGives)
         ASSERT_TRUE(fs::exists(folder / system.first)) << "the README names a system file the example lacks";
         miratest::ScopedWorkDir dir;
         comptest::CopyFolder(folder, dir.Path());
-        PointControlFile(system.first, system.second);
+        comptest::PointControlFile(system.first, system.second);
         comptest::SystemRunner runner;
         const comptest::SystemRun run = runner.Run();
         ASSERT_EQ(run.Built, 0);
@@ -172,7 +75,7 @@ TEST_P(ExampleReadme, StatesTheFiguresItsRunGives)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleReadme, ::testing::ValuesIn(ExampleNames()),
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleReadme, ::testing::ValuesIn(comptest::ExampleNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');

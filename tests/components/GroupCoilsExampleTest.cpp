@@ -19,7 +19,9 @@
 #include "components/hx/InterlacedCoil.h"
 #include "components/hx/WrapTankCoil.h"
 #include "properties/PropertyFrontEnd.h"
+#include "components/SecondLaw.h"
 #include "tests/components/R410AStates.h"
+#include "tests/support/ExampleFolders.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -44,14 +46,7 @@ std::unique_ptr<Solved> RunExample(const std::string& system, const std::string&
 {
     auto s = std::make_unique<Solved>();
     comptest::CopyFolder(comptest::SourcePath("examples/group-coils"), s->Dir.Path());
-    std::string control = miratest::ReadFile("SystemConfig.dat");
-    const std::size_t at = control.find("interlaced.sys");
-    control.replace(at, std::string("interlaced.sys").size(), system);
-    if (!refrigerant.empty()) {
-        const std::size_t r = control.find("R410A");
-        control.replace(r, 5, refrigerant);
-    }
-    miratest::WriteFile("SystemConfig.dat", control);
+    comptest::PointControlFile(system, refrigerant);
     s->Run = s->Runner.Run();
     return s;
 }
@@ -181,7 +176,30 @@ TEST(GroupCoilsExample, TwoTankCoilsCombineTheirNodeSharesByHeat)
         // A tank at 100 to 140 F under a saturation near 140 F: the liquid
         // leaves subcooled (a positive exit state), not part condensed.
         EXPECT_GT(s->V(c, T3::SPEC_EXT), 0.0) << "coil " << c;
+        // The coils meet the tank's linear profile: 140 F over the top
+        // quarter, linear below with each node's temperature as its mean,
+        // so 120, 110 and 90 F at the bottoms of the three lower nodes. The
+        // coldest water is 90 F, below the coldest node's 100 F.
+        auto* coil = dynamic_cast<T3*>(s->Runner.Network().GetComponent(c));
+        ASSERT_NE(coil, nullptr);
+        const auto [coldest, hottest] = coil->WaterRangeC();
+        EXPECT_NEAR(coldest, Celsius(90.0), 1e-9) << "coil " << c;
+        EXPECT_NEAR(hottest, Celsius(140.0), 1e-9) << "coil " << c;
+        // The liquid leaves at the temperature of its enthalpy, from the
+        // published R134a saturated-liquid enthalpies (IIR reference: 241.72
+        // kJ/kg at 30 C, 256.41 kJ/kg at 40 C) linearly; at 240 to 260 psia
+        // the compressed liquid's pressure term moves it by less than
+        // 0.1 K. It may leave below the coldest node's temperature, never
+        // below the coldest water the coil meets.
+        const double hOut = s->V(c, T3::HOUT) * kJPerKgPerBtuLb / 1000.0;
+        const double tOut = 1.8 * (30.0 + 10.0 * (hOut - 241.72) / (256.41 - 241.72)) + 32.0;
+        EXPECT_NEAR(secondlaw::RefrigerantTemperature(coil->GetFluidObject(0), coil->GetSubstanceName(0),
+                                                      s->V(c, T3::POUT), s->V(c, T3::HOUT)),
+                    tOut, 0.5)
+            << "coil " << c;
+        EXPECT_GT(tOut, 90.0 + secondlaw::kCrossMargin) << "coil " << c;
     }
+    EXPECT_EQ(s->Log().find("SecondLaw"), std::string::npos) << "no second-law row";
     EXPECT_NEAR(s->V(2, W::QTOT), q1 + q2, 2e-3 * (q1 + q2));
     double shares = 0.0;
     for (int k = 0; k < 10; ++k) {

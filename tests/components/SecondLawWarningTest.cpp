@@ -9,7 +9,8 @@
 // detailed, curve-fit, microchannel, plate, tube-in-tube, interlaced,
 // block and tank-node coils, the UA-ATD and simple effectiveness
 // exchangers, the efficiency and twenty-coefficient compressors, a coupled
-// pair judged by its group); and none from any bundled example.
+// pair judged by its group); and none from any system file of a bundled
+// example.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,8 @@
 #include "components/refrigerant/Ejector.h"
 #include "properties/fluids/AirCoolObjects.h"
 #include "properties/fluids/RefrObj003.h"
+#include "tests/support/ComponentRecords.h"
+#include "tests/support/ExampleFolders.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -300,12 +303,35 @@ const FamilyCase kFamilies[] = {
      [](bool breaks) {
          auto c = std::make_unique<WrapTankCoil003>();
          CondensingState<WrapTankCoil003>(*c, 60.0);
+         comptest::SetParam(*c, WrapTankCoil003::TempFunc, 0);
          c->NodeCount = 2;
          SetVar(*c, WrapTankCoil003::TNOD0, 100.0);
          SetVar(*c, WrapTankCoil003::TNOD0 + 1, breaks ? 95.0 : 85.0);
          return std::unique_ptr<Component001>(std::move(c));
      },
-     "the refrigerant leaves colder than the coldest tank node enters"},
+     "the refrigerant leaves colder than the coldest tank water enters (90 F against 95 F)"},
+    // With the linear profile, against the coldest water of the profile:
+    // four quarter nodes at 140, 130, 115 and T3 F run linearly from 110 F
+    // at the third node's bottom to 2 T3 - 110 F at the tank bottom. The
+    // refrigerant leaving at 90 F, 8 F below a bottom node of 98 F, meets
+    // water down to 86 F; with a bottom node of 102 F the coldest water is
+    // 94 F.
+    {"WrapTankCoil003 linear profile",
+     [](bool breaks) {
+         auto c = std::make_unique<WrapTankCoil003>();
+         CondensingState<WrapTankCoil003>(*c, 60.0);
+         comptest::SetParam(*c, WrapTankCoil003::NumNode, 4);
+         comptest::SetParam(*c, WrapTankCoil003::TempFunc, 1);
+         const double bottoms[] = {0.75, 0.5, 0.25, 0.0};
+         const double nodes[] = {140.0, 130.0, 115.0, breaks ? 102.0 : 98.0};
+         for (int k = 0; k < 4; ++k) {
+             comptest::SetParam(*c, WrapTankCoil003::H_BOT0 + k, bottoms[k]);
+             SetVar(*c, WrapTankCoil003::TNOD0 + k, nodes[k]);
+         }
+         EXPECT_EQ(c->InitializeNodes(), 0);
+         return std::unique_ptr<Component001>(std::move(c));
+     },
+     "temperature cross of 4 F: the refrigerant leaves colder than the coldest tank water enters (90 F against 94 F)"},
     GivenCase<UAATD001>("UAATD001",
                         {{UAATD001::ThEND1, 140.0}, {UAATD001::TcEND1, 120.0}, {UAATD001::ThEND2, 90.0}},
                         UAATD001::TcEND2, 95.0, 85.0, "temperature cross of 5 F: the hot stream at end 2"),
@@ -417,31 +443,29 @@ TEST(SecondLawWarning, ACoupledPairIsJudgedByItsGroup)
     }
 }
 
-// Every bundled example, run as its folder gives it, writes no second-law
-// row.
-class BundledExample : public ::testing::TestWithParam<const char*> {};
+// Every system file of every bundled example, run with its folder's control
+// file on the fluid its README's figures give it, writes no second-law row.
+class BundledExample : public ::testing::TestWithParam<comptest::ExampleSystem> {};
 
 TEST_P(BundledExample, WritesNoSecondLawWarning)
 {
+    const comptest::ExampleSystem& e = GetParam();
     miratest::ScopedWorkDir dir;
-    comptest::CopyFolder(comptest::SourcePath(std::string("examples/") + GetParam()), dir.Path());
+    comptest::CopyFolder(comptest::SourcePath("examples/" + e.Folder), dir.Path());
+    comptest::PointControlFile(e.SystemFile, e.Refrigerant);
     comptest::SystemRunner s;
     const comptest::SystemRun run = s.Run();
     ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
     EXPECT_EQ(Warnings(miratest::ReadFile("SysErrLog.htm")), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, BundledExample,
-                         ::testing::Values("adsorption", "basic", "chiller", "coil-variants", "economizer",
-                                           "ejector-cycle", "energy-recovery", "evap-cooling", "fan-and-pump",
-                                           "ftcoil-condenser", "group-coils", "hpwh-day", "hx-effectiveness",
-                                           "liquid-desiccant", "manifold", "plate-exchangers", "sky-cooling",
-                                           "two-region-tank", "unit-map", "water-cooled-condenser", "water-heater",
-                                           "wraptank"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+INSTANTIATE_TEST_SUITE_P(Examples, BundledExample, ::testing::ValuesIn(comptest::ExampleSystems()),
+                         [](const ::testing::TestParamInfo<comptest::ExampleSystem>& info) {
+                             const comptest::ExampleSystem& e = info.param;
+                             std::string name = e.Folder + "_" + e.SystemFile.substr(0, e.SystemFile.size() - 4) +
+                                                (e.Refrigerant.empty() ? "" : "_" + e.Refrigerant);
                              for (char& c : name)
-                                 if (c == '-') c = '_';
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
 
