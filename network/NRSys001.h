@@ -388,9 +388,7 @@ public:
         bool Passed() const { return fault == kNone; }
     };
     StateCheck CheckRecordedState(double tolerance);
-    // "component 3 (name)".
-    static std::string ComponentLabel(const Component001& c);
-    // "component 3 (name) KEY = value" of a variable, and of unknown i.
+    // "component 3 "name" (type 13) KEY = value" of a variable, and of unknown i.
     std::string DescribeVariable(const SolvVariable& v) const;
     std::string DescribeUnknown(int index) const;
 

@@ -221,7 +221,7 @@ TEST(FTCoilExample, AnEvaporatorWhoseRunMovesItsInletStateIsNotRecordedAsSolved)
     EXPECT_EQ(s->Run.Status, "F");
     EXPECT_FALSE(s->Run.Recorded.Passed());
     const std::string log = miratest::ReadFile("SysErrLog.htm");
-    EXPECT_NE(log.find("the state of the run is no solution: component 0 (Condenser) row "), std::string::npos) << log;
+    EXPECT_NE(log.find("the state of the run is no solution: component 0 \"Condenser\" (type 3) row "), std::string::npos) << log;
 }
 
 }  // namespace

@@ -221,15 +221,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedInputTest, ::testing::ValuesIn(kCases))
 // recorded variable within its bounds, no failed property call in the last
 // evaluation) before a run is recorded P or W.
 const MalformedCase kDriverCheckCases[] = {
-    {"injection-map-inf-negative-flow", nullptr, "Mr_inj", 0, "Out.xls", "F"},
-    {"varspeed-negative-power", nullptr, "Power", 0, "Out.xls", "F"},
+    {"injection-map-inf-negative-flow", nullptr,
+     "Error! | TAVOMIRA001::SingleSolve() | the state of the run is no solution: component 0 \"injection\" (type 39) "
+     "Mr_inj = -11952.9 lies outside its bounds 0 to 1e+20",
+     0, "Out.xls", "F"},
+    {"varspeed-negative-power", nullptr,
+     "Error! | TAVOMIRA001::SingleSolve() | the state of the run is no solution: component 0 \"speed\" (type 16) "
+     "Power = -3422.54 lies outside its bounds 0 to 1e+20",
+     0, "Out.xls", "F"},
 };
 
 class MalformedInputDriverCheckTest : public MalformedInputTest {};
 
 TEST_P(MalformedInputDriverCheckTest, EndsFailedWithARowNamingTheVariable)
 {
-    GTEST_SKIP() << "needs the driver's final state check";
     RunCase(GetParam());
 }
 
