@@ -32,14 +32,6 @@ namespace {
 // The Newton solver measures a step relative to max(10, |x|).
 constexpr double kStepFloor = 10.0;
 
-std::string Number(double x)
-{
-    std::ostringstream s;
-    s.precision(6);
-    s << x;
-    return s.str();
-}
-
 // A value the solve only knows to within its tolerance: as far beyond a
 // bound as a converged step could reach (the Newton measure, tol max(10
 // |scale|, |value|)) it still lies on the bound. Differences of nearly equal
@@ -75,11 +67,19 @@ private:
 
 }  // namespace
 
+std::string NRSys001::FormatValue(double x)
+{
+    std::ostringstream s;
+    s.precision(6);
+    s << x;
+    return s.str();
+}
+
 std::string NRSys001::DescribeVariable(const SolvVariable& v) const
 {
     const Component001* c = GetComponent(v.Owner);
     const std::string owner = c != nullptr ? c->Identity() : "component " + std::to_string(v.Owner);
-    return owner + " " + v.Key + " = " + Number(v.Value);
+    return owner + " " + v.Key + " = " + FormatValue(v.Value);
 }
 
 std::string NRSys001::DescribeUnknown(int index) const
@@ -107,11 +107,16 @@ NRSys001::StateCheck NRSys001::CheckRecordedState(double tolerance)
         for (const auto& c : components_) {
             firstRow.push_back(c->IsActive() ? residuals_.GetRow() : -1);
             if (!c->IsActive()) continue;
+            const int errors = HXErrLog.GetErrorCount();
             const int r = c->GetResiduals(residuals_);
             if (r != 0) return fail(StateCheck::kFailedEvaluation, c->Identity() + ": its rows fail to evaluate");
-            if (HXErrLog.ErrFlag != 0)
-                return fail(StateCheck::kFailedEvaluation,
-                            c->Identity() + ": a property call of its rows failed (" + HXErrLog.GetText() + ")");
+            // A fluid object that fails clears the flag behind its sentinel;
+            // the error it raised is still counted.
+            if (HXErrLog.ErrFlag != 0 || HXErrLog.GetErrorCount() != errors) {
+                const std::string& text = HXErrLog.GetText();
+                return fail(StateCheck::kFailedEvaluation, c->Identity() + ": a property call of its rows failed" +
+                                                               (text.empty() ? "" : " (" + text + ")"));
+            }
         }
         for (const auto& link : connections_) link->GetResiduals(residuals_);
     }
@@ -128,7 +133,7 @@ NRSys001::StateCheck NRSys001::CheckRecordedState(double tolerance)
             const double upper = v->Upper + BoundMargin(*v, v->Upper, tolerance);
             if (v->Value < lower || v->Value > upper)
                 return fail(StateCheck::kOutOfBounds, DescribeVariable(*v) + " lies outside its bounds " +
-                                                          Number(v->Lower) + " to " + Number(v->Upper));
+                                                          FormatValue(v->Lower) + " to " + FormatValue(v->Upper));
         }
 
     // 3. The rows against the solve's tolerance.
@@ -183,7 +188,7 @@ NRSys001::StateCheck NRSys001::CheckRecordedState(double tolerance)
     }
     const double allowed = tolerance * std::max(1.0, reach[static_cast<std::size_t>(worst)]);
     return fail(StateCheck::kRow, owner + " row " + std::to_string(row) + " (counted from 0): residual " +
-                                      Number(residuals_.Values()[worst]) + " (scaled " +
-                                      Number(F[static_cast<std::size_t>(worst)]) + ") exceeds " + Number(allowed) +
-                                      " at the solve's tolerance " + Number(tolerance));
+                                      FormatValue(residuals_.Values()[worst]) + " (scaled " +
+                                      FormatValue(F[static_cast<std::size_t>(worst)]) + ") exceeds " + FormatValue(allowed) +
+                                      " at the solve's tolerance " + FormatValue(tolerance));
 }

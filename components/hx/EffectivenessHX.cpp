@@ -144,7 +144,7 @@ int EffectivenessHX001::EvaluationResult()
         failureReported_ = true;
         const int p = failedSide_ == 0 ? P0_IN : P1_IN, h = failedSide_ == 0 ? H0_IN : H1_IN;
         std::ostringstream text;
-        text << "component " << GetComponentIndex() << " (" << GetName() << "): a property call of side "
+        text << Identity() << ": a property call of side "
              << failedSide_ << " failed at " << V(p).Key << " " << V(p).Value << " psia, " << V(h).Key << " "
              << V(h).Value << " Btu/lb; the evaluation fails";
         GetLog().RaiseError("EffectivenessHX001::CalcResiduals", text.str());

@@ -40,10 +40,17 @@ public:
     {
         Residual[0] = vars_[0].Value - params_[0].Value;
         if (FailProperty) HXErrLog.RaiseError("Drifter::CalcResiduals", "no saturation state");
+        // As a fluid object fails: its error raised, the flag cleared behind
+        // the sentinel it answers with.
+        if (FailQuietly) {
+            HXErrLog.RaiseError("Drifter::CalcResiduals", "no saturation state");
+            HXErrLog.ClearError("Ext Prop Call", "");
+        }
         return FailRows ? 1 : 0;
     }
     // What the check must see once the run is over.
     bool FailProperty = false;
+    bool FailQuietly = false;
     bool FailRows = false;
     SolvVariable& X() { return vars_[0]; }
     Parameter& Target() { return params_[0]; }
@@ -149,6 +156,8 @@ TEST_F(RecordedStateTest, TheCheckNamesWhatBreaksTheState)
         {"property call fails", [&d] { d.FailProperty = true; }, Check::kFailedEvaluation,
          "component 0 \"Drifter\" (type 9471): a property call of its rows failed (Drifter::CalcResiduals.no "
          "saturation state)"},
+        {"property call fails behind a cleared flag", [&d] { d.FailQuietly = true; }, Check::kFailedEvaluation,
+         "component 0 \"Drifter\" (type 9471): a property call of its rows failed"},
         {"no number", [&d] { d.X().Value = std::nan(""); }, Check::kOutOfBounds,
          "component 0 \"Drifter\" (type 9471) X = nan is no number"},
         // X's bounds are -1e6 to 1e6; a converged step of tolerance 0.001
@@ -177,7 +186,7 @@ TEST_F(RecordedStateTest, TheCheckNamesWhatBreaksTheState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        d.FailRows = d.FailProperty = false;
+        d.FailRows = d.FailProperty = d.FailQuietly = false;
         d.X().Value = d.Target().Value = 40.0;
         d.X().Lower = -1e6;
         HXErrLog.ErrFlag = 0;
@@ -190,4 +199,29 @@ TEST_F(RecordedStateTest, TheCheckNamesWhatBreaksTheState)
     HXErrLog.ErrFlag = 0;
 }
 
+// A property call that fails behind a cleared flag fails the evaluation the
+// least-squares solver asks for, with one row per run naming the component
+// and its state; Newton's evaluations go on through it.
+TEST_F(RecordedStateTest, AFailedPropertyCallFailsTheLeastSquaresEvaluation)
+{
+    ASSERT_EQ(Run(0), 'P');
+    NRSys001& net = system_.GetNetwork();
+    auto& d = dynamic_cast<Drifter&>(*net.GetComponent(0));
+    d.FailQuietly = true;
+    EXPECT_EQ(net.AssembleResiduals(), 0);
+    EXPECT_NE(net.AssembleResiduals(true), 0);
+    EXPECT_NE(net.AssembleResiduals(true), 0);
+    d.FailQuietly = false;
+    EXPECT_EQ(net.AssembleResiduals(true), 0);
+    int rows = 0;
+    for (const std::string& row : systest::RowTexts("SysErrLog.htm"))
+        if (row.find("a property call of its rows failed") != std::string::npos) {
+            ++rows;
+            EXPECT_EQ(row, "Error! | NRSys001::AssembleResiduals | component 0 \"Drifter\" (type 9471): a property call of "
+                           "its rows failed; the evaluation fails");
+        }
+    EXPECT_EQ(rows, 1);
+}
+
 }  // namespace
+
