@@ -1,6 +1,7 @@
 #include "base/ResidualVector.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 
 #include "base/ErrLog.h"
@@ -15,6 +16,7 @@ void PartialMatrix::Allocate(int n)
     data_.assign(size * size, 0.0);
     n_ = n;
     row_ = 0;
+    outside_ = 0;
 }
 
 void PartialMatrix::Free()
@@ -22,6 +24,7 @@ void PartialMatrix::Free()
     data_.clear();
     data_.shrink_to_fit();
     n_ = 0;
+    outside_ = 0;
 }
 
 void PartialMatrix::Zero()
@@ -31,7 +34,12 @@ void PartialMatrix::Zero()
 
 void PartialMatrix::SetPartial(int v, double value)
 {
-    if (v < 0 || v >= n_ || row_ < 0 || row_ >= n_) return;
+    if (v == -1) return;
+    if (v < -1 || v >= n_ || row_ < 0 || row_ >= n_) {
+        ++outside_;
+        assert(!"a partial derivative outside the Jacobian: wrong unknown index or too many rows");
+        return;
+    }
     data_[static_cast<std::size_t>(v) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(row_)] = value;
 }
 

@@ -24,9 +24,14 @@ public:
     void Zero();
 
     // Stores the derivative of the equation at the running index with
-    // respect to unknown v. A v outside 0..n-1 (a variable that is no
-    // unknown) or a running index beyond the order writes nothing.
+    // respect to unknown v. v = -1 is a variable that is no unknown of this
+    // solve and writes nothing. Any other v outside 0..n-1, or a running
+    // index beyond the order, is a wrong index in a hand-written Jacobian:
+    // it writes nothing, is counted (OutsideWrites) and stops a debug build.
     void SetPartial(int v, double value);
+    // Writes that missed the matrix since Allocate (or ClearOutsideWrites).
+    int OutsideWrites() const { return outside_; }
+    void ClearOutsideWrites() { outside_ = 0; }
     // Element of equation e and unknown v; outside the matrix an error row
     // and 0.
     double GetPartial(int e, int v) const;
@@ -45,6 +50,7 @@ private:
     std::vector<double> data_;
     int n_ = 0;
     int row_ = 0;
+    int outside_ = 0;
 };
 
 // n residuals with their scales; the solver divides each residual by its scale.

@@ -1,3 +1,4 @@
+#include "base/UnitConstants.h"
 #include "base/UnitType.h"
 
 #include <span>
@@ -16,11 +17,11 @@ struct UnitEntry {
     double factor;
 };
 
-constexpr double kPsi = 6.894757293168363;       // kPa per psi
+constexpr double kPsi = units::exact::kKPaPerPsiAsComputed;  // kPa per psi
 constexpr double kAtmPsi = 14.696;               // atmosphere of the psig scale
-constexpr double kRankine = 0.5555555555555556;  // K per R
+constexpr double kRankine = units::exact::kKPerR;  // K per R
 constexpr double kKelvinOffset = 273.15;
-constexpr double kLbPerFt3 = 16.018463373960145;  // kg/m3 per lb/ft3
+constexpr double kLbPerFt3 = units::exact::kKgPerLbm / units::exact::kM3PerFt3AsComputed;  // kg/m3 per lb/ft3
 constexpr double kYard = 0.9144;
 
 constexpr UnitEntry kPressure[] = {
@@ -137,7 +138,7 @@ constexpr UnitEntry kMass[] = {
     {331, "kg", Rule::Base, 1.0},
     {332, "g", Rule::Per, 1000.0},
     {333, "mg", Rule::Per, 1000000.0},
-    {334, "lb", Rule::Times, 0.45359237},
+    {334, "lb", Rule::Times, units::exact::kKgPerLbm},
     {335, "ton_m", Rule::Times, 1000.0},
 };
 
@@ -154,14 +155,14 @@ constexpr UnitEntry kEnergy[] = {
     {394, "kWh", Rule::Times, 3600000.0},
     {395, "Cal", Rule::Times, 4.1868},
     {396, "kCal", Rule::Times, 4186.8},
-    {397, "Btu", Rule::Times, 1055.05585262},
+    {397, "Btu", Rule::Times, units::exact::kJPerBtu},
     {398, "ft_lbf", Rule::Times, 1.3558179483314003},
 };
 
 constexpr UnitEntry kPower[] = {
     {421, "W", Rule::Base, 1.0},
     {422, "kW", Rule::Times, 1000.0},
-    {423, "Btu/s", Rule::Times, 1055.05585262},
+    {423, "Btu/s", Rule::Times, units::exact::kJPerBtu},
     {424, "Btu/min", Rule::Times, 17.584264210333334},
     {425, "Btu/h", Rule::Times, 0.2930710701722222},
     {426, "Cal/s", Rule::Times, 4.1868},

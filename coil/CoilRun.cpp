@@ -505,7 +505,12 @@ int CondMain(const std::string& folder, const CoilMainInput& in, CoilMainOutput&
         const double fv = out.arrays[7][j], fl = out.arrays[8][j], ftp = 1.0 - fv - fl;
         const double Lwj = g.Acc(Region::WetLength), Ldj = g.Acc(Region::DryLength);
         out.arrays[10][j] = wetRun ? Quotient(Lwj, Lwj + Ldj, 0.0, "wet fraction") : 0.0;
-        out.arrays[11][j] = Quotient(KPAtoPSI_145(r.hpIn.P - r.hpOut.P), KGStoLBMH(r.m) * KGStoLBMH(r.m), 0.0,
+        // The coefficient gives back the drop reported above at this run's
+        // flow. A run that moved its inlet saturation or pressure rated the
+        // section from that inlet, not from the one it was handed (which a
+        // condenser's run record still holds): a coefficient from the latter
+        // would disagree with the drop, even in sign.
+        out.arrays[11][j] = Quotient(out.arrays[9][j], KGStoLBMH(r.m) * KGStoLBMH(r.m), 0.0,
                                      "refrigerant pressure drop coefficient");
         double Lv, Ltp, Ll;
         Zone(g, Lv, Ltp, Ll);

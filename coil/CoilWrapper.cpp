@@ -435,11 +435,28 @@ int gCoil_Wrapper::RefitSection(int i, const SectionResults& r, double& factor)
     else if (OuterIteration > 35)
         factor = 5.0;
     const bool changed = deviation > factor * Tolerance;
-    if (!changed) s.Coefficients = s.Backup;
+    s.HasSetAside = !changed;
+    if (!changed) {
+        s.SetAside = s.Coefficients;
+        s.Coefficients = s.Backup;
+    }
     s.PreviousHeat = r.Heat;
     s.PreviousDP = r.PressureDrop;
     std::cout << std::endl;
     return changed ? 1 : 0;
+}
+
+int gCoil_Wrapper::KeepLastFit(int i)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= Sections.size()) {
+        HXErrLog.RaiseError("gCoil_Wrapper::KeepLastFit", "no section " + std::to_string(i));
+        return -1;
+    }
+    Section& s = Sections[static_cast<std::size_t>(i)];
+    if (!s.HasSetAside) return 0;
+    s.Coefficients = s.SetAside;
+    s.HasSetAside = false;
+    return 1;
 }
 
 int gCoil_Wrapper::RefitSections(const std::vector<SectionResults>& results)

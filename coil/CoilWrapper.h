@@ -58,6 +58,11 @@ public:
         std::array<SolvingValue, kSectionValues> Values{};
         ThreePhaseCoefficients Coefficients;
         ThreePhaseCoefficients Backup;     // taken before each refit
+        // The coefficients of the last refit that judged the section
+        // unchanged and so put the backup back; cleared by a later refit
+        // that keeps its own and by KeepLastFit.
+        ThreePhaseCoefficients SetAside;
+        bool HasSetAside = false;
         int ZoneMode = 0;
         double Deviation = 0.0;            // last relative change of the detailed results
         std::uint8_t Blend = 0;            // set by the owner: the refit averages old and new
@@ -153,6 +158,11 @@ public:
     // Every section in turn, starting from factor 1: -1 at the first
     // deviation that is not finite, else 1 when any section changed, else 0.
     int RefitSections(const std::vector<SectionResults>& results);
+    // Section i takes the coefficients its last refit set aside: the owner
+    // copied that run's results into the section's values, and the kept
+    // coefficients would solve them back to another state. 1 when they
+    // were taken, 0 when no refit had set any aside, -1 without section i.
+    int KeepLastFit(int i);
 
     // ---- Setters and getters ----
     int LetBypassFlowRatio(double ratio);

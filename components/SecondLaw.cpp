@@ -5,6 +5,7 @@
 
 #include "base/Component001.h"
 #include "base/ErrLog.h"
+#include "properties/fluids/RefrPropBase001.h"
 
 namespace secondlaw {
 
@@ -59,6 +60,53 @@ bool Check(const Component001& c, int run, const Bound& b)
     c.GetLog().RaiseWarning("SecondLaw",
                             Identity(c) + ", run " + std::to_string(run) + ": a state no equipment can reach, " + bound);
     return true;
+}
+
+namespace {
+bool Answered(double v) { return std::isfinite(v) && v != RefrPropBase001::kFailed; }
+constexpr int kEnglish = 2;
+constexpr double kOwnConcentration = -1.0;
+}  // namespace
+
+int CheckExchanger(const Component001& c, int run, double q, const Stream& a, const Stream& b)
+{
+    if (!(q != 0.0) || !std::isfinite(q)) return 0;
+    for (double t : {a.In, a.Out, b.In, b.Out})
+        if (!Answered(t)) return 0;
+    const Stream& hot = q > 0.0 ? a : b;
+    const Stream& cold = q > 0.0 ? b : a;
+    int rows = 0;
+    rows += Check(c, run, NoCross(hot.Out, cold.In, hot.Name + " leaves colder than " + cold.Name + " enters"));
+    rows += Check(c, run, NoCross(hot.In, cold.Out, cold.Name + " leaves hotter than " + hot.Name + " enters"));
+    return rows;
+}
+
+double RefrigerantTemperature(RefrPropBase001* f, const std::string& name, double P, double h)
+{
+    if (f == nullptr || !Answered(P) || !Answered(h)) return NAN;
+    const double T = f->HPtoTXP(HP{h, P}, name, kEnglish, kOwnConcentration).T;
+    return Answered(T) ? T : NAN;
+}
+
+int CheckRefrigerantExchanger(const Component001& c, int run, RefrPropBase001* f, const std::string& name,
+                              double pIn, double hIn, double pOut, double hOut, double q, const Stream& other)
+{
+    return CheckExchanger(c, run, q,
+                          {RefrigerantTemperature(f, name, pIn, hIn), RefrigerantTemperature(f, name, pOut, hOut),
+                           "the refrigerant"},
+                          other);
+}
+
+bool CheckCompression(const Component001& c, int run, RefrPropBase001* f, const std::string& name, double mr,
+                      double pSuc, double hSuc, double pDis, double work, const std::string& what)
+{
+    if (f == nullptr || !(work > 0.0) || !(mr > 0.0)) return false;
+    const TXP suction = f->HPtoTXP(HP{hSuc, pSuc}, name, kEnglish, kOwnConcentration);
+    const double s = f->PropTXPth(3, suction, name, kEnglish, false, kOwnConcentration, 0);
+    if (!Answered(s)) return false;
+    const double hs = f->PStoH(name, pDis, s, kEnglish, kOwnConcentration, 0);
+    if (!Answered(hs)) return false;
+    return Check(c, run, Efficiency(mr * (hs - hSuc) / work, what));
 }
 
 }  // namespace secondlaw

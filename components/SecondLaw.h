@@ -12,6 +12,7 @@
 #include <string>
 
 class Component001;
+class RefrPropBase001;
 
 namespace secondlaw {
 
@@ -44,6 +45,38 @@ Bound EntropyMade(double made, double inletEntropyFlow, const std::string& what)
 
 // True when the state breaks the bound; the warning row is written then.
 bool Check(const Component001& c, int run, const Bound& b);
+
+// One stream of an exchanger: entering and leaving temperatures [F] and
+// its name in the rows ("side 0", "refrigerant", "air").
+struct Stream {
+    double In = 0.0, Out = 0.0;
+    std::string Name;
+};
+
+// The two bounds of an exchanger whose heat rate `q` flows from `a` to `b`
+// when positive (from b to a when negative; none at 0): the heating stream
+// leaves no colder than the heated one enters, and the heated one leaves no
+// hotter than the heating one enters. A temperature the properties could
+// not give (not finite, or the fluid objects' failed value) is no state to
+// judge. Returns the number of rows written.
+int CheckExchanger(const Component001& c, int run, double q, const Stream& a, const Stream& b);
+
+// The temperature [F] of a refrigerant state (P [psia], h [Btu/lb]) on a
+// fluid object in English units: the equilibrium temperature, inside the
+// dome too. NaN without an object or an answer.
+double RefrigerantTemperature(RefrPropBase001* f, const std::string& name, double P, double h);
+
+// The bounds of a refrigerant (P [psia], h [Btu/lb] in and out) against
+// another stream, `q` positive from the refrigerant to the other stream.
+int CheckRefrigerantExchanger(const Component001& c, int run, RefrPropBase001* f, const std::string& name,
+                              double pIn, double hIn, double pOut, double hOut, double q, const Stream& other);
+
+// A compression's efficiency, the isentropic work of the flow mr [lb/h]
+// from (pSuc [psia], hSuc [Btu/lb]) to pDis over the shaft work [Btu/h];
+// no row when the work or the flow is not positive or the properties give
+// no isentrope.
+bool CheckCompression(const Component001& c, int run, RefrPropBase001* f, const std::string& name, double mr,
+                      double pSuc, double hSuc, double pDis, double work, const std::string& what);
 
 // "component <index> (<name>)", the identity the rows give.
 std::string Identity(const Component001& c);

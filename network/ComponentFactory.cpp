@@ -5,6 +5,7 @@
 
 #include "base/ProgramState.h"
 #include "components/air/AdsorpGenerator.h"
+#include "components/air/AirLeak.h"
 #include "components/air/AirMixer.h"
 #include "components/air/AirState.h"
 #include "components/air/CapacityCal.h"
@@ -13,6 +14,7 @@
 #include "components/air/EvapCooling.h"
 #include "components/air/Fan.h"
 #include "components/air/FanPump.h"
+#include "components/air/FanVarSpeed.h"
 #include "components/air/LiqDesiccant.h"
 #include "components/air/SkyCool.h"
 #include "components/air/SprayEnhance.h"
@@ -57,6 +59,7 @@
 #include "components/storage/MixedTank.h"
 #include "components/storage/StratTank.h"
 #include "components/storage/TransCool.h"
+#include "components/storage/TransHeat.h"
 #include "components/storage/TwoRegionTank.h"
 
 namespace {
@@ -104,7 +107,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {32, "SubmergedHX001", &Make<SubmergedHX001>},
     {33, "ShortTube001", &Make<ShortTube001>},
     {34, "FanPumpSingleSpeed001", &Make<FanPumpSingleSpeed001>},
-    {35, "FanPumpVarSpeed001", nullptr},
+    {35, "FanPumpVarSpeed001", &Make<FanPumpVarSpeed001>},
     {36, "LineLoss003", &Make<LineLoss003>},
     {37, "Velk7HX001", &Make<Velk7HX001>},
     {38, "LineLoss004", &Make<LineLoss004>},
@@ -125,7 +128,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {53, "Fan002", &Make<Fan002>},
     {54, "EvapCoolTrans001", &Make<EvapCoolTrans001>},
     {55, "AirMixer001", &Make<AirMixer001>},
-    {56, "AirLeak001", nullptr},
+    {56, "AirLeak001", &Make<AirLeak001>},
     {57, "UAATD001", &Make<UAATD001>},
     {58, "ConcMixer001", &Make<ConcMixer001>},
     {59, "ConcMixer002", &Make<ConcMixer002>},
@@ -151,7 +154,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {79, "MHXCoil005", &Make<MHXCoil005>},
     {80, "Fan003", &Make<Fan003>},
     {81, "Fan004", &Make<Fan004>},
-    {82, "Cabinet001", nullptr},
+    {82, "Cabinet001", &Make<Cabinet001>},
     {83, "Map10Coeff001", &Make<Map10Coeff001>},
     {84, "LineLoss005", &Make<LineLoss005>},
     {85, "Accumulator004", &Make<Accumulator004>},
@@ -162,8 +165,8 @@ constexpr ComponentTypeEntry kTypes[] = {
     {90, "Comp20Map001", &Make<Comp20Map001>},
     {91, "WrapTankMHX001", &Make<WrapTankMHX001>},
     {92, "PTCH001", &Make<PTCH001>},
-    {93, "FanEff001", nullptr},
-    {94, "FanEffMap001", nullptr},
+    {93, "FanEff001", &Make<FanEff001>},
+    {94, "FanEffMap001", &Make<FanEffMap001>},
     {95, "CompInjection004", &Make<CompInjection004>},
     {96, "CompInjection005", &Make<CompInjection005>},
     {97, "PTSup001", &Make<PTSup001>},
@@ -179,7 +182,7 @@ constexpr ComponentTypeEntry kTypes[] = {
     {107, "Ejector002", &Make<Ejector002>},
     {108, "AirMixer002", &Make<AirMixer002>},
     {109, "TransCool001", &Make<TransCool001>},
-    {110, "TransHeat001", nullptr},
+    {110, "TransHeat001", &Make<TransHeat001>},
     {111, "LiqDessicant001", &Make<LiqDessicant001>},
     {112, "WrapTankCoil004", &Make<WrapTankCoil004>},
     {113, "GroupWrapHX001", &Make<GroupWrapHX001>},

@@ -226,7 +226,7 @@ public:
     // Current run number - 1 (-1 before the first run).
     int GetRunIndex() const { return currentRun_ - 1; }
     // One time step of a transient system; `ok`: the run did not fail.
-    void AdvanceTimeStep(bool ok);
+    int AdvanceTimeStep(bool ok);
     int CountTransient() const;
     // False when the system has transient components and none still runs.
     bool IsTransientRunning() const;

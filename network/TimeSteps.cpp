@@ -3,18 +3,20 @@
 
 #include "network/NRSys001.h"
 
-void NRSys001::AdvanceTimeStep(bool ok)
+int NRSys001::AdvanceTimeStep(bool ok)
 {
+    int failed = 0;
     for (const auto& owned : components_) {
         Component001* c = owned.get();
         c->SetCommit(ok);
         c->MarkStepped();
-        c->NextStep();
+        if (c->NextStep() < 0) ++failed;
         if (c->GetTransientCount() != 0) c->ProcessOutputs();
         // What this component's step changed reaches the others before they
         // make theirs.
         for (const auto& t : transfers_) t->Update(0);
     }
+    return failed;
 }
 
 int NRSys001::CountTransient() const

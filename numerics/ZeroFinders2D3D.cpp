@@ -562,162 +562,210 @@ struct GoldenHooks : FlagHooks {
     }
 };
 
-int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const GoldenSettings& s)
+// What a step of the golden search ends with: go on from `next`, or stop
+// and return `code`.
+struct GoldenStep {
+    bool stop = false;
+    int code = 0;
+    Vec next{};
+    Vec Fnext{};
+};
+
+GoldenStep StopWith(int code)
+{
+    GoldenStep step;
+    step.stop = true;
+    step.code = code;
+    return step;
+}
+
+// P(t) = new - (new - old) t on the first d entries: t = 0 the new point,
+// t = 1 the old one.
+Vec Along(int d, const Vec& from, const Vec& to, double t)
+{
+    Vec p = from;
+    for (int j = 0; j < d; ++j) {
+        const std::size_t u = static_cast<std::size_t>(j);
+        p[u] = from[u] - (from[u] - to[u]) * t;
+    }
+    return p;
+}
+
+// A start the search can leave from: a point and a function, and (for the
+// two-unknown forms) no unknown at 0, whose perturbation would be 0.
+bool StartIsUsable(const double* x, ZeroFinderFunction f, const GoldenSettings& s, int& code)
+{
+    if (x == nullptr || f == nullptr) {
+        HXErrLog.RaiseError(s.location, "");
+        code = s.codes.initialFailed;
+        return false;
+    }
+    if (s.three) return true;
+    for (int j = 0; j < s.unknowns; ++j) {
+        if (1e-4 * std::fabs(x[j]) == 0.0) {
+            HXErrLog.RaiseError(s.location, "dx=0");
+            code = s.codes.zeroStep;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The Newton point from xc (entries beyond the unknowns kept), halved back
+// toward xc until it evaluates.
+GoldenStep NewtonPointBackedOff(GoldenHooks& hooks, const GoldenSettings& s, const Vec& xc, const Vec& F)
 {
     const char* loc = s.location;
     const int d = s.unknowns;
-    if (x == nullptr || f == nullptr) {
-        HXErrLog.RaiseError(loc, "");
-        return s.codes.initialFailed;
+    Matrix J{};
+    const double rel = s.three ? 0.001 * hooks.bestNorm : 1e-4;
+    switch (FdJacobian(d, xc, F, rel, hooks, J)) {
+    case JacobianEnd::Ok: break;
+    case JacobianEnd::Done: return StopWith(kGoldenDone);
+    case JacobianEnd::ZeroStep: HXErrLog.RaiseError(loc, "dx=0"); return StopWith(s.codes.zeroStep);
+    case JacobianEnd::DoublingFailed:
+        HXErrLog.RaiseError(loc, "status<>0 increasing dx");
+        return StopWith(s.codes.doublingFailed);
+    default: HXErrLog.RaiseError(loc, "status<>0 finding dF/dx"); return StopWith(s.codes.jacobianFailed);
     }
-    if (!s.three) {
+    GoldenStep step;
+    Vec& xn = step.next;
+    if (!NewtonPoint(d, J, F, xc, xn)) {
+        HXErrLog.RaiseError(loc, "Singular Jacobian");
+        return StopWith(s.codes.singular);
+    }
+    for (int i = d; i < s.entries; ++i) xn[static_cast<std::size_t>(i)] = xc[static_cast<std::size_t>(i)];
+
+    for (int backoff = 0; !hooks.Evaluate(xn, step.Fnext);) {
+        if (++backoff > s.backoffLimit) {
+            HXErrLog.RaiseError(loc, "Backing off from new guess");
+            return StopWith(s.codes.backoffExhausted);
+        }
+        if (s.three) {
+            HXErrLog.RaiseWarning(loc, "Backing off from new step");
+            HXErrLog.ClearError(loc, "");
+        } else {
+            HXErrLog.ClearError("FindZero2DNew", "Backing off from new step");
+        }
         for (int j = 0; j < d; ++j) {
-            if (1e-4 * std::fabs(x[j]) == 0.0) {
-                HXErrLog.RaiseError(loc, "dx=0");
-                return s.codes.zeroStep;
-            }
+            const std::size_t u = static_cast<std::size_t>(j);
+            xn[u] = 0.5 * (xn[u] + xc[u]);
         }
     }
+    return step;
+}
+
+// Golden-section search on the segment from the new point xn (t = 0) back
+// to the old one xc (t = 1); the next point is the middle of the last
+// bracket.
+GoldenStep GoldenSectionBetween(GoldenHooks& hooks, const GoldenSettings& s, const Vec& xn, const Vec& xc)
+{
+    const char* loc = s.location;
+    const int d = s.unknowns;
+    double lo = 0.0;
+    double hi = 1.0;
+    double w = 1.0;
+    double t1 = lo + kGolden * w;
+    double t2 = hi - kGolden * w;
+    Vec p1 = Along(d, xn, xc, t1);
+    Vec p2 = Along(d, xn, xc, t2);
+    Vec F1{};
+    Vec F2{};
+    if (!hooks.Evaluate(p1, F1)) {
+        HXErrLog.RaiseError(loc, "Evaluating golden section");
+        return StopWith(s.codes.firstTrialFailed);
+    }
+    if (hooks.Seen(p1, F1)) return StopWith(kGoldenDone);
+    if (!hooks.Evaluate(p2, F2)) {
+        HXErrLog.RaiseError(loc, "Evaluating golden section");
+        return StopWith(s.codes.secondTrialFailed);
+    }
+    if (hooks.Seen(p2, F2)) return StopWith(kGoldenDone);
+    double n1 = Norm(F1, s.normEntries);
+    double n2 = Norm(F2, s.normEntries);
+    auto evalAt = [&](double t, double& n) {
+        const Vec p = Along(d, xn, xc, t);
+        Vec Fp{};
+        if (!hooks.Evaluate(p, Fp)) return false;
+        hooks.Record(p, Fp);  // no success test inside the refinement
+        n = Norm(Fp, s.normEntries);
+        return true;
+    };
+    for (int refinement = 1; 2.0 * w / (lo + hi) >= s.searchThreshold && refinement <= s.maxRefinements;
+         ++refinement) {
+        bool ok = true;
+        if (n1 == n2) {
+            lo = t1;
+            hi = t2;
+            w = hi - lo;
+            t1 = lo + kGolden * w;
+            t2 = hi - kGolden * w;
+            ok = evalAt(t1, n1) && evalAt(t2, n2);
+        } else if (n1 < n2) {
+            hi = t2;
+            t2 = t1;
+            n2 = n1;
+            w = hi - lo;
+            t1 = lo + kGolden * w;
+            ok = evalAt(t1, n1);
+        } else {
+            lo = t1;
+            t1 = t2;
+            n1 = n2;
+            w = hi - lo;
+            t2 = hi - kGolden * w;
+            ok = evalAt(t2, n2);
+        }
+        if (!ok) {
+            HXErrLog.RaiseError(loc, "Evaluating golden section");
+            return StopWith(s.codes.refinementFailed + (refinement - 1) * s.codes.refinementStep);
+        }
+    }
+    GoldenStep step;
+    step.next = Along(d, xn, xc, lo + 0.5 * w);
+    if (!hooks.Evaluate(step.next, step.Fnext)) {
+        HXErrLog.RaiseError(loc, "Evaluating golden section");
+        return StopWith(s.codes.finalPointFailed);
+    }
+    if (hooks.Seen(step.next, step.Fnext)) return StopWith(kGoldenDone);
+    return step;
+}
+
+// Newton steps on the unknowns; a step that does not lower the norm is
+// followed by a golden-section search back toward the point it left.
+int GoldenSolve(double* x, ZeroFinderFunction f, double tol, void* user, const GoldenSettings& s)
+{
+    int code = 0;
+    if (!StartIsUsable(x, f, s, code)) return code;
     GoldenHooks hooks(f, user, s, x, tol);
     Vec xc{};
     for (int i = 0; i < s.entries; ++i) xc[static_cast<std::size_t>(i)] = x[i];
     Vec F{};
     if (!hooks.Evaluate(xc, F)) {
-        HXErrLog.RaiseError(loc, "Evaluating initial guess");
+        HXErrLog.RaiseError(s.location, "Evaluating initial guess");
         return s.codes.initialFailed;
     }
     hooks.best = xc;
     hooks.bestNorm = Norm(F, s.normEntries);
     if (hooks.bestNorm < tol) return kGoldenDone;
 
-    auto along = [d](const Vec& from, const Vec& to, double t) {
-        // P(t) = new - (new - old) t: t = 0 the new point, t = 1 the old one.
-        Vec p = from;
-        for (int j = 0; j < d; ++j) {
-            const std::size_t u = static_cast<std::size_t>(j);
-            p[u] = from[u] - (from[u] - to[u]) * t;
-        }
-        return p;
-    };
-
     for (int iter = 1; iter <= s.iterations; ++iter) {
         if (s.three) std::printf("FindZero3DGolden: i=%d\n", iter);
-        Matrix J{};
-        const double rel = s.three ? 0.001 * hooks.bestNorm : 1e-4;
-        switch (FdJacobian(d, xc, F, rel, hooks, J)) {
-        case JacobianEnd::Ok: break;
-        case JacobianEnd::Done: return kGoldenDone;
-        case JacobianEnd::ZeroStep: HXErrLog.RaiseError(loc, "dx=0"); return s.codes.zeroStep;
-        case JacobianEnd::DoublingFailed:
-            HXErrLog.RaiseError(loc, "status<>0 increasing dx");
-            return s.codes.doublingFailed;
-        default: HXErrLog.RaiseError(loc, "status<>0 finding dF/dx"); return s.codes.jacobianFailed;
-        }
-        Vec xn{};
-        if (!NewtonPoint(d, J, F, xc, xn)) {
-            HXErrLog.RaiseError(loc, "Singular Jacobian");
-            return s.codes.singular;
-        }
-        for (int i = d; i < s.entries; ++i) xn[static_cast<std::size_t>(i)] = xc[static_cast<std::size_t>(i)];
-
-        Vec Fn{};
-        for (int backoff = 0; !hooks.Evaluate(xn, Fn);) {
-            if (++backoff > s.backoffLimit) {
-                HXErrLog.RaiseError(loc, "Backing off from new guess");
-                return s.codes.backoffExhausted;
-            }
-            if (s.three) {
-                HXErrLog.RaiseWarning(loc, "Backing off from new step");
-                HXErrLog.ClearError(loc, "");
-            } else {
-                HXErrLog.ClearError("FindZero2DNew", "Backing off from new step");
-            }
-            for (int j = 0; j < d; ++j) {
-                const std::size_t u = static_cast<std::size_t>(j);
-                xn[u] = 0.5 * (xn[u] + xc[u]);
-            }
-        }
-        const bool improves = Norm(Fn, s.normEntries) < hooks.bestNorm;
-        if (hooks.Seen(xn, Fn)) return kGoldenDone;
+        const GoldenStep newton = NewtonPointBackedOff(hooks, s, xc, F);
+        if (newton.stop) return newton.code;
+        const bool improves = Norm(newton.Fnext, s.normEntries) < hooks.bestNorm;
+        if (hooks.Seen(newton.next, newton.Fnext)) return kGoldenDone;
         if (improves) {
-            xc = xn;
-            F = Fn;
+            xc = newton.next;
+            F = newton.Fnext;
             continue;
         }
-
-        // Golden-section search on the segment from the new point (t = 0)
-        // back to the old one (t = 1).
-        double lo = 0.0;
-        double hi = 1.0;
-        double w = 1.0;
-        double t1 = lo + kGolden * w;
-        double t2 = hi - kGolden * w;
-        Vec p1 = along(xn, xc, t1);
-        Vec p2 = along(xn, xc, t2);
-        Vec F1{};
-        Vec F2{};
-        if (!hooks.Evaluate(p1, F1)) {
-            HXErrLog.RaiseError(loc, "Evaluating golden section");
-            return s.codes.firstTrialFailed;
-        }
-        if (hooks.Seen(p1, F1)) return kGoldenDone;
-        if (!hooks.Evaluate(p2, F2)) {
-            HXErrLog.RaiseError(loc, "Evaluating golden section");
-            return s.codes.secondTrialFailed;
-        }
-        if (hooks.Seen(p2, F2)) return kGoldenDone;
-        double n1 = Norm(F1, s.normEntries);
-        double n2 = Norm(F2, s.normEntries);
-        for (int refinement = 1; 2.0 * w / (lo + hi) >= s.searchThreshold && refinement <= s.maxRefinements;
-             ++refinement) {
-            const int code = s.codes.refinementFailed + (refinement - 1) * s.codes.refinementStep;
-            auto evalAt = [&](double t, double& n) {
-                const Vec p = along(xn, xc, t);
-                Vec Fp{};
-                if (!hooks.Evaluate(p, Fp)) return false;
-                hooks.Record(p, Fp);  // no success test inside the refinement
-                n = Norm(Fp, s.normEntries);
-                return true;
-            };
-            bool ok = true;
-            if (n1 == n2) {
-                lo = t1;
-                hi = t2;
-                w = hi - lo;
-                t1 = lo + kGolden * w;
-                t2 = hi - kGolden * w;
-                ok = evalAt(t1, n1) && evalAt(t2, n2);
-            } else if (n1 < n2) {
-                hi = t2;
-                t2 = t1;
-                n2 = n1;
-                w = hi - lo;
-                t1 = lo + kGolden * w;
-                ok = evalAt(t1, n1);
-            } else {
-                lo = t1;
-                t1 = t2;
-                n1 = n2;
-                w = hi - lo;
-                t2 = hi - kGolden * w;
-                ok = evalAt(t2, n2);
-            }
-            if (!ok) {
-                HXErrLog.RaiseError(loc, "Evaluating golden section");
-                return code;
-            }
-        }
-        const Vec next = along(xn, xc, lo + 0.5 * w);
-        Vec Fnext{};
-        if (!hooks.Evaluate(next, Fnext)) {
-            HXErrLog.RaiseError(loc, "Evaluating golden section");
-            return s.codes.finalPointFailed;
-        }
-        if (hooks.Seen(next, Fnext)) return kGoldenDone;
-        xc = next;
-        F = Fnext;
+        const GoldenStep search = GoldenSectionBetween(hooks, s, newton.next, xc);
+        if (search.stop) return search.code;
+        xc = search.next;
+        F = search.Fnext;
     }
-    HXErrLog.RaiseError(loc, "Max iteration");
+    HXErrLog.RaiseError(s.location, "Max iteration");
     return s.codes.iterationLimit;
 }
 

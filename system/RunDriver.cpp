@@ -438,7 +438,9 @@ int SolveRun(RunSteps& steps, RunState& state, ErrLog& log)
         result = RunAttempt(steps, state, log, direct, runIndex).MakePasses();
     }
 
-    if (state.transientCount > 0) steps.AdvanceTimeStep(result != -1);
+    // A component that could not make its time step has written why; the run
+    // does not stand as solved on a step it did not make.
+    if (state.transientCount > 0 && steps.AdvanceTimeStep(result != -1) > 0) result = -1;
     if (state.tolerance > RunState::kWarningTolerance && result == 0) result = 1;
     steps.FinishRun(result);
     std::cout << "Complete One Run ------------------------------------------------------------------------------- "
@@ -463,7 +465,7 @@ int NetworkRunSteps::InitializeReducedVariables(bool all) { return network_.Init
 int NetworkRunSteps::SelfGuessAll() { return network_.SelfGuessAll(); }
 void NetworkRunSteps::ClearGuesses() { network_.ClearGuesses(); }
 void NetworkRunSteps::RestoreGuesses() { network_.RestoreGuesses(); }
-void NetworkRunSteps::AdvanceTimeStep(bool ok) { network_.AdvanceTimeStep(ok); }
+int NetworkRunSteps::AdvanceTimeStep(bool ok) { return network_.AdvanceTimeStep(ok); }
 void NetworkRunSteps::FinishRun(int status) { network_.FinishRun(status); }
 
 int NetworkRunSteps::SolveNewton(std::span<double> x, std::span<double> F, double tolerance, int iterationLimit)

@@ -50,7 +50,9 @@ public:
     virtual int SelfGuessAll() = 0;
     virtual void ClearGuesses() = 0;
     virtual void RestoreGuesses() = 0;
-    virtual void AdvanceTimeStep(bool ok) = 0;
+    // Advances every component one time step; the number of components whose
+    // step failed.
+    virtual int AdvanceTimeStep(bool ok) = 0;
     virtual void FinishRun(int status) = 0;
     // One Newton solve of the full system from x; NRSolve's result (1
     // converged).
@@ -134,7 +136,7 @@ public:
     int SelfGuessAll() override;
     void ClearGuesses() override;
     void RestoreGuesses() override;
-    void AdvanceTimeStep(bool ok) override;
+    int AdvanceTimeStep(bool ok) override;
     void FinishRun(int status) override;
     int SolveNewton(std::span<double> x, std::span<double> F, double tolerance, int iterationLimit) override;
     int SolveLeastSquares(std::span<double> x, std::span<const double> lower, std::span<const double> upper,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "components/SecondLaw.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "numerics/RootFinders.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
@@ -564,4 +565,14 @@ int LatentHX001::SelfGuess()
     V(H0_IN).SetGuess(h1);
     V(H0_OUT).SetGuess(h2);
     return r;
+}
+
+void EvapCooling001::CheckSolvedState(int run)
+{
+    if (!(V(Mfairin).Value > 0.0)) return;
+    // The sensible direction (the air may gain enthalpy as it cools, by the
+    // water it takes up): from the air to the surface when it enters warmer.
+    const double ts = V(Ts).Value;
+    secondlaw::CheckExchanger(*this, run, V(Tairin).Value - ts, {V(Tairin).Value, V(Tairout).Value, "the air"},
+                              {ts, ts, "the wetted surface"});
 }

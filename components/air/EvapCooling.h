@@ -82,6 +82,9 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    // After a solved run: the air goes towards the surface temperature Ts
+    // and may not pass it (components/SecondLaw.h).
+    void CheckSolvedState(int run) override;
 
     // Rows of the air side, 6 or 4 with HUMEQUA 1.
     int AirRows() const { return humEqua_ ? 4 : 6; }

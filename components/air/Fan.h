@@ -187,7 +187,7 @@ protected:
 
 private:
     int PlainResiduals();
-    std::array<SolvVariable, 17> vars_;
+    std::array<SolvVariable, 22> vars_;  // the variable-speed classes use all
     std::array<Parameter, 3> params_;
 };
 

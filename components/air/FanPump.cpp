@@ -34,6 +34,10 @@ public:
             const auto i = static_cast<std::size_t>(curves_);
             K_[i] = record.Number(record.Second());
             if (key == 'S') sRow_ = true;
+            // A curve row without its multipliers runs at 1.0, not at zero
+            // flow and power.
+            A2_[i] = 1.0;
+            A3_[i] = 1.0;
             std::string token;
             if (record.NextToken(token)) {
                 A2_[i] = record.Number(token);

@@ -37,6 +37,7 @@
 // The component is transient from construction, so a system holding it is
 // stepped in time; the latch and the count of met steps persist for the
 // whole simulation (the count is of all met steps, not consecutive ones).
+// System file: tests/fixtures/parametric/logic.sys
 
 #include "components/control/Solver1D.h"
 

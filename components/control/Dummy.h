@@ -10,6 +10,7 @@
 //   outputs, 0 at construction, bounds 0 .. 1e20; the solver never solves
 //   for them.
 // A "y" in the direct-calculation field of its C row has no effect.
+// System file: examples/fan-and-pump/fanpump.sys
 
 #include <array>
 

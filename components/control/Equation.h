@@ -19,11 +19,13 @@
 //   an arithmetic symbol (a function code, or a symbol given after the
 //   component was finished) is never evaluated: it splits the expression,
 //   the parts on either side are evaluated separately and added.
+//   System file: examples/chiller/chiller.sys
 //
 // EquAdd001 (type -2): RESULT = x1 + x2 + ... over its variable operands
 //   Equation, row 0: sum of the variable operands - RESULT      [no unit]
 //   Records, SelfGuess and Calculate as Equation001 (they evaluate the
 //   expression, which without symbols is 0).
+//   System file: tests/fixtures/coil/rated_coil_system.sys
 
 #include <array>
 #include <vector>

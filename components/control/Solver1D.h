@@ -117,6 +117,7 @@ protected:
 // Parameter 12 DIREC [-]: >= 0 RESULT rises with DRIVEVAR, < 0 it falls (an
 // unset DIREC counts as falling). The first solve of a batch run is made at
 // INIVAL; the bounds are not checked to bracket the target.
+// System file: tests/fixtures/parametric/bisection.sys
 class SolverBisection001 : public Solver1DBase001 {
 public:
     static constexpr int kTypeNumber = -200;
@@ -133,6 +134,7 @@ public:
 // to its midpoint (or halfway to zero when the bracket straddles zero).
 // Parameters 12 STEP [-], the probe step; 13 DIREC [-]: > 0 RESULT rises with
 // DRIVEVAR, <= 0 it falls.
+// System file: examples/basic/plate.sys
 class SolverNRBound1D001 : public Solver1DBase001 {
 public:
     static constexpr int kTypeNumber = -201;

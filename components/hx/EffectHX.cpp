@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "components/SecondLaw.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
@@ -132,4 +133,13 @@ int EffectHXSimple001::GetOutPortIDs(int port, int& massFlow, int& pressure, int
 std::string EffectHXSimple001::GetTitle() const
 {
     return "Simple Effectiveness Heat Exchanger";
+}
+
+void EffectHXSimple001::CheckSolvedState(int run)
+{
+    // The stream goes towards the other stream's inlet temperature and may
+    // not pass it: Q > 0 when it gives heat.
+    if (!(V(Mf).Value > 0.0)) return;
+    secondlaw::CheckExchanger(*this, run, V(Q).Value, {V(Tin1).Value, V(Tout1).Value, "the stream"},
+                              {V(TIN0).Value, V(TIN0).Value, "the other stream"});
 }

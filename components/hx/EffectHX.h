@@ -62,6 +62,8 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    // After a solved run: the second-law warning rows (components/SecondLaw.h).
+    void CheckSolvedState(int run) override;
 
     // Specific heat of the C_min stream [Btu/lb F]; FluidCp's failure value
     // (negative) when it fails.

@@ -210,14 +210,8 @@ void EffectivenessHX001::CheckSolvedState(int run)
     };
     const double t0In = side0(V(P0_IN).Value, V(H0_IN).Value);
     const double t0Out = side0(V(P0_OUT).Value, V(H0_OUT).Value);
-    const double t1In = V(TIN1).Value, t1Out = V(TOUT1).Value;
-    if (V(Q).Value > 0.0) {
-        secondlaw::Check(*this, run, secondlaw::NoCross(t1Out, t0In, "side 1 leaves colder than side 0 enters"));
-        secondlaw::Check(*this, run, secondlaw::NoCross(t1In, t0Out, "side 0 leaves hotter than side 1 enters"));
-    } else if (V(Q).Value < 0.0) {
-        secondlaw::Check(*this, run, secondlaw::NoCross(t0Out, t1In, "side 0 leaves colder than side 1 enters"));
-        secondlaw::Check(*this, run, secondlaw::NoCross(t0In, t1Out, "side 1 leaves hotter than side 0 enters"));
-    }
+    secondlaw::CheckExchanger(*this, run, V(Q).Value, {V(TIN1).Value, V(TOUT1).Value, "side 1"},
+                              {t0In, t0Out, "side 0"});
 }
 
 double EffectivenessHX001::ClampSpecificHeat(double h1In, double h1Out, double tIn1, double tOut1) const

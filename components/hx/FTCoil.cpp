@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/UnitType.h"
+#include "components/SecondLaw.h"
 #include "components/hx/CoilBuilderText.h"
 #include "components/hx/FinTubeRows.h"
 #include "components/hx/HXSupport.h"
@@ -654,4 +655,26 @@ void FTCoil003::ApplyCurveFit()
     V(SPEC_EXT).Value = hx::CurveFitExitState(fit_, evaporator_, V(SPEC_EXT).Value, V(TDBREF).Value,
                                               V(TWBREF).Value, V(TDBREF1).Value, V(TWBREF1).Value);
     V(SPEC_EXT).SetFixed(true);
+}
+
+FTCoil003* DetailedCoilMember(Component001* member, ErrLog& log, const std::string& where, const std::string& what)
+{
+    auto* coil = dynamic_cast<FTCoil003*>(member);
+    if (coil == nullptr) log.RaiseError(where, what + " is not a detailed coil");
+    return coil;
+}
+
+secondlaw::Stream FTCoil003::RefrigerantStream() const
+{
+    return {secondlaw::RefrigerantTemperature(FluidObject0, SubstanceName0, V(PIN).Value, V(HIN).Value),
+            secondlaw::RefrigerantTemperature(FluidObject0, SubstanceName0, V(POUT).Value, V(HOUT).Value),
+            "the refrigerant"};
+}
+
+void FTCoil003::CheckSolvedState(int run)
+{
+    if (outsideGroup_ != nullptr) return;
+    // Heat rates are positive from the refrigerant to the outside fluid.
+    secondlaw::CheckExchanger(*this, run, V(Q_TOT).Value, RefrigerantStream(),
+                              {V(TI_FLD).Value, V(TO_FLD).Value, "the outside fluid"});
 }

@@ -63,6 +63,7 @@
 #include "base/Component001.h"
 #include "coil/CoilWrapper.h"
 #include "components/hx/CoilCoefficientFile.h"
+#include "components/SecondLaw.h"
 #include "components/hx/FinTubeRows.h"
 
 class FTCoil003 : public Component001 {
@@ -123,6 +124,16 @@ public:
     int InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
                                   int hasUpper) override;
     std::string GetTitle() const override;
+    // After a solved run: the second-law warning rows (components/SecondLaw.h),
+    // the refrigerant against the outside fluid; none on a coil whose
+    // outside is another coil's refrigerant (a group states that pair's
+    // bound).
+    void CheckSolvedState(int run) override;
+    // The refrigerant's entering and leaving temperatures [F] at the solved
+    // state (NaN where the properties give none).
+    secondlaw::Stream RefrigerantStream() const;
+    // The group whose coil faces this one's segments (GroupTPHX001).
+    void LetOutsideFromGroup(const Component001* group) { outsideGroup_ = group; }
     int ProcessOutputs() override;
     void PrintDetails() override;
 
@@ -290,5 +301,13 @@ protected:
     void ReguessForNextSolve();
 
 private:
+    const Component001* outsideGroup_ = nullptr;
     void DefineRecords();
 };
+
+// The one typed check of the components that work on a member's coil link
+// (the group exchangers, the transient heating unit): the member as a coil
+// of the FTCoil003 family, each of which holds a link of its own; nullptr,
+// after an error row "<what> is not a detailed coil" at `where`, for any
+// other component or none.
+FTCoil003* DetailedCoilMember(Component001* member, ErrLog& log, const std::string& where, const std::string& what);

@@ -288,6 +288,12 @@ int FTCoil003::UpdateModel(int)
         CopyBack();
         if (!evaporator_ && (coil_.FixedFluid1 != 0 || V(PIN).Value > pc)) ApplyCondenserRun(V(PIN).Value < pc);
         ReguessForNextSolve();
+        // The copy-back puts the run's results into the variables; a refit
+        // that kept the old coefficients (the run moved too little to count)
+        // would solve them straight back to the old state, and the next
+        // copy-back would move them again, pass after pass. The reduced
+        // model takes the fit of the run it copied.
+        if (movedInUpdate_ && coil_.KeepLastFit(0) == 1) CopyCoefficients();
     }
     UpdateExitHumidity();
     ++UpdateCounter;

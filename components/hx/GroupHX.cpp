@@ -5,6 +5,7 @@
 #include <string>
 
 #include "coil/CoilHandles.h"
+#include "components/SecondLaw.h"
 #include "components/hx/FTCoil.h"
 #include "components/hx/WrapTankCoil.h"
 #include "properties/PropertyTypes.h"
@@ -67,14 +68,22 @@ int GroupTPHX001::LinkMember(Component001* member, int position)
 {
     if (position != 0 && position != 1) return -1;
     // Only a coil with a link of its own has segments to read and write.
-    auto* coil = dynamic_cast<FTCoil003*>(member);
-    if (coil == nullptr) {
-        GetLog().RaiseError("GroupTPHX001::LinkMember",
-                            "member " + std::to_string(position + 1) + " is not a detailed coil");
-        return -1;
-    }
+    FTCoil003* coil = DetailedCoilMember(member, GetLog(), "GroupTPHX001::LinkMember",
+                                         "member " + std::to_string(position + 1));
+    if (coil == nullptr) return -1;
     (position == 0 ? member1_ : member2_) = coil;
+    coil->LetOutsideFromGroup(this);
     return 0;
+}
+
+void GroupTPHX001::CheckSolvedState(int run)
+{
+    if (member1_ == nullptr || member2_ == nullptr) return;
+    bool ok = false;
+    secondlaw::Stream first = member1_->RefrigerantStream(), second = member2_->RefrigerantStream();
+    first.Name = "the refrigerant of " + secondlaw::Identity(*member1_);
+    second.Name = "the refrigerant of " + secondlaw::Identity(*member2_);
+    secondlaw::CheckExchanger(*this, run, member1_->GetSolvVariable(FTCoil003::Q_TOT, ok).Value, first, second);
 }
 
 bool GroupTPHX001::ReadLayout(FTCoil003* member, Layout& layout, const char* side)
@@ -257,6 +266,7 @@ int GroupWrapHX001::LinkMember(Component001* member, int position)
         return -1;
     }
     (position == 0 ? member1_ : member2_) = coil;
+    coil->LetOutsideFromGroup(this);
     return 0;
 }
 

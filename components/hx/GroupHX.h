@@ -66,6 +66,9 @@ public:
     int LinkMember(Component001* member, int position) override;
     int GetMemberCount() override { return 2; }
     int GetMemberID(int position) override;
+    // After a solved run: the two coils' refrigerants against each other,
+    // heat flowing from the one whose Q_TOT is positive.
+    void CheckSolvedState(int run) override;
 
     struct Layout {
         int CoilID = 0;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "coil/CoilHandles.h"
+#include "components/SecondLaw.h"
 #include "components/hx/CoilBuilderText.h"
 #include "components/hx/FTCoil.h"
 #include "components/hx/HXSupport.h"
@@ -908,4 +909,12 @@ int InterlacedFTC001::ProcessOutputs()
     V(WBOUT).Value = OutputValue(MoistAirProperty(V(TMIXOUT).Value, V(WMIXOUT).Value, V(POUT).Value, 9, 2));
     V(WBOUT).SetFixed(true);
     return 0;
+}
+
+void FTCoil010::CheckSolvedState(int run)
+{
+    // Heat rates are positive from the refrigerant to the outside fluid.
+    secondlaw::CheckRefrigerantExchanger(*this, run, FluidObject0, SubstanceName0, V(PIN).Value, V(HIN).Value,
+                                         V(POUT).Value, V(HOUT).Value, V(Q_TOT).Value,
+                                         {V(TI_FLD).Value, V(TO_FLD).Value, "the outside fluid"});
 }

@@ -116,6 +116,8 @@ public:
     int InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
                                   int hasUpper) override;
     std::string GetTitle() const override;
+    // After a solved run: the second-law warning rows (components/SecondLaw.h).
+    void CheckSolvedState(int run) override;
     int ProcessOutputs() override;
     void PrintDetails() override;
 

@@ -5,6 +5,7 @@
 
 #include "base/ErrLog.h"
 #include "coil/CoilHandles.h"
+#include "components/SecondLaw.h"
 #include "components/hx/CoilBuilderText.h"
 #include "components/hx/FTCoilGenerated.h"
 #include "components/hx/MHXCoil.h"
@@ -374,6 +375,21 @@ std::string TankNodeCoil<Base, kFirst>::StepCircuitry() const
                                               this->P(StepRecord(i, kTubes)).IntValue, -1};
     return hx::StepCircuitryText(this->P(FTCoil003::Evap_or_Cond).IntValue, 1, this->P(NumSegs).IntValue,
                                  this->P(NumStep).IntValue, 0, steps);
+}
+
+template <class Base, int kFirst>
+void TankNodeCoil<Base, kFirst>::CheckSolvedState(int run)
+{
+    const int n = std::clamp(NodeCount, 0, kNodes);
+    if (n == 0) return;
+    const double q = this->V(Base::Q_TOT).Value;
+    double t = this->V(TNOD0).Value;
+    for (int k = 1; k < n; ++k)
+        t = q > 0.0 ? std::min(t, this->V(TNOD0 + k).Value) : std::max(t, this->V(TNOD0 + k).Value);
+    secondlaw::CheckRefrigerantExchanger(*this, run, this->FluidObject0, this->SubstanceName0,
+                                         this->V(Base::PIN).Value, this->V(Base::HIN).Value,
+                                         this->V(Base::POUT).Value, this->V(Base::HOUT).Value, q,
+                                         {t, t, q > 0.0 ? "the coldest tank node" : "the hottest tank node"});
 }
 
 template class TankNodeCoil<WrapTankCoil001, 36>;

@@ -74,6 +74,9 @@ public:
     int NodeOf(double e) const;
 
     std::string CircuitryText() const override { return circuitry_; }
+    // After a solved run: the refrigerant against the coldest node in use
+    // (the hottest for an evaporator), which no segment's wall can pass.
+    void CheckSolvedState(int run) override;
 
     // ---- Fields (NodeRatio, NodeLimit, SavedQTotal and NodesDone are read
     // by the group of two coils on one tank) ----

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "base/UnitType.h"
+#include "components/SecondLaw.h"
 #include "components/hx/FinTubeRows.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -535,4 +536,12 @@ int ThreePhaseHX001::UpdateModel(int)
     qPrev_ = qt;
     dpPrev_ = R_[13];
     return result;
+}
+
+void ThreePhaseHX001::CheckSolvedState(int run)
+{
+    // Heat rates are positive from the refrigerant to the outside fluid.
+    secondlaw::CheckRefrigerantExchanger(*this, run, FluidObject0, SubstanceName0, V(PIN).Value, V(HIN).Value,
+                                         V(POUT).Value, V(HOUT).Value, V(Q_TOT).Value,
+                                         {V(TI_FLD).Value, V(TO_FLD).Value, "the outside fluid"});
 }

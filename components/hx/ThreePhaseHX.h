@@ -91,6 +91,8 @@ public:
     int InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
                                   int hasUpper) override;
     std::string GetTitle() const override;
+    // After a solved run: the second-law warning rows (components/SecondLaw.h).
+    void CheckSolvedState(int run) override;
 
     // 26: rates the exchanger from RatingInputs into RatingResults; 0 on
     // success.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "components/SecondLaw.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 
@@ -123,4 +124,11 @@ int UAATD001::ProcessOutputs()
 std::string UAATD001::GetTitle() const
 {
     return "HEX\tAVERAGE TEMPERATURE DIFFERENCE OR LMTD MODEL";
+}
+
+void UAATD001::CheckSolvedState(int run)
+{
+    // At either end the hot stream stays above the cold one.
+    secondlaw::Check(*this, run, secondlaw::NoCross(V(ThEND1).Value, V(TcEND1).Value, "the hot stream at end 1"));
+    secondlaw::Check(*this, run, secondlaw::NoCross(V(ThEND2).Value, V(TcEND2).Value, "the hot stream at end 2"));
 }

@@ -44,6 +44,8 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    // After a solved run: the second-law warning rows (components/SecondLaw.h).
+    void CheckSolvedState(int run) override;
     int ProcessOutputs() override;
 
     // The log-mean temperature difference of two end differences (floored as

@@ -50,7 +50,9 @@
 //   convection multipliers), file or "N" circuitry, no steps.
 // System files: tests/fixtures/components/WrapTankCoil001.sys,
 // tests/fixtures/components/WrapTankCoil002.sys,
-// tests/fixtures/components/WrapTankCoil003.sys (and examples/wraptank/).
+// tests/fixtures/components/WrapTankCoil003.sys,
+// tests/fixtures/components/WrapTankCoil004.sys,
+// tests/fixtures/components/SubTankCoil001.sys (and examples/wraptank/).
 
 #include <span>
 #include <string>
@@ -86,6 +88,11 @@ public:
     int LetCoefficients() override;
     int OnRunEvent(int event, int index, int isParameter) override;
     std::string GetTitle() const override;
+    // The tank's mean water temperature (variable 15) bounds nothing: a
+    // coil may leave colder than the mean where the water beside its exit
+    // is colder. The coils whose boundaries are node temperatures check
+    // against the coldest (hottest) node in use (TankNodeCoil).
+    void CheckSolvedState(int) override {}
 };
 
 class WrapTankCoil002 final : public WrapTankCoil001 {

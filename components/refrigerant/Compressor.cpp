@@ -435,14 +435,9 @@ int Compressor001::Calculate()
 
 void Compressor001::CheckSolvedState(int run)
 {
-    if (FluidObject0 == nullptr) return;
-    refrigerant::EnglishFluid f(*FluidObject0, SubstanceName0);
-    const double hs = f.Hps(V(P_dis).Value, f.S(V(P_suc).Value, V(H_Suc).Value));
-    const double work = kBtuPerHourPerWatt * V(Power).Value;
-    if (!(work > 0.0) || !(V(Mr).Value > 0.0)) return;
-    secondlaw::Check(*this, run,
-                     secondlaw::Efficiency(V(Mr).Value * (hs - V(H_Suc).Value) / work,
-                                           "the isentropic work of the flow over the power of the map"));
+    secondlaw::CheckCompression(*this, run, FluidObject0, SubstanceName0, V(Mr).Value, V(P_suc).Value,
+                                V(H_Suc).Value, V(P_dis).Value, kBtuPerHourPerWatt * V(Power).Value,
+                                "the isentropic work of the flow over the power of the map");
 }
 
 int Compressor001::CalcResiduals()
@@ -895,3 +890,10 @@ int Comp20Map001::UpdateModel(int)
 }
 
 std::string Comp20Map001::GetTitle() const { return "COMP\tARI 20 COEFF MODEL, TSAT_SUC & TSAT_DISCARGE IN [F]"; }
+
+void Comp20Map001::CheckSolvedState(int run)
+{
+    secondlaw::CheckCompression(*this, run, FluidObject0, SubstanceName0, V(Mr).Value, V(P_suc).Value,
+                                V(H_Suc).Value, V(P_dis).Value, Compressor001::kBtuPerHourPerWatt * V(Power).Value,
+                                "the isentropic work of the flow over the power of the map");
+}

@@ -281,6 +281,8 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    // After a solved run: the second-law warning rows (components/SecondLaw.h).
+    void CheckSolvedState(int run) override;
 
     double* GetPowerCoeffs(int set, bool* ok);
     double* GetMassFlowCoeffs(int set, bool* ok);

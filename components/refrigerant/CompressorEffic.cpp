@@ -9,6 +9,7 @@
 #include "base/DataFileReader.h"
 #include "base/TextReaders.h"
 #include "base/FileFailures.h"
+#include "components/SecondLaw.h"
 #include "components/refrigerant/CompressorMapFile.h"
 #include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -1093,4 +1094,11 @@ int CompressorEffic003::SelfGuess()
 {
     SetUpMapFluid();
     return CompressorEffic001::SelfGuess();
+}
+
+void CompressorEffic001::CheckSolvedState(int run)
+{
+    secondlaw::CheckCompression(*this, run, FluidObject0, SubstanceName0, V(Mr).Value, V(P_suc).Value,
+                                V(H_Suc).Value, V(P_dis).Value, kBtuPerHourPerWatt * V(Power).Value,
+                                "the isentropic work of the flow over the power");
 }

@@ -177,6 +177,8 @@ public:
     int GetPartials(PartialMatrix& partials) override;
     int CalcResiduals() override;
     std::string GetTitle() const override;
+    // After a solved run: the second-law warning rows (components/SecondLaw.h).
+    void CheckSolvedState(int run) override;
     int ProcessOutputs() override;
 
     // F at suction pressure P [psia] and enthalpy h [Btu/lb], with the

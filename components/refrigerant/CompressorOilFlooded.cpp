@@ -246,95 +246,143 @@ int CompressorOilFld002::UpdateModel(int)
     return result;
 }
 
-int CompressorOilFld002::RunCycleModel()
-{
-    RefrPropBase001* fluid = FluidObject0;
-    if (fluid == nullptr) return -1;
-    const std::string& name = SubstanceName0;
-    long calls = 0;
-    auto english = [&](int code, const TXP& s) {
-        ++calls;
-        return fluid->PropTXPth(code, s, name, 2, false, -1.0, 0);
-    };
-    auto dew = [&](double P) {
-        ++calls;
-        return fluid->PXtoT(name, P, 1.0, 2, -1.0, 0);
-    };
-    const double V0 = X(DISPLACEVOL), rpm = X(RPM), mr = X(Mr);
-    const double cpOil = X(CP_OIL), densOil = params_[DENSOIL].Value;
-    if (!(rpm > 0.0) || !(V0 > 0.0)) return -1;
+namespace {
 
-    // Suction stroke.
-    const double tc = 0.016666666666666666 / rpm;
+// The property calls of one revolution on the compressor's fluid, counted:
+// English units (F, psia, Btu/lb) or, inside the compression, SI (kPa, J/kg,
+// m3/kg, K).
+class CycleFluid {
+public:
+    CycleFluid(RefrPropBase001& fluid, const std::string& name) : f_(fluid), name_(name) {}
+    double English(int code, const TXP& s)
+    {
+        ++calls;
+        return f_.PropTXPth(code, s, name_, kEnglishUnits, false, kOwnConcentration, 0);
+    }
+    double Dew(double P)
+    {
+        ++calls;
+        return f_.PXtoT(name_, P, 1.0, kEnglishUnits, kOwnConcentration, 0);
+    }
+    double TphEnglish(double P, double h)
+    {
+        ++calls;
+        return f_.PHtoT(name_, P, h, kEnglishUnits, kOwnConcentration, 0);
+    }
+    double HpsEnglish(double P, double s)
+    {
+        ++calls;
+        return f_.PStoH(name_, P, s, kEnglishUnits, kOwnConcentration, 0);
+    }
+    double VphSI(double PkPa, double h)
+    {
+        ++calls;
+        return f_.PHtoV(name_, PkPa, h, kSIUnits, kOwnConcentration, 0);
+    }
+    double TphSI(double PkPa, double h)
+    {
+        ++calls;
+        return f_.PHtoT(name_, PkPa, h, kSIUnits, kOwnConcentration, 0);
+    }
+    long calls = 0;
+
+private:
+    static constexpr int kEnglishUnits = 2;
+    static constexpr int kSIUnits = 1;
+    static constexpr double kOwnConcentration = -1.0;
+    RefrPropBase001& f_;
+    const std::string& name_;
+};
+
+// The oil in the cylinder: its volume, heat capacity [Btu/F] and whether it
+// takes heat at all (oil of no heat capacity does not).
+struct CylinderOil {
+    double Volume = 0.0;
+    double Capacity = 0.0;
+    bool Exchanges = false;
+};
+
+// The oil at To gives the gas at Tg the heat Q of one step [Btu] and cools
+// by it, but never past the gas: a step that would cross gives the heat that
+// brings the oil to the gas. The heat is 0 while no oil touches the gas.
+double OilHeat(double& To, double Tg, double Q, const CylinderOil& oil)
+{
+    if (!oil.Exchanges) return Q;
+    const double dT = To - Tg;
+    To -= Q / oil.Capacity;
+    if ((To - Tg) * dT < 0.0) {
+        Q = dT * oil.Capacity;
+        To = Tg;
+    }
+    return Q;
+}
+
+struct SuctionEnd {
+    double Mass = 0.0;  // gas drawn in [lb]
+    double Tg = 0.0;    // its temperature [F]
+    double vg = 0.0;    // its specific volume [ft3/lb]
+    double To = 0.0;    // the oil's temperature [F]
+};
+
+// The suction stroke in kSuctionSteps steps: gas enters at the state after
+// the valve (Pin, Tin) and mixes with what is in the cylinder, heated by the
+// oil in contact with it; the gas stays at least 0.001 F above saturation.
+SuctionEnd SuctionStroke(CycleFluid& f, double V0, double tc, double To, double Pin, double Tin, double TsatIn,
+                         double UA, const CylinderOil& oil)
+{
     const double dt = tc / kSuctionSteps, dV = V0 / kSuctionSteps;
-    double To = X(TOUT_OIL) + SuctionOilDrop;
-    const double To0 = To;
-    const double dPs = ValveDrop(params_[DPSUCT].Value, mr);
-    const double Ts = dew(X(P_suc));
-    const TXP A{Ts + (X(Superheat) > 0.0 ? X(Superheat) : 1.0), 1.0, X(P_suc)};
-    const double vA = english(2, A), hA = english(1, A);
-    const double Pin = X(P_suc) - dPs;
-    const double TsatIn = dew(Pin);
-    ++calls;
-    const double Tin = fluid->PHtoT(name, Pin, hA, 2, -1.0, 0);
-    const double Voil = std::min(V0, X(FLD_OIL) / densOil * tc);
-    double rem = Voil - dV;
-    const double Co = Voil * cpOil * densOil;
-    // Oil of no heat capacity takes no heat at all.
-    const bool oilExchanges = Co > 0.0;
+    double rem = oil.Volume - dV;
     const TXP in{Tin, 1.0, Pin};
-    const double vin = english(2, in), uin = english(4, in);
+    const double vin = f.English(2, in), uin = f.English(4, in);
     double m = 0.0, u = uin, Tg = Tin, dm = dV / vin, vg = vin;
     for (int k = 1; k <= kSuctionSteps; ++k) {
-        const double dT = To - Tg;
-        double Q = (rem > 0.0 && oilExchanges) ? dT * params_[UASUCT].Value * dt : 0.0;
-        if (oilExchanges) {
-            To -= Q / Co;
-            if ((To - Tg) * dT < 0.0) {
-                Q = dT * Co;
-                To = Tg;
-            }
-        }
+        const double Q = OilHeat(To, Tg, (rem > 0.0 && oil.Exchanges) ? (To - Tg) * UA * dt : 0.0, oil);
         const double m1 = m + dm;
         u = (dm * uin + Q + m * u) / m1;
         double lower = std::min(Tg, To), upper = std::max(Tg, To), T = Tg;
         for (int halving = 0; upper - lower > 0.001 && halving < 20; ++halving) {
             T = 0.5 * (lower + upper);
-            if (english(4, TXP{T, 1.0, Pin}) > u) upper = T;
+            if (f.English(4, TXP{T, 1.0, Pin}) > u) upper = T;
             else lower = T;
         }
         Tg = std::max(TsatIn + 0.001, T);
-        vg = english(2, TXP{Tg, 1.0, Pin});
+        vg = f.English(2, TXP{Tg, 1.0, Pin});
         dm = ((k + 1) * dV - m1 * vg) / vin;
         if (!(dm > 0.0)) dm = 0.0;
         rem -= dV;
         m = m1;
     }
-    const double oilDrop = To0 - To;
-    const double etaV = vA / vg;
+    return {m, Tg, vg, To};
+}
 
-    // Compression and discharge.
+struct CompressionEnd {
+    double Work = 0.0;      // of the closed compression [J]
+    double vEnd = 0.0;      // the volume ratio's specific volume at the end [ft3/lb]
+    double vDis = 0.0;      // ... when the discharge valve opened
+    double Pdis = 0.0;      // the pressure then [Pa]
+    double hDisJ = 0.0;     // the enthalpy then [J/kg]
+    double Tg = 0.0;        // the gas's last temperature [F]
+    double To = 0.0;        // the oil's [F]
+};
+
+// Compression and discharge in kCompressionSteps steps: while the pressure
+// is below the discharge pressure plus the valve drop, each step's pressure
+// is bisected so that the gas's volume from (P, h) is the cylinder's; after
+// that the gas leaves at the target pressure, heated by the oil it meets.
+CompressionEnd CompressionStroke(CycleFluid& f, double V0, double tc, double To, double Pin, double Ptarget,
+                                 const SuctionEnd& gas, double UA, const CylinderOil& oil)
+{
     const double dVc = V0 / kCompressionSteps, dtc = tc / kCompressionSteps;
-    const double dPd = ValveDrop(params_[DPDISC].Value, mr);
-    To = X(TIN_OIL);
     double Vo = 0.0, W = 0.0;
     double Pcur = Pin * kPaPerPsi;
-    const double Ptarget = (dPd + X(P_dis)) * kPaPerPsi;
-    const double vs = vg;
+    const double vs = gas.vg;
     double vprev = vs, vk = (V0 - dVc) * vs / V0;
-    const double mkg = m * kKgPerLb;
-    u = english(4, TXP{Tg, 1.0, Pin}) * kJPerBtu / kKgPerLb;
-    double h = 0.0, T = 0.0, vDis = -1.0, Pdis = 0.0;
+    const double mkg = gas.Mass * kKgPerLb;
+    double Tg = gas.Tg;
+    double u = f.English(4, TXP{Tg, 1.0, Pin}) * kJPerBtu / kKgPerLb;
+    double h = 0.0, T = 0.0, vDis = -1.0, Pdis = 0.0, hDis = 0.0;
     for (int k = 1; k <= kCompressionSteps; ++k) {
-        const double dT = To - Tg;
-        double Q = (Vo > 0.0 && oilExchanges) ? params_[UADISC].Value * dT * dtc : 0.0;
-        if (oilExchanges) {
-            To -= Q / Co;
-            if ((To - Tg) * dT < 0.0) {
-                Q = dT * Co;
-                To = Tg;
-            }
-        }
+        const double Q = OilHeat(To, Tg, (Vo > 0.0 && oil.Exchanges) ? UA * (To - Tg) * dtc : 0.0, oil);
         const double QJ = Q * kJPerBtu;
         if (Ptarget > Pcur) {
             vk = (V0 - k * dVc) * vs / V0;
@@ -348,52 +396,90 @@ int CompressorOilFld002::RunCycleModel()
                 Wk = (vprev - vk) * mkg * kM3KgPerFt3Lb * (P + Pcur) * 0.5;
                 u1 = (mkg * u + Wk + QJ) / mkg;
                 h = vk * P * kM3KgPerFt3Lb + u1;
-                ++calls;
-                const double vc = fluid->PHtoV(name, P / 1000.0, h, 1, -1.0, 0) / kM3KgPerFt3Lb;
+                const double vc = f.VphSI(P / 1000.0, h) / kM3KgPerFt3Lb;
                 if (vc >= vk && vc >= 0.0) lower = P;
                 else upper = P;
             }
             W += Wk;
             u = u1;
             vprev = vk;
-            ++calls;
-            T = fluid->PHtoT(name, P / 1000.0, h, 1, -1.0, 0);
+            T = f.TphSI(P / 1000.0, h);
             Pcur = P;
         } else {
             if (vDis < 0.0) {
                 vDis = vk;
                 Pdis = Pcur;
-                DischargeStartH = h / (kJPerBtu / kKgPerLb);
+                hDis = h;
             }
             u += QJ / mkg;
             h = vk * Ptarget * kM3KgPerFt3Lb + u;
-            ++calls;
-            T = fluid->PHtoT(name, Ptarget / 1000.0, h, 1, -1.0, 0);
+            T = f.TphSI(Ptarget / 1000.0, h);
         }
         Tg = (T - 273.15) * 1.8 + 32.0;
-        if (V0 - k * dVc < Voil) Vo += dVc;
+        if (V0 - k * dVc < oil.Volume) Vo += dVc;
     }
     if (vDis < 0.0) {
         vDis = vk;
         Pdis = Pcur;
-        DischargeStartH = h / (kJPerBtu / kKgPerLb);
+        hDis = h;
     }
-    DischargeStartP = Pdis / kPaPerPsi;
+    return {W, vk, vDis, Pdis, hDis, Tg, To};
+}
 
-    const double sA = english(3, A);
-    ++calls;
-    const double hs = fluid->PStoH(name, X(P_dis), sA, 2, -1.0, 0);
-    const double approach = std::max(1e-05, Tg - (To - oilDrop));
+}  // namespace
+
+int CompressorOilFld002::RunCycleModel()
+{
+    RefrPropBase001* fluid = FluidObject0;
+    if (fluid == nullptr) return -1;
+    CycleFluid f(*fluid, SubstanceName0);
+    const double V0 = X(DISPLACEVOL), rpm = X(RPM), mr = X(Mr);
+    const double cpOil = X(CP_OIL), densOil = params_[DENSOIL].Value;
+    if (!(rpm > 0.0) || !(V0 > 0.0)) return -1;
+
+    // The suction state A (the standard superheat, at least 1 F) and the
+    // state after the suction valve.
+    const double tc = 0.016666666666666666 / rpm;
+    const double To0 = X(TOUT_OIL) + SuctionOilDrop;
+    const double dPs = ValveDrop(params_[DPSUCT].Value, mr);
+    const double Ts = f.Dew(X(P_suc));
+    const TXP A{Ts + (X(Superheat) > 0.0 ? X(Superheat) : 1.0), 1.0, X(P_suc)};
+    const double vA = f.English(2, A), hA = f.English(1, A);
+    const double Pin = X(P_suc) - dPs;
+    const double TsatIn = f.Dew(Pin);
+    const double Tin = f.TphEnglish(Pin, hA);
+    CylinderOil oil;
+    oil.Volume = std::min(V0, X(FLD_OIL) / densOil * tc);
+    oil.Capacity = oil.Volume * cpOil * densOil;
+    oil.Exchanges = oil.Capacity > 0.0;
+
+    const SuctionEnd gas = SuctionStroke(f, V0, tc, To0, Pin, Tin, TsatIn, params_[UASUCT].Value, oil);
+    const double oilDrop = To0 - gas.To;
+    const double etaV = vA / gas.vg;
+
+    const double dPd = ValveDrop(params_[DPDISC].Value, mr);
+    const double Ptarget = (dPd + X(P_dis)) * kPaPerPsi;
+    const CompressionEnd end =
+        CompressionStroke(f, V0, tc, X(TIN_OIL), Pin, Ptarget, gas, params_[UADISC].Value, oil);
+    DischargeStartH = end.hDisJ / (kJPerBtu / kKgPerLb);
+    DischargeStartP = end.Pdis / kPaPerPsi;
+
+    const double sA = f.English(3, A);
+    const double hs = f.HpsEnglish(X(P_dis), sA);
+    const double approach = std::max(1e-05, end.Tg - (end.To - oilDrop));
     // Shaft work of the revolution [J]: the closed compression, the flow
     // work of pushing the gas out less that of taking it in, and the valve
     // losses (volumes in m3/kg).
-    const double flowWork = mkg * (X(P_dis) * kPaPerPsi * vDis - X(P_suc) * kPaPerPsi * vA) * kM3KgPerFt3Lb;
-    const double valves = mkg * vA * kM3KgPerFt3Lb * dPs * kPaPerPsi + vk * kM3KgPerFt3Lb * mkg * dPd * kPaPerPsi;
-    const double work = W + flowWork + valves;
+    const double mkg = gas.Mass * kKgPerLb;
+    const double flowWork =
+        mkg * (X(P_dis) * kPaPerPsi * end.vDis - X(P_suc) * kPaPerPsi * vA) * kM3KgPerFt3Lb;
+    const double valves =
+        mkg * vA * kM3KgPerFt3Lb * dPs * kPaPerPsi + end.vEnd * kM3KgPerFt3Lb * mkg * dPd * kPaPerPsi;
+    const double work = end.Work + flowWork + valves;
     const double etaS = ((mkg / kKgPerLb) / tc * (hs - hA)) / ((work / (tc * 3600.0)) * kW);
-    CyclePropertyCalls = calls;
+    CyclePropertyCalls = f.calls;
     SuctionValveDrop = dPs;
-    if (!std::isfinite(etaV) || !std::isfinite(etaS) || !std::isfinite(approach) || !(m > 0.0)) return -1;
+    if (!std::isfinite(etaV) || !std::isfinite(etaS) || !std::isfinite(approach) || !(gas.Mass > 0.0)) return -1;
     SuctionOilDrop = oilDrop;
     CycleEtaV = etaV;
     CycleEtaS = etaS;

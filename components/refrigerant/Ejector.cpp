@@ -468,17 +468,52 @@ int Ejector002::UpdateModel(int)
         GetLog().RaiseError(where, "zero total flow");
         return -1;
     }
+    // From its sonic throat the motive stream expands on the supersonic
+    // branch, to below the throat pressure.
     NozzleExit nozzle;
-    if (NozzleExpansion(throat.P, throat.h, mmot, Par(ISEN_ETA_THROTT), Anoz, throat.V, nozzle) != 0) return -1;
+    if (ExpandFromThroat(f, "Ejector002::NozzleExpansion", throat.P, throat.h, throat.V, mmot, Par(ISEN_ETA_THROTT),
+                         Anoz, nozzle) != 0)
+        return -1;
     SuctionThroat st;
     if (HypotheticalThroat(mmot, nozzle.P, nozzle.h, nozzle.V, Amix, p2, h2, Par(ISEN_ETA_SUC), Par(ISEN_ETA_THROTT),
                            st) != 0)
         return -1;
-    const double mt = st.ms + mmot;
+    // Both streams enter the section at the suction throat's pressure. The
+    // section's momentum and continuity have two roots: a supersonic one
+    // below that pressure and the subsonic one above it, the state behind a
+    // normal shock of the supersonic one in the same area. A bisection from
+    // 0 over both runs down to the vacuum, where the drawn flows 'pass' at
+    // no pressure; the subsonic root is the state the section delivers.
+    // A suction stream choked at its own (vapour) sound speed beside a
+    // flashing motive jet makes a mixture whose sound speed is far lower:
+    // the section may then pass no mixed state at all (it chokes). It
+    // passes the largest suction flow that has one, the suction stream
+    // keeping its throat state on a share of the section in proportion.
+    const auto mixWith = [&](double share, const FluidSide& side, MixedState& out) {
+        const double ms = st.ms * share, m = ms + mmot;
+        const double h0mix = (ms * (st.hss + st.Vss * st.Vss / 2.0) + mmot * (st.hj + st.Vj * st.Vj / 2.0)) / m;
+        return MixFromCommonPressure(side, where, MixingStream{mmot, Amix - st.a * share, st.Pss, st.Vj},
+                                     MixingStream{ms, st.a * share, st.Pss, st.Vss}, h0mix, Par(ISEN_ETA_MIX), out);
+    };
     MixedState mix;
-    if (MixingSection(mmot, st.ms, st.Vj, st.Vss, st.hj, st.hss, Amix - st.a, st.a, st.Pss, st.Pss, p1,
-                      Par(ISEN_ETA_MIX), mix) != 0)
+    ErrLog probes;
+    const FluidSide quiet{f.Object, f.Name, &probes};
+    double share = 1.0;
+    if (mixWith(1.0, quiet, mix) != 0) {
+        double passes = 0.0, chokes = 1.0;
+        for (int n = 0; chokes - passes > 1e-4 && n < kMaxMidpoints; ++n) {
+            const double mid = 0.5 * (passes + chokes);
+            (mixWith(mid, quiet, mix) == 0 ? passes : chokes) = mid;
+        }
+        share = passes;
+    }
+    if (!(share > 0.0) || mixWith(share, f, mix) != 0) {
+        GetLog().RaiseError(where, "the mixing section passes no suction flow beside the motive jet");
         return -1;
+    }
+    st.ms *= share;
+    st.a *= share;
+    const double mt = st.ms + mmot;
     ShockExit shock;
     if (NormalShock(mix.P, mix.V, mix.h, Amix, shock) != 0) return -1;
     const double h0 = (st.ms * h2 + mmot * h1) / mt;

@@ -64,8 +64,17 @@
 //     fixed. A free inlet flow would be an unknown that nothing moves, so
 //     LetCoefficients requires both given (fixed) in the system file; their
 //     given values are the first solve's state.
+//   The motive nozzle expands from its sonic throat on the supersonic
+//   branch (ExpandFromThroat): below the throat pressure, to where the
+//   expansion's mass flux has fallen to m / NOZ_FO.
 //   The hypothetical throat compresses a motive jet that left its nozzle
 //   below the suction throat's pressure with h_n + (h_s - h_n) / eta.
+//   Mixing: both streams enter FLOWAREA_SUC at the suction throat's
+//   pressure and mix to the subsonic root of momentum and continuity
+//   (MixFromCommonPressure). When the section passes no mixed state at the
+//   hypothetical throat's suction flow (a vapour choked at its own sound
+//   speed beside a flashing jet), it passes the largest share of that
+//   flow that has one; with none at all the update fails with a row.
 //   UpdateModel: K_model capped at 1000; from the 17th update K moves half
 //     way and the tolerance on the absolute change of K is 0.01 (0.001
 //     before).

@@ -103,6 +103,50 @@ int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double 
     return 0;
 }
 
+int ExpandFromThroat(const FluidSide& f, const char* where, double Pt, double ht, double Vt, double m, double eta,
+                     double A, NozzleExit& out)
+{
+    out = NozzleExit{Pt, Vt, ht, 0.0, 0};
+    if (!(A > 0.0) || !(m > 0.0)) return f.Fail(where, "no flow or no flow area");
+    out.sIn = f.Entropy(ht, Pt);
+    if (f.Unanswered({out.sIn, ht, Pt, Vt})) return f.Fail(where, kOutsideTables);
+    const double target = m / A;
+    // The flux of the expansion to P, NaN where the tables give no state.
+    const auto flux = [&](double P, double& h, double& V) {
+        h = ht - eta * (ht - f.IsentropicH(P, out.sIn, Pt, ht));
+        V = std::sqrt(Vt * Vt + 2.0 * std::max(0.0, ht - h));
+        const double v = f.VofPH(P, h);
+        return f.Unanswered({h, v}) || !(v > 0.0) ? NAN : V / v;
+    };
+    const double vt = f.VofPH(Pt, ht);
+    if (f.Unanswered({vt}) || !(vt > 0.0)) return f.Fail(where, kOutsideTables);
+    if (Vt / vt <= target) return 0;  // the outlet is no wider than the throat
+    double lo = 0.0, hi = Pt;
+    double last = NAN;
+    while (hi - lo >= 0.001 && out.Midpoints < kMaxMidpoints) {
+        ++out.Midpoints;
+        const double P = (lo + hi) * 0.5;
+        double h = 0.0, V = 0.0;
+        const double g = flux(P, h, V);
+        if (!std::isfinite(g) || g < target) {
+            lo = P;
+            continue;
+        }
+        out.P = P;
+        out.V = V;
+        out.h = h;
+        last = g;
+        hi = P;
+        if (g - target <= 1e-4 * target) break;
+    }
+    // A bracket that closed on the tables' lowest pressure with the flux
+    // still above m / A: the outlet area asks for more expansion than the
+    // tables hold.
+    if (!(last - target <= 0.01 * target))
+        return f.Fail(where, "the nozzle outlet would expand the jet below the property tables");
+    return 0;
+}
+
 // ---- Throat ---------------------------------------------------------------------------
 
 int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double hin, double sin, double eta,

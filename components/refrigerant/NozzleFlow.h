@@ -94,6 +94,22 @@ struct NozzleExit {
 int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double hin, double m, double eta,
                       double A, double Vin, NozzleExit& out, double Plow = 0.0);
 
+// The diverging part of a choked nozzle, from its throat (P_t, h_t, V_t)
+// to the outlet area A: the outlet lies on the supersonic branch, below the
+// throat pressure, where the mass flux of the expansion,
+// sqrt(V_t^2 + 2 (h_t - h)) / v(P, h) with h = h_t - eta (h_t - h_s(P, s_t)),
+// has fallen from the throat's to m / A. Between the throat and that
+// pressure the flux exceeds m / A, below it falls short, so the bisection
+// on [0, P_t] (bracket 0.001 kPa, flux within 1e-4 of m / A) raises its
+// lower end where the flux is short or the tables give no state (below
+// their lowest pressure). The subsonic search of ExpandThroughArea cannot
+// serve here: from a sonic throat it runs either back to the throat or down
+// to the tables' end. An outlet no larger than the throat's m / (rho V)
+// passes the throat state on; a flux that is still short at the throat's
+// pressure or an expansion that would leave the tables fails with a row.
+int ExpandFromThroat(const FluidSide& f, const char* where, double Pt, double ht, double Vt, double m, double eta,
+                     double A, NozzleExit& out);
+
 // ---- Choked throat -------------------------------------------------------------
 
 struct ThroatState {

@@ -186,15 +186,17 @@ int MixedTank001::NextStep()
     m.sourceFlow = V(MW_source) * kKgsPerLbh;
     m.tHpOut = FtoC(V(ThpOut));
     const double rise = (V(ThpOut) - V(ThpIn)) / 1.8;
-    if (m.StepMixed(V(TotTime), 0.0, rise, dt) != 0)
-        GetLog().RaiseWarning("MixedTank001::NextStep",
-                              Identity() + ": the step at " + ShortNumber(V(TotTime)) + " h" +
-                                  " stopped early (heater starts beyond one a second); its means cover the "
-                                  "integrated part");
+    const int stepped = m.StepMixed(V(TotTime), 0.0, rise, dt);
+    if (stepped != 0)
+        GetLog().RaiseError("MixedTank001::NextStep",
+                            Identity() + ": the step at " + ShortNumber(V(TotTime)) + " h" +
+                                " was given up early (more heater starts than seconds in the step, or too many "
+                                "heater events); its mean, supply temperature and heater rate cover only the "
+                                "part before that");
     vars_[TotTime].Value = V(TotTime) + dt / 3600.0;
     vars_[TAVG].Value = CtoF(m.meanT);
     vars_[TSUPPLY].Value = CtoF(m.supplyT);
     vars_[Qheater].Value = m.heaterRate;
     for (int i : {TotTime, TAVG, TSUPPLY, Qheater}) vars_[i].SetFixed(true);
-    return 0;
+    return stepped == 0 ? 0 : -1;
 }

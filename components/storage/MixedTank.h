@@ -27,6 +27,9 @@
 //     [h], 11 Qheater [W] (the step's mean heater output), 12 TSUPPLY [F].
 //   A source loop that heats (ThpOut > ThpIn) enters as the heat
 //   c EFF_SOURCE MW_source (ThpOut - ThpIn); otherwise as a stream at ThpOut.
+//   A step the heater chatters through (more starts than seconds in it, as
+//   with no deadband) is given up with an error row; its means cover the
+//   part before that.
 //   System file: tests/fixtures/components/MixedTank001.sys
 
 #include <array>

@@ -208,7 +208,8 @@ public:
     void StepStratified(double tag, double hpHeat, double hpRise, double dt);
     void StepPCM(double tag, double hpHeat, double hpRise, double dt);
     // 0, or -1 when it stopped early: too many heater starts, or a segment
-    // that makes no progress.
+    // that makes no progress. The means of a step stopped early cover the
+    // part of it that was integrated.
     int StepMixed(double tag, double hpHeat, double hpRise, double dt);
     // max(0.1, c0 + c1 x + c2 x^2) with the part-load coefficients, 1 when
     // c0 is -1000 or below (no curve).

@@ -409,8 +409,18 @@ int TankModel::StepMixed(double tag, double /*hpHeat*/, double hpRise, double dt
     }
     endMeanT = temp;
     heaterState = state;
-    meanT = supplyT = integral / dt;
-    heaterRate = heaterEnergy / dt;
+    // A step given up early reports the means of the part it integrated:
+    // dividing that part's integrals by the whole step would pull the mean
+    // and the supply towards 0 C. With nothing integrated the tank stood
+    // where it started.
+    const double span = dt - remaining;
+    if (span > 0.0) {
+        meanT = supplyT = integral / span;
+        heaterRate = heaterEnergy / span;
+    } else {
+        meanT = supplyT = temp;
+        heaterRate = 0.0;
+    }
     return result;
 }
 

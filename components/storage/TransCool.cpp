@@ -96,7 +96,7 @@ TransCool001::TransCool001()
 {
     using namespace refrigerant;
     TypeID = kTypeNumber;
-    LetRecords(vars_, params_);
+    LetRecords(vars_, std::span<Parameter>(params_).first(kCoolParams));
     // No equations: the unit is worked out between steps, never in a solve.
     SetResidualCount(0);
     TransientCount = 1;

@@ -94,8 +94,12 @@ protected:
     void SetReturn(int mode);
     int UpdateOutputs();
 
+    // Room for the heating variant's parameters: type 109 shows the base
+    // only its first kCoolParams.
+    static constexpr int kCoolParams = 12;
+    static constexpr int kAllParams = 26;
     std::array<SolvVariable, 41> vars_;
-    std::array<Parameter, 12> params_;
+    std::array<Parameter, kAllParams> params_;
     std::array<Map, kMaps> maps_{};
     int mapCount_ = 0;
     bool pointsRead_ = false;

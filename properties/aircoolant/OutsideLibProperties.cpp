@@ -1,3 +1,4 @@
+#include "base/UnitConstants.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ constexpr double kTminF = -200.0;
 constexpr double kTmaxF = 400.0;
 constexpr double kPminPsia = 6.0;
 constexpr double kPmaxPsia = 16.0;
-constexpr double kAbsoluteZeroF = -459.67;
+constexpr double kAbsoluteZeroF = units::exact::kAbsoluteZeroF;
 
 // Everything one MOISTAIRDLL call gives, in double.
 struct AirState {

@@ -1,3 +1,4 @@
+#include "base/UnitConstants.h"
 #include "properties/exports/FluidPropertyExports.h"
 
 #include <climits>
@@ -465,11 +466,11 @@ double FluidProperty_Loc(int fluid, int property, double T, double second, doubl
 double EnglishToSI(int property, double v)
 {
     switch (property) {
-    case 1: return v * 0.02831684659199999 / 0.45359237;
-    case 2: return v * 1055.05585262 / 0.5555555555555556 / 0.45359237;
-    case 3: return v * 1055.05585262 / 0.45359237;
-    case 4: return v * 0.45359237 / 0.30479999999999996 / 3600.0;
-    case 5: return v * 1055.05585262 / 3600.0 / 0.5555555555555556 / 0.30479999999999996;
+    case 1: return v * units::exact::kM3PerFt3AsComputed / units::exact::kKgPerLbm;
+    case 2: return v * units::exact::kJPerBtu / units::exact::kKPerR / units::exact::kKgPerLbm;
+    case 3: return v * units::exact::kJPerBtu / units::exact::kKgPerLbm;
+    case 4: return v * units::exact::kKgPerLbm / units::exact::kMPerFtAsComputed / units::exact::kSecondsPerHour;
+    case 5: return v * units::exact::kJPerBtu / units::exact::kSecondsPerHour / units::exact::kKPerR / units::exact::kMPerFtAsComputed;
     case 6:
     case 9:
     case 10: return (v - 32.0) / 1.8 + 273.15;

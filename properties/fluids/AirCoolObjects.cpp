@@ -1,3 +1,4 @@
+#include "base/UnitConstants.h"
 #include "properties/fluids/AirCoolObjects.h"
 
 #include "base/ErrLog.h"
@@ -10,12 +11,12 @@
 namespace {
 
 constexpr double kFailed = RefrPropBase001::kFailed;
-constexpr double kPsi = 6.895;
-constexpr double kBtuPerLb = 2326.0;
+constexpr double kPsi = units::rounded::kKPaPerPsi;
+constexpr double kBtuPerLb = units::exact::kJPerKgPerBtuPerLbm;
 // psia ft3/lbm to Btu/lbm: 144 in2 per ft2 over 778.169 ft lbf per Btu.
-constexpr double kPsiFt3PerBtu = 144.0 / 778.1692622659652;
+constexpr double kPsiFt3PerBtu = 144.0 / units::exact::kFtLbfPerBtu;
 
-bool English(int unit) { return unit == 2; }
+bool English(int unit) { return unit == units::kEnglish; }
 
 // Failures of FluidProperty and of the wrappers are passed on as they are;
 // arithmetic on them would hide them.

@@ -1,3 +1,4 @@
+#include "base/UnitConstants.h"
 #include "properties/fluids/RefrObj001.h"
 
 #include <cmath>
@@ -8,10 +9,10 @@ namespace {
 
 constexpr double kUnset = RefrObj001::kUnset;
 constexpr double kFailed = RefrPropBase001::kFailed;
-constexpr double kPsi = 6.895;
-constexpr double kBtuPerLb = 1055.05585262 / 0.45359237;  // J/kg per Btu/lbm
-constexpr double kBtuPerLbR = 4186.8;
-constexpr double kFt3PerLb = 0.02831684659199999 / 0.45359237;  // m3/kg per ft3/lbm
+constexpr double kPsi = units::rounded::kKPaPerPsi;
+constexpr double kBtuPerLb = units::exact::kJPerKgPerBtuPerLbm;  // J/kg per Btu/lbm
+constexpr double kBtuPerLbR = units::rounded::kJPerKgKPerBtuPerLbmR;
+constexpr double kFt3PerLb = units::exact::kM3PerFt3AsComputed / units::exact::kKgPerLbm;  // m3/kg per ft3/lbm
 // The placeholder liquid: density -99999 lbm/ft3, volume its inverse.
 constexpr double kLiquidVolume = -1.000010000100001e-05;  // [ft3/lbm]
 

@@ -320,16 +320,24 @@ int RefrObj002::DoSetup(double x)
     mixingRulePath_ = fluidFolder + "hmx.bnc";
     massFractions_.fill(0.0);
     z_.fill(0.0);
-    bool byMass = false;
-    bool useMix = false;
-    int nc = 1;
     thermoError_ = 0;
     errorText_.clear();
+    SetupChoice choice;
+    if (ChooseFiles(x, fluidFolder, mixtureFolder, choice) != 0) return -1;
+    if (LoadIntoLibrary(choice, x) != 0) return -1;
+    if (FinishSetup(choice) != 0) return -1;
+    setUp_ = true;
+    ClearState();
+    return 0;
+}
 
+int RefrObj002::ChooseFiles(double& x, const std::string& fluidFolder, const std::string& mixtureFolder,
+                            SetupChoice& choice)
+{
     if (SetupKind > 0) {
         const std::string file = FluidName + extension_;
         if (extension_ == ".MIX") {
-            useMix = true;
+            choice.useMix = true;
             mixturePath_ = mixtureFolder + file;
         } else {
             fluidFiles_ = fluidFolder + file;
@@ -345,15 +353,15 @@ int RefrObj002::DoSetup(double x)
             z_[0] = 1.0;
         } else {
             fluidFiles_ = fluidFolder + "Ammonia.fld|" + fluidFolder + "Water.fld|";
-            nc = 2;
+            choice.nc = 2;
             z_[0] = 1.0 - x;
             z_[1] = x;
-            byMass = true;
+            choice.byMass = true;
         }
     } else {
         const std::string upper = Upper(FluidName);
         if (Contains(upper, ".MIX")) {
-            useMix = true;
+            choice.useMix = true;
             mixturePath_ = mixtureFolder + upper;
         } else if (!Contains(upper, ",") && !Contains(upper, ";")) {
             std::string file = upper;
@@ -361,23 +369,29 @@ int RefrObj002::DoSetup(double x)
             fluidFiles_ = fluidFolder + file;
             z_[0] = 1.0;
         } else {
-            if (ComposeFromName(upper, fluidFolder, byMass) != 0) return -1;
-            nc = componentCount_;
+            if (ComposeFromName(upper, fluidFolder, choice.byMass) != 0) return -1;
+            choice.nc = componentCount_;
         }
     }
-    if (mixingRulePath_.size() > kPathLength || (useMix && mixturePath_.size() > kPathLength) ||
-        (!useMix && nc == 1 && fluidFiles_.size() > kPathLength) || fluidFiles_.size() > kFilesLength) {
+    if (mixingRulePath_.size() > kPathLength || (choice.useMix && mixturePath_.size() > kPathLength) ||
+        (!choice.useMix && choice.nc == 1 && fluidFiles_.size() > kPathLength) ||
+        fluidFiles_.size() > kFilesLength) {
         thermoError_ = 1;
         Fail("fluid or mixture path too long for the library");
         return -1;
     }
+    return 0;
+}
 
+int RefrObj002::LoadIntoLibrary(SetupChoice& choice, double x)
+{
     int ierr = 0;
     std::vector<char> herr(kErrorLength + 1, '\0');
     std::vector<char> fmix = Field(mixingRulePath_, kPathLength);
     std::vector<char> ref = Field("DEF", RP_REF_LENGTH);
-    std::vector<char> files = Field(useMix ? std::string() : fluidFiles_, kFilesLength);
-    if (useMix) {
+    std::vector<char> files = Field(choice.useMix ? std::string() : fluidFiles_, kFilesLength);
+    int& nc = choice.nc;
+    if (choice.useMix) {
         std::vector<char> mixName = Field(mixturePath_, kPathLength);
         Composition x0{};
         nc = 0;
@@ -398,7 +412,7 @@ int RefrObj002::DoSetup(double x)
     lib_->owner = id_;
     serial_ = ++lib_->setupSerial;
     molarMassValid_ = false;
-    mixture_ = useMix || nc > 1 || SetupKind == kAmmoniaWaterKind;
+    mixture_ = choice.useMix || nc > 1 || SetupKind == kAmmoniaWaterKind;
     setUp_ = false;
     if (SetupKind == kAmmoniaWaterKind) LastConcentration = x;
     if (ierr > 0) {
@@ -407,20 +421,25 @@ int RefrObj002::DoSetup(double x)
         Fail("library set-up failed: " + errorText_);
         return -1;
     }
+    return 0;
+}
 
-    if (byMass) {
+int RefrObj002::FinishSetup(const SetupChoice& choice)
+{
+    if (choice.byMass) {
         massFractions_ = z_;
         Composition mole{};
         double wmix = 0.0;
         lib_->XMOLE(massFractions_.data(), mole.data(), &wmix);
         z_ = mole;
     }
-    componentCount_ = nc;
+    componentCount_ = choice.nc;
 
     int ixflag = 2;
     double h0 = 0.0, s0 = 0.0, t0 = 0.0, p0 = 0.0;
-    ierr = 0;
-    std::fill(herr.begin(), herr.end(), '\0');
+    int ierr = 0;
+    std::vector<char> herr(kErrorLength + 1, '\0');
+    std::vector<char> ref = Field("DEF", RP_REF_LENGTH);
     lib_->SETREF(ref.data(), &ixflag, z_.data(), &h0, &s0, &t0, &p0, &ierr, herr.data(), RP_REF_LENGTH,
                  static_cast<long>(kErrorLength));
     if (ierr > 0) {
@@ -441,8 +460,6 @@ int RefrObj002::DoSetup(double x)
     }
     CriticalPressure = pc;
     CriticalTemperature = tc;
-    setUp_ = true;
-    ClearState();
     return 0;
 }
 

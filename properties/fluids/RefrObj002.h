@@ -166,7 +166,24 @@ private:
     // good, viscosity [Pa s], conductivity and cp [J/kg K] with M [g/mol].
     bool LibraryTransport(double M, double& mu, double& k, double& cp);
     double SurfaceTension(double D, Composition& x);
+    // What the set-up gives the library: a mixture file, or fluid files with
+    // their count, the fractions in z_ (by mass when byMass).
+    struct SetupChoice {
+        bool useMix = false;
+        bool byMass = false;
+        int nc = 1;
+    };
     int DoSetup(double concentration);
+    // The files of the selected fluid (x, the ammonia-water concentration,
+    // clamped to 0 .. 1); 0 or -1.
+    int ChooseFiles(double& x, const std::string& fluidFolder, const std::string& mixtureFolder,
+                    SetupChoice& choice);
+    // SETUP or SETMIX with the chosen files; the library's set-up is this
+    // object's afterwards whatever the outcome. 0 or -1.
+    int LoadIntoLibrary(SetupChoice& choice, double x);
+    // Mole fractions, the reference state and the critical point of the
+    // loaded fluid; 0 or -1.
+    int FinishSetup(const SetupChoice& choice);
     int ComposeFromName(const std::string& upper, const std::string& fluidFolder, bool& byMass);
     void Concentrate(double concentration);
     bool OwnsSetup() const;

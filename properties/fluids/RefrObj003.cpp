@@ -1,3 +1,4 @@
+#include "base/UnitConstants.h"
 #include "properties/fluids/RefrObj003.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace {
 
 using namespace refrunits;
 
-constexpr double kBtuPerLb = 2326.0;  // J/kg per Btu/lbm
+constexpr double kBtuPerLb = units::exact::kJPerKgPerBtuPerLbm;  // J/kg per Btu/lbm
 
 double FrontP(double P, int unit) { return English(unit) ? P * kPsi : P; }
 double FrontT(double T, int unit) { return English(unit) ? (T - 32.0) / 1.8 : T - 273.15; }

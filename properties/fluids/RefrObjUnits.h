@@ -8,20 +8,21 @@
 #include <cstddef>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace refrunits {
 
 constexpr double kFailed = RefrPropBase001::kFailed;
-constexpr double kPsi = 6.895;                         // kPa per psi
-constexpr double kBtuPerLbR = 4186.8;                  // J/kg K per Btu/lbm R
-constexpr double kLbPerFt3 = 16.018463373960145;       // kg/m3 per lbm/ft3
+constexpr double kPsi = units::rounded::kKPaPerPsi;   // kPa per psi
+constexpr double kBtuPerLbR = units::rounded::kJPerKgKPerBtuPerLbmR;  // J/kg K per Btu/lbm R
+constexpr double kLbPerFt3 = units::exact::kKgPerLbm / units::exact::kM3PerFt3AsComputed;  // kg/m3 per lbm/ft3
 constexpr double kViscosity = 0.000413378873213765;    // Pa s per lbm/ft h
 constexpr double kConductivity = 1.7307346663713912;   // W/m K per Btu/h ft F
 constexpr double kTension = 14.59390293720637;         // N/m per lbf/ft
 constexpr double kFailedBelow = -99999989.0;
 
-inline bool English(int unit) { return unit == 2; }
+inline bool English(int unit) { return unit == units::kEnglish; }
 
 // NaN counts as failed as well.
 inline bool IsFailed(double v) { return !(v > kFailedBelow); }

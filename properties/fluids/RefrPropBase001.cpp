@@ -1,3 +1,4 @@
+#include "base/UnitConstants.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 #include <cmath>
@@ -5,10 +6,10 @@
 #include "base/ErrLog.h"
 
 namespace {
-constexpr double kPsiPerKPa = 6.895;
-constexpr double kRankine = 0.5555555555555556;  // K per R
+constexpr double kPsiPerKPa = units::rounded::kKPaPerPsi;
+constexpr double kRankine = units::exact::kKPerR;  // K per R
 // English specific heat [Btu/lbm R] to SI [J/kg K].
-constexpr double kBtuPerLbR = 1055.05585262 / 0.5555555555555556 / 0.45359237;
+constexpr double kBtuPerLbR = units::exact::kJPerBtu / units::exact::kKPerR / units::exact::kKgPerLbm;
 constexpr double kFailedBelow = -1000.0;  // results below this are failed calls
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/ErrLog.h"
 
 namespace {
@@ -72,21 +74,47 @@ TEST(PartialMatrix, StoresColumnByColumn)
     }
 }
 
-TEST(PartialMatrix, IgnoresVariablesAndRowsOutsideTheMatrix)
+TEST(PartialMatrix, AVariableThatIsNoUnknownWritesNothing)
 {
     PartialMatrix m;
     m.Allocate(3);
     m.Zero();
     m.SetPartial(-1, 8.0);
-    m.SetPartial(3, 8.0);
-    m.NextEquation();
-    m.NextEquation();
-    m.NextEquation();  // past the last equation
-    m.SetPartial(0, 8.0);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(m.Data()[i], 0.0) << i;
+    EXPECT_EQ(m.OutsideWrites(), 0);
 
     EXPECT_EQ(m.GetPartial(3, 0), 0.0);
     EXPECT_EQ(HXErrLog.ErrFlag, 1);
+}
+
+// A wrong index in a hand-written Jacobian: a column beyond the unknowns, an
+// index below -1, a row past the last equation, a freed matrix. None writes;
+// each is counted where the build keeps running and stops a debug build.
+TEST(PartialMatrix, AWriteOutsideTheMatrixIsCountedOrStopsADebugBuild)
+{
+    struct Case {
+        const char* Name;
+        int Allocated;
+        int Rows;  // equations advanced before the write
+        int Unknown;
+    };
+    const Case cases[] = {{"column beyond", 3, 0, 3}, {"below -1", 3, 0, -2}, {"row past the last", 3, 3, 0},
+                          {"freed matrix", 0, 0, 0}};
+    for (const Case& c : cases) {
+        PartialMatrix m;
+        m.Allocate(c.Allocated);
+        m.Zero();
+        for (int r = 0; r < c.Rows; ++r) m.NextEquation();
+#ifdef NDEBUG
+        m.SetPartial(c.Unknown, 8.0);
+        EXPECT_EQ(m.OutsideWrites(), 1) << c.Name;
+        for (double x : std::vector<double>(m.Data(), m.Data() + c.Allocated * c.Allocated)) EXPECT_EQ(x, 0.0) << c.Name;
+        m.ClearOutsideWrites();
+        EXPECT_EQ(m.OutsideWrites(), 0);
+#else
+        EXPECT_DEATH(m.SetPartial(c.Unknown, 8.0), "outside the Jacobian") << c.Name;
+#endif
+    }
 }
 
 TEST(PartialMatrix, RewindNeverGoesBelowZero)
@@ -107,7 +135,6 @@ TEST(PartialMatrix, RewindNeverGoesBelowZero)
     EXPECT_EQ(m.Size(), 2);
     m.Free();
     EXPECT_EQ(m.Size(), 0);
-    m.SetPartial(0, 1.0);  // nothing to write into
 }
 
 TEST(RunToken, FlagAndCount)

@@ -289,6 +289,20 @@ TEST_P(Iteration, ReachesItsTarget)
     default: stop = 0.1 * std::max(1.0, std::fabs(target)); break;
     }
     EXPECT_TRUE(MeetsTarget(in, out, target, stop, quantity));
+
+    // The drop is taken from the inlet the run rated: the saturation
+    // pressure of the accepted inlet saturation temperature where the run
+    // moved it, the given one where it moved the flow. The drop coefficient
+    // gives the same drop at the run's flow, which the reduced model's row
+    // DP_R - k_R MR^2 then holds to (a condenser's record still carries the
+    // inlet pressure it was handed).
+    const double pIn = k.selector == 1
+                           ? PropertyTXPth(6, MakeTXP(FtoC(out.values[1]), k.evaporator ? 0.0 : 1.0, 0.0), false)
+                           : P0;
+    const double drop = 0.145 * (pIn - out.arrays[2][0] * 6.895);
+    EXPECT_NEAR(out.arrays[9][0], drop, 1e-6 + 1e-6 * std::fabs(drop));
+    const double m = out.values[2];
+    EXPECT_NEAR(out.arrays[11][0] * m * m, drop, 1e-6 + 1e-6 * std::fabs(drop));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Iteration,

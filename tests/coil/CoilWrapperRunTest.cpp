@@ -96,6 +96,35 @@ TEST_F(CoilWrapperRun, TheRefitReproducesTheDetailedSectionAndARepeatCountsAsUnc
         EXPECT_EQ(w.Sections[0].Coefficients[k], fitted[k]) << "coefficient " << k;
 }
 
+// A run that moved too little to count puts the old coefficients back and
+// sets its own aside; the owner that copied that run's results into its
+// variables takes them, once.
+TEST_F(CoilWrapperRun, AnUnchangedRefitSetsItsOwnFitAsideForTheOwner)
+{
+    ASSERT_EQ(w.RunCoil(), 1) << HXErrLog.GetText();
+    EXPECT_EQ(w.KeepLastFit(0), 0) << "a changed refit kept its own coefficients";
+    const ThreePhaseCoefficients first = w.Sections[0].Coefficients;
+
+    // 0.02 % more flow: the heat and the drop move far less than the
+    // tolerance, the drop coefficient a little.
+    w.Sections[0].Values[gCoil_Wrapper::kMR].Value *= 1.0002;
+    ASSERT_EQ(w.RunCoil(), 0) << HXErrLog.GetText();
+    EXPECT_DOUBLE_EQ(w.Sections[0].Coefficients.k_R, first.k_R) << "the old coefficients stand";
+    const double k = w.Output.arrays[11][0];
+    const double charge = w.Output.arrays[24][0];
+    ASSERT_NE(k, first.k_R);
+
+    EXPECT_EQ(w.KeepLastFit(0), 1);
+    EXPECT_DOUBLE_EQ(w.Sections[0].Coefficients.k_R, k) << "the run's own drop per flow squared";
+    EXPECT_DOUBLE_EQ(w.Sections[0].Coefficients.M_L, charge);
+    EXPECT_EQ(w.KeepLastFit(0), 0) << "taken once";
+    EXPECT_DOUBLE_EQ(w.Sections[0].Coefficients.k_R, k);
+
+    HXErrLog.ClearError("test", "");
+    EXPECT_EQ(w.KeepLastFit(1), -1);
+    EXPECT_NE(HXErrLog.ErrFlag, 0);
+}
+
 TEST_F(CoilWrapperRun, TheInputCarriesTheSectionStateInTheRunsUnits)
 {
     w.CircuitScale = 2.0;

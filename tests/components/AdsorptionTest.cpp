@@ -1,11 +1,13 @@
 // The adsorbent material functions against their band tables and reaction
 // constants, the adsorption generator's rows and time step against the
-// bed's energy balance, and its desorber run under MiraSys on the bundled
-// ammonia tables.
+// bed's energy balance, its desorber run under MiraSys on the bundled
+// ammonia tables, and a desorber and an adsorber of a high-temperature salt
+// in one system, each on its own synthetic 2-D table.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -303,6 +305,116 @@ TEST(AdsorpGeneratorTables, TwoHighTemperatureBedsReadTheirOwnTables)
         EXPECT_NEAR(first->GetResidual(0), 2.0 * 100.0 / 6.895, 1e-6) << pass;
         second->CalcResiduals();
         EXPECT_NEAR(second->GetResidual(0), 5.0 * 100.0 / 6.895, 1e-6) << pass;
+    }
+}
+
+// The synthetic salt tables of tests/fixtures/components/salts: one
+// Clausius-Clapeyron line per concentration, ln(P / bar) = A0 + A1 C -
+// (B0 + B1 C) / T [K] (the constants of make_salt_tables.py there).
+struct SaltLine {
+    const char* Table;
+    double A0, A1, B0, B1;
+    double Psia(double c, double tF) const
+    {
+        return std::exp(A0 + A1 * c - (B0 + B1 * c) / Kelvin(tF)) * kPsiaPerBar;
+    }
+};
+constexpr SaltLine kSaltA{"SaltA.tbl", 17.0, 1.0, 4600.0, 1800.0};
+constexpr SaltLine kSaltB{"SaltB.tbl", 15.5, 1.0, 3600.0, 1500.0};
+
+void CopySaltTables()
+{
+    for (const char* f : {"SaltA.tbl", "SaltB.tbl"})
+        std::filesystem::copy_file(miratest::Fixture(std::string("components/salts/") + f), f);
+}
+
+// Between the table's rows (5 C apart) and blocks (0.05 in C) the splines
+// follow the lines within this share (0.1 to 0.15 % here, the natural
+// spline across at most four blocks of C); on a row of the table they meet
+// them.
+constexpr double kBetweenRows = 2e-3;
+
+TEST(AdsorpGeneratorTables, ASaltBedReadsItsClausiusClapeyronLines)
+{
+    ResetProgramState();
+    ASSERT_NE(Ammonia(), nullptr);
+    miratest::ScopedWorkDir dir;
+    CopySaltTables();
+    auto b = std::make_unique<AdsorpGenerator001>();
+    SetParam(*b, A::TYPE, 4);
+    SetParam(*b, A::DESORB, 1);
+    bool ok = false;
+    b->GetParameter(A::Table2D, ok).Description = kSaltA.Table;
+    ASSERT_EQ(b->LetCoefficients(), 0);
+    b->SetFluidObject(Ammonia(), 0);
+    b->SetSubstanceName0("AMMONIA");
+    struct Case {
+        double C, TF, RelTol;
+    };
+    for (const Case& c : {Case{0.75, 212.0, 1e-12},                // a row of the table: C 0.75, T 100 C
+                          Case{0.5, 302.0, 1e-12},                 // the lean edge at 150 C
+                          Case{0.77, 200.0, kBetweenRows},          // between rows and blocks
+                          Case{0.62, 150.0, kBetweenRows},
+                          Case{0.93, 100.0, kBetweenRows}}) {
+        SCOPED_TRACE(testing::Message() << "C " << c.C << " at " << c.TF << " F");
+        Set(*b, A::TS, c.TF, true);
+        Set(*b, A::CONCEN, c.C, true);
+        Set(*b, A::Pvap, 0.0, false);
+        HXErrLog.ErrFlag = 0;
+        b->CalcResiduals();
+        ASSERT_EQ(HXErrLog.ErrFlag, 0) << HXErrLog.GetText();
+        // Row 0 is Pe - Pvap: with Pvap 0, the bed's equilibrium pressure.
+        const double expected = kSaltA.Psia(c.C, c.TF);
+        EXPECT_NEAR(b->GetResidual(0), expected, c.RelTol * expected);
+    }
+    // A rich, cold bed lies below 1 psia on its line (0.31 psia at C 1,
+    // 20 C) and is reported at 1 psia.
+    ASSERT_LT(kSaltA.Psia(1.0, 68.0), 1.0);
+    Set(*b, A::TS, 68.0, true);
+    Set(*b, A::CONCEN, 1.0, true);
+    b->CalcResiduals();
+    EXPECT_DOUBLE_EQ(b->GetResidual(0), 1.0);
+}
+
+// The usual pair, a desorber and an adsorber of the high-temperature salt,
+// in one system file with a table each: every step's solve puts each bed's
+// vapour pressure on its own salt's line at the state it started from.
+TEST(AdsorpGeneratorSystem, TwoSaltBedsInOneSystemReadTheirOwnTables)
+{
+    ResetProgramState();
+    miratest::ScopedWorkDir dir;
+    for (const char* f : {"AdsorpSaltPair.sys", "AdsorpSaltPair.dat"})
+        std::filesystem::copy_file(miratest::Fixture(std::string("components/") + f), f);
+    CopySaltTables();
+    comptest::WriteControlFile("AdsorpSaltPair.sys", "AMMONIA");
+    comptest::SystemRunner runner;
+    const comptest::SystemRun run = runner.Run();
+    ASSERT_EQ(run.Built, 0);
+    EXPECT_EQ(run.Status.substr(0, 4), "PPPP");
+    const auto rows = comptest::OutputRows(miratest::ReadFile("Out.xls"));
+    ASSERT_EQ(rows.size(), 4u);
+    struct Bed {
+        const char* Prefix;
+        SaltLine Line;
+        double T0, Flow;  // start temperature [F], weight change [lb/h]
+    };
+    for (const Bed& bed : {Bed{"0:", kSaltA, 200.0, -2.0}, Bed{"1:", kSaltB, 100.0, 2.0}}) {
+        double t0 = bed.T0;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << bed.Line.Table << ", step " << k + 1);
+            auto at = [&](const char* key) { return std::stod(rows[k].at(std::string(bed.Prefix) + key)); };
+            const double w0 = at("vINIREFRWEIGHT");
+            EXPECT_NEAR(at("vENDREFRWEIGHT"), w0 + bed.Flow * 300.0 / 3600.0, 1e-4);  // six digits in Out.xls
+            // The solve saw the bed at t0 and C = M / (M + W0).
+            const double c = 100.0 / (100.0 + w0);
+            const double own = bed.Line.Psia(c, t0);
+            EXPECT_NEAR(at("Pvap"), own, kBetweenRows * own);
+            // The other bed's salt would put it elsewhere.
+            const SaltLine& other = bed.Line.Table == kSaltA.Table ? kSaltB : kSaltA;
+            EXPECT_GT(std::fabs(other.Psia(c, t0) - own), 0.2 * own);
+            t0 = at("TS");
+        }
+        EXPECT_NE(t0, bed.T0) << "the bed's temperature moved";
     }
 }
 

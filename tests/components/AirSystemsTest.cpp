@@ -146,6 +146,65 @@ const AirCase kCases[] = {
          Near(s, 15, s.Value(0, 5) / s.Value(0, 16), 1e-6);
      },
      1e-4},
+    // 105 GPM against 13.611 psi on curves at 1000, 2000 and 3000 RPM: the
+    // 2000 and 3000 RPM curves give 81.474 and 144.511 GPM at that head,
+    // and the speed lies between in proportion.
+    {"FanPumpVarSpeed001", 35, "FanVarSpeed.h", "FanPumpVarSpeed001.sys",
+     [](SystemRunner& s) {
+         const double H = 13.611111111111111;
+         const double q2 = 100.0 - 0.1 * H * H, q3 = 150.0 - 0.1 / 3.375 * H * H;
+         Near(s, 17, 2000.0 + 1000.0 * (105.0 - q2) / (q3 - q2), 0.05);
+         Near(s, 15, 1.0, 1e-4);
+         Near(s, 18, 1.0, 1e-4);
+         Near(s, 4, 842.31, 1e-9);
+     }},
+    // The fan laws at 1000 RPM: 2000 CFM, 1 inH2O; the power is the flow
+    // work over the efficiency.
+    {"FanEff001", 93, "FanVarSpeed.h", "FanEff001.sys",
+     [](SystemRunner& s) {
+         Near(s, 4, 120000.0, 1e-3);
+         Near(s, 1, 1.0, 1e-6);
+         Near(s, 5, 120000.0 / 3600.0 * 0.028316846592 * 0.03613 * 6895.0 / 0.5, 1e-3);
+         Near(s, 7, 14.696 + 0.03613, 1e-6);
+     }},
+    // The map at 1000 RPM meets the first solve's 1900 CFM at x^2 = 0.2:
+    // speed ratio 0.95, head 0.44721 inH2O, efficiency from 344.72 W. The
+    // head is searched to 0.001 inH2O.
+    {"FanEffMap001", 94, "FanVarSpeed.h", "FanEffMap001.sys",
+     [](SystemRunner& s) {
+         const double x = std::sqrt(0.2), Pw = 300.0 + 100.0 * x;
+         const double eta = 114000.0 / 3600.0 * 0.028316846592 * x * 0.03613 * 6895.0 / Pw;
+         Near(s, 1, x, 1e-3);
+         Near(s, 17, 950.0, 0.5);
+         Near(s, 18, eta, 3e-3 * eta);
+         Near(s, 20, x * 1e6 / (950.0 * 950.0), 3e-3);
+         Near(s, 19, 2000.0, 1e-9);
+         Near(s, 5, Pw, 0.5);
+     },
+     // The last update settles within 0.1 % of the head and leaves its map
+     // values to the rows unsolved: the power row in W keeps that much.
+     0.5},
+    // 1000 ft3/h through a given coefficient of 1e-8 psi/(ft3/h)^2 at
+    // 0.01 psi, with handbook air at 70 F, 50 %.
+    {"AirLeak001", 56, "AirLeak.h", "AirLeak001.sys",
+     [](SystemRunner& s) {
+         Near(s, 4, 1000.0, 0.05);
+         Near(s, 0, 1000.0 / kV70, 3e-3 * 1000.0 / kV70);
+         Near(s, 3, 70.0, 1e-6);
+         Near(s, 7, 14.706, 1e-9);
+     }},
+    // The freezer cabinet: the wall gain, and the leak of 10 ft3/h at the
+    // outlet volume (ideal-gas handbook moist air) as dry air gained.
+    {"Cabinet001", 82, "AirLeak.h", "Cabinet001.sys",
+     [](SystemRunner& s) {
+         Near(s, 15, 270.0, 1e-6);
+         const double vo = 0.370486 * (s.Value(0, 7) + 459.67) * (1.0 + 1.607858 * s.Value(0, 9)) / s.Value(0, 8);
+         Near(s, 11, 300.0 + 10.0 / vo, 2e-3);
+         Near(s, 7, -6.00, 0.05);
+         EXPECT_GT(s.Value(0, 9), 0.0004);
+     },
+     // The volume rows are in ft3/h of 3400.
+     0.05},
     // 10 psi on the pump curve: 75 GPM (8.022 ft3/h each) and 550 W.
     {"FanPumpSingleSpeed001", 34, "FanPump.h", "FanPumpSingleSpeed001.sys",
      [](SystemRunner& s) {

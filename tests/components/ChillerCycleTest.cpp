@@ -15,12 +15,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/InstallFolder.h"
 #include "tests/components/R410AStates.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
@@ -300,3 +302,57 @@ TEST(ChillerExample, TheBatchSolvesBothWaterTemperaturesIntoOutXls)
 }
 
 }  // namespace
+
+#ifdef MIRA_MIRASYS_PATH
+// The chiller on R32 (its R410A map run on another refrigerant), solved in
+// this process after an R410A run and by the console program on the same
+// files: nothing the earlier system or the process leaves behind (tables,
+// guesses, fluid objects) may move the state, so every output of every run
+// is the same text, and so is the second-law row of its compressor.
+TEST(ChillerExample, OnR32TheProcessAndTheConsoleSolveOneState)
+{
+    const auto onR32 = [](const std::filesystem::path& to) {
+        std::string text = miratest::ReadFile(to / "SystemConfig.dat");
+        const std::size_t at = text.find("REFR, R410A");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 11, "REFR, R32");
+        miratest::WriteFile(to / "SystemConfig.dat", text);
+    };
+    miratest::ScopedWorkDir dir;
+    const std::filesystem::path console = dir.Path() / "console";
+    std::filesystem::create_directory(console);
+    comptest::CopyFolder(comptest::SourcePath("examples/chiller"), console);
+    onR32(console);
+    const std::string command = "cd '" + console.string() + "' && TAVOMIRA='" + ReadInstallFolder() + "' '" +
+                                MIRA_MIRASYS_PATH + "' > console.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << miratest::ReadFile(console / "console.txt");
+    const auto expected = comptest::OutputRows(miratest::ReadFile(console / "Out.xls"));
+
+    {
+        comptest::CopyFolder(comptest::SourcePath("examples/chiller"), dir.Path());
+        comptest::SystemRunner first;
+        ASSERT_EQ(first.Run().Status, "PP");
+    }
+    onR32(dir.Path());
+    comptest::SystemRunner s;
+    const comptest::SystemRun run = s.Run();
+    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_EQ(run.Status, "PP");
+    const auto rows = comptest::OutputRows(miratest::ReadFile("Out.xls"));
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(expected.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r], expected[r]) << "run " << r;
+    // R32 is no R410A: the state is another one.
+    EXPECT_LT(std::stod(rows[0].at("0:Mr")), 500.0);
+    // The R410A map on R32 asks less power than the isentropic work of the
+    // flow: both logs say so for both runs, with the same figure.
+    for (const std::filesystem::path& log : {dir.Path() / "SysErrLog.htm", console / "SysErrLog.htm"}) {
+        const std::string text = miratest::ReadFile(log);
+        for (const char* row : {"component 0 (Compressor), run 1: a state no equipment can reach, isentropic "
+                                "efficiency 1.065",
+                                "component 0 (Compressor), run 2: a state no equipment can reach, isentropic "
+                                "efficiency 1.068"})
+            EXPECT_NE(text.find(row), std::string::npos) << log << ": " << row;
+    }
+}
+#endif

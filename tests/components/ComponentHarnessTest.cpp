@@ -16,7 +16,18 @@ namespace {
 using comptest::ComponentHarness;
 using comptest::PartialsOptions;
 
-enum class Plant { None, WrongPartial, MissingRow, ExtraRow, WriteOutside, MissingResidual, ForwardDifference, Restated };
+enum class Plant {
+    None,
+    WrongPartial,
+    MissingRow,
+    ExtraRow,
+    WriteOutside,
+    ColumnNoUnknown,
+    IndexBeyondMatrix,
+    MissingResidual,
+    ForwardDifference,
+    Restated
+};
 
 // Rows: 0  a b - c        1  a^2 + exp(b)        2  a / c - 1
 // with analytic partials, unless a fault is planted. The restated form of
@@ -77,6 +88,15 @@ public:
         m.NextEquation();
         if (plant_ == Plant::ExtraRow) m.NextEquation();
         if (plant_ == Plant::WriteOutside) set(0, 5.0);
+        // A wrong unknown index in row 0's place: a column of no free
+        // variable, inside the matrix's room or beyond it.
+        if (plant_ == Plant::ColumnNoUnknown || plant_ == Plant::IndexBeyondMatrix) {
+            m.Rewind(3);
+            m.SetPartial(plant_ == Plant::ColumnNoUnknown ? 3 : 1000, 1.0);
+            m.NextEquation();
+            m.NextEquation();
+            m.NextEquation();
+        }
         return 0;
     }
     std::string GetTitle() const override { return "TEST\tharness probe"; }
@@ -117,12 +137,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"MissingRow", Plant::MissingRow, false, "GetPartials advanced 2 rows for 3"},
                       FaultCase{"ExtraRow", Plant::ExtraRow, false, "GetPartials advanced 4 rows for 3"},
                       FaultCase{"WriteOutside", Plant::WriteOutside, false, "GetPartials wrote outside its rows"},
+                      FaultCase{"ColumnNoUnknown", Plant::ColumnNoUnknown, false, "for an index that is no unknown"},
                       FaultCase{"MissingResidual", Plant::MissingResidual, false, "GetResiduals pushed 2 rows for 3"},
                       // Without its allowance a forward difference is a wrong partial.
                       FaultCase{"ForwardDifferenceWithoutAllowance", Plant::ForwardDifference, false,
                                 "wrong partial: row 1, column 1"},
                       FaultCase{"RestatedWithoutItsForm", Plant::Restated, false, "wrong partial: row 2"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// An index beyond the harness's whole matrix is caught too (a debug build
+// stops at the write itself).
+TEST(Harness, AnIndexBeyondTheMatrixIsReported)
+{
+    Probe probe(Plant::IndexBeyondMatrix);
+    ComponentHarness h(probe);
+    h.FreeAll();
+#ifdef NDEBUG
+    const comptest::PartialsReport r = h.CheckPartials();
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Message.find("for an index that is no unknown"), std::string::npos) << r.Message;
+#else
+    EXPECT_DEATH(h.CheckPartials(), "outside the Jacobian");
+#endif
+}
 
 TEST(Harness, AForwardDifferenceGetsItsTruncationAllowanceOnly)
 {

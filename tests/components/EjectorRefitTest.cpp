@@ -232,10 +232,13 @@ TEST(Ejector002Refit, ImposesTheChokedMotiveFlowAndTheSuctionFlow)
     EXPECT_NE(m2.Value, 0.03 / kLb);
 }
 
-TEST(Ejector002Refit, PressureRatioOfTheModelIsCappedAtAThousand)
+TEST(Ejector002Refit, AChokedMixingSectionPassesTheSuctionFlowItCan)
 {
-    // R134a vapour whose suction chokes into a mixing section that passes
-    // no mixed state: the outlet pressure of the model all but vanishes.
+    // R134a vapour whose suction, choked at the hypothetical throat, would
+    // fill a mixing section that then passes no mixed state (a bisection
+    // over both roots of the section took the vacuum for one, and capped
+    // the pressure ratio at 1000): the section passes a smaller suction
+    // flow, at a mixed state with a real pressure.
     const char* folder = std::getenv("TAVOMIRA");
     ASSERT_NE(folder, nullptr);
     RefrObj003 r134a;
@@ -258,9 +261,19 @@ TEST(Ejector002Refit, PressureRatioOfTheModelIsCappedAtAThousand)
     Set(e, Ejector001::H2, 195.1578);
     Set(e, Ejector001::P1, 150.0);
     Set(e, Ejector001::P2, 80.0);
-    // K_model is far above 1000: the cap meets the remembered 1000 at once.
-    EXPECT_EQ(e.UpdateModel(0), 0) << log.GetText();
-    EXPECT_EQ(e.GetPressureRatio(), 1000.0);
+    std::ostringstream quiet;
+    std::streambuf* previous = std::cout.rdbuf(quiet.rdbuf());
+    const int status = e.UpdateModel(0);
+    std::cout.rdbuf(previous);
+    ASSERT_EQ(status, 1) << log.GetText();
+    const Ejector001::Stages& st = e.GetLastStages();
+    ASSERT_TRUE(st.Valid);
+    EXPECT_GT(st.Mixed.P, 0.5 * st.SuctionMixing.P);
+    EXPECT_GT(st.Out.P, st.Mixed.P);
+    EXPECT_LT(e.GetPressureRatio(), 10.0);
+    // The suction flow the model imposes is the one it mixed.
+    EXPECT_NEAR(e.GetSolvVariable(Ejector001::M2, ok).Value * kLb, st.SuctionIn.m, 1e-9);
+    EXPECT_GT(st.SuctionIn.m, 0.0);
 }
 
 // ---- Parameters and flows LetCoefficients refuses ---------------------------------------

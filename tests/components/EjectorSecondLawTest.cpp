@@ -1,5 +1,6 @@
 // The second law stage by stage in both ejectors, the two-phase one on
-// R410A, the shock one on the ideal-gas vapour: over a table of
+// R410A, the shock one on the ideal-gas vapour and on R410A with a motive
+// liquid that flashes in its nozzle: over a table of
 // inlet states, flows and efficiencies from 0.5 to 1, every stage of a
 // refit (nozzles, free jets or hypothetical throat, mixing, shock,
 // diffuser) leaves its streams with no less entropy than it took in, from
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <iostream>
@@ -68,6 +70,10 @@ struct Case {
     double Amot, Anoz;      // motive nozzle exit (throat for 107), outlet for 107 [ft^2]
     double Asuc, Aout;      // suction exit (mixing section for 107), diffuser outlet [ft^2]
     double Eta;             // all three efficiencies
+    bool Flashing = false;  // 107 on R410A: a flashing liquid motive stream
+    // The section passes no mixed state even without suction flow: the
+    // refit fails with a row instead of giving a number of no state.
+    bool NoMixedState = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.Name << " eta " << c.Eta; }
@@ -88,9 +94,28 @@ const Case kCases[] = {
     // outlet 3e-5, mixing section 4e-5, diffuser outlet 8e-5 (in ft^2).
     {"vapour", 107, 217.55, 280.0, 0.0, 36.26, 180.0, 0.0, 0.00010764, 0.00032292, 0.00043056, 0.00086111, 0.9},
     {"vapour", 107, 217.55, 280.0, 0.0, 36.26, 180.0, 0.0, 0.00010764, 0.00032292, 0.00043056, 0.00086111, 1.0},
-    {"vapour", 107, 217.55, 280.0, 0.0, 36.26, 180.0, 0.0, 0.00010764, 0.00032292, 0.00043056, 0.00086111, 0.5},
+    // At a mixing efficiency of 0.5 the vapour jet keeps too little of its
+    // momentum to pass the section at any pressure.
+    {"vapour", 107, 217.55, 280.0, 0.0, 36.26, 180.0, 0.0, 0.00010764, 0.00032292, 0.00043056, 0.00086111, 0.5, false,
+     true},
     {"vapour, short nozzle", 107, 217.55, 280.0, 0.0, 50.0, 180.0, 0.0, 0.00010764, 0.00016146, 0.00043056, 0.00086111,
      0.7},
+    // The shock ejector on the cycle's R410A: a subcooled liquid motive
+    // stream chokes as it starts to flash and expands two-phase in its
+    // nozzle; the suction vapour chokes at the hypothetical throat, and the
+    // section passes what its mixture can (flows given only as the first
+    // state). Throat 4e-5 ft^2.
+    {"flashing", 107, 377.5, 109.8, 600.0, 127.7, 183.0, 400.0, 0.00004, 0.00008, 0.0012, 0.004, 1.0, true},
+    {"flashing", 107, 377.5, 109.8, 600.0, 127.7, 183.0, 400.0, 0.00004, 0.00008, 0.0012, 0.004, 0.9, true},
+    {"flashing", 107, 377.5, 109.8, 600.0, 127.7, 183.0, 400.0, 0.00004, 0.00008, 0.0012, 0.004, 0.5, true},
+    {"flashing, wide section", 107, 377.5, 109.8, 600.0, 127.7, 183.0, 400.0, 0.00004, 0.00008, 0.002, 0.004, 0.7,
+     true},
+    {"flashing, long nozzle", 107, 377.5, 109.8, 600.0, 127.7, 183.0, 400.0, 0.00004, 0.0002, 0.0012, 0.004, 0.9, true},
+    {"flashing, hot motive", 107, 420.0, 115.0, 600.0, 127.7, 183.0, 400.0, 0.00004, 0.00012, 0.0015, 0.004, 0.8,
+     true},
+    {"flashing, hot motive", 107, 420.0, 115.0, 600.0, 127.7, 183.0, 400.0, 0.00004, 0.00012, 0.0015, 0.004, 1.0,
+     true},
+    {"flashing, cool motive", 107, 300.0, 100.0, 600.0, 120.0, 182.0, 400.0, 0.00004, 0.0001, 0.001, 0.003, 0.9, true},
 };
 
 void Set(Component001& c, int index, double value)
@@ -110,7 +135,7 @@ class EjectorSecondLaw : public ::testing::TestWithParam<Case> {};
 TEST_P(EjectorSecondLaw, NoStageMakesEntropyBelowZero)
 {
     const Case& k = GetParam();
-    OnFluid& r = Fluid(k.Type == 24);
+    OnFluid& r = Fluid(k.Type == 24 || k.Flashing);
     ASSERT_TRUE(r.ok) << "no fluid tables";
     ErrLog log;
     Ejector001 one;
@@ -118,7 +143,7 @@ TEST_P(EjectorSecondLaw, NoStageMakesEntropyBelowZero)
     Ejector001& e = k.Type == 24 ? one : two;
     e.SetFluidObject(r.object, 0);
     e.SetSubstanceName0(r.name);
-    if (k.Type == 107) {
+    if (k.Type == 107 && !k.Flashing) {
         // The vapour's enthalpies at 170 C and 20 C [Btu/lb].
         const miratest::SyntheticFluid& gas = comptest::IdealGasVapour();
         Set(e, Ejector001::H1, gas.VapourEnthalpy(170.0) / 2326.0);
@@ -133,7 +158,7 @@ TEST_P(EjectorSecondLaw, NoStageMakesEntropyBelowZero)
     if (k.Type == 107) SetParameter(e, Ejector001::NOZ_FO, k.Anoz);
     Set(e, Ejector001::M1, k.M1);
     Set(e, Ejector001::M2, k.M2);
-    if (k.Type == 24) {
+    if (k.Type == 24 || k.Flashing) {
         Set(e, Ejector001::H1, k.H1);
         Set(e, Ejector001::H2, k.H2);
     }
@@ -147,16 +172,19 @@ TEST_P(EjectorSecondLaw, NoStageMakesEntropyBelowZero)
     std::streambuf* previous = std::cout.rdbuf(quiet.rdbuf());
     const int status = e.UpdateModel(0);
     std::cout.rdbuf(previous);
+    if (k.NoMixedState) {
+        EXPECT_EQ(status, -1);
+        EXPECT_NE(log.GetText().find("passes no suction flow"), std::string::npos) << log.GetText();
+        EXPECT_FALSE(e.GetLastStages().Valid);
+        return;
+    }
     ASSERT_GE(status, 0) << log.GetText();
     const Ejector001::Stages& st = e.GetLastStages();
     ASSERT_TRUE(st.Valid);
-    if (k.Type == 107 && st.Mixed.P < 0.001) {
-        // A mixing section that passes the drawn flows at no pressure: the
-        // shock ejector's mixed stream closes on the vacuum, where the
-        // tables hold no state to judge, and its pressure ratio is capped.
-        EXPECT_EQ(e.GetPressureRatio(), 1000.0);
-        return;
-    }
+    // The subsonic mixed state of the section, not the vacuum at which a
+    // bisection over both roots lets the drawn flows 'pass'.
+    EXPECT_GT(st.Mixed.P, 0.1 * st.SuctionMixing.P);
+    EXPECT_LT(e.GetPressureRatio(), 1000.0);
     ASSERT_TRUE(st.Valid);
 
     const auto s = [&](const Ejector001::StreamState& x) { return r.S(x.P, x.h); };
@@ -182,6 +210,22 @@ TEST_P(EjectorSecondLaw, NoStageMakesEntropyBelowZero)
     if (k.Eta == 1.0) {
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(stages[i].Made, 0.0, kEntropyNoise * stages[i].Flow) << stages[i].Name << " is isentropic";
+    }
+    {
+        // The mixing section conserves mass, momentum and energy. Every
+        // stage is adiabatic, so each stream's velocity follows from its
+        // static enthalpy below its stagnation one (the inlet's, the mixed
+        // stream's Out.h).
+        const auto speed = [](double stagnation, double h) { return std::sqrt(2.0 * std::max(0.0, stagnation - h)); };
+        const double A = (k.Type == 24 ? k.Amot + k.Asuc : k.Asuc) * 0.3048 * 0.3048;
+        const double P0 = st.MotiveMixing.P;
+        const double v1 = speed(st.MotiveIn.h, st.MotiveMixing.h), v2 = speed(st.SuctionIn.h, st.SuctionMixing.h);
+        const double vm = speed(st.Out.h, st.Mixed.h);
+        EXPECT_NEAR(st.SuctionMixing.P, P0, 1e-9) << "both streams enter at one pressure";
+        const double vc = mt * r.object->PHtoV(r.name, st.Mixed.P, st.Mixed.h, 1, -1.0, 0) / A;
+        EXPECT_NEAR(vc, vm, 0.5 + 0.01 * vm) << "continuity [m/s]";
+        const double in = k.Eta * (st.MotiveIn.m * v1 + st.SuctionIn.m * v2) + 1000.0 * P0 * A;
+        EXPECT_NEAR(mt * vm + 1000.0 * st.Mixed.P * A, in, 0.01 * in) << "momentum [N]";
     }
     if (k.Type == 24 && k.Eta == 1.0) {
         // The homogeneous constant-area ejector of the literature, written

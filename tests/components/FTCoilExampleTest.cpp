@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -160,21 +161,48 @@ TEST(FTCoilExample, ComponentFixtureSolvesWithAVapourZone)
 // bulb: the coil dehumidifies, and the superheat, the air's heat and its
 // sensible share agree with the tables and the handbook's moist-air
 // relations.
-TEST(FTCoilExample, EvaporatorFixtureDehumidifiesTheAir)
+// The evaporator fixture as the test gives it (its own figures, or those
+// of `given`, and 30 in tubes when `longer`), solved by MiraSys.
+std::unique_ptr<Solved> RunEvaporatorFixture(std::span<const std::pair<int, double>> given = {}, bool longer = false)
 {
     auto s = std::make_unique<Solved>();
     for (const char* f : {"FTCoil003Evaporator.sys", "FTCoil003.circ"})
         std::filesystem::copy_file(miratest::Fixture(std::string("components/") + f), s->Dir.Path() / f);
+    std::string text = miratest::ReadFile("FTCoil003Evaporator.sys");
+    for (const char* key : {"TUBLENGTH", "CASELENGTH"}) {
+        if (!longer) break;
+        const std::string from = std::string("\t") + key + "\t0\t24\t";
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at != std::string::npos) text.replace(at, from.size(), std::string("\t") + key + "\t0\t30\t");
+    }
+    for (const auto& [index, value] : given) EXPECT_TRUE(comptest::SetSystemValue(text, 0, index, value)) << index;
+    miratest::WriteFile("FTCoil003Evaporator.sys", text);
     comptest::WriteControlFile("FTCoil003Evaporator.sys", "R410A");
     s->Run = s->Runner.Run();
-    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
-    ASSERT_EQ(s->Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
-    EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
-    ASSERT_TRUE(s->Coil().IsEvaporator());
-    const double q = s->V(C::MR) * (s->V(C::HIN) - s->V(C::HOUT));
+    return s;
+}
+
+// A solved evaporator's own balances: the refrigerant's heat is Q_TOT and
+// the air's, and the inlet saturation is the bubble point at PIN.
+void ExpectSolvedEvaporator(Solved& s)
+{
+    ASSERT_EQ(s.Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
+    ASSERT_EQ(s.Run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
+    EXPECT_TRUE(s.Run.Recorded.Passed()) << s.Run.Recorded.message;
+    ASSERT_TRUE(s.Coil().IsEvaporator());
+    const double q = s.V(C::MR) * (s.V(C::HIN) - s.V(C::HOUT));
     ASSERT_LT(q, 0.0) << "heat flows from the air into the refrigerant";
-    EXPECT_NEAR(s->V(C::Q_TOT), q, 1e-3 * std::fabs(q));
-    EXPECT_NEAR(AirHeatBtuH(*s), q, 0.01 * std::fabs(q));
+    EXPECT_NEAR(s.V(C::Q_TOT), q, 1e-3 * std::fabs(q));
+    EXPECT_NEAR(AirHeatBtuH(s), q, 0.01 * std::fabs(q));
+    EXPECT_NEAR(Celsius(s.V(C::TSIN)), PropertyTXPth(0, MakeTXP(0.0, 0.0, s.V(C::PIN) * kKPaPerPsi), false), 0.02);
+}
+
+TEST(FTCoilExample, EvaporatorFixtureDehumidifiesTheAir)
+{
+    auto s = RunEvaporatorFixture();
+    ExpectSolvedEvaporator(*s);
+    if (HasFatalFailure()) return;
     EXPECT_LT(s->V(C::HUMO), s->V(C::HUMI)) << "water condenses on the fins";
     // Sensible share of the air's heat, cp of moist air 1.006 + 1.86 W.
     const double wi = s->V(C::HUMI);
@@ -190,38 +218,25 @@ TEST(FTCoilExample, EvaporatorFixtureDehumidifiesTheAir)
     const double dew = PropertyTXPth(0, MakeTXP(0.0, 1.0, pOut), false);
     ASSERT_GT(out.T, dew);
     EXPECT_NEAR((out.T - dew) * 1.8, s->V(C::SPEC_EXT), 0.05);
-    // The inlet saturation is the bubble point at PIN.
-    EXPECT_NEAR(Celsius(s->V(C::TSIN)), PropertyTXPth(0, MakeTXP(0.0, 0.0, s->V(C::PIN) * kKPaPerPsi), false), 0.02);
 }
 
-// The evaporator fixture at a larger coil and a colder, wetter load: the
-// detailed run that moves the inlet saturation state puts TSIN at 12.8 F
-// while the given PIN of 110 psia saturates R410A at 29.0 F. No state of
-// the rows follows from it: the run is not recorded as solved, and its row
-// names the coil and the row its state misses.
-TEST(FTCoilExample, AnEvaporatorWhoseRunMovesItsInletStateIsNotRecordedAsSolved)
+// The evaporator fixture at a larger coil and a colder, wetter load. Its
+// detailed runs move the inlet saturation to meet the solved exit (to
+// 12.8 F once, while PIN = 110 psia saturates R410A at 29.0 F); a run whose
+// refit judged the coil unchanged used to keep the old coefficients while
+// its results were copied into the variables, so the solve returned to the
+// old state and the copy-back moved it again. The reduced model now takes
+// the fit of the run it copies: the coil settles at the saturation of PIN,
+// with the refrigerant's, the air's and the model's heat alike.
+TEST(FTCoilExample, AnEvaporatorWhoseRunMovesItsInletStateSettlesAtTheInletSaturation)
 {
-    auto s = std::make_unique<Solved>();
-    for (const char* f : {"FTCoil003Evaporator.sys", "FTCoil003.circ"})
-        std::filesystem::copy_file(miratest::Fixture(std::string("components/") + f), s->Dir.Path() / f);
-    std::string text = miratest::ReadFile("FTCoil003Evaporator.sys");
-    for (const char* key : {"TUBLENGTH", "CASELENGTH"}) {
-        const std::string from = std::string("\t") + key + "\t0\t24\t";
-        const std::size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << key;
-        text.replace(at, from.size(), std::string("\t") + key + "\t0\t30\t");
-    }
-    const std::pair<int, double> given[] = {{C::HIN, 115.0},          {C::MR, 180.0},  {C::FLD_FLOW_RATE, 3600.0},
-                                            {C::TI_FLD, 47.0},        {C::TWB, 43.0},  {C::PIN, 110.0}};
-    for (const auto& [index, value] : given) ASSERT_TRUE(comptest::SetSystemValue(text, 0, index, value)) << index;
-    miratest::WriteFile("FTCoil003Evaporator.sys", text);
-    comptest::WriteControlFile("FTCoil003Evaporator.sys", "R410A");
-    s->Run = s->Runner.Run();
-    ASSERT_EQ(s->Run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
-    EXPECT_EQ(s->Run.Status, "F");
-    EXPECT_FALSE(s->Run.Recorded.Passed());
-    const std::string log = miratest::ReadFile("SysErrLog.htm");
-    EXPECT_NE(log.find("the state of the run is no solution: component 0 \"Condenser\" (type 3) row "), std::string::npos) << log;
+    const std::pair<int, double> given[] = {{C::HIN, 115.0},   {C::MR, 180.0}, {C::FLD_FLOW_RATE, 3600.0},
+                                            {C::TI_FLD, 47.0}, {C::TWB, 43.0}, {C::PIN, 110.0}};
+    auto s = RunEvaporatorFixture(given, true);
+    ExpectSolvedEvaporator(*s);
+    if (HasFatalFailure()) return;
+    // R410A's bubble point at 110 psia (the tables): 28.96 F.
+    EXPECT_NEAR(s->V(C::TSIN), 28.96, 0.05);
 }
 
 }  // namespace

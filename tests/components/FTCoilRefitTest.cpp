@@ -32,6 +32,9 @@ struct RunAnswer {
     double Subcooling = 6.0;     // [R]
     double InletTotal = 115.0;   // inlet saturation temperature [F]
     double MassTotal = 210.0;    // [lb/h]
+    // The refit judges the run unchanged: the old coefficients stay and
+    // the run's own (coefficient 0 at 2.5) are set aside.
+    bool Unchanged = false;
 };
 
 // What one coil run was asked.
@@ -64,8 +67,15 @@ protected:
         o.arrays[9][0] = a.Drop;
         o.values[1] = a.InletTotal;
         o.values[2] = a.MassTotal;
+        gCoil_Wrapper::Section& section = Coil().Sections[0];
+        section.HasSetAside = a.Unchanged;
+        if (a.Unchanged) {
+            section.SetAside = section.Coefficients;
+            section.SetAside.eps_V = 2.5;
+            return a.Result;
+        }
         // A refit: coefficient 0 moves, so that the copy-back shows.
-        Coil().Sections[0].Coefficients.eps_V = 1.5;
+        section.Coefficients.eps_V = 1.5;
         return a.Result;
     }
 };
@@ -263,6 +273,44 @@ TEST(FTCoil003Refit, CopyBackScalesTheCircuits)
     bool ok = true;
     EXPECT_EQ(s->Coil.GetReducedVariable(0, ok).Value, 1.5);
     EXPECT_TRUE(s->Coil.GetReducedVariable(0, ok).Fixed);
+}
+
+// A run that moved too little for its refit to count: when its copy-back
+// moves nothing the kept coefficients stand and the coil has settled; when
+// it moves a variable (here the heat), the old coefficients would solve it
+// back, so the reduced model takes the run's own fit and another pass
+// follows.
+TEST(FTCoil003Refit, ACopyBackThatMovesAVariableTakesTheFitOfItsRun)
+{
+    auto s = Make();
+    s->Coil.Script = {RunAnswer{}, RunAnswer{}};
+    ASSERT_GE(s->Coil.UpdateModel(0), 0);
+    ASSERT_TRUE(s->Coil.IsTargetReached());
+    bool ok = true;
+    ASSERT_EQ(s->Coil.GetReducedVariable(0, ok).Value, 1.5);
+
+    RunAnswer same;
+    same.Unchanged = true;
+    RunAnswer lower = same;
+    lower.Heat = 9000.0;
+    struct Case {
+        const char* What;
+        RunAnswer Answer;
+        int Result;
+        double Coefficient;
+        bool StillAside;
+    };
+    for (const Case& c : {Case{"the same results", same, 0, 1.5, true}, Case{"less heat", lower, 1, 2.5, false}}) {
+        SCOPED_TRACE(c.What);
+        s->Coil.Script = {c.Answer};
+        s->Coil.Asked.clear();
+        EXPECT_EQ(s->Coil.UpdateModel(0), c.Result);
+        EXPECT_EQ(s->Coil.Asked.size(), 1u) << "one plain rating once the target is reached";
+        EXPECT_EQ(s->V(C::Q_TOT).Value, c.Answer.Heat);
+        EXPECT_EQ(s->Coil.GetReducedVariable(0, ok).Value, c.Coefficient);
+        EXPECT_TRUE(s->Coil.GetReducedVariable(0, ok).Fixed);
+        EXPECT_EQ(s->Coil.Coil().Sections[0].HasSetAside, c.StillAside);
+    }
 }
 
 TEST(FTCoil003Refit, RefitIsDampedFromTheSeventeenthUpdate)

@@ -18,6 +18,7 @@
 #include "components/air/FanPump.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 #include "tests/components/CompressorTestFluid.h"
+#include "tests/components/FanFamilyTest.h"
 #include "tests/support/ComponentHarness.h"
 #include "tests/support/StubFluidObject.h"
 #include "tests/support/TestSupport.h"
@@ -545,19 +546,8 @@ TEST_P(FanPartials, AnalyticRowsMatchCentralDifferences)
     std::unique_ptr<Component001> comp = c.Make();
     comptest::ComponentHarness h(*comp);
     h.FreeAll();
-    comptest::PartialsOptions options;
-    options.RelTol = 1e-5;
-    options.AbsTol = 1e-6;
-    // The properties come from tables and fits: the central differences
-    // span a step like the class's own, not a local wiggle of the table.
-    options.RelStep = 1e-3;
-    options.MinStep = 1e-3;
+    comptest::PartialsOptions options = fantest::StreamPartialsOptions();
     options.Equations = c.Equations;
-    // The property slopes are forward differences of the steps the class
-    // takes.
-    for (int v : {Fan002::Tin, Fan002::Tout, Fan002::PIN, Fan002::POUT})
-        options.Forward.push_back({v, 0.1, {}});
-    options.Forward.push_back({Fan002::W, 0.001, {}});
     if (c.Enthalpy)
         for (int v : {Fan002::Hin, Fan002::Hout}) options.Forward.push_back({v, 0.1, {4, 5}});
     if (c.Name.rfind("Fan001", 0) == 0) {

@@ -214,9 +214,6 @@ TEST(GroupCoilsExample, CoupledPairGivesTheHeatOnePassTakesFromTheOther)
     using P = GroupTPHX001;
     auto s = RunExample("coupled.sys");
     ASSERT_EQ(s->Run.Built, 0) << s->Log();
-    if (s->Run.Status == "F" && !s->Run.Recorded.Passed())
-        GTEST_SKIP() << "the pair does not settle: the hot pass's detailed runs alternate their pressure drop, "
-                        "and no state meets its rows (" << s->Run.Recorded.message << ")";
     ASSERT_EQ(s->Run.Status, "P") << s->Log();
     EXPECT_TRUE(s->Run.Recorded.Passed()) << s->Run.Recorded.message;
     reftest::Properties r410a;

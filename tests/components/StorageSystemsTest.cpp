@@ -184,4 +184,25 @@ TEST_F(MixedTankComponent, StepsOfEveryControlAndNoStepAtZeroLength)
     EXPECT_EQ(V(MixedTank001::TAVG), 100.0);
 }
 
+// Without a deadband the on/off heater restarts the moment it stops at
+// the set point: the step is given up with an error row naming the tank,
+// and reports the means of the heat-up it integrated (no losses: from
+// 100 F to the set point of 125 F in a straight line).
+TEST_F(MixedTankComponent, AStepGivenUpEarlyWritesAnErrorRowAndAveragesWhatItIntegrated)
+{
+    Param(MixedTank001::DEADBAND, 0);
+    Param(MixedTank001::TimeStep, 3600);
+    HXErrLog.Reset();
+    ASSERT_EQ(tank_.LetCoefficients(), 0);
+    EXPECT_EQ(tank_.NextStep(), -1);
+    const std::string text = HXErrLog.GetText();
+    EXPECT_NE(text.find("MixedTank001::NextStep"), std::string::npos) << text;
+    EXPECT_NE(text.find(tank_.Identity()), std::string::npos) << text;
+    EXPECT_NE(text.find("given up early"), std::string::npos) << text;
+    EXPECT_NEAR(V(MixedTank001::TAVG), 112.5, 1e-9);
+    EXPECT_NEAR(V(MixedTank001::TSUPPLY), 112.5, 1e-9);
+    EXPECT_NEAR(V(MixedTank001::Qheater), 4500.0, 1e-9);
+    EXPECT_NEAR(V(MixedTank001::TotTime), 1.0, 1e-12);
+}
+
 }  // namespace

@@ -569,6 +569,30 @@ TEST(MixedTankStep, ClosedFormEvents)
     EXPECT_EQ(hot.heaterState, 0);
 }
 
+// With no deadband and no need at the set point the on/off heater starts
+// again the moment it stops: the step is given up (more starts than
+// seconds, or the cap on passes for a step longer than that cap). What it
+// reports are the means of the part it integrated, here the lossless
+// heat-up from the start to the set point, a straight line: its mean is the
+// middle of the two temperatures and the heater ran at its capacity.
+TEST(MixedTankStep, AStepGivenUpEarlyAveragesWhatItIntegrated)
+{
+    struct Case {
+        double Start, Dt, Mean, Heater;
+    };
+    for (const Case& c : {Case{50.0, 3600.0, 52.5, 4500.0}, Case{50.0, 2e5, 52.5, 4500.0},
+                          Case{55.0, 3600.0, 55.0, 0.0}}) {
+        SCOPED_TRACE(testing::Message() << "from " << c.Start << " C over " << c.Dt << " s");
+        TankModel m = MixedTank(c.Start);
+        m.heater1.deadband = 0.0;
+        EXPECT_EQ(m.StepMixed(0.0, 0.0, 0.0, c.Dt), -1);
+        EXPECT_NEAR(m.meanT, c.Mean, 1e-9);
+        EXPECT_EQ(m.supplyT, m.meanT);
+        EXPECT_NEAR(m.heaterRate, c.Heater, 1e-9);
+        EXPECT_DOUBLE_EQ(m.endMeanT, 55.0);
+    }
+}
+
 TEST(MixedTankStep, ClosedFormFunctions)
 {
     MixedTankBalance b{100.0, 4000.0, 20.0, 10.0, 0.0, 0.0, 0.0, 8.0, 0.0};

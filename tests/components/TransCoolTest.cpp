@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/ErrLog.h"
 #include "components/storage/TransCool.h"
 #include "network/ComponentFactory.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
+#include "tests/support/HandPsychrometrics.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -198,6 +201,60 @@ TEST(TransCool, TheComfortOverrideComparesIndoorWithTheTarget)
         EXPECT_GT(Var(u.c, T::Differential), 0.3);
         EXPECT_EQ(u.c.CurrentMode(), 1);
     }
+}
+
+// PMV by the equations of ISO 7730 (2005, section 4) as printed: the
+// clothing-surface temperature found by bisection, kelvin offset 273.
+// Temperatures C, relative humidity %, air speed m/s, met and clo.
+double IsoPmv(double ta, double tr, double rh, double v, double met, double clo)
+{
+    const double m = 58.15 * met;
+    const double icl = 0.155 * clo;
+    const double fcl = icl <= 0.078 ? 1.0 + 1.29 * icl : 1.05 + 0.645 * icl;
+    const double pa = rh * 10.0 * std::exp(16.6536 - 4030.183 / (ta + 235.0));
+    const double tr4 = std::pow(tr + 273.0, 4);
+    const auto hc = [&](double tcl) { return std::max(2.38 * std::pow(std::fabs(tcl - ta), 0.25), 12.1 * std::sqrt(v)); };
+    const auto loss = [&](double tcl) { return 3.96e-8 * fcl * (std::pow(tcl + 273.0, 4) - tr4) + fcl * hc(tcl) * (tcl - ta); };
+    double lo = ta - 20.0, hi = 40.0;
+    for (int k = 0; k < 200; ++k) {
+        const double tcl = 0.5 * (lo + hi);
+        (tcl - (35.7 - 0.028 * m - icl * loss(tcl)) > 0.0 ? hi : lo) = tcl;
+    }
+    const double tcl = 0.5 * (lo + hi);
+    return (0.303 * std::exp(-0.036 * m) + 0.028) *
+           (m - 3.05e-3 * (5733.0 - 6.99 * m - pa) - 0.42 * (m - 58.15) - 1.7e-5 * m * (5867.0 - pa) -
+            0.0014 * m * (34.0 - ta) - loss(tcl));
+}
+
+TEST(TransCool, TheComfortOverrideAgainstTheStandard)
+{
+    // The procedure first reproduces two cases of the check table of ISO
+    // 7730 (2005, Annex D, cases 1 and 2: 22 and 27 C, 60 %, 0.1 m/s,
+    // 1.2 met, 0.5 clo give PMV -0.75 and 0.77, PPD 17 % each).
+    const auto ppd = [](double pmv) { return 100.0 - 95.0 * std::exp(-0.03353 * std::pow(pmv, 4) - 0.2179 * pmv * pmv); };
+    EXPECT_NEAR(IsoPmv(22, 22, 60, 0.1, 1.2, 0.5), -0.75, 0.01);
+    EXPECT_NEAR(IsoPmv(27, 27, 60, 0.1, 1.2, 0.5), 0.77, 0.01);
+    EXPECT_NEAR(ppd(IsoPmv(22, 22, 60, 0.1, 1.2, 0.5)), 17, 0.5);
+    EXPECT_NEAR(ppd(IsoPmv(27, 27, 60, 0.1, 1.2, 0.5)), 17, 0.5);
+
+    // The unit's occupant: 1.1 met, 0.7 clo, still air (0.1 m/s), mean
+    // radiant equal to air temperature. A 78 F room at W = 0.010 against a
+    // 72 F target at 50 %: the differential is the difference of the votes.
+    Unit u(kMap);
+    SetParam(u.c, T::OverwriteCtrl, 1);
+    SetParam(u.c, T::Ttarget, 72);
+    bool ok = false;
+    u.c.GetParameter(T::RHtarget, ok).Value = 0.5;
+    u.Ctrl(-3.0);
+    const double tin = (78.0 - 32.0) / 1.8;
+    const double tt = (72.0 - 32.0) / 1.8;
+    const double rhIn = 100.0 * handair::Phi(78.0, 0.010, 14.696);
+    const double d = IsoPmv(tin, tin, rhIn, 0.1, 1.1, 0.7) - IsoPmv(tt, tt, 50.0, 0.1, 1.1, 0.7);
+    EXPECT_GT(d, 0.5);
+    // Within 0.01: the standard's rounding of its table and the unit's
+    // kelvin offset of 273.14 (a shift of the same sign in both votes).
+    EXPECT_NEAR(Var(u.c, T::Differential), d, 0.01);
+    EXPECT_EQ(u.c.CurrentMode(), 1);
 }
 
 TEST(TransCool, RampAverageByHand)

@@ -4,12 +4,20 @@
 // pointing at a synthetic refrigerant table set there.
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "apps/library/MiraLib.h"
 #include "tests/support/SyntheticTableSet.h"
@@ -520,6 +528,187 @@ TEST_F(MiraLibSystems, ATankStepsRunByRun)
         EXPECT_NEAR(output(0, 0, 8, 0), 10.0 * 62.37 * 1.0 * 2.0 / 10000.0 * 3600.0, 0.01 * 449.0);
         before = tavg;
     }
+}
+
+// ---- Tanks through the library and through MiraSys ---------------------------------
+
+// An output table as rows of cells: the title row first, then one row per
+// batch run (the status letter first); the list of outputs above is left out.
+using Table = std::vector<std::vector<std::string>>;
+
+Table ReadTable(const std::filesystem::path& path)
+{
+    Table rows;
+    std::istringstream in(miratest::ReadFile(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '!') continue;
+        std::vector<std::string> cells;
+        std::istringstream c(line);
+        for (std::string cell; std::getline(c, cell, '\t');) cells.push_back(cell);
+        if (rows.empty() && (cells.empty() || cells[0] != "Status")) continue;
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::size_t Column(const Table& t, const std::string& key)
+{
+    for (std::size_t i = 0; i < t.front().size(); ++i)
+        if (t.front()[i] == key) return i;
+    ADD_FAILURE() << "no column " << key;
+    return 0;
+}
+
+// MiraSys in its control-file mode in `folder` (its console lines go to
+// console.txt there); its exit status.
+int RunMiraSys(const std::filesystem::path& folder)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        const int out = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        execl(MIRA_SYS_PATH, MIRA_SYS_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class MiraLibTanks : public MiraLibSystems {
+protected:
+    // The same files in the working folder, for the library, and in
+    // console/, for MiraSys; MiraSys's table of every batch run.
+    Table UnderMiraSys(const std::filesystem::path& from)
+    {
+        const std::filesystem::path console = dir.Path() / "console";
+        std::filesystem::create_directory(console);
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            if (entry.is_regular_file()) {
+                std::filesystem::copy_file(entry.path(), dir.Path() / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+                std::filesystem::copy_file(entry.path(), console / entry.path().filename());
+            }
+        EXPECT_EQ(RunMiraSys(console), 0) << miratest::ReadFile(console / "console.txt");
+        return ReadTable(console / "Out.xls");
+    }
+
+    // Both tables hold the same runs, status letters and numbers (as
+    // written, to the digits of the output file).
+    static void ExpectSameTables(const Table& mirasys, const Table& library)
+    {
+        ASSERT_EQ(library.size(), mirasys.size());
+        ASSERT_EQ(library.front(), mirasys.front());
+        for (std::size_t r = 1; r < mirasys.size(); ++r)
+            for (std::size_t c = 0; c < mirasys[r].size(); ++c)
+                ASSERT_EQ(library[r].at(c), mirasys[r][c]) << "run " << r << ", " << mirasys.front()[c];
+    }
+
+    // The index of component 0's variable `key` ("0:TAVG") from the V rows
+    // of its system file.
+    static int VariableIndex(const std::string& systemText, const std::string& key)
+    {
+        std::istringstream in(systemText);
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> f;
+            std::istringstream c(line);
+            for (std::string cell; std::getline(c, cell, '\t');) f.push_back(cell);
+            if (f.size() > 3 && f[0] == "V" && "0:" + f[3] == key) return std::stoi(f[1]);
+        }
+        ADD_FAILURE() << "no variable " << key;
+        return -1;
+    }
+
+    // Every output of run `run` of MiraSys's table against what the library
+    // reads from system `system` now (to the digits of the table).
+    void ExpectRun(const Table& mirasys, std::size_t run, int system, const std::string& systemText)
+    {
+        for (std::size_t c = 1; c < mirasys.front().size(); ++c) {
+            const std::string& key = mirasys.front()[c];
+            const double expected = std::stod(mirasys.at(run).at(c));
+            EXPECT_NEAR(output(system, 0, VariableIndex(systemText, key), 0), expected,
+                        5e-6 * std::max(1.0, std::fabs(expected)))
+                << key;
+        }
+    }
+};
+
+// The heat-pump water heater's day (examples/hpwh-day: a stratified tank
+// of ten layers, 1440 batch runs of 60 s from its batch file): one
+// RunTAVOMIRA call runs the whole batch and writes the same table as
+// MiraSys, the draws stopped and resumed and the heat pump's repeated
+// starts included.
+TEST_F(MiraLibTanks, TheWaterHeaterDayGivesWhatMiraSysGives)
+{
+    const std::filesystem::path example =
+        miratest::Fixture("components").parent_path().parent_path().parent_path() / "examples" / "hpwh-day";
+    const Table mirasys = UnderMiraSys(example);
+    ASSERT_EQ(mirasys.size(), 1441u);
+    input("SystemConfig.dat", -1, 0, 0, 0, 0, 0.0, 0, 1);
+    ASSERT_EQ(run("SystemConfig.dat", 0, 0, 1), 0);
+    ExpectSameTables(mirasys, ReadTable(dir.Path() / "Out.xls"));
+    ExpectRun(mirasys, mirasys.size() - 1, 0, miratest::ReadFile(example / "hpwh.sys"));
+    EXPECT_NEAR(output(0, 0, 47, 0), 24.0, 1e-9) << "TotTime [h]: the whole day";
+    // Both runs of the day saw the draw stop and resume.
+    const std::size_t served = Column(mirasys, "0:MW_actuse"), asked = Column(mirasys, "0:MW_use");
+    int stopped = 0;
+    for (std::size_t r = 1; r < mirasys.size(); ++r)
+        if (std::stod(mirasys[r][asked]) > 0.0 && std::stod(mirasys[r][served]) == 0.0) ++stopped;
+    EXPECT_GT(stopped, 0);
+    EXPECT_EQ(Unloaded("SysErrLog0.htm").find("Error!"), std::string::npos);
+}
+
+// The phase-change-material tank of its system file, given a batch of five
+// 600 s steps in which the heat pump's heat changes: the same table as
+// MiraSys through one RunTAVOMIRA call (system 0), and the same states
+// when a host sets each step's heat and runs the files without the batch
+// step by step (system 1).
+TEST_F(MiraLibTanks, ThePhaseChangeTankStepsAsUnderMiraSys)
+{
+    const std::filesystem::path files = dir.Path() / "files";
+    std::filesystem::create_directory(files);
+    // The heat-pump heat is fixed, so that a host's value reaches it.
+    std::string text = miratest::ReadFile(miratest::Fixture("components/PCMTank001.sys"));
+    const std::string qhp = "V\t6\ti\tQhp\t0\tn\t10000";
+    ASSERT_NE(text.find(qhp), std::string::npos);
+    text.replace(text.find(qhp), qhp.size(), "V\t6\ti\tQhp\t0\ty\t10000");
+    miratest::WriteFile(dir.Path() / "host.sys", text);
+    miratest::WriteFile(dir.Path() / "host.dat", "host steps !\nINFILE, host.sys !\nOUTFILE, HostOut.xls !\n");
+    miratest::WriteFile(files / "pcm.sys", text + "B\tsteps.dat\t0\tV\t6\t!\theat-pump heat of each step\n");
+    const double heat[] = {10000, 10000, 0, 0, 5000};
+    std::string steps = "Heat-pump heat [Btu/h] of each 600 s step !\nN\t5\t!\n";
+    for (double q : heat) steps += std::to_string(q) + "\n";
+    miratest::WriteFile(files / "steps.dat", steps);
+    miratest::WriteFile(files / "SystemConfig.dat", "PCM tank steps !\nINFILE, pcm.sys !\nOUTFILE, Out.xls !\n");
+
+    const Table mirasys = UnderMiraSys(files);
+    ASSERT_EQ(mirasys.size(), 6u);
+    input("SystemConfig.dat", -1, 0, 0, 0, 0, 0.0, 0, 1);
+    ASSERT_EQ(run("SystemConfig.dat", 0, 0, 1), 0);
+    ExpectSameTables(mirasys, ReadTable(dir.Path() / "Out.xls"));
+    ExpectRun(mirasys, mirasys.size() - 1, 0, text);
+
+    // The tank melts as the heat goes in and stands while it is off.
+    const std::size_t tavg = Column(mirasys, "0:TAVG"), used = Column(mirasys, "0:QhpUsed");
+    EXPECT_GT(std::stod(mirasys[2][tavg]), std::stod(mirasys[1][tavg]));
+    EXPECT_EQ(mirasys[4][tavg], mirasys[3][tavg]);
+    EXPECT_EQ(std::stod(mirasys[3][used]), 0.0);
+    EXPECT_GT(std::stod(mirasys[5][tavg]), std::stod(mirasys[4][tavg]));
+
+    // A host stepping the same tank run by run.
+    for (std::size_t k = 0; k < std::size(heat); ++k) {
+        SCOPED_TRACE(testing::Message() << "step " << k + 1);
+        ASSERT_DOUBLE_EQ(input("host.dat", 1, 0, 0, 6, 7, heat[k], 0, 0), 0.0);
+        ASSERT_EQ(run("host.dat", 1, 0, 0), 0);
+        ExpectRun(mirasys, k + 1, 1, text);
+    }
+    EXPECT_EQ(Unloaded("SysErrLog0.htm").find("Error!"), std::string::npos);
+    EXPECT_EQ(miratest::ReadFile(dir.Path() / "SysErrLog1.htm").find("Error!"), std::string::npos);
 }
 
 TEST_F(MiraLibSystems, TheOutputFileIsWrittenOnceAndSkipRunRefusesTheRun)

@@ -62,7 +62,7 @@ TEST(ComponentFactoryTest, CreatesTheFrameworkComponents)
 TEST(ComponentFactoryTest, TypesWithoutABuiltClassAreRefusedLikeUnknownOnes)
 {
     NRSys001 net;
-    for (int type : {14, 21, 35, 110, 500}) {
+    for (int type : {14, 21, 500, 501}) {
         bool ok = true;
         EXPECT_EQ(net.CreateComponent(type, &ok), nullptr) << type;
         EXPECT_FALSE(ok) << type;

@@ -269,13 +269,18 @@ int ComponentHarness::Partials(Matrix& rows, int& advanced)
         rows.push_back(row);
     }
     // Whatever lies outside the rows the slot advanced over was written
-    // into another component's rows.
+    // into another component's rows; a column beyond the free variables, or
+    // a write that missed the matrix, is a wrong unknown index.
     bool outside = false;
     for (int e = 0; e < n; ++e) {
         if (e >= 1 && e < 1 + advanced) continue;
         for (int j = 0; j < n; ++j) outside = outside || m.GetPartial(e, j) != 0.0;
     }
-    return outside && r == 0 ? -2 : r;
+    if (outside && r == 0) return -2;
+    bool wrongColumn = m.OutsideWrites() > 0;
+    for (int e = 1; e < 1 + advanced && e < n; ++e)
+        for (int j = cols; j < n; ++j) wrongColumn = wrongColumn || m.GetPartial(e, j) != 0.0;
+    return wrongColumn && r == 0 ? -3 : r;
 }
 
 PartialsReport ComponentHarness::CheckPartials(const PartialsOptions& options)
@@ -296,6 +301,7 @@ PartialsReport ComponentHarness::CheckPartials(const PartialsOptions& options)
     std::ostringstream problems;
     if (rr != 0) problems << "GetResiduals returned " << rr << "; ";
     if (rp == -2) problems << "GetPartials wrote outside its rows; ";
+    else if (rp == -3) problems << "GetPartials wrote a partial for an index that is no unknown; ";
     else if (rp != 0) problems << "GetPartials returned " << rp << "; ";
     if (report.ResidualRows != report.Equations)
         problems << "GetResiduals pushed " << report.ResidualRows << " rows for " << report.Equations << "; ";

@@ -54,6 +54,9 @@ inline double H(double T, double w) { return 0.240 * T + w * (1061.0 + 0.444 * T
 inline double TOfH(double h, double w) { return (h - 1061.0 * w) / (0.240 + 0.444 * w); }
 
 // cp of moist air per lb of dry air.
+// Specific volume of moist air [ft3/lb dry air] as an ideal-gas mixture.
+inline double V(double T, double w, double P) { return 0.370486 * (T + 459.67) * (1.0 + 1.607858 * w) / P; }
+
 inline double Cp(double w) { return 0.240 + 0.444 * w; }
 
 }  // namespace handair

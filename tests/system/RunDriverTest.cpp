@@ -35,6 +35,7 @@ public:
     int newtonCalls = 0;
     double lastTolerance = 0.0;
     int finishedWith = -99;
+    int failedSteps = 0;  // components whose time step fails
     int guessOption = 0;
     std::vector<bool> commits;
     // A value Newton leaves in the first unknown when it converges.
@@ -81,7 +82,11 @@ public:
     int SelfGuessAll() override { return 0; }
     void ClearGuesses() override {}
     void RestoreGuesses() override { calls.push_back("LastAttempt"); }
-    void AdvanceTimeStep(bool) override { calls.push_back("Step"); }
+    int AdvanceTimeStep(bool) override
+    {
+        calls.push_back("Step");
+        return failedSteps;
+    }
     void FinishRun(int status) override { finishedWith = status; }
     int SolveNewton(std::span<double> x, std::span<double>, double tolerance, int) override
     {
@@ -400,6 +405,20 @@ TEST_F(RunDriverTest, NonFiniteUnknownsFailTheSolveAndTransientSystemsStep)
     steps_.leastSquares = 1;
     EXPECT_EQ(Solve(), -1);
     EXPECT_EQ(steps_.calls.back(), "Step");
+}
+
+// A solved run whose time step a component could not make is not recorded
+// as solved.
+TEST_F(RunDriverTest, AFailedTimeStepFailsASolvedRun)
+{
+    state_.transientCount = 1;
+    EXPECT_EQ(Solve(), 0);
+    steps_ = ScriptedSteps();
+    state_.Allocate(2);
+    state_.transientCount = 1;
+    steps_.failedSteps = 1;
+    EXPECT_EQ(Solve(), -1);
+    EXPECT_EQ(steps_.finishedWith, -1);
 }
 
 TEST_F(RunDriverTest, PassesCommitUnlessGuessOptionThreeOrTheLastAttempt)
