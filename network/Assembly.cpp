@@ -188,20 +188,29 @@ void NRSys001::ReportFailedPropertyCall(Component001& c)
     for (int k : propertyFailureReported_)
         if (k == index) return;
     propertyFailureReported_.push_back(index);
-    // The state is the entering one, where the component has an inlet.
+    Log().RaiseError("NRSys001::AssembleResiduals",
+                     c.Identity() + ": a property call of its rows failed" + InletState(c) + "; the evaluation fails");
+}
+
+std::string NRSys001::InletState(Component001& c)
+{
     std::string state;
     int ids[4] = {-1, -1, -1, -1};
-    if (c.GetInPortIDs(0, ids[0], ids[1], ids[2], ids[3]) == 0) {
-        for (int id : ids) {
-            if (id < 0 || id >= c.GetSolvVariableCount()) continue;
-            bool ok = false;
-            const SolvVariable& var = c.GetSolvVariable(id, ok);
-            if (!ok) continue;
-            state += (state.empty() ? " at " : ", ") + var.Key + " " + FormatValue(var.Value);
-        }
+    // A refrigerant component names its inlet by the three single ids.
+    if (c.GetInPortIDs(0, ids[0], ids[1], ids[2], ids[3]) != 0) {
+        ids[0] = c.GetMrinID(0);
+        ids[1] = c.GetPinID(0);
+        ids[2] = c.GetHinID(0);
+        ids[3] = -1;
     }
-    Log().RaiseError("NRSys001::AssembleResiduals",
-                     c.Identity() + ": a property call of its rows failed" + state + "; the evaluation fails");
+    for (int id : ids) {
+        if (id < 0 || id >= c.GetSolvVariableCount()) continue;
+        bool ok = false;
+        const SolvVariable& var = c.GetSolvVariable(id, ok);
+        if (!ok) continue;
+        state += (state.empty() ? " at " : ", ") + var.Key + " " + FormatValue(var.Value);
+    }
+    return state;
 }
 
 int NRSys001::AssembleReducedResiduals()

@@ -446,6 +446,10 @@ private:
     void ProcessAllOutputs();
     void UpdateAllTransfers(int pass);
     void ReportFailedPropertyCall(Component001& c);
+    // " at KEY value, ..." of the component's entering state (in-port 0,
+    // or the refrigerant inlet's flow, pressure and enthalpy), or nothing
+    // for a component without an inlet.
+    static std::string InletState(Component001& c);
     // Components whose failed property call has been reported in this run.
     std::vector<int> propertyFailureReported_;
 

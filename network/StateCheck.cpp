@@ -115,7 +115,8 @@ NRSys001::StateCheck NRSys001::CheckRecordedState(double tolerance)
             if (HXErrLog.ErrFlag != 0 || HXErrLog.GetErrorCount() != errors) {
                 const std::string& text = HXErrLog.GetText();
                 return fail(StateCheck::kFailedEvaluation, c->Identity() + ": a property call of its rows failed" +
-                                                               (text.empty() ? "" : " (" + text + ")"));
+                                                               (text.empty() ? "" : " (" + text + ")") +
+                                                               InletState(*c));
             }
         }
         for (const auto& link : connections_) link->GetResiduals(residuals_);

@@ -209,6 +209,12 @@ const MalformedCase kCases[] = {
      "Error! | EffectivenessHX001::CalcResiduals | component 0 \"Condenser\" (type 13): a property call of side 0 failed at "
      "P0_IN -1 psia",
      0, "Out.xls", "F"},
+    // The same through the shared evaluation of every other class: the
+    // fluid object answers with its sentinel, the state is no solution.
+    {"compressor-negative-suction-pressure", nullptr,
+     "Error! | TAVOMIRA001::SingleSolve() | the state of the run is no solution: component 0 \"constant\" (type 40): "
+     "a property call of its rows failed at Mr ",
+     0, "Out.xls", "F"},
     // LKTBLE 0 on the table-backed refrigerant object is refused, and the
     // systems after it in the run file give what they give alone.
     {"runfile-object-mode", "one.run", "Warning! | NRSys001::ParametricRunCount | No parametric data file", 0, "Out1.xls",
