@@ -507,10 +507,16 @@ bool Component001::RefrigerantObjectsReady(const std::string& where, int sides) 
 {
     for (int side = 0; side < sides && side < 2; ++side) {
         if (GetSubstanceCode(side) >= 0 || GetFluidObject(side) != nullptr) continue;
-        GetLog().RaiseError(where, "Fluid object is not ready!");
+        FluidObjectNotReady(where);
         return false;
     }
     return true;
+}
+
+int Component001::FluidObjectNotReady(const std::string& where) const
+{
+    GetLog().RaiseError(where, Identity() + ": Fluid object is not ready!");
+    return -1;
 }
 
 double Component001::GetResidual(int i) const

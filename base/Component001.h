@@ -197,6 +197,8 @@ public:
     // system without its REFR line. Coolant sides get their objects after
     // LetCoefficients and are not checked.
     bool RefrigerantObjectsReady(const std::string& where, int sides = 1) const;
+    // The row "<identity>: Fluid object is not ready!" under `where`; -1.
+    int FluidObjectNotReady(const std::string& where) const;
     void SetErrLog(ErrLog* log) { Log = log; }
     // The system's log, or HXErrLog while the component has none.
     ErrLog& GetLog() const { return Log != nullptr ? *Log : HXErrLog; }

@@ -154,22 +154,63 @@ int NRSys001::LetBackupUnknowns()
 
 // ---- Assembly -----------------------------------------------------------------
 
-int NRSys001::AssembleResiduals()
+int NRSys001::AssembleResiduals(bool propertyFailuresFail)
 {
     residuals_.ResetRow();
-    return AddResiduals(residuals_);
+    return AddResiduals(residuals_, propertyFailuresFail);
 }
 
-int NRSys001::AddResiduals(ResidualVector& v)
+int NRSys001::AddResiduals(ResidualVector& v, bool propertyFailuresFail)
 {
     int sum = 0;
     for (const auto& c : components_) {
         if (!c->IsActive()) continue;
-        ErrSubjectScope subject(Log(), c.get());
-        sum += c->GetResiduals(v);
+        sum += EvaluateComponent(*c, v, propertyFailuresFail) != 0 ? 1 : 0;
     }
     for (const auto& link : connections_) sum += link->GetResiduals(v);
     return sum;
+}
+
+int NRSys001::EvaluateComponent(Component001& c, ResidualVector& v, bool propertyFailuresFail)
+{
+    ErrSubjectScope subject(Log(), &c);
+    const int before = HXErrLog.GetErrorCount();
+    const int r = c.GetResiduals(v);
+    if (r != 0) return r;
+    if (!propertyFailuresFail || HXErrLog.GetErrorCount() == before) return 0;
+    ReportFailedPropertyCall(c);
+    return -1;
+}
+
+void NRSys001::ReportFailedPropertyCall(Component001& c)
+{
+    const int index = c.GetComponentIndex();
+    for (int k : propertyFailureReported_)
+        if (k == index) return;
+    propertyFailureReported_.push_back(index);
+    Log().RaiseError("NRSys001::AssembleResiduals",
+                     c.Identity() + ": a property call of its rows failed" + InletState(c) + "; the evaluation fails");
+}
+
+std::string NRSys001::InletState(Component001& c)
+{
+    std::string state;
+    int ids[4] = {-1, -1, -1, -1};
+    // A refrigerant component names its inlet by the three single ids.
+    if (c.GetInPortIDs(0, ids[0], ids[1], ids[2], ids[3]) != 0) {
+        ids[0] = c.GetMrinID(0);
+        ids[1] = c.GetPinID(0);
+        ids[2] = c.GetHinID(0);
+        ids[3] = -1;
+    }
+    for (int id : ids) {
+        if (id < 0 || id >= c.GetSolvVariableCount()) continue;
+        bool ok = false;
+        const SolvVariable& var = c.GetSolvVariable(id, ok);
+        if (!ok) continue;
+        state += (state.empty() ? " at " : ", ") + var.Key + " " + FormatValue(var.Value);
+    }
+    return state;
 }
 
 int NRSys001::AssembleReducedResiduals()
@@ -292,6 +333,7 @@ void NRSys001::SetCommitFlags(bool value)
 void NRSys001::ClearUpdateCounters()
 {
     for (const auto& c : components_) c->ClearUpdateCounter();
+    propertyFailureReported_.clear();
 }
 
 // ---- Fluid objects and settings ---------------------------------------------

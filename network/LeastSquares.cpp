@@ -58,7 +58,7 @@ void LeastSqResiduals(int*, int* n, double* x, double* F, void* user)
         assembled = network.AssembleReducedResiduals();
     } else {
         network.LetScaledUnknowns(std::span<const double>(x, size));
-        assembled = network.AssembleResiduals();
+        assembled = network.AssembleResiduals(true);
     }
     const ResidualVector& r = reduced ? network.GetReducedResiduals() : network.GetSystemResiduals();
     // A component that refuses the point pushes no rows, and the rows after

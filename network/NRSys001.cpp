@@ -155,7 +155,7 @@ int NRSys001::LinkComponentSubstance(int k)
             RefrPropBase001* object = refrigerant_[1];
             if (object == nullptr) {
                 if (refrigerantName_[0] != refrigerantName_[1]) {
-                    Log().RaiseError("NRSys001::LinkComponentSubstance", "Fluid object is not ready!");
+                    Log().RaiseError("NRSys001::LinkComponentSubstance", c->Identity() + ": Fluid object is not ready!");
                     status = -1;
                     continue;
                 }
@@ -180,7 +180,7 @@ int NRSys001::LinkComponentSubstance(int k)
         } else if (coolantObjectId_[1] == s) {
             c->SetFluidObject(coolant_[1], side);
         } else {
-            Log().RaiseError("NRSys001::LinkComponentSubstance", "Fluid object is not ready!");
+            Log().RaiseError("NRSys001::LinkComponentSubstance", c->Identity() + ": Fluid object is not ready!");
             status = -1;
         }
     }

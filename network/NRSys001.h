@@ -358,7 +358,14 @@ public:
     int LetBackupUnknowns();
 
     // Assembly (sums of the components' and links' results).
-    int AssembleResiduals();
+    // `propertyFailuresFail`: a failed property call fails the evaluation
+    // (EvaluateComponent). The bounded least-squares solver asks for that:
+    // it steps back from a failed point. Newton's iterations do not: the
+    // solver stops at a failed point and has no step back, and a trial
+    // point beyond a table's range is often only a pass on the way to a
+    // clean solution; the state a run records is judged by
+    // CheckRecordedState, where such a failure does fail it.
+    int AssembleResiduals(bool propertyFailuresFail = false);
     int AssembleReducedResiduals();
     // Derivatives with respect to the scaled unknowns.
     int AssemblePartials();
@@ -367,7 +374,14 @@ public:
     long GetPartialAssemblyCount() const { return partialAssemblies_; }
     // Forward differences at the previous reduced vector.
     int AssembleReducedPartials();
-    int AddResiduals(ResidualVector& v);
+    int AddResiduals(ResidualVector& v, bool propertyFailuresFail = false);
+    // One component's rows into v. With `propertyFailuresFail`, a property
+    // call that fails inside them (the fluid objects answer with a sentinel
+    // and clear the flag, but the error they raised is counted on HXErrLog)
+    // fails the evaluation: the sentinel would otherwise stand in the rows
+    // as a number. The first such failure of a component in a run gets a
+    // row naming it and its inlet state.
+    int EvaluateComponent(Component001& c, ResidualVector& v, bool propertyFailuresFail);
     const ResidualVector& GetSystemResiduals() const { return residuals_; }
     const PartialMatrix& GetSystemPartials() const { return partials_; }
     const ResidualVector& GetReducedResiduals() const { return reducedResiduals_; }
@@ -388,11 +402,11 @@ public:
         bool Passed() const { return fault == kNone; }
     };
     StateCheck CheckRecordedState(double tolerance);
-    // "component 3 (name)".
-    static std::string ComponentLabel(const Component001& c);
-    // "component 3 (name) KEY = value" of a variable, and of unknown i.
+    // "component 3 "name" (type 13) KEY = value" of a variable, and of unknown i.
     std::string DescribeVariable(const SolvVariable& v) const;
     std::string DescribeUnknown(int index) const;
+    // A value as the rows write it (six digits).
+    static std::string FormatValue(double x);
 
     // After a converged solve: transfers, UpdateModel, given values, outputs.
     // The number of changes, or -1 when a component's update failed.
@@ -431,6 +445,13 @@ private:
     int ScaledField(std::span<double> x, double SolvVariable::*field, const char* where);
     void ProcessAllOutputs();
     void UpdateAllTransfers(int pass);
+    void ReportFailedPropertyCall(Component001& c);
+    // " at KEY value, ..." of the component's entering state (in-port 0,
+    // or the refrigerant inlet's flow, pressure and enthalpy), or nothing
+    // for a component without an inlet.
+    static std::string InletState(Component001& c);
+    // Components whose failed property call has been reported in this run.
+    std::vector<int> propertyFailureReported_;
 
     RefrigerantMaker refrigerantMaker_;
     ResidualVector residuals_;

@@ -8,10 +8,10 @@
 // recorded:
 //   1. every component's rows evaluate without a failure, and no property
 //      call of that evaluation leaves the error flag set;
-//   2. every unknown and every output variable is a number (declared
-//      bounds do not judge a state: several classes keep nominal ones, 0 to
-//      1e20 for a heat an evaporator makes negative, 0 to 1 for a group's
-//      heat that it writes and fixes itself);
+//   2. every unknown and every output variable is a number within its
+//      declared bounds, give or take what a converged step could move it
+//      (an output that keeps the unset mark of its record was not computed
+//      in this mode and is not judged);
 //   3. every row meets the tolerance of the last solve in the Newton
 //      solver's own measure: a step of the unknowns that the solver would
 //      call converged (|dx_j| below tol max(10, |x_j|) in scaled values)
@@ -32,12 +32,13 @@ namespace {
 // The Newton solver measures a step relative to max(10, |x|).
 constexpr double kStepFloor = 10.0;
 
-std::string Number(double x)
+// A value the solve only knows to within its tolerance: as far beyond a
+// bound as a converged step could reach (the Newton measure, tol max(10
+// |scale|, |value|)) it still lies on the bound. Differences of nearly equal
+// numbers (a pressure drop of equal pressures) land there by round-off.
+double BoundMargin(const SolvVariable& v, double bound, double tolerance)
 {
-    std::ostringstream s;
-    s.precision(6);
-    s << x;
-    return s.str();
+    return tolerance * std::max(kStepFloor * std::fabs(v.Scale), std::fabs(bound));
 }
 
 // Saves both logs' error flags, clears them for one evaluation and puts
@@ -66,16 +67,19 @@ private:
 
 }  // namespace
 
-std::string NRSys001::ComponentLabel(const Component001& c)
+std::string NRSys001::FormatValue(double x)
 {
-    return "component " + std::to_string(c.GetComponentIndex()) + " (" + c.GetName() + ")";
+    std::ostringstream s;
+    s.precision(6);
+    s << x;
+    return s.str();
 }
 
 std::string NRSys001::DescribeVariable(const SolvVariable& v) const
 {
     const Component001* c = GetComponent(v.Owner);
-    const std::string owner = c != nullptr ? ComponentLabel(*c) : "component " + std::to_string(v.Owner);
-    return owner + " " + v.Key + " = " + Number(v.Value);
+    const std::string owner = c != nullptr ? c->Identity() : "component " + std::to_string(v.Owner);
+    return owner + " " + v.Key + " = " + FormatValue(v.Value);
 }
 
 std::string NRSys001::DescribeUnknown(int index) const
@@ -103,20 +107,35 @@ NRSys001::StateCheck NRSys001::CheckRecordedState(double tolerance)
         for (const auto& c : components_) {
             firstRow.push_back(c->IsActive() ? residuals_.GetRow() : -1);
             if (!c->IsActive()) continue;
+            const int errors = HXErrLog.GetErrorCount();
             const int r = c->GetResiduals(residuals_);
-            if (r != 0) return fail(StateCheck::kFailedEvaluation, ComponentLabel(*c) + ": its rows fail to evaluate");
-            if (HXErrLog.ErrFlag != 0)
-                return fail(StateCheck::kFailedEvaluation,
-                            ComponentLabel(*c) + ": a property call of its rows failed (" + HXErrLog.GetText() + ")");
+            if (r != 0) return fail(StateCheck::kFailedEvaluation, c->Identity() + ": its rows fail to evaluate");
+            // A fluid object that fails clears the flag behind its sentinel;
+            // the error it raised is still counted.
+            if (HXErrLog.ErrFlag != 0 || HXErrLog.GetErrorCount() != errors) {
+                const std::string& text = HXErrLog.GetText();
+                return fail(StateCheck::kFailedEvaluation, c->Identity() + ": a property call of its rows failed" +
+                                                               (text.empty() ? "" : " (" + text + ")") +
+                                                               InletState(*c));
+            }
         }
         for (const auto& link : connections_) link->GetResiduals(residuals_);
     }
 
-    // 2. Numbers in every unknown and every recorded output.
+    // 2. Every unknown and every recorded output a number within its bounds.
     for (const std::vector<SolvVariable*>* list : {&fullTable_, &outputVariables_})
-        for (const SolvVariable* v : *list)
-            if (v != nullptr && !std::isfinite(v->Value))
-                return fail(StateCheck::kOutOfBounds, DescribeVariable(*v) + " is no number");
+        for (const SolvVariable* v : *list) {
+            if (v == nullptr) continue;
+            if (!std::isfinite(v->Value)) return fail(StateCheck::kOutOfBounds, DescribeVariable(*v) + " is no number");
+            // An output a component computes only in some modes keeps the
+            // unset mark of its record in the others.
+            if (v->Value == Parameter::kUnsetDouble) continue;
+            const double lower = v->Lower - BoundMargin(*v, v->Lower, tolerance);
+            const double upper = v->Upper + BoundMargin(*v, v->Upper, tolerance);
+            if (v->Value < lower || v->Value > upper)
+                return fail(StateCheck::kOutOfBounds, DescribeVariable(*v) + " lies outside its bounds " +
+                                                          FormatValue(v->Lower) + " to " + FormatValue(v->Upper));
+        }
 
     // 3. The rows against the solve's tolerance.
     const int n = equationCount_;
@@ -163,14 +182,14 @@ NRSys001::StateCheck NRSys001::CheckRecordedState(double tolerance)
         if (firstRow[k] < 0 || firstRow[k] > worst) continue;
         const int count = components_[k]->GetResidualCount();
         if (worst < firstRow[k] + count) {
-            owner = ComponentLabel(*components_[k]);
+            owner = components_[k]->Identity();
             row = worst - firstRow[k];
             break;
         }
     }
     const double allowed = tolerance * std::max(1.0, reach[static_cast<std::size_t>(worst)]);
     return fail(StateCheck::kRow, owner + " row " + std::to_string(row) + " (counted from 0): residual " +
-                                      Number(residuals_.Values()[worst]) + " (scaled " +
-                                      Number(F[static_cast<std::size_t>(worst)]) + ") exceeds " + Number(allowed) +
-                                      " at the solve's tolerance " + Number(tolerance));
+                                      FormatValue(residuals_.Values()[worst]) + " (scaled " +
+                                      FormatValue(F[static_cast<std::size_t>(worst)]) + ") exceeds " + FormatValue(allowed) +
+                                      " at the solve's tolerance " + FormatValue(tolerance));
 }

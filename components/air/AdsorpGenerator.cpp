@@ -149,7 +149,7 @@ int AdsorpGenerator001::Cp(double T, double c, double& out)
 bool AdsorpGenerator001::FluidReady()
 {
     if (FluidObject0 != nullptr) return true;
-    GetLog().RaiseError("AdsorpGenerator001", Identity() + ": Fluid object is not ready!");
+    FluidObjectNotReady("AdsorpGenerator001");
     return false;
 }
 

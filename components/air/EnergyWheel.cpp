@@ -98,6 +98,13 @@ void EnergyWheel001::DefineVar(int i, char kind, int unitCode, const char* key, 
     v.SetBounds(out, unitCode == 33 ? -1000.0 : 0.0, 1e20, 0.1);
 }
 
+void EnergyWheel001::DefineSignedVar(int i, char kind, int unitCode, const char* key, const char* description,
+                                     bool out)
+{
+    DefineVar(i, kind, unitCode, key, description, out);
+    V(i).SetBounds(out, -1e20, 1e20, 0.1);
+}
+
 
 int EnergyWheel001::Fail(const std::string& where, const std::string& message)
 {
@@ -435,6 +442,7 @@ EnergyWheel002::EnergyWheel002()
         const char* key;
         const char* description;
         bool out;
+        bool signedValue = false;
     };
     const Row rows[] = {
         {Mf_SA, 'r', 482, "Mf_SA", "supply dry air mass flow rate [lbm/h]", false},
@@ -481,15 +489,18 @@ EnergyWheel002::EnergyWheel002()
         {Mf_NETRA, 'r', 482, "Mf_NETRA", "net return dry air mass flow rate [lbm/h]", false},
         {SCFMNSUP, 'r', 483, "SCFMNSUP", "net supply SCFM [scfm]", true},
         {SCFMNRET, 'r', 483, "SCFMNRET", "net return SCFM [scfm]", true},
-        {HEA, 'o', 124, "HEA", "exhaust air enthalpy [Btu/lbm]", true},
-        {HSA, 'o', 124, "HSA", "supply air enthalpy [Btu/lbm]", true},
-        {HOA, 'o', 124, "HOA", "outdoor air enthalpy [Btu/lbm]", true},
-        {HRA, 'o', 124, "HRA", "return air enthalpy [Btu/lbm]", true},
-        {WSensCapa, 'o', 425, "WSensCapa", "wheel sensible cooling capacity [Btu/h]", true},
-        {Capacity, 'o', 425, "Capacity", "wheel cooling capacity [Btu/h]", true},
-        {REMOVRATE, 'o', 482, "REMOVRATE", "wheel moisture removal rate [lbm/h]", true},
+        {HEA, 'o', 124, "HEA", "exhaust air enthalpy [Btu/lbm]", true, true},
+        {HSA, 'o', 124, "HSA", "supply air enthalpy [Btu/lbm]", true, true},
+        {HOA, 'o', 124, "HOA", "outdoor air enthalpy [Btu/lbm]", true, true},
+        {HRA, 'o', 124, "HRA", "return air enthalpy [Btu/lbm]", true, true},
+        {WSensCapa, 'o', 425, "WSensCapa", "wheel sensible cooling capacity [Btu/h]", true, true},
+        {Capacity, 'o', 425, "Capacity", "wheel cooling capacity [Btu/h]", true, true},
+        {REMOVRATE, 'o', 482, "REMOVRATE", "wheel moisture removal rate [lbm/h]", true, true},
     };
-    for (const Row& r : rows) DefineVar(r.i, r.kind, r.unit, r.key, r.description, r.out);
+    for (const Row& r : rows) {
+        if (r.signedValue) DefineSignedVar(r.i, r.kind, r.unit, r.key, r.description, r.out);
+        else DefineVar(r.i, r.kind, r.unit, r.key, r.description, r.out);
+    }
     UseRecords(51, 1, 28);
 }
 

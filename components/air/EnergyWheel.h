@@ -177,6 +177,10 @@ protected:
     void UseRecords(int variables, int parameters, int residuals);
     // Defines a variable with the wheels' bounds (temperatures from -1000 F).
     void DefineVar(int i, char kind, int unitCode, const char* key, const char* description, bool out);
+    // The same without a lower bound: air enthalpies below 0 F and the
+    // cooling capacity and moisture removal of a wheel that heats and
+    // humidifies in winter are negative.
+    void DefineSignedVar(int i, char kind, int unitCode, const char* key, const char* description, bool out);
     double Val(int i) const { return V(i).Value; }
     int Col(int i) const { return V(i).CurrentIndex; }
     // The h(T, phi, P) slopes at a state: dT, dphi, dP.

@@ -492,7 +492,7 @@ int LatentHX001::LetCoefficients()
 bool LatentHX001::FluidReady()
 {
     if (FluidObject0 != nullptr) return true;
-    GetLog().RaiseError("LatentHX001", Identity() + ": Fluid object is not ready!");
+    FluidObjectNotReady("LatentHX001");
     return false;
 }
 

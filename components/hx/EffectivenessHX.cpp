@@ -144,7 +144,7 @@ int EffectivenessHX001::EvaluationResult()
         failureReported_ = true;
         const int p = failedSide_ == 0 ? P0_IN : P1_IN, h = failedSide_ == 0 ? H0_IN : H1_IN;
         std::ostringstream text;
-        text << "component " << GetComponentIndex() << " (" << GetName() << "): a property call of side "
+        text << Identity() << ": a property call of side "
              << failedSide_ << " failed at " << V(p).Key << " " << V(p).Value << " psia, " << V(h).Key << " "
              << V(h).Value << " Btu/lb; the evaluation fails";
         GetLog().RaiseError("EffectivenessHX001::CalcResiduals", text.str());
@@ -816,8 +816,15 @@ int EffectivenessHX004::UpdateModel(int pass)
 int EffectivenessHX004::ProcessOutputs()
 {
     const int status = EffectivenessHX002::ProcessOutputs();
-    V(TSUP0).Value = V(TOUT0).Value - PXtoT(0, V(P0_OUT).Value, 1.0);
-    V(TSUP1).Value = V(TOUT1).Value - PXtoT(1, V(P1_OUT).Value, 1.0);
+    // A side without a two-phase region (water, a coolant, air) has no
+    // saturation temperature and so no superheat: its TSUP keeps the unset
+    // mark instead of a difference with the no-answer value.
+    const auto superheat = [this](int side, int tout, int pout) {
+        const double ts = PXtoT(side, V(pout).Value, 1.0);
+        return ts == RefrPropBase001::NoAnswer::Saturation ? Parameter::kUnsetDouble : V(tout).Value - ts;
+    };
+    V(TSUP0).Value = superheat(0, TOUT0, P0_OUT);
+    V(TSUP1).Value = superheat(1, TOUT1, P1_OUT);
     V(TSUP0).SetFixed(true);
     V(TSUP1).SetFixed(true);
     return status;

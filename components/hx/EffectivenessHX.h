@@ -107,7 +107,8 @@
 //     passes (1); Mfref0 or Mfref1 not above 0 fails the build with a row.
 //   Variables: 14 is TIN0 side-0 inlet temperature [F] (row 4 ties it to
 //     Ts(P0_IN)); 21 TOUT0 [F], 22 TSUP0, 23 TSUP1 exit superheats [R]
-//     (outputs), 24 WEIGHTR0, 25 WEIGHTR1 [-] (-1, no mixture, fixed).
+//     (outputs; -99999, unset, on a side with no saturation such as
+//     water), 24 WEIGHTR0, 25 WEIGHTR1 [-] (-1, no mixture, fixed).
 //   Side 0 two-phase at its inlet: cp0 = 1e6; subcooled or superheated: cp0
 //     from a half-degree enthalpy difference at TIN0. Side 1 need not be the
 //     smaller stream: the relations take Cr > 1.

@@ -230,7 +230,9 @@ GroupWrapHX001::GroupWrapHX001()
     DefineMemberIds(params_);
     params_[HOTCOOL].Define('i', kNoUnit, "HOTCOOL", "0=both heating coils; 1=both cooling coils");
     vars_[QTOT].Define('t', kNoUnit, "QTOT", "total heat transfer rate [Btu/hr]");
-    vars_[QTOT].SetBounds(false, 0.0, 1.0, 0.1);
+    // The members' heats as they give them, of either sign (heating or
+    // cooling coils); the group writes it and fixes it.
+    vars_[QTOT].SetBounds(false, -1e20, 1e20, 0.1);
     for (int k = 0; k < kNodes; ++k) {
         const std::string n = std::to_string(k);
         SolvVariable& r = vars_[static_cast<std::size_t>(R0 + k)];

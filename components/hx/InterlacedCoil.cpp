@@ -673,6 +673,8 @@ InterlacedFTC001::InterlacedFTC001()
         V(r.Index).Define(r.Kind, kNoUnit, r.Key, r.Description);
         V(r.Index).SetBounds(r.Out, 0.0, kBig, 0.1);
     }
+    // The heat the air takes: an evaporator's is negative.
+    V(QTOT).SetBounds(false, -kBig, kBig, 0.1);
     LetRecords(vars_, params_);
     SetResidualCount(kEquations);
     ResetResiduals();

@@ -395,8 +395,7 @@ int Compressor001::LetCoefficients()
         return -1;
     }
     if (FluidObject0 == nullptr) {
-        GetLog().RaiseError("Compressor001::LetCoefficients", "Fluid object is not ready!");
-        return -1;
+        return FluidObjectNotReady("Compressor001::LetCoefficients");
     }
     return compmap::ReadMapFile(P(Map_File).Description, ReaderSetup(), *this, GetLog(), SetCount);
 }
@@ -822,8 +821,7 @@ int Comp20Map001::LetCoefficients()
         return -1;
     }
     if (FluidObject0 == nullptr) {
-        GetLog().RaiseError("Comp20Map001::LetCoefficients", "Fluid object is not ready!");
-        return -1;
+        return FluidObjectNotReady("Comp20Map001::LetCoefficients");
     }
     return compmap::ReadMapFile(params_[Map_File].Description, ReaderSetup(), *this, GetLog(), SetCount);
 }

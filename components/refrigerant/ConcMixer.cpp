@@ -54,8 +54,7 @@ ConcMixer001::ConcMixer001()
 int ConcMixer001::LetCoefficients()
 {
     if (FluidObject0 == nullptr) {
-        GetLog().RaiseError("ConcMixer001::LetCoefficients", "Fluid object is not ready!");
-        return -1;
+        return FluidObjectNotReady("ConcMixer001::LetCoefficients");
     }
     return 0;
 }

@@ -154,8 +154,7 @@ int Ejector001::UpdateModel(int)
     if (UpdateCounter == 0) prevPressureRatio = 1000.0;
     stages_.Valid = false;
     if (FluidObject0 == nullptr) {
-        GetLog().RaiseError(where, "Fluid object is not ready!");
-        return -1;
+        return FluidObjectNotReady(where);
     }
     const double h1 = V(H1).Value * kJPerKgPerBtuPerLb, h2 = V(H2).Value * kJPerKgPerBtuPerLb;
     const double p1 = V(P1).Value * kKPaPerPsia, p2 = V(P2).Value * kKPaPerPsia;
@@ -454,8 +453,7 @@ int Ejector002::UpdateModel(int)
     if (UpdateCounter == 0) prevPressureRatio = 1000.0;
     stages_.Valid = false;
     if (FluidObject0 == nullptr) {
-        GetLog().RaiseError(where, "Fluid object is not ready!");
-        return -1;
+        return FluidObjectNotReady(where);
     }
     const FluidSide f = Side();
     const double h1 = V(H1).Value * kJPerKgPerBtuPerLb, h2 = V(H2).Value * kJPerKgPerBtuPerLb;

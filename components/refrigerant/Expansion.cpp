@@ -60,8 +60,7 @@ int IsentropicExpansion001::ExpandToArea(double Pin, double hin, double m, doubl
 int IsentropicExpansion001::ExpandRecords(double& Pout, double& Hout, double& s, double& Vout)
 {
     if (FluidObject0 == nullptr) {
-        GetLog().RaiseError("IsentropicExpansion001::ExpandToArea", "Fluid object is not ready!");
-        return -1;
+        return FluidObjectNotReady("IsentropicExpansion001::ExpandToArea");
     }
     NozzleExit exit;
     if (ExpandToArea(V(P_in).Value * kKPaPerPsia, V(H_in).Value * kJPerKgPerBtuPerLb, V(MR).Value * kKgPerSPerLbPerH,
@@ -215,8 +214,7 @@ int CriticalExpansion002::UpdateModel(int)
     const char* where = "CriticalExpansion002::UpdateModel";
     if (UpdateCounter == 0) PrevFlowLimit = 0.0;
     if (FluidObject0 == nullptr) {
-        GetLog().RaiseError(where, "Fluid object is not ready!");
-        return -1;
+        return FluidObjectNotReady(where);
     }
     const FluidSide f = Side();
     const double pin = V(P_in).Value * kKPaPerPsia, hin = V(H_in).Value * kJPerKgPerBtuPerLb;

@@ -66,7 +66,7 @@ int MomentumMixer001::MixStreams(double mA, double mB, double AA, double AB, dou
 {
     const FluidSide f{FluidObject0, SubstanceName0, &GetLog()};
     const char* where = "MomentumMixer001::MixStreams";
-    if (FluidObject0 == nullptr) return f.Fail(where, "Fluid object is not ready!");
+    if (FluidObject0 == nullptr) return FluidObjectNotReady(where);
     const double mt = mA + mB;
     if (!(mt > 0.0)) return f.Fail(where, "zero total flow");
     return MixAtConstantArea(f, where, MixingStream{mA, AA, PA, VA}, MixingStream{mB, AB, PB, VB},

@@ -155,10 +155,12 @@ TransCool001::TransCool001()
         {Pret, 't', kPsia, "Pret", "pressure of the return air", 0.0},
         {Tret, 't', kFahrenheit, "Tret", "temperature of the return air", 0.0},
         {Wret, 't', humid, "Wret", "humidity ratio of the return air", 0.0},
-        {SenCapaOut, 'o', kBtuPerHour, "SenCapaOut", "sensible capacity output", 0.0},
+        // The outputs ramp towards the steady values, whose sign says cooling
+        // or heating, drying or humidifying: they take the same range.
+        {SenCapaOut, 'o', kBtuPerHour, "SenCapaOut", "sensible capacity output", -1e20},
         {PowerOut, 'o', kWatt, "PowerOut", "power output", 0.0},
-        {MoistAddOut, 'o', kLbPerHour, "MoistAddOut", "moisture-addition rate output", 0.0},
-        {TotCapaOut, 'o', kBtuPerHour, "TotCapaOut", "total capacity output", 0.0},
+        {MoistAddOut, 'o', kLbPerHour, "MoistAddOut", "moisture-addition rate output", -1e20},
+        {TotCapaOut, 'o', kBtuPerHour, "TotCapaOut", "total capacity output", -1e20},
         {MfldCirc, 'o', kLbPerHour, "MfldCirc ", "air circulation output", 0.0},
         {COP, 'o', kNoUnit, "COP", "coefficient of performance", 0.0},
     };

@@ -106,7 +106,7 @@ TEST(ConcMixer001, WithoutAFluidObjectTheBuildStepRefusesAndNoRowIsFormed)
     ConcMixer002 mixer;
     mixer.SetErrLog(&log);
     EXPECT_EQ(mixer.LetCoefficients(), -1);
-    EXPECT_EQ(log.GetText(), "ConcMixer001::LetCoefficients.Fluid object is not ready!");
+    EXPECT_EQ(log.GetText(), "ConcMixer001::LetCoefficients.component 0 (type 59): Fluid object is not ready!");
     EXPECT_EQ(mixer.CalcResiduals(), -1);
     ResidualVector v;
     v.Allocate(13);

@@ -141,7 +141,7 @@ TEST_F(LinkTest, CoolantSidesGetAtMostTwoObjects)
     EXPECT_LT(BuildFixture("coolants.sys"), 0);
     EXPECT_EQ(made, (std::vector<int>{1, 3}));
     EXPECT_EQ(nettest::ErrorRows(dir.Path() / "SysErrLog.htm"),
-              (std::vector<std::string>{"NRSys001::LinkComponentSubstance | Fluid object is not ready!"}));
+              (std::vector<std::string>{"NRSys001::LinkComponentSubstance | component 2 (type 901): Fluid object is not ready!"}));
     Component001* first = net_.GetComponent(0);
     Component001* second = net_.GetComponent(1);
     EXPECT_EQ(first->GetFluidObject(0), &refrigerant);

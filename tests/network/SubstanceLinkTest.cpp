@@ -34,7 +34,7 @@ TEST_F(SubstanceLink, CoolantSidesGetRealCoolantObjectsAtMostTwo)
     // Sides (-1, 1), (3, 1) and (2, -1): the third coolant id is refused.
     EXPECT_LT(net_.Build(miratest::Fixture("network/coolants.sys").string()), 0);
     EXPECT_EQ(nettest::ErrorRows(dir.Path() / "SysErrLog.htm"),
-              (std::vector<std::string>{"NRSys001::LinkComponentSubstance | Fluid object is not ready!"}));
+              (std::vector<std::string>{"NRSys001::LinkComponentSubstance | component 2 (type 901): Fluid object is not ready!"}));
     auto* water = dynamic_cast<CoolObj001*>(net_.GetCoolantObject(0));
     auto* glycol = dynamic_cast<CoolObj001*>(net_.GetCoolantObject(1));
     ASSERT_NE(water, nullptr);
@@ -112,7 +112,7 @@ TEST_F(SubstanceLink, TheSecondRefrigerantIsTheFirstWhenOneLineNamedBoth)
         {"one line", "R22", false, 0, &first, {}},
         {"two objects", "R32", true, 0, &second, {}},
         {"two names, one object", "R32", false, -1, nullptr,
-         {"NRSys001::LinkComponentSubstance | Fluid object is not ready!"}},
+         {"NRSys001::LinkComponentSubstance | component 0 (type 901): Fluid object is not ready!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -164,18 +164,24 @@ void ExpectSame(const Results& alone, const Results& after, const std::string& w
 // What each case answers now.
 const MalformedCase kCases[] = {
     // No REFR line: the component that needs the refrigerant refuses the build.
-    {"no-refr-economizer", nullptr, "Error! | CompInjection004::LetCoefficients | Fluid object is not ready!", 1,
+    {"no-refr-economizer", nullptr,
+     "Error! | CompInjection004::LetCoefficients | component 0 \"Compressor\" (type 95): Fluid object is not ready!", 1,
      nullptr, ""},
-    {"no-refr-CompInjection004", nullptr, "Error! | CompInjection004::LetCoefficients | Fluid object is not ready!",
-     1, nullptr, ""},
-    {"no-refr-CompInjection006", nullptr, "Error! | CompInjection005::LetCoefficients | Fluid object is not ready!",
-     1, nullptr, ""},
-    {"no-refr-FlashTank001", nullptr, "Error! | FlashTank001::LetCoefficients | Fluid object is not ready!", 1,
+    {"no-refr-CompInjection004", nullptr,
+     "Error! | CompInjection004::LetCoefficients | component 0 \"two\" (type 95): Fluid object is not ready!", 1,
+     nullptr, ""},
+    {"no-refr-CompInjection006", nullptr,
+     "Error! | CompInjection005::LetCoefficients | component 0 \"two\" (type 124): Fluid object is not ready!", 1,
+     nullptr, ""},
+    {"no-refr-FlashTank001", nullptr,
+     "Error! | FlashTank001::LetCoefficients | component 0 \"flash\" (type 10): Fluid object is not ready!", 1,
      nullptr, ""},
     {"no-refr-hx-effectiveness", nullptr,
-     "Error! | EffectivenessHX001::LetCoefficients | Fluid object is not ready!", 1, nullptr, ""},
+     "Error! | EffectivenessHX001::LetCoefficients | component 0 \"Condenser\" (type 13): Fluid object is not ready!",
+     1, nullptr, ""},
     {"no-refr-CompressorEffic001", nullptr,
-     "Error! | CompressorEffic001::LetCoefficients | Fluid object is not ready!", 1, nullptr, ""},
+     "Error! | CompressorEffic001::LetCoefficients | component 0 \"constant\" (type 40): Fluid object is not ready!",
+     1, nullptr, ""},
     // Numbers far beyond an int where a count or code belongs.
     {"effic002-curve-type", nullptr, "Error! | CompressorEffic002::LetCoefficients | S record 1: curve type 1e10 has no curve",
      1, nullptr, ""},
@@ -200,8 +206,14 @@ const MalformedCase kCases[] = {
     // A property call that fails fails the evaluation: no state of it is a
     // solution, and the row names the state.
     {"effhx002-negative-inlet-pressure", nullptr,
-     "Error! | EffectivenessHX001::CalcResiduals | component 0 (Condenser): a property call of side 0 failed at "
+     "Error! | EffectivenessHX001::CalcResiduals | component 0 \"Condenser\" (type 13): a property call of side 0 failed at "
      "P0_IN -1 psia",
+     0, "Out.xls", "F"},
+    // The same through the shared evaluation of every other class: the
+    // fluid object answers with its sentinel, the state is no solution.
+    {"compressor-negative-suction-pressure", nullptr,
+     "Error! | TAVOMIRA001::SingleSolve() | the state of the run is no solution: component 0 \"constant\" (type 40): "
+     "a property call of its rows failed at Mr ",
      0, "Out.xls", "F"},
     // LKTBLE 0 on the table-backed refrigerant object is refused, and the
     // systems after it in the run file give what they give alone.
@@ -221,15 +233,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedInputTest, ::testing::ValuesIn(kCases))
 // recorded variable within its bounds, no failed property call in the last
 // evaluation) before a run is recorded P or W.
 const MalformedCase kDriverCheckCases[] = {
-    {"injection-map-inf-negative-flow", nullptr, "Mr_inj", 0, "Out.xls", "F"},
-    {"varspeed-negative-power", nullptr, "Power", 0, "Out.xls", "F"},
+    {"injection-map-inf-negative-flow", nullptr,
+     "Error! | TAVOMIRA001::SingleSolve() | the state of the run is no solution: component 0 \"injection\" (type 39) "
+     "Mr_inj = -11952.9 lies outside its bounds 0 to 1e+20",
+     0, "Out.xls", "F"},
+    {"varspeed-negative-power", nullptr,
+     "Error! | TAVOMIRA001::SingleSolve() | the state of the run is no solution: component 0 \"speed\" (type 16) "
+     "Power = -3422.54 lies outside its bounds 0 to 1e+20",
+     0, "Out.xls", "F"},
 };
 
 class MalformedInputDriverCheckTest : public MalformedInputTest {};
 
 TEST_P(MalformedInputDriverCheckTest, EndsFailedWithARowNamingTheVariable)
 {
-    GTEST_SKIP() << "needs the driver's final state check";
     RunCase(GetParam());
 }
 

@@ -40,12 +40,20 @@ public:
     {
         Residual[0] = vars_[0].Value - params_[0].Value;
         if (FailProperty) HXErrLog.RaiseError("Drifter::CalcResiduals", "no saturation state");
+        // As a fluid object fails: its error raised, the flag cleared behind
+        // the sentinel it answers with.
+        if (FailQuietly) {
+            HXErrLog.RaiseError("Drifter::CalcResiduals", "no saturation state");
+            HXErrLog.ClearError("Ext Prop Call", "");
+        }
         return FailRows ? 1 : 0;
     }
     // What the check must see once the run is over.
     bool FailProperty = false;
+    bool FailQuietly = false;
     bool FailRows = false;
     SolvVariable& X() { return vars_[0]; }
+    Parameter& Target() { return params_[0]; }
     int GetPartials(PartialMatrix& partials) override
     {
         partials.SetPartial(vars_[0].CurrentIndex, 1.0);
@@ -120,14 +128,15 @@ TEST_F(RecordedStateTest, AStateThatNeverMeetsItsRowFailsWithTheRow)
     bool named = false;
     for (const std::string& row : systest::RowTexts("SysErrLog.htm"))
         named = named || row == "Error! | TAVOMIRA001::SingleSolve() | the state of the run is no solution: component "
-                                "0 (Drifter) row 0 (counted from 0): residual 5 (scaled 5) exceeds 0.045 at the "
+                                "0 \"Drifter\" (type 9471) row 0 (counted from 0): residual 5 (scaled 5) exceeds 0.045 at the "
                                 "solve's tolerance 0.001";
     EXPECT_TRUE(named) << miratest::ReadFile("SysErrLog.htm");
 }
 
 // The check on its own, at the solved state of the planted component: a
 // row that fails to evaluate, a property call that fails in it, an unknown
-// that is no number and a row off by 5 are each named.
+// that is no number or lies outside its bounds and a row off by 5 are each
+// named.
 TEST_F(RecordedStateTest, TheCheckNamesWhatBreaksTheState)
 {
     ASSERT_EQ(Run(0), 'P');
@@ -143,18 +152,43 @@ TEST_F(RecordedStateTest, TheCheckNamesWhatBreaksTheState)
     const Case cases[] = {
         {"solved", [] {}, Check::kNone, ""},
         {"rows fail", [&d] { d.FailRows = true; }, Check::kFailedEvaluation,
-         "component 0 (Drifter): its rows fail to evaluate"},
+         "component 0 \"Drifter\" (type 9471): its rows fail to evaluate"},
         {"property call fails", [&d] { d.FailProperty = true; }, Check::kFailedEvaluation,
-         "component 0 (Drifter): a property call of its rows failed (Drifter::CalcResiduals.no saturation state)"},
-        {"no number", [&d] { d.X().Value = std::nan(""); }, Check::kOutOfBounds, "component 0 (Drifter) X = nan is no number"},
+         "component 0 \"Drifter\" (type 9471): a property call of its rows failed (Drifter::CalcResiduals.no "
+         "saturation state)"},
+        {"property call fails behind a cleared flag", [&d] { d.FailQuietly = true; }, Check::kFailedEvaluation,
+         "component 0 \"Drifter\" (type 9471): a property call of its rows failed"},
+        {"no number", [&d] { d.X().Value = std::nan(""); }, Check::kOutOfBounds,
+         "component 0 \"Drifter\" (type 9471) X = nan is no number"},
+        // X's bounds are -1e6 to 1e6; a converged step of tolerance 0.001
+        // reaches 0.001 max(10 |scale|, |bound|) = 1000 beyond a bound.
+        {"beyond its bounds", [&d] { d.X().Value = d.Target().Value = 1.002e6; }, Check::kOutOfBounds,
+         "component 0 \"Drifter\" (type 9471) X = 1.002e+06 lies outside its bounds -1e+06 to 1e+06"},
+        {"below its bounds", [&d] { d.X().Value = d.Target().Value = -1.002e6; }, Check::kOutOfBounds,
+         "component 0 \"Drifter\" (type 9471) X = -1.002e+06 lies outside its bounds -1e+06 to 1e+06"},
+        {"on its bound within a step", [&d] { d.X().Value = d.Target().Value = 1.0009e6; }, Check::kNone, ""},
+        // The unset mark is what an output not computed in this mode keeps.
+        {"unset below its bounds",
+         [&d] {
+             d.X().Lower = 0.0;
+             d.X().Value = d.Target().Value = Parameter::kUnsetDouble;
+         },
+         Check::kNone, ""},
+        {"set below its bounds",
+         [&d] {
+             d.X().Lower = 0.0;
+             d.X().Value = d.Target().Value = -99998.0;
+         },
+         Check::kOutOfBounds, "component 0 \"Drifter\" (type 9471) X = -99998 lies outside its bounds 0 to 1e+06"},
         {"row off", [&d] { d.X().Value = 45.0; }, Check::kRow,
-         "component 0 (Drifter) row 0 (counted from 0): residual 5 (scaled 5) exceeds 0.045 at the solve's tolerance "
+         "component 0 \"Drifter\" (type 9471) row 0 (counted from 0): residual 5 (scaled 5) exceeds 0.045 at the solve's tolerance "
          "0.001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        d.FailRows = d.FailProperty = false;
-        d.X().Value = 40.0;
+        d.FailRows = d.FailProperty = d.FailQuietly = false;
+        d.X().Value = d.Target().Value = 40.0;
+        d.X().Lower = -1e6;
         HXErrLog.ErrFlag = 0;
         c.spoil();
         const Check check = net.CheckRecordedState(0.001);
@@ -165,4 +199,29 @@ TEST_F(RecordedStateTest, TheCheckNamesWhatBreaksTheState)
     HXErrLog.ErrFlag = 0;
 }
 
+// A property call that fails behind a cleared flag fails the evaluation the
+// least-squares solver asks for, with one row per run naming the component
+// and its state; Newton's evaluations go on through it.
+TEST_F(RecordedStateTest, AFailedPropertyCallFailsTheLeastSquaresEvaluation)
+{
+    ASSERT_EQ(Run(0), 'P');
+    NRSys001& net = system_.GetNetwork();
+    auto& d = dynamic_cast<Drifter&>(*net.GetComponent(0));
+    d.FailQuietly = true;
+    EXPECT_EQ(net.AssembleResiduals(), 0);
+    EXPECT_NE(net.AssembleResiduals(true), 0);
+    EXPECT_NE(net.AssembleResiduals(true), 0);
+    d.FailQuietly = false;
+    EXPECT_EQ(net.AssembleResiduals(true), 0);
+    int rows = 0;
+    for (const std::string& row : systest::RowTexts("SysErrLog.htm"))
+        if (row.find("a property call of its rows failed") != std::string::npos) {
+            ++rows;
+            EXPECT_EQ(row, "Error! | NRSys001::AssembleResiduals | component 0 \"Drifter\" (type 9471): a property call of "
+                           "its rows failed; the evaluation fails");
+        }
+    EXPECT_EQ(rows, 1);
+}
+
 }  // namespace
+
