@@ -129,9 +129,12 @@ std::string NRSys001::CountMismatchText(int unknowns, int equations) const
                 const SolvVariable& var = c->GetSolvVariable(j, ok);
                 if (!ok || var.CurrentIndex < 0 || var.Connected) continue;
                 if (++named > kMaxNamed) continue;
-                keys += (keys.empty() ? " " : ", ") + var.Key + " (V " + std::to_string(j) + ")";
+                // Appended piece by piece: GCC 12 warns falsely on a literal +
+                // std::string inlined at high optimisation.
+                keys.append(keys.empty() ? " " : ", ").append(var.Key).append(" (V ");
+                keys.append(std::to_string(j)).append(")");
             }
-            if (!keys.empty()) found += " " + c->Identity() + ":" + keys + ";";
+            if (!keys.empty()) found.append(" ").append(c->Identity()).append(":").append(keys).append(";");
         }
         return found;
     };
