@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 
 namespace {
@@ -40,14 +41,14 @@ double Psat_Water(double T)
     const double ln = 647.14 / tk *
                       (-7.85823 * tau + 1.83991 * std::pow(tau, 1.5) - 11.7811 * std::pow(tau, 3.0) +
                        22.6705 * std::pow(tau, 3.5) - 15.9393 * std::pow(tau, 4.0) + 1.77516 * std::pow(tau, 7.5));
-    return 22064.0 * std::exp(ln) / 6.895;
+    return 22064.0 * std::exp(ln) / units::rounded::kKPaPerPsi;
 }
 
 double EquilW_LD(int type, double T, double x)
 {
     const VapourConstants& c = type == 2 ? kCaCl2 : kLiCl;
     const double xi = Fraction(x);
-    const double pw = Psat_Water(T) * 6.895;
+    const double pw = Psat_Water(T) * units::rounded::kKPaPerPsi;
     const double theta = (Celsius(T) + 273.15) / 647.1;
     // At xi = 0 the C term is pow(0, negative) = inf: 1 - C then vanishes in
     // the limit the fit is built on, 1 / (1 + inf)^0.4 = 0.

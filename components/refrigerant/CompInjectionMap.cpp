@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/CompInjection.h"
 #include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/EnglishFluid.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr double kStep = 0.1;
 constexpr double kW = Compressor001::kBtuPerHourPerWatt;
-constexpr double kLbPerKg = 2.2046226218487757;
+constexpr double kLbPerKg = units::exact::kLbmPerKg;
 // Within this many RPM of a set's speed the set is used alone.
 constexpr double kSpeedSnap = 0.1;
 // Bisection limits of the calibration.

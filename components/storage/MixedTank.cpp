@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/EnglishSIConversions.h"
 
@@ -14,7 +15,7 @@ using refrigerant::kWatt;
 
 namespace {
 
-constexpr double kKgsPerLbh = exact::kKgPerLbm / 3600.0;
+constexpr double kKgsPerLbh = exact::kKgsPerLbmh;
 
 }  // namespace
 

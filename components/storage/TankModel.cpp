@@ -6,12 +6,13 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "properties/EnglishSIConversions.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 
 namespace {
 
-constexpr double kPi = 3.1415926;  // the geometry's own shortened pi
+constexpr double kPi = units::rounded::kPi;  // the geometry's own shortened pi
 constexpr char kGeometry[] = "TankModel::SetNodeGeometry";
 
 bool Usable(double x)

@@ -8,12 +8,13 @@
 #include <string>
 
 #include "base/DataFileReader.h"
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "correlations/Comfort.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 
 namespace {
-constexpr double kBtuPerWatt = 3.412;
+constexpr double kBtuPerWatt = units::rounded::kBtuhPerW;
 constexpr double kDeadBand = 0.01;  // |differential| below it switches the unit off
 constexpr int kOff = 0;
 constexpr int kVentOnly = -10;
