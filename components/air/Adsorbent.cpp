@@ -16,7 +16,7 @@ constexpr double kCpFactor = kHeatFactor / units::exact::kRPerK;
 
 double Kelvin(double tF)
 {
-    return (tF - 32.0) / 1.8 + 273.15;
+    return (tF - 32.0) / units::exact::kRPerK + 273.15;
 }
 
 struct Edge {

@@ -10,7 +10,7 @@ namespace {
 
 double Celsius(double tF)
 {
-    return (tF - 32.0) / 1.8;
+    return (tF - 32.0) / units::exact::kRPerK;
 }
 
 // The fits hold down to about -45 C (cp_w turns complex below 228 K).
@@ -117,7 +117,7 @@ double CrystalT_LD(int type, double x)
     const Band& b = bands[i];
     double theta = b.a0 + b.a1 * xi + b.a2 * std::pow(xi, b.e);
     if (type == 2 && i == 0) theta += -355.514247 * std::pow(xi, 7.5);
-    return (theta * 647.15 - 273.15) * 1.8 + 32.0;
+    return (theta * 647.15 - 273.15) * units::exact::kRPerK + 32.0;
 }
 
 double EquilAirEnthalpy_LD(int type, double T, double x, double P)
@@ -133,5 +133,5 @@ double AirEnthalpy_LD(double T, double w)
 
 double AirTemperature_LD(double h, double w)
 {
-    return (2.326 * h - 2501.0 * w) / (1.84 * w + 1.006) * 1.8 + 32.0;
+    return (2.326 * h - 2501.0 * w) / (1.84 * w + 1.006) * units::exact::kRPerK + 32.0;
 }

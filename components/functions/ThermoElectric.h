@@ -53,7 +53,7 @@ public:
     int ProcessOutputs() override;
 
     // F to K as this component converts.
-    static double Kelvin(double fahrenheit) { return (fahrenheit - 32.0) / 1.8 + kZeroCelsius; }
+    static double Kelvin(double fahrenheit) { return (fahrenheit - 32.0) / units::exact::kRPerK + kZeroCelsius; }
 
 private:
     double X(int i) const { return vars_[static_cast<std::size_t>(i)].Value; }

@@ -489,7 +489,7 @@ double Fifteen(const CompressorEffic002::Coeffs& c, double S, double D, double n
            c[13] * D * n * n + c[14] * S * D * n;
 }
 
-double Celsius(double F) { return (F - 32.0) / 1.8; }
+double Celsius(double F) { return (F - 32.0) / units::exact::kRPerK; }
 
 }  // namespace
 

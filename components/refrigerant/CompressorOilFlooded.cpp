@@ -416,7 +416,7 @@ CompressionEnd CompressionStroke(CycleFluid& f, double V0, double tc, double To,
             h = vk * Ptarget * kM3KgPerFt3Lb + u;
             T = f.TphSI(Ptarget / 1000.0, h);
         }
-        Tg = (T - 273.15) * 1.8 + 32.0;
+        Tg = (T - 273.15) * units::exact::kRPerK + 32.0;
         if (V0 - k * dVc < oil.Volume) Vo += dVc;
     }
     if (vDis < 0.0) {

@@ -241,8 +241,8 @@ void StratTank001::LoadHeaters()
     model_.heater2.capacity = P(HEATCAP2);
     model_.heater1.setPoint = FtoC(P(SET1));
     model_.heater2.setPoint = FtoC(P(SET2));
-    model_.heater1.deadband = P(DEADBAND1) / 1.8;
-    model_.heater2.deadband = P(DEADBAND2) / 1.8;
+    model_.heater1.deadband = P(DEADBAND1) / units::exact::kRPerK;
+    model_.heater2.deadband = P(DEADBAND2) / units::exact::kRPerK;
 }
 
 int StratTank001::LetCoefficients()
@@ -463,7 +463,7 @@ void StratTank001::Reinitialise()
 bool StratTank001::ControlHeatPump(double sensor)
 {
     const double set = std::min(model_.tMaxTank, FtoC(P(HPTset)));
-    const double band = P(HPBand) / 1.8;
+    const double band = P(HPBand) / units::exact::kRPerK;
     if (sensor <= set - band) {
         if (heatPumpOn_ == 0) {
             // The solve just made had the heat pump off: the step is made

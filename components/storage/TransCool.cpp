@@ -383,10 +383,10 @@ int TransCool001::NextStep()
     }
     if (I(OverwriteCtrl) == 1) {
         const double phi = FluidRH(Val(Tindoor), Win(), Val(Pindoor), substance_, 0);
-        const double ta = (Val(Tindoor) - 32.0) / 1.8;
+        const double ta = (Val(Tindoor) - 32.0) / units::exact::kRPerK;
         double pmvIn = 0.0, ppd = 0.0, pmvT = 0.0;
         if (CalcPMVPPD(pmvIn, ppd, ta, ta, 100.0 * phi, 0.1, 1.1, 0.7, 0.0) == 0) {
-            const double tt = (P(Ttarget) - 32.0) / 1.8;
+            const double tt = (P(Ttarget) - 32.0) / units::exact::kRPerK;
             if (CalcPMVPPD(pmvT, ppd, tt, tt, 100.0 * P(RHtarget), 0.1, 1.1, 0.7, 0.0) == 0)
                 Put(Differential, pmvIn - pmvT);
         }
