@@ -29,6 +29,7 @@ inline constexpr double kM3PerFt3 = 0.028316846592;  // 0.3048^3
 inline constexpr double kJPerBtu = 1055.05585262;    // the international-table Btu
 inline constexpr double kBtuPerJ = 1.0 / kJPerBtu;
 inline constexpr double kKPerR = 1.0 / 1.8;
+inline constexpr double kRPerK = 1.8;
 inline constexpr double kSecondsPerHour = 3600.0;
 inline constexpr double kAbsoluteZeroF = -459.67;
 inline constexpr double kAbsoluteZeroC = -273.15;
@@ -44,6 +45,11 @@ inline constexpr double kJPerKgPerBtuPerLbm = kJPerBtu / kKgPerLbm;
 inline constexpr double kM3PerKgPerFt3PerLbm = kM3PerFt3 / kKgPerLbm;
 // lbm/h -> kg/s
 inline constexpr double kKgsPerLbmh = kKgPerLbm / kSecondsPerHour;
+inline constexpr double kM2PerFt2 = kMPerFt * kMPerFt;
+// ft/h -> m/s
+inline constexpr double kMsPerFth = kMPerFt / kSecondsPerHour;
+// Btu/h -> W
+inline constexpr double kWPerBtuh = kJPerBtu / kSecondsPerHour;
 
 // The same factors as some property code has always held them, one unit in
 // the last place from the literals above (products or quotients once
@@ -51,6 +57,8 @@ inline constexpr double kKgsPerLbmh = kKgPerLbm / kSecondsPerHour;
 inline constexpr double kM3PerFt3AsComputed = 0.02831684659199999;
 inline constexpr double kMPerFtAsComputed = 0.30479999999999996;
 inline constexpr double kKPaPerPsiAsComputed = 6.894757293168363;
+inline constexpr double kMsPerFthAsComputed = 8.466666666666666e-05;
+inline constexpr double kM3PerKgPerFt3PerLbmAsComputed = kM3PerFt3AsComputed / kKgPerLbm;
 
 // What the names above stand for, checked where the compiler can.
 static_assert(kLbmPerKg == 2.2046226218487757);
@@ -58,10 +66,17 @@ static_assert(kJPerKgPerBtuPerLbm == 2326.0);
 static_assert(kBtuPerJ == 0.0009478171203133172);
 static_assert(kKgsPerLbmh == 0.00012599788055555556);
 static_assert(kKPerR == 0.5555555555555556);
+static_assert(kWPerBtuh == 0.2930710701722222);
+static_assert(kM3PerKgPerFt3PerLbmAsComputed == 0.06242796057614459);
+static_assert(kM2PerFt2 == 0.3048 * 0.3048);
+static_assert(kMsPerFth == 0.3048 / 3600.0);
+static_assert(kRPerK / kSecondsPerHour == 0.0005);
+static_assert(kRPerK / kSecondsPerHour / (kMPerFtAsComputed * kMPerFtAsComputed) == 0.005381955208354863);
 }  // namespace exact
 
 namespace rounded {
 inline constexpr double kKPaPerPsi = 6.895;
+inline constexpr double kPaPerPsi = 6895.0;
 inline constexpr double kPsiPerKPa = 0.145;
 inline constexpr double kLbmhPerKgs = 7937.0;
 inline constexpr double kBtuhPerW = 3.412;
@@ -78,6 +93,18 @@ inline constexpr double kFtLbfPerBtu = 778.169262;
 // Btu/(lbm R) -> J/(kg K) as the property objects hold it: 4186.8, one unit
 // in the last place above the quotient of the exact factors.
 inline constexpr double kJPerKgKPerBtuPerLbmR = 4186.8;
+inline constexpr double kM3PerFt3 = 0.02832;
+inline constexpr double kGalPerFt3 = 7.481;
+// 0 C in K as several temperature conversions have always held it, one
+// hundredth short of the definition.
+inline constexpr double kKelvinAtZeroC = 273.14;
+// lbm/h of standard moist air per ft3/min.
+inline constexpr double kLbmhPerScfm = 4.4987058;
+// The shortened pi of the geometry and line formulas of several components.
+inline constexpr double kPi = 3.1415926;
+static_assert(kPi / 180.0 == 0.017453292222222222);
+
+static_assert(kPaPerPsi == kKPaPerPsi * 1000.0);
 }  // namespace rounded
 
 }  // namespace units

@@ -25,6 +25,7 @@
 #include "base/FileFailures.h"
 #include "base/TextReaders.h"
 #include "base/TokenReader.h"
+#include "base/UnitConstants.h"
 #include "coil/gCoil.h"
 
 namespace {
@@ -281,7 +282,7 @@ void gCoil::ReadOptionRecord(const char* text)
         double value = 0.0;
         if (!ParseDouble(token, value)) continue;
         // Fin dimensions below 1 are inches; wave counts and the like are not.
-        overrideFin[i] = value < 1.0 ? value * 0.0254 : value;
+        overrideFin[i] = value < 1.0 ? value * units::exact::kMPerIn : value;
     }
 }
 

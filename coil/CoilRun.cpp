@@ -17,6 +17,7 @@ void ResetCoilMainInput(CoilMainInput& input)
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "coil/CoilRegistry.h"
 #include "correlations/AirFriction.h"
 #include "correlations/Coolant.h"
@@ -305,7 +306,7 @@ int CondMain(const std::string& folder, const CoilMainInput& in, CoilMainOutput&
         r.hpIn = TXPtoHP(r.txpIn);
         if (Flag()) return RunFail("CondMain", "HPi");
     }
-    out.values[1] = in.targetSelector == 2 ? KPAtoPSI(run[0].P) : run[0].Tsat * 1.8 + 32.0;
+    out.values[1] = in.targetSelector == 2 ? KPAtoPSI(run[0].P) : run[0].Tsat * units::exact::kRPerK + 32.0;
     out.values[2] = KGStoLBMH(run[0].m);
 
     CoilIterContext ctx;
@@ -392,7 +393,7 @@ int CondMain(const std::string& folder, const CoilMainInput& in, CoilMainOutput&
         }
         coil.geometry = coil.sections[0].geometry;
     }
-    out.values[1] = in.targetSelector == 2 && !evap ? KPAtoPSI(run[0].P) : run[0].Tsat * 1.8 + 32.0;
+    out.values[1] = in.targetSelector == 2 && !evap ? KPAtoPSI(run[0].P) : run[0].Tsat * units::exact::kRPerK + 32.0;
     out.values[2] = KGStoLBMH(run[0].m);
 
     // ---- Outputs, first pass ----

@@ -9,6 +9,7 @@
 #include "base/ErrLog.h"
 #include "base/ProgramState.h"
 #include "base/ResidualVector.h"
+#include "base/UnitConstants.h"
 #include "coil/CoilHandles.h"
 #include "coil/CoilRunHandles.h"
 #include "properties/PropertyFrontEnd.h"
@@ -67,17 +68,19 @@ double RelativeChange(double x, double previous)
 
 // Run constants: the English-unit conversions of the run input and of the
 // section conductances, and the limits of the inlet state.
-constexpr double kCfmPerLbmH = 1.0 / 4.4987058;          // moist air
-constexpr double kGpmPerLbmH = 7.481 / 3745.8;           // coolant
-constexpr double kKPaPerPsi = 6.895;
-constexpr double kBtuHPerW = 0.0009478171203133172;
-constexpr double kPerM2K = 0.005381955208354863;         // W/m2 K -> Btu/h ft2 F with kBtuHPerW
-constexpr double kPerK = 0.0005;                         // W/K -> Btu/h F with kBtuHPerW
+constexpr double kCfmPerLbmH = 1.0 / units::rounded::kLbmhPerScfm;  // moist air
+constexpr double kGpmPerLbmH = units::rounded::kGalPerFt3 / 3745.8;  // coolant
+constexpr double kKPaPerPsi = units::rounded::kKPaPerPsi;
+constexpr double kBtuHPerW = units::exact::kBtuPerJ;
+// W/K -> Btu/h F with kBtuHPerW
+constexpr double kPerK = units::exact::kRPerK / units::exact::kSecondsPerHour;
+// W/m2 K -> Btu/h ft2 F with kBtuHPerW
+constexpr double kPerM2K = kPerK / (units::exact::kMPerFtAsComputed * units::exact::kMPerFtAsComputed);
 constexpr double kMaxInletT = 356.0;                     // F, cap of a vapour inlet
 constexpr double kEvaporatorOutletDefault = 50.0;        // F, outlet saturation of a condenser run
 constexpr int kAttempts = 3;
 constexpr int kBlendedArrays = 16;                       // arrays 0 .. 15; 16 is the inlet pressure
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr double kNoConcentration = -1.0;
 constexpr int kPassOn = 0;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "coil/SegmentCommon.h"
 #include "coil/EvaporatorSegments.h"
 #include "correlations/BendAndHeader.h"
@@ -70,7 +71,7 @@ double CoolantEvap_SegL_Eeffectiveness(double x, void* context)
             if (tank) {
                 // Natural convection of the tank's material over the fin
                 // depth; a negative fin pitch marks a phase-change material.
-                double J = 0.3048 / cd.finPitch;
+                double J = units::exact::kMPerFt / cd.finPitch;
                 if (J < 0.0) J = ConvCoeff_PCM(Tc, Tc + 1.0, Tc - 1.0);
                 const double wallFactor = xIn >= 0.9999 ? cd.F5 : cd.F1;
                 R = (cd.wallResistance * wallFactor + Ri / cd.F4 +

@@ -11,6 +11,7 @@
 #include "base/ErrLog.h"
 #include "base/FileFailures.h"
 #include "base/TextReaders.h"
+#include "base/UnitConstants.h"
 #include "coil/CommaFields.h"
 #include "correlations/PlateCoefficients.h"
 #include "properties/EnglishSIConversions.h"
@@ -18,7 +19,7 @@
 namespace {
 
 const double kPi = std::acos(-1.0);
-constexpr double kFT3toM3 = 0.02832;
+constexpr double kFT3toM3 = units::rounded::kM3PerFt3;
 constexpr int kEndMarker = -256;
 constexpr std::size_t kMaxCoefficientFileName = 499;
 // Plate and can roughness: 1.25e-5 in.
@@ -68,7 +69,7 @@ void ReadFinTubeBody(CoilDimension& cd, NextReal real)
     cd.finDepth = INtoM(real());
     cd.finThickness = INtoM(real());
     const double finsPerFoot = real();
-    cd.finPitch = finsPerFoot != 0.0 ? 0.3048 / finsPerFoot : 0.0;
+    cd.finPitch = finsPerFoot != 0.0 ? units::exact::kMPerFt / finsPerFoot : 0.0;
     cd.finConductivity = BTUHFTFtoWMK(real());
     cd.tubeHolesPerFin = real();
     cd.tubeCount = real();

@@ -1,11 +1,12 @@
 #include "coil/ThreePhaseModel.h"
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace {
 
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr double kNoConcentration = -1.0;
 constexpr int kPassOn = 0;
 

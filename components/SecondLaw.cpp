@@ -5,6 +5,7 @@
 
 #include "base/Component001.h"
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace secondlaw {
@@ -64,7 +65,7 @@ bool Check(const Component001& c, int run, const Bound& b)
 
 namespace {
 bool Answered(double v) { return std::isfinite(v) && v != RefrPropBase001::kFailed; }
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr double kOwnConcentration = -1.0;
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "base/ErrLog.h"
 #include "base/ProgramState.h"
+#include "base/UnitConstants.h"
 #include "correlations/AirProperties.h"
 #include "correlations/FinCorrelationTerms.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
@@ -303,7 +304,7 @@ namespace {
 double PowerLaw(double T, double G, double D, double C, double n)
 {
     const double Re = G * D / AirViscosityLinear(T);
-    const double Gimperial = G * 7937.0 * 0.0929;
+    const double Gimperial = G * units::rounded::kLbmhPerKgs * units::rounded::kM2PerFt2;
     return 5.678 * C * Gimperial * std::pow(Re, n);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "correlations/AirFriction.h"
 #include "correlations/AirHeatTransfer.h"
 #include "correlations/CorrelationHelpers.h"
@@ -218,10 +219,10 @@ double DPBENDSP(double Lb, double D, double G, TXP state)
     if (G == 0.0) return 0.0;
     const double Re = D * G / mu;
     const double fD = Re <= 2000.0 ? 64.0 / Re : 4.0 / std::pow(1.58 * std::log(Re) - 3.28, 2.0);
-    const double vE = v * 35.31 / 2.205;        // ft3/lbm
-    const double GE = G * 7937.0 * 0.0929;      // lbm/(h ft2)
+    const double vE = v * units::rounded::kFt3PerM3 / units::rounded::kLbmPerKg;        // ft3/lbm
+    const double GE = G * units::rounded::kLbmhPerKgs * units::rounded::kM2PerFt2;      // lbm/(h ft2)
     const double dPpsi = vE * GE * GE * (fD * Lb / D + 0.15) / (3600.0 * 3600.0 * 9266.112);
-    return dPpsi * 6.895;
+    return dPpsi * units::rounded::kKPaPerPsi;
 }
 
 double DPBENDTP(double Lb, double D, double twoR, double G, TXP state)

@@ -1,10 +1,11 @@
 #include "correlations/Comfort.h"
+#include "base/UnitConstants.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr double kKelvin = 273.14;
+constexpr double kKelvin = units::rounded::kKelvinAtZeroC;
 constexpr double kWattsPerMet = 58.15;  // W/m2
 constexpr int kMaxClothingIterations = 150;
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/ErrLog.h"
 #include "base/ProgramState.h"
+#include "base/UnitConstants.h"
 #include "correlations/CorrelationHelpers.h"
 #include "correlations/QualityBlend.h"
 #include "correlations/SaturationReads.h"
@@ -24,7 +25,7 @@ using phasechange::SatRead;
 namespace {
 
 constexpr double kPiFlow = 3.14159265358979323846;  // acos(-1)
-constexpr double kPiFin = 3.1415926;                // the microfin forms' own value
+constexpr double kPiFin = units::rounded::kPi;               // the microfin forms' own value
 constexpr double kPiDC = 3.141592654;
 constexpr double kGravityMap = 9.8;
 constexpr double kGravity = 9.81;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "correlations/InTubeFriction.h"
 #include "correlations/PropertyReads.h"
 #include "correlations/SinglePhase.h"
@@ -93,7 +94,7 @@ double CoolantFricDPSP(double T, double concentration, double G, const CoilDimen
     const double rho = rd.Read("mu", [&] { return CoolantDensity(T, concentration); });
     const double mu = rd.Read("mu", [&] { return CoolantVisc(T, concentration); });
     if (rd.Failed()) return 0.0;
-    if (cd.finType == FinType::TubeInCoolant) return 6.895;
+    if (cd.finType == FinType::TubeInCoolant) return units::rounded::kKPaPerPsi;
     if (G == 0.0) return 0.0;
     const double Re = cd.channelHydraulicDiameter * G / mu;
     const double L = cd.segmentLength;

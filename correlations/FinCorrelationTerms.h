@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "correlations/FinGeometry.h"
 
 namespace fincorr {
@@ -91,7 +92,7 @@ inline double SmallSlitRatio(const FinGeometry& g) { return Override(g, 1, 0.001
 inline double SmallSlitVelocity(const FinGeometry& g, double G, double v) { return g.Ls * g.Pt / g.Amin * G * v; }
 
 // Outside surface over the bare-tube surface of one segment.
-inline double AreaRatio(const FinGeometry& g) { return (g.Af + g.Ap) / (g.Ls * g.Do * 3.1415926); }
+inline double AreaRatio(const FinGeometry& g) { return (g.Af + g.Ap) / (g.Ls * g.Do * units::rounded::kPi); }
 
 // Slit spacing ratio F_s of the slit fins.
 inline double SlitSpacing(const FinGeometry& g) { return (g.Fp - g.tf) / CollarDiameter(g); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "numerics/SpecialFunctions.h"
 
 namespace {
@@ -104,12 +105,12 @@ double FinEffect_Inch(double h, const CoilDimension& s)
 {
     const double hi = h / 5.678;                 // Btu/(h ft2 F)
     const double ki = s.finConductivity / 1.731; // Btu/(h ft F)
-    const double tf = s.finThickness / 0.0254;   // in
+    const double tf = s.finThickness / units::exact::kMPerIn;   // in
     const double m2 = hi / (6.0 * ki * tf);      // per in2
     if (!(m2 >= 0.0)) return 0.0;
     const double m = std::sqrt(m2);
-    const double r1 = (s.outsideDiameter / 0.0254 + 2.0 * tf) / 2.0;
-    const double r2 = r1 + s.radialFinHeight / 0.0254;
+    const double r1 = (s.outsideDiameter / units::exact::kMPerIn + 2.0 * tf) / 2.0;
+    const double r2 = r1 + s.radialFinHeight / units::exact::kMPerIn;
     if (m * (r2 - r1) < 1e-8) return 1.0;
     double I0a = 0.0, K0a = 0.0, I1a = 0.0, K1a = 0.0, I1b = 0.0, K1b = 0.0;
     BesselI0K0(m * r1, I0a, K0a);
@@ -175,7 +176,7 @@ double FinEfficiency_Kestrin(double h, const CoilDimension& s)
         HXErrLog.RaiseError(where, "no such a fin");
         return 0.0;
     }
-    constexpr double kFoot = 0.3048;
+    constexpr double kFoot = units::exact::kMPerFt;
     const double Pt = s.transversePitch / kFoot;
     const double Pl = s.longitudinalPitch / kFoot;
     const double tf = s.finThickness / kFoot;

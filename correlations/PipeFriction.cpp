@@ -1,11 +1,12 @@
 #include "correlations/PipeFriction.h"
+#include "base/UnitConstants.h"
 
 #include <cmath>
 
 namespace {
 
 // The pipe forms use this value of pi for the Reynolds number and the flux.
-constexpr double kPipePi = 3.1415926;
+constexpr double kPipePi = units::rounded::kPi;
 
 struct PipeFlow {
     double Re;  // 4 mdot / (pi D mu)

@@ -4,18 +4,19 @@
 #include <cmath>
 #include <cstddef>
 
+#include "base/UnitConstants.h"
 #include "properties/exports/FluidPropertyExports.h"
 
 namespace {
 
-constexpr double kBarToPsia = 100.0 / 6.895;
+constexpr double kBarToPsia = 100.0 / units::rounded::kKPaPerPsi;
 // kJ/kg -> Btu/lbm and kJ/(kg K) -> Btu/(lbm F).
-constexpr double kHeatFactor = 1000.0 * 0.0009478171203133172 / 2.2046226218487757;
-constexpr double kCpFactor = kHeatFactor / 1.8;
+constexpr double kHeatFactor = 1000.0 * units::exact::kBtuPerJ / units::exact::kLbmPerKg;
+constexpr double kCpFactor = kHeatFactor / units::exact::kRPerK;
 
 double Kelvin(double tF)
 {
-    return (tF - 32.0) / 1.8 + 273.15;
+    return (tF - 32.0) / units::exact::kRPerK + 273.15;
 }
 
 struct Edge {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "components/air/Adsorbent.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "numerics/RootFinders.h"
@@ -22,7 +23,7 @@ using refrigerant::Known;
 using refrigerant::Unit;
 
 namespace {
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr double kOwn = -1.0;
 const UnitType kPound = Unit(334);
 const UnitType kSecond = Unit(633);

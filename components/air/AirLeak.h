@@ -63,6 +63,7 @@
 #include <array>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "components/air/Fan.h"
 
 class AirLeak001 : public Fan002 {
@@ -104,7 +105,7 @@ public:
     };
     enum Par { Substance = 0, U, A, Cv, Volrefe_Refe, DPrefe };
     // lbm/h of dry air per standard ft3/min.
-    static constexpr double kLbHPerScfm = 4.4987058;
+    static constexpr double kLbHPerScfm = units::rounded::kLbmhPerScfm;
 
     Cabinet001();
     int LetCoefficients() override;

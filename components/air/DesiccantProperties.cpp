@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 
 namespace {
 
 double Celsius(double tF)
 {
-    return (tF - 32.0) / 1.8;
+    return (tF - 32.0) / units::exact::kRPerK;
 }
 
 // The fits hold down to about -45 C (cp_w turns complex below 228 K).
@@ -40,14 +41,14 @@ double Psat_Water(double T)
     const double ln = 647.14 / tk *
                       (-7.85823 * tau + 1.83991 * std::pow(tau, 1.5) - 11.7811 * std::pow(tau, 3.0) +
                        22.6705 * std::pow(tau, 3.5) - 15.9393 * std::pow(tau, 4.0) + 1.77516 * std::pow(tau, 7.5));
-    return 22064.0 * std::exp(ln) / 6.895;
+    return 22064.0 * std::exp(ln) / units::rounded::kKPaPerPsi;
 }
 
 double EquilW_LD(int type, double T, double x)
 {
     const VapourConstants& c = type == 2 ? kCaCl2 : kLiCl;
     const double xi = Fraction(x);
-    const double pw = Psat_Water(T) * 6.895;
+    const double pw = Psat_Water(T) * units::rounded::kKPaPerPsi;
     const double theta = (Celsius(T) + 273.15) / 647.1;
     // At xi = 0 the C term is pow(0, negative) = inf: 1 - C then vanishes in
     // the limit the fit is built on, 1 / (1 + inf)^0.4 = 0.
@@ -116,7 +117,7 @@ double CrystalT_LD(int type, double x)
     const Band& b = bands[i];
     double theta = b.a0 + b.a1 * xi + b.a2 * std::pow(xi, b.e);
     if (type == 2 && i == 0) theta += -355.514247 * std::pow(xi, 7.5);
-    return (theta * 647.15 - 273.15) * 1.8 + 32.0;
+    return (theta * 647.15 - 273.15) * units::exact::kRPerK + 32.0;
 }
 
 double EquilAirEnthalpy_LD(int type, double T, double x, double P)
@@ -132,5 +133,5 @@ double AirEnthalpy_LD(double T, double w)
 
 double AirTemperature_LD(double h, double w)
 {
-    return (2.326 * h - 2501.0 * w) / (1.84 * w + 1.006) * 1.8 + 32.0;
+    return (2.326 * h - 2501.0 * w) / (1.84 * w + 1.006) * units::exact::kRPerK + 32.0;
 }

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "base/UnitType.h"
 #include "components/air/EnergyWheel.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -18,7 +19,7 @@ using refrigerant::Unit;
 
 namespace {
 
-double Kelvin(double T) { return (T - 32.0) / 1.8 + 273.15; }
+double Kelvin(double T) { return (T - 32.0) / units::exact::kRPerK + 273.15; }
 
 // Forward-difference steps of the potentials and enthalpies.
 constexpr double kStepT = 0.1, kStepW = 1e-4;

@@ -84,6 +84,7 @@
 #include <string>
 
 #include "base/Component001.h"
+#include "base/UnitConstants.h"
 
 class Fan002 : public Component001 {
 public:
@@ -94,7 +95,7 @@ public:
         RPM = 11, TWBo = 11, Hin = 12, Hout = 13, Power_Adj = 14, DP_Adj = 15, flow_Adj = 16
     };
     enum Par { Substance = 0, HeatRatio = 1, CoefficientFile = 1, FlowMultiplier = 2 };
-    static constexpr double kBtuhPerW = 3.412;
+    static constexpr double kBtuhPerW = units::rounded::kBtuhPerW;
     static constexpr double kPsiPerInH2O = 0.03613;
 
     Fan002();

@@ -71,6 +71,7 @@
 #include <array>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "components/air/FanPump.h"
 
 class FanPumpVarSpeed001 : public FanPumpSingleSpeed001 {
@@ -124,8 +125,8 @@ public:
     static constexpr int kTypeNumber = 93;
     enum Own { EFFICIENCY = 18, VOLP1000 = 19, Hper1000 = 20 };
     // ft3/h to m3/s, and psi to Pa as the fan laws take it.
-    static constexpr double kFt3HToM3S = 0.028316846592 / 3600.0;
-    static constexpr double kPaPerPsi = 6.895 * 1000.0;
+    static constexpr double kFt3HToM3S = units::exact::kM3PerFt3 / units::exact::kSecondsPerHour;
+    static constexpr double kPaPerPsi = units::rounded::kKPaPerPsi * 1000.0;
 
     FanEff001();
     int LetCoefficients() override;

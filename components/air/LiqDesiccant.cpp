@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "components/air/DesiccantProperties.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "correlations/EffectivenessRelations.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr int kAir = 0;
 constexpr double kTStep = 0.1, kPStep = 0.1, kRHStep = 0.001, kXStep = 0.001;
 const UnitType kHumidity = Unit(541);
-constexpr double kKgsPerLbh = 0.45359237 / 3600.0;
+constexpr double kKgsPerLbh = units::exact::kKgsPerLbmh;
 }  // namespace
 
 // ---- LiqDessicant001 ----------------------------------------------------------

@@ -6,11 +6,12 @@
 
 #include "base/DataFileReader.h"
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "properties/exports/FluidPropertyExports.h"
 
 namespace {
 
-constexpr double kDegree = 0.017453292222222222;  // 3.1415926 / 180
+constexpr double kDegree = units::rounded::kPi / 180.0;
 constexpr double kColdest = 253.15;               // K
 // Ceiling scale of the cloudy-sky fit [m] and the least ceiling share it
 // is given: below it the fit's terms in cc / d grow without bound.
@@ -282,7 +283,7 @@ int Skycool001::UpdateModel(int)
     m.ta = V(Temp).Value;
     m.rh = V(RH).Value;
 
-    const double w = P(PanelWidth) * 12.0 * 0.0254, l = P(PanelLength) * 12.0 * 0.0254;
+    const double w = P(PanelWidth) * 12.0 * units::exact::kMPerIn, l = P(PanelLength) * 12.0 * units::exact::kMPerIn;
     m.area = static_cast<int>(P(PanelNum)) * w * l;
     m.lc = w * l / (2.0 * (w + l));
     m.td = FluidProperty(0, 10, m.ta, m.rh, m.pressure, 1, 0);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/aircoolant/Psychrometrics.h"
 
@@ -52,7 +53,7 @@ double SprayEnhanceHa001::Multiplier() const
     const double area = params_[0].Value;
     const double tPool = vars_[TCOND].Value;
     const double l = std::sqrt(area);
-    const double tk = (tPool - 32.0) / 1.8 + 273.12;
+    const double tk = (tPool - 32.0) / units::exact::kRPerK + 273.12;
     // Pa s -> lbm/(ft h) and kW/(m K) -> Btu/(h ft F), as the air functions give them.
     const double mu = AirViscosity_Fundamental(tk) / 0.000413378873213765;
     const double k = AirConductivity_Fundamental(tk) / 0.001730734666371391;

@@ -43,6 +43,7 @@
 #include <array>
 
 #include "base/Component001.h"
+#include "base/UnitConstants.h"
 
 class ThermalResistance001 : public Component001 {
 public:
@@ -82,7 +83,7 @@ public:
     static constexpr int kTypeNumber = 67;
     enum Param { TYPE = 0, R1 = 1, R2 = 2, Thick = 3, K = 4, Heff = 5 };
     // The truncated pi of the resistance formula.
-    static constexpr double kPi = 3.1415926;
+    static constexpr double kPi = units::rounded::kPi;
 
     CondResist001();
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "components/functions/FunctionSupport.h"
 
 using namespace functions;
@@ -141,10 +142,10 @@ int ThermalElectric001::GetPartials(PartialMatrix& m)
     m.NextEquation();
 
     set(Tlow, -1.0);
-    set(TFlow, 1.0 / 1.8);
+    set(TFlow, units::exact::kKPerR);
     m.NextEquation();
     set(Thigh, -1.0);
-    set(TFhigh, 1.0 / 1.8);
+    set(TFhigh, units::exact::kKPerR);
     m.NextEquation();
 
     set(CURRENT, X(VOLTAGE));

@@ -32,6 +32,7 @@
 #include <array>
 
 #include "base/Component001.h"
+#include "base/UnitConstants.h"
 
 class ThermalElectric001 : public Component001 {
 public:
@@ -40,8 +41,8 @@ public:
         SEEBACK = 0, K = 1, RHO = 2, ZT = 3, AREA = 4, THICK = 5, CURRENT = 6, Thigh = 7, Tlow = 8,
         TFhigh = 9, TFlow = 10, NUMELEM = 11, Qhigh = 12, Qlow = 13, Power = 14, VOLTAGE = 15
     };
-    static constexpr double kBtuPerHourPerWatt = 3.412;
-    static constexpr double kZeroCelsius = 273.14;
+    static constexpr double kBtuPerHourPerWatt = units::rounded::kBtuhPerW;
+    static constexpr double kZeroCelsius = units::rounded::kKelvinAtZeroC;
 
     ThermalElectric001();
 
@@ -52,7 +53,7 @@ public:
     int ProcessOutputs() override;
 
     // F to K as this component converts.
-    static double Kelvin(double fahrenheit) { return (fahrenheit - 32.0) / 1.8 + kZeroCelsius; }
+    static double Kelvin(double fahrenheit) { return (fahrenheit - 32.0) / units::exact::kRPerK + kZeroCelsius; }
 
 private:
     double X(int i) const { return vars_[static_cast<std::size_t>(i)].Value; }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "components/SecondLaw.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -20,7 +21,7 @@ using hx::VarRow;
 
 namespace {
 
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr UnitType kBtuPerLbR = Unit(153);
 constexpr const char* kFluidText = hx::kSubstanceNumbers;
 

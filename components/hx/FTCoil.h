@@ -61,6 +61,7 @@
 #include <string>
 
 #include "base/Component001.h"
+#include "base/UnitConstants.h"
 #include "coil/CoilWrapper.h"
 #include "components/hx/CoilCoefficientFile.h"
 #include "components/SecondLaw.h"
@@ -76,8 +77,8 @@ public:
     static constexpr int kVariables = 57;
     static constexpr int kEquations = 16;
     static constexpr int kOwnRows = 5;
-    static constexpr double kBtuLbToJKg = 2326.0;
-    static constexpr double kLbToKg = 0.45359237;
+    static constexpr double kBtuLbToJKg = units::exact::kJPerKgPerBtuPerLbm;
+    static constexpr double kLbToKg = units::exact::kKgPerLbm;
     static constexpr double kHeaderClamp = 60.0;
     // The own rows' difference steps (FinTubeRows.h).
     static constexpr double kTsinStep = hx::kFinTubeTsinStep;

@@ -1,4 +1,5 @@
 #include "components/hx/FinTubeRows.h"
+#include "base/UnitConstants.h"
 
 #include <limits>
 
@@ -6,7 +7,7 @@ namespace hx {
 
 namespace {
 
-constexpr int kEnglish = 2;
+using units::kEnglish;
 
 }  // namespace
 

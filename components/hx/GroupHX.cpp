@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "coil/CoilHandles.h"
 #include "components/SecondLaw.h"
 #include "components/hx/FTCoil.h"
@@ -143,7 +144,7 @@ void GroupTPHX001::TakeBoundaries(const Layout& from, int counter, std::array<do
                                   std::array<double, kCells>& H, std::array<bool, kCells>& fresh,
                                   std::array<int, kCells>& tubeAt, bool& moved) const
 {
-    const double tref = (vars_[Trefer].Value - 32.0) / 1.8;
+    const double tref = (vars_[Trefer].Value - 32.0) / units::exact::kRPerK;
     for (int p = 0; p < from.TubesPerCircuit; ++p) {
         // Cells are kept by their place along the refrigerant's path: the
         // tube at position p of circuit 0, which changes when an evaporator

@@ -59,6 +59,7 @@
 #include <string>
 
 #include "base/Component001.h"
+#include "base/UnitConstants.h"
 #include "coil/CoilWrapper.h"
 #include "components/control/GroupComponent001.h"
 #include "components/hx/CoilCoefficientFile.h"
@@ -72,7 +73,7 @@ public:
     static constexpr int kReducedCount = 18;
     static constexpr int kEquations = 16;
     static constexpr int kOwnRows = 5;
-    static constexpr double kScfmPerLbH = 4.4987058;
+    static constexpr double kScfmPerLbH = units::rounded::kLbmhPerScfm;
     static constexpr double kNoSupercritical = -999.0;
     static constexpr double kHeaderClamp = 60.0;
     static constexpr double kTsinStep = hx::kFinTubeTsinStep;

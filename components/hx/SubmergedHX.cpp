@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "correlations/PipeFriction.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace {
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr double kNoConcentration = -1.0;
 }  // namespace
 

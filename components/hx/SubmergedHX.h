@@ -25,12 +25,13 @@
 //   [ft], 10 NumCircs parallel circuits (all four above 0).
 // System file: tests/fixtures/components/SubmergedHX001.sys
 
+#include "base/UnitConstants.h"
 #include "components/hx/ThreePhaseHX.h"
 
 class SubmergedHX001 : public ThreePhaseHX001 {
 public:
     static constexpr int kTypeNumber = 32;
-    static constexpr double kPi = 3.1415926;
+    static constexpr double kPi = units::rounded::kPi;
     enum Param { Hi_Mul = 4, Ho_Mul = 5, DP_Mul = 6, Length = 7, ID = 8, OD = 9, NumCircs = 10 };
 
     SubmergedHX001();

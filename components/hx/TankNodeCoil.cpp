@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "coil/CoilHandles.h"
 #include "components/SecondLaw.h"
 #include "components/hx/CoilBuilderText.h"
@@ -20,8 +21,8 @@ constexpr double kLowestLimitF = 95.0;   // a node limit is never below (condens
 constexpr double kHottestCapF = 220.0;   // above it a condenser node takes the hottest refrigerant
 constexpr double kColdestCapF = -50.0;   // below it an evaporator node takes the coldest refrigerant
 
-double ToC(double f) { return (f - 32.0) / 1.8; }
-double ToF(double c) { return c * 1.8 + 32.0; }
+double ToC(double f) { return (f - 32.0) / units::exact::kRPerK; }
+double ToF(double c) { return c * units::exact::kRPerK + 32.0; }
 
 // A share of an earlier run: R records start unset (-99999), and an unset
 // value must not pull the first shares towards each other.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/UnitConstants.h"
 #include "base/UnitType.h"
 #include "components/SecondLaw.h"
 #include "components/hx/FinTubeRows.h"
@@ -16,7 +17,7 @@ using refrigerant::SetDirectOutput;
 
 namespace {
 
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr double kNoConcentration = -1.0;
 constexpr double kMinFraction = 1e-5;
 

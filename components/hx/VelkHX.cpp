@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "platform/velk/Velk7Rating.h"
 #include "properties/aircoolant/Psychrometrics.h"
 
@@ -24,7 +25,7 @@ void VelkBlockHX::PackInput(double flow)
     b[8] = static_cast<float>(flow);
     // The 273.14 K offset is the rating routine's own convention.
     b[9] = static_cast<float>(FluidType() == 0
-                                  ? TWtoRH_Fundamental((in_[7] - 32.0) / 1.8 + 273.14, in_[9], V(P_FLD).Value * 6.895)
+                                  ? TWtoRH_Fundamental((in_[7] - 32.0) / units::exact::kRPerK + units::rounded::kKelvinAtZeroC, in_[9], V(P_FLD).Value * units::rounded::kKPaPerPsi)
                                   : in_[9]);
 }
 

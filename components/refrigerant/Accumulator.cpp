@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 
 using namespace refrigerant;
 
 namespace {
 
-constexpr double kPi = 3.1415926;
+constexpr double kPi = units::rounded::kPi;
 constexpr double kStep = 0.1;
 constexpr int kDampAfter = 15;
 

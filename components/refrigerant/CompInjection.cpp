@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
@@ -15,7 +16,6 @@ constexpr double kStep = 0.1;          // psia, Btu/lb, F
 constexpr double kEntropyStep = 0.01;  // Btu/lb R
 constexpr double kW = Compressor001::kBtuPerHourPerWatt;
 constexpr double kMinutesPerHour = 60.0;
-constexpr double kKgPerLb = 2.2046226218487757;
 
 constexpr UnitType kFt3 = Unit(304);
 constexpr UnitType kFt3PerLb = Unit(94);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/CompInjection.h"
 #include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/EnglishFluid.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr double kStep = 0.1;
 constexpr double kW = Compressor001::kBtuPerHourPerWatt;
-constexpr double kLbPerKg = 2.2046226218487757;
+constexpr double kLbPerKg = units::exact::kLbmPerKg;
 // Within this many RPM of a set's speed the set is used alone.
 constexpr double kSpeedSnap = 0.1;
 // Bisection limits of the calibration.
@@ -71,7 +72,7 @@ Comp20Map001::Coeffs All20(const CompInjection005::MapCoeffs& c)
     return out;
 }
 
-double Celsius(double F) { return (F - 32.0) / 1.8; }
+double Celsius(double F) { return (F - 32.0) / units::exact::kRPerK; }
 
 }  // namespace
 
@@ -312,7 +313,7 @@ double CompInjection005::SetInjTsat(double S, double D, int set)
     switch (MapTypeP[k]) {
     case 1: return MapValue(First10(c), S, D);
     case 2: return Comp20Map001::MapValue(All20(c), S, D, V(RPM).Value);
-    case -10: return MapValue(First10(c), Celsius(S), Celsius(D)) * 1.8 + 32.0;
+    case -10: return MapValue(First10(c), Celsius(S), Celsius(D)) * units::exact::kRPerK + 32.0;
     default: return -1000.0;
     }
 }
@@ -347,8 +348,8 @@ std::array<double, 3> CompInjection005::PowerMapSlopes(double S, double D)
             return {Comp20Map001::MapDerivS(All20(c), S, D, N), Comp20Map001::MapDerivD(All20(c), S, D, N),
                     Comp20Map001::MapDerivN(All20(c), S, D, N)};
         case -10:
-            return {MapDerivS(First10(c), Celsius(S), Celsius(D)) / 1.8,
-                    MapDerivD(First10(c), Celsius(S), Celsius(D)) / 1.8, 0.0};
+            return {MapDerivS(First10(c), Celsius(S), Celsius(D)) / units::exact::kRPerK,
+                    MapDerivD(First10(c), Celsius(S), Celsius(D)) / units::exact::kRPerK, 0.0};
         default: return {0.0, 0.0, 0.0};
         }
     };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "base/UnitConstants.h"
 #include "components/SecondLaw.h"
 #include "components/refrigerant/CompressorRecords.h"
 #include "components/refrigerant/EnglishFluid.h"
@@ -13,7 +14,7 @@ using namespace refrigerant;
 
 namespace {
 
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr double kNoConcentration = -1.0;
 // Forward-difference steps of the property rows [psia, Btu/lb].
 constexpr double kStep = 0.1;

@@ -85,6 +85,7 @@
 #include <span>
 
 #include "base/Component001.h"
+#include "base/UnitConstants.h"
 #include "components/refrigerant/CompressorMapFile.h"
 
 // Results of a map compressor's last Calculate.
@@ -124,7 +125,7 @@ public:
     static constexpr int kMaxParameters = 7;
     static constexpr int kMaxEquations = 22;
     // Btu/h per W.
-    static constexpr double kBtuPerHourPerWatt = 3.412;
+    static constexpr double kBtuPerHourPerWatt = units::rounded::kBtuhPerW;
 
     enum Var {
         T_Suc_Sat = 0, T_Dis_Sat = 1, H_Suc = 2, H_Dis = 3, Mr = 4, Power = 5, Power_Adj = 6, Mr_Adj = 7,

@@ -9,6 +9,7 @@
 #include "base/DataFileReader.h"
 #include "base/TextReaders.h"
 #include "base/FileFailures.h"
+#include "base/UnitConstants.h"
 #include "components/SecondLaw.h"
 #include "components/refrigerant/CompressorMapFile.h"
 #include "components/refrigerant/CompressorRecords.h"
@@ -20,7 +21,7 @@ using namespace refrigerant;
 
 namespace {
 
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr double kNoConcentration = -1.0;
 constexpr double kFailed = RefrPropBase001::kFailed;
 constexpr double kW = CompressorEffic001::kBtuPerHourPerWatt;
@@ -29,7 +30,7 @@ constexpr double kReguessChange = 3.0;
 constexpr double kReguessLimit = 200.0;
 // The outer-update count after which refits are damped.
 constexpr int kDampingCount = 15;
-constexpr double kLbPerKg = 2.2046226218487757;
+constexpr double kLbPerKg = units::exact::kLbmPerKg;
 
 using E1 = CompressorEffic001;
 
@@ -488,7 +489,7 @@ double Fifteen(const CompressorEffic002::Coeffs& c, double S, double D, double n
            c[13] * D * n * n + c[14] * S * D * n;
 }
 
-double Celsius(double F) { return (F - 32.0) / 1.8; }
+double Celsius(double F) { return (F - 32.0) / units::exact::kRPerK; }
 
 }  // namespace
 
@@ -801,7 +802,7 @@ int CompressorEffic002::CurveTenCoeffBar(int a, double& etaV, double& etaS)
     if (!BothTypes(a, -11)) return -1;
     const CurveInputs in = PolynomialInputs(-11);
     const std::size_t i = Index(a);
-    const double S = Celsius(in.S), Pb = in.Pd * 6.895 / 100.0;
+    const double S = Celsius(in.S), Pb = in.Pd * units::rounded::kKPaPerPsi / 100.0;
     return EvaluatePolynomial(a, kLbPerKg / 1000.0 * 3600.0, MapSetSpeed[i], Ten(MapMassCoeffs[i], S, Pb),
                               Ten(MapPowerCoeffs[i], S, Pb), in, etaV, etaS);
 }
@@ -907,11 +908,11 @@ int CompressorEffic002::CurveCentrifugal(int a, double& etaV, double& etaS)
     const Coeffs& p = MapPowerCoeffs[i];
     const double Ps = X(P_suc), Pd = X(P_dis), dia = X(DISPLACEVOL);
     const double v = f.VolumePH(Ps, X(H_Suc));
-    const double vSI = v * 0.02831684659199999 / 0.45359237;
+    const double vSI = v * units::exact::kM3PerFt3AsComputed / units::exact::kKgPerLbm;
     const double sound =
         FluidObject0 ? FluidObject0->SoundSpeed(SubstanceName0, f.StatePH(Ps, X(H_Suc)), kEnglish, kNoConcentration, 0)
                      : kFailed;
-    const double Dm = dia * 0.30479999999999996;
+    const double Dm = dia * units::exact::kMPerFtAsComputed;
     if (!(sound > 0.0) || Ps == 0.0 || !(vSI > 0.0) || X(RPM) * dia == 0.0) return -1;
     const double Mu = (X(RPM) / 60.0) * Dm / sound;
     const double A = c[3] * Mu;
@@ -935,7 +936,7 @@ int CompressorEffic002::CurveCentrifugal(int a, double& etaV, double& etaS)
     }
     etaS = p[0] + p[1] * phi + p[2] * Mu + p[3] * phi * phi + p[4] * Mu * Mu + p[5] * phi * Mu + p[6] * phi * phi * Mu +
            p[7] * phi * Mu * Mu + p[8] * Mu * Mu * Mu;
-    etaV = (phi / vSI) * sound * Dm * Dm * kLbPerKg * 3600.0 * (vSI / 0.06242796057614459) / (X(RPM) * 60.0 * dia);
+    etaV = (phi / vSI) * sound * Dm * Dm * kLbPerKg * 3600.0 * (vSI / units::exact::kM3PerKgPerFt3PerLbmAsComputed) / (X(RPM) * 60.0 * dia);
     return 0;
 }
 

@@ -100,6 +100,7 @@
 #include <string>
 
 #include "base/Component001.h"
+#include "base/UnitConstants.h"
 #include "properties/PropertyTypes.h"
 
 class RefrPropBase001;
@@ -144,14 +145,14 @@ public:
     static constexpr int kMaxVariables = 32;
     static constexpr int kMaxParameters = 6;
     static constexpr int kMaxReduced = 2;
-    static constexpr double kBtuPerHourPerWatt = 3.412;
+    static constexpr double kBtuPerHourPerWatt = units::rounded::kBtuhPerW;
     // Forward-difference steps [psia, Btu/lb, Btu/lb-R].
     static constexpr double kPressureStep = 0.1;
     static constexpr double kEnthalpyStep = 0.1;
     static constexpr double kEntropyStep = 0.01;
     // Universal gas constant [J/mol K] and Btu/lb-R per J/kg-K, of k = cp / (cp - R).
     static constexpr double kGasConstant = 8.3144621;
-    static constexpr double kJPerBtuR = 4186.8;
+    static constexpr double kJPerBtuR = units::rounded::kJPerKgKPerBtuPerLbmR;
     // psia ft3/h in W.
     static constexpr double kFlowWorkWatts = 0.05423;
 

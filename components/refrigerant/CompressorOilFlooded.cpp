@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -13,10 +14,10 @@ namespace {
 constexpr int kDampingCount = 15;
 constexpr double kW = CompressorEffic001::kBtuPerHourPerWatt;
 // Unit conversions of the revolution model.
-constexpr double kPaPerPsi = 6895.0;
-constexpr double kJPerBtu = 1055.05585262;
-constexpr double kKgPerLb = 0.45359237;
-constexpr double kM3KgPerFt3Lb = 0.06242796057614459;
+constexpr double kPaPerPsi = units::rounded::kPaPerPsi;
+constexpr double kJPerBtu = units::exact::kJPerBtu;
+constexpr double kKgPerLb = units::exact::kKgPerLbm;
+constexpr double kM3KgPerFt3Lb = units::exact::kM3PerKgPerFt3PerLbmAsComputed;
 constexpr int kSuctionSteps = 100;
 constexpr int kCompressionSteps = 500;
 
@@ -287,8 +288,8 @@ public:
     long calls = 0;
 
 private:
-    static constexpr int kEnglishUnits = 2;
-    static constexpr int kSIUnits = 1;
+    static constexpr int kEnglishUnits = units::kEnglish;
+    static constexpr int kSIUnits = units::kSI;
     static constexpr double kOwnConcentration = -1.0;
     RefrPropBase001& f_;
     const std::string& name_;
@@ -415,7 +416,7 @@ CompressionEnd CompressionStroke(CycleFluid& f, double V0, double tc, double To,
             h = vk * Ptarget * kM3KgPerFt3Lb + u;
             T = f.TphSI(Ptarget / 1000.0, h);
         }
-        Tg = (T - 273.15) * 1.8 + 32.0;
+        Tg = (T - 273.15) * units::exact::kRPerK + 32.0;
         if (V0 - k * dVc < oil.Volume) Vo += dVc;
     }
     if (vDis < 0.0) {

@@ -2,13 +2,14 @@
 
 #include <span>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 using namespace refrigerant;
 
 namespace {
-constexpr int kEnglish = 2;
+using units::kEnglish;
 // Guessed superheat of branch 0 above its dew point, and subcooling [R].
 constexpr double kGuessSuperheat = 20.0;
 constexpr double kGuessSubcooling = 20.0;

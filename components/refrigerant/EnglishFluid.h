@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "components/SecondLaw.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -14,7 +15,7 @@ class EnglishFluid {
 public:
     // The property routines' code of English units, and the concentration
     // that means the fluid's own.
-    static constexpr int kUnits = 2;
+    static constexpr int kUnits = units::kEnglish;
     static constexpr double kOwnConcentration = -1.0;
 
     // Only an object binds: a component without one refuses in its

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <span>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 using namespace refrigerant;
 
 namespace {
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr UnitType kBtuPerLbR = Unit(153);
 constexpr UnitType kFtPerHour = Unit(601);
 }  // namespace

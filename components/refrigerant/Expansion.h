@@ -51,6 +51,7 @@
 #include <array>
 
 #include "base/Component001.h"
+#include "base/UnitConstants.h"
 #include "components/refrigerant/NozzleFlow.h"
 
 class IsentropicExpansion001 : public Component001 {
@@ -60,7 +61,7 @@ public:
     enum Param { FLOWAREA = 0, ISEN_ETA };
     // (ft/h)^2 per Btu/lb.
     static constexpr double kKinetic =
-        2326.0 / (refrigerant::kMPerSPerFtPerH * refrigerant::kMPerSPerFtPerH);
+        refrigerant::kBtuPerLbFromJ / (refrigerant::kMPerSPerFtPerH * refrigerant::kMPerSPerFtPerH);
     static constexpr double kStep = 0.1;
 
     IsentropicExpansion001();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -10,8 +11,8 @@ using namespace refrigerant;
 
 namespace {
 
-constexpr int kSI = 1;
-constexpr int kEnglish = 2;
+using units::kSI;
+using units::kEnglish;
 constexpr double kNoConcentration = -1.0;
 constexpr int kDampAfter = 15;
 // The coefficient a short tube starts from until its orifice fits one.
@@ -204,8 +205,8 @@ double ShortTube001::OrificeFlow(HP inlet, HP, int& status)
         return -1.0;
     }
     const std::string& name = SubstanceName0;
-    const double D = P(ID).Value * 0.3048;
-    const double L = P(Length).Value * 0.3048;
+    const double D = P(ID).Value * units::exact::kMPerFt;
+    const double L = P(Length).Value * units::exact::kMPerFt;
     const double A = 0.78539815 * D * D;
     double pc = 0.0, tc = 0.0;
     fluid->GetCritical(name, pc, tc, kSI);

@@ -69,6 +69,7 @@
 
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/LineLoss.h"
 #include "properties/PropertyTypes.h"
 
@@ -108,9 +109,9 @@ public:
     static constexpr int kTypeNumber = 33;
     enum ParamST { Length = 0, ID = 1, ChamferL = 2, Angle = 3, Num_Circs = 4, Area_adj = 5, SIZEORIFICE = 6 };
     enum VarST { SIZEDDIA = 9, XOUT = 10 };
-    static constexpr double kLbPerKg = 2.2046226218487757;
-    static constexpr double kJPerKgPerBtuLb = 1055.05585262 / 0.45359237;
-    static constexpr double kKPaPerPsi = 6.895;
+    static constexpr double kLbPerKg = units::exact::kLbmPerKg;
+    static constexpr double kJPerKgPerBtuLb = units::exact::kJPerKgPerBtuPerLbm;
+    static constexpr double kKPaPerPsi = units::rounded::kKPaPerPsi;
 
     ShortTube001();
 

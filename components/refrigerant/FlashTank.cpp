@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "correlations/VoidFraction.h"
 #include "properties/fluids/RefrPropBase001.h"
@@ -11,14 +12,14 @@ using namespace refrigerant;
 
 namespace {
 
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr double kNoConcentration = -1.0;
 constexpr double kPressureStep = 0.1;
-constexpr double kPi = 3.1415926;
-constexpr double kLbPerKg = 2.2046226218487757;
-constexpr double kMPerFt = 0.3048;
-constexpr double kKPaPerPsi = 6.895;
-constexpr double kKgPerLb = 0.45359237;
+constexpr double kPi = units::rounded::kPi;
+constexpr double kLbPerKg = units::exact::kLbmPerKg;
+constexpr double kMPerFt = units::exact::kMPerFt;
+constexpr double kKPaPerPsi = units::rounded::kKPaPerPsi;
+constexpr double kKgPerLb = units::exact::kKgPerLbm;
 constexpr UnitType kInch = Unit(245);
 constexpr UnitType kPound = Unit(334);
 

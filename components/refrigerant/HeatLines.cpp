@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "correlations/PipeFriction.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
@@ -10,7 +11,7 @@ using namespace refrigerant;
 
 namespace {
 
-constexpr double kPi = 3.1415926;
+constexpr double kPi = units::rounded::kPi;
 constexpr int kEnglish = LineFluid::kEnglish;
 // From this update of a run on, the refits are averaged with the kept value.
 constexpr int kDampAfter = 15;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "properties/PropertyTypes.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -13,7 +14,7 @@ namespace refrigerant {
 
 class LineFluid {
 public:
-    static constexpr int kEnglish = 2;
+    static constexpr int kEnglish = units::kEnglish;
 
     LineFluid(RefrPropBase001* fluid, const std::string& name, double concentration, int substance = 0)
         : fluid_(fluid), name_(name), c_(concentration), substance_(substance)

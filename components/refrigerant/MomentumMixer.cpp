@@ -1,5 +1,6 @@
 #include "components/refrigerant/MomentumMixer.h"
 
+#include "base/UnitConstants.h"
 #include "components/SecondLaw.h"
 #include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -8,21 +9,21 @@
 using namespace refrigerant;
 
 namespace {
-constexpr int kEnglish = 2;
+using units::kEnglish;
 constexpr UnitType kFtPerHour = Unit(601);
 // Velocity ft/h to m/s, and psia to Pa for the pressure forces.
-constexpr double kMPerS = 0.3048 / 3600.0;
+constexpr double kMPerS = units::exact::kMsPerFth;
 constexpr double kPaPerPsia = 1000.0 * kKPaPerPsia;
 
 // Kinetic energy [Btu/lb] of a velocity [ft/h] and its derivative.
 double Kinetic(double V)
 {
     const double v = V * kMPerS;
-    return v * v / 2.0 / 2326.0;
+    return v * v / 2.0 / units::exact::kJPerKgPerBtuPerLbm;
 }
 double KineticSlope(double V)
 {
-    return V * kMPerS * kMPerS / 2326.0;
+    return V * kMPerS * kMPerS / units::exact::kJPerKgPerBtuPerLbm;
 }
 }  // namespace
 

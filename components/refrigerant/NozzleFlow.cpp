@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/UnitConstants.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace refrigerant {
 
 namespace {
-constexpr int kSI = 1;
+using units::kSI;
 constexpr double kNoConcentration = -1.0;
 // Molar gas constant of the vapour sound speed [J/(mol K)].
 constexpr double kMolarGasConstant = 8.31432;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "properties/PropertyTypes.h"
 
 class RefrPropBase001;
@@ -29,14 +30,14 @@ namespace refrigerant {
 inline constexpr int kMaxMidpoints = 200;
 
 // Conversions of the record units into the SI of the steps and back.
-inline constexpr double kJPerKgPerBtuPerLb = 1055.05585262 / 0.45359237;
-inline constexpr double kBtuPerLbFromJ = 2326.0;            // J/kg per Btu/lb, back
-inline constexpr double kKPaPerPsia = 6.895;
-inline constexpr double kKgPerSPerLbPerH = 0.45359237 / 3600.0;
-inline constexpr double kLbPerHFromKgPerS = 0.00012599788055555556;  // kg/s per lb/h, back
-inline constexpr double kM2PerFt2 = 0.3048 * 0.3048;
-inline constexpr double kMPerSPerFtPerH = 8.466666666666666e-05;
-inline constexpr double kJPerKgKPerBtuPerLbR = 4186.8;
+inline constexpr double kJPerKgPerBtuPerLb = units::exact::kJPerKgPerBtuPerLbm;
+inline constexpr double kBtuPerLbFromJ = units::exact::kJPerKgPerBtuPerLbm;           // J/kg per Btu/lb, back
+inline constexpr double kKPaPerPsia = units::rounded::kKPaPerPsi;
+inline constexpr double kKgPerSPerLbPerH = units::exact::kKgsPerLbmh;
+inline constexpr double kLbPerHFromKgPerS = units::exact::kKgsPerLbmh;  // kg/s per lb/h, back
+inline constexpr double kM2PerFt2 = units::exact::kM2PerFt2;
+inline constexpr double kMPerSPerFtPerH = units::exact::kMsPerFthAsComputed;
+inline constexpr double kJPerKgKPerBtuPerLbR = units::rounded::kJPerKgKPerBtuPerLbmR;
 
 // The side-0 fluid of a component in SI (unit flag 1, concentration -1).
 struct FluidSide {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/EnglishSIConversions.h"
 
@@ -14,7 +15,7 @@ using refrigerant::kWatt;
 
 namespace {
 
-constexpr double kKgsPerLbh = exact::kKgPerLbm / 3600.0;
+constexpr double kKgsPerLbh = exact::kKgsPerLbmh;
 
 }  // namespace
 
@@ -128,7 +129,7 @@ int MixedTank001::SetupModel()
     m.heater1.capacity = P(HEATCAPMAX);
     m.heaterMinCapacity = m.heaterMode == 2 ? P(HEATCAPMIN) : P(HEATCAPMAX);
     m.heater1.setPoint = FtoC(P(SET));
-    m.heater1.deadband = P(DEADBAND) / 1.8;
+    m.heater1.deadband = P(DEADBAND) / units::exact::kRPerK;
     m.tMaxTank = FtoC(P(MAXTEMP));
     m.paraOffPower = P(PARA_QOFF);
     m.paraOffFraction = P(PARA_FRACOFF);
@@ -185,7 +186,7 @@ int MixedTank001::NextStep()
     m.useFlow = V(MW_use) * kKgsPerLbh;
     m.sourceFlow = V(MW_source) * kKgsPerLbh;
     m.tHpOut = FtoC(V(ThpOut));
-    const double rise = (V(ThpOut) - V(ThpIn)) / 1.8;
+    const double rise = (V(ThpOut) - V(ThpIn)) / units::exact::kRPerK;
     const int stepped = m.StepMixed(V(TotTime), 0.0, rise, dt);
     if (stepped != 0)
         GetLog().RaiseError("MixedTank001::NextStep",

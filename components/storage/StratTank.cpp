@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "correlations/PCM.h"
 #include "properties/EnglishSIConversions.h"
@@ -17,11 +18,11 @@ using refrigerant::kWatt;
 
 namespace {
 
-constexpr double kKgsPerLbh = exact::kKgPerLbm / 3600.0;
-constexpr double kWPerBtuh = exact::kJPerBtu / 3600.0;
-constexpr double kWPerBtuhRounded = 0.2930710701722222;  // the published W per Btu/h of the outputs
-constexpr double kLbhPerKgs = 2.2046226218487757 * 3600.0;
-constexpr double kPerR = 0.5555555555555556;
+constexpr double kKgsPerLbh = exact::kKgsPerLbmh;
+constexpr double kWPerBtuh = exact::kWPerBtuh;
+constexpr double kWPerBtuhRounded = exact::kWPerBtuh;  // the published W per Btu/h of the outputs
+constexpr double kLbhPerKgs = exact::kLbmPerKg * exact::kSecondsPerHour;
+constexpr double kPerR = exact::kKPerR;
 constexpr double kFt2PerM2 = 10.763910416709725;
 constexpr double kWPerM2KPerBtuhFt2R = 5.678263341113489;
 
@@ -240,8 +241,8 @@ void StratTank001::LoadHeaters()
     model_.heater2.capacity = P(HEATCAP2);
     model_.heater1.setPoint = FtoC(P(SET1));
     model_.heater2.setPoint = FtoC(P(SET2));
-    model_.heater1.deadband = P(DEADBAND1) / 1.8;
-    model_.heater2.deadband = P(DEADBAND2) / 1.8;
+    model_.heater1.deadband = P(DEADBAND1) / units::exact::kRPerK;
+    model_.heater2.deadband = P(DEADBAND2) / units::exact::kRPerK;
 }
 
 int StratTank001::LetCoefficients()
@@ -365,7 +366,7 @@ int StratTank001::SetupModel()
         }
     }
     m.perimeter = m.shape == 3 ? P(PERIMETER) * exact::kMPerFt
-                               : 2.0 * 3.1415926 * std::sqrt(m.volume / m.height / 3.1415926);
+                               : 2.0 * units::rounded::kPi * std::sqrt(m.volume / m.height / units::rounded::kPi);
     // Heights of the heaters, parasitics and ports over the tank's vertical
     // extent (the diameter of a horizontal tank).
     const double extent = m.VerticalExtent();
@@ -462,7 +463,7 @@ void StratTank001::Reinitialise()
 bool StratTank001::ControlHeatPump(double sensor)
 {
     const double set = std::min(model_.tMaxTank, FtoC(P(HPTset)));
-    const double band = P(HPBand) / 1.8;
+    const double band = P(HPBand) / units::exact::kRPerK;
     if (sensor <= set - band) {
         if (heatPumpOn_ == 0) {
             // The solve just made had the heat pump off: the step is made

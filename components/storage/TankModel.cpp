@@ -6,12 +6,13 @@
 #include <string>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "properties/EnglishSIConversions.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 
 namespace {
 
-constexpr double kPi = 3.1415926;  // the geometry's own shortened pi
+constexpr double kPi = units::rounded::kPi;  // the geometry's own shortened pi
 constexpr char kGeometry[] = "TankModel::SetNodeGeometry";
 
 bool Usable(double x)
@@ -312,7 +313,7 @@ void TankModel::SetNodeFlows(int mode)
 
 double TankModel::GetSensorTemp(bool useAverage) const
 {
-    if (sensor1 < 0 || sensor1 >= nodeCount) return (propertyT - 32.0) / 1.8;
+    if (sensor1 < 0 || sensor1 >= nodeCount) return (propertyT - 32.0) / units::exact::kRPerK;
     auto temp = [&](int i) { return useAverage ? nodes[i].tAvg : nodes[i].t; };
     const bool second = sensor2 >= 0 && sensor2 < nodeCount;
     const double sum = sensorWeight1 + (second ? sensorWeight2 : 0.0);

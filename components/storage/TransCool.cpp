@@ -8,12 +8,13 @@
 #include <string>
 
 #include "base/DataFileReader.h"
+#include "base/UnitConstants.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "correlations/Comfort.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 
 namespace {
-constexpr double kBtuPerWatt = 3.412;
+constexpr double kBtuPerWatt = units::rounded::kBtuhPerW;
 constexpr double kDeadBand = 0.01;  // |differential| below it switches the unit off
 constexpr int kOff = 0;
 constexpr int kVentOnly = -10;
@@ -384,10 +385,10 @@ int TransCool001::NextStep()
     }
     if (I(OverwriteCtrl) == 1) {
         const double phi = FluidRH(Val(Tindoor), Win(), Val(Pindoor), substance_, 0);
-        const double ta = (Val(Tindoor) - 32.0) / 1.8;
+        const double ta = (Val(Tindoor) - 32.0) / units::exact::kRPerK;
         double pmvIn = 0.0, ppd = 0.0, pmvT = 0.0;
         if (CalcPMVPPD(pmvIn, ppd, ta, ta, 100.0 * phi, 0.1, 1.1, 0.7, 0.0) == 0) {
-            const double tt = (P(Ttarget) - 32.0) / 1.8;
+            const double tt = (P(Ttarget) - 32.0) / units::exact::kRPerK;
             if (CalcPMVPPD(pmvT, ppd, tt, tt, 100.0 * P(RHtarget), 0.1, 1.1, 0.7, 0.0) == 0)
                 Put(Differential, pmvIn - pmvT);
         }

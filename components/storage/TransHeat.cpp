@@ -4,13 +4,14 @@
 #include <cmath>
 #include <string>
 
+#include "base/UnitConstants.h"
 #include "coil/CoilRunHandles.h"
 #include "components/hx/FTCoil.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
 
 namespace {
-constexpr double kBtuPerWatt = 3.412;
+constexpr double kBtuPerWatt = units::rounded::kBtuhPerW;
 constexpr int kDefrost = 10;
 
 // Frosting correction of capacity and power by outdoor temperature [F]:
