@@ -601,6 +601,69 @@ int ClosePass(gCoil& coil, int solved, double exitSum, double prevH, double prev
     return 0;
 }
 
+// The rows of a deep coil pass their air to one another against the
+// refrigerant's march: each pass rates the back rows on the air the front rows
+// left in the pass before, so the passes settle geometrically, more slowly the
+// more rows there are. Once the air leaving the segments has settled into a
+// steady ratio from pass to pass, it is carried to where that series sums to
+// (Aitken's extrapolation of the air-outlet enthalpies); the passes that follow
+// rate the coil on it, so the converged coil is the same, reached sooner.
+class AirOutletExtrapolation {
+public:
+    void Pass(gCoil& coil)
+    {
+        std::size_t n = 0;
+        for (const gCoil_Tube& t : coil.tubes) n += t.segments.size();
+        std::vector<double> now;
+        now.reserve(2 * n);
+        for (const gCoil_Tube& t : coil.tubes)
+            for (const gCoil_Segment& g : t.segments) now.push_back(g.airOutW), now.push_back(g.airOutH);
+        if (last_.size() != now.size()) {
+            Restart(now);
+            return;
+        }
+        std::vector<double> step(now.size());
+        for (std::size_t i = 0; i < now.size(); ++i) step[i] = now[i] - last_[i];
+        last_ = now;
+        if (step_.size() != step.size()) {
+            step_ = step;
+            return;
+        }
+        double num = 0.0, den = 0.0;
+        for (std::size_t i = 1; i < step.size(); i += 2) num += step[i] * step_[i], den += step_[i] * step_[i];
+        const double ratio = den > 0.0 ? num / den : 0.0;
+        step_ = step;
+        const bool steady = ratio > kLowest && ratio < kHighest && std::fabs(ratio - ratio_) < kAgreement * ratio;
+        ratio_ = ratio;
+        if (!steady) return;
+        const double gain = ratio / (1.0 - ratio);
+        std::size_t i = 0;
+        for (gCoil_Tube& t : coil.tubes)
+            for (gCoil_Segment& g : t.segments) {
+                g.airOutW += gain * step[i];
+                g.airOutH += gain * step[i + 1];
+                i += 2;
+            }
+        // The extrapolated state starts a new series.
+        last_.clear();
+        step_.clear();
+        ratio_ = 0.0;
+    }
+
+private:
+    void Restart(std::vector<double>& now)
+    {
+        last_.swap(now);
+        step_.clear();
+        ratio_ = 0.0;
+    }
+    // Ratios outside these bounds are not a settled geometric series (or are
+    // too fast to be worth it); two in a row agreeing to 3 % are.
+    static constexpr double kLowest = 0.1, kHighest = 0.9, kAgreement = 0.03;
+    std::vector<double> last_, step_;
+    double ratio_ = 0.0;
+};
+
 }  // namespace
 
 int gCoil::CondCircuitry(double T, double RH, double V, double& Tout, double& RHout)
@@ -614,6 +677,7 @@ int gCoil::CondCircuitry(double T, double RH, double V, double& Tout, double& RH
     int finalPass = tubeRows == 1 ? 1 : 0;
     double prevH = 1e10, prevHout = 1e10;
     Convergence conv{false, passLimit};
+    AirOutletExtrapolation accelerate;
     passesMade = 0;
     for (int k = 1;; ++k) {
         ++passesMade;
@@ -675,6 +739,7 @@ int gCoil::CondCircuitry(double T, double RH, double V, double& Tout, double& RH
             airRelaxation = 0;
             return Tolerance(texts.solve, res, 0.01);
         }
+        if (finalPass == 0 && airRelaxation == 0) accelerate.Pass(*this);
         prevH = r.H;
         prevHout = r.hout;
     }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "correlations/FinEfficiency.h"
 #include "properties/EnglishSIConversions.h"
 #include "properties/tables/RefrPropertyDefinition.h"
+#include "tests/coil/DeepCoil.h"
 #include "tests/coil/RatedCoilEstimate.h"
 #include "tests/coil/RatedCoilRuns.h"
 #include "tests/coil/SegmentSupport.h"
@@ -45,6 +48,8 @@ protected:
     }
     void Condenser(double m) { in = coiltest::RatedRunInput(kId, false, m); }
     void Evaporator(double m) { in = coiltest::RatedRunInput(kId, true, m); }
+    // The condenser inlet of the rated run: 65 C vapour at 45 C saturation.
+    static double RatedInletEnthalpy() { return TXPtoHP(MakeTXP(65.0, 1.0, Psat(45.0))).H; }
     CoilMainInput in;
     CoilMainOutput out;
 };
@@ -499,6 +504,22 @@ namespace {
 // The microchannel fixture coil (20 tubes of 12 ports, five segments) as a
 // condenser beside the rated coil: its heat from the refrigerant states and
 // from the air rise agree.
+// A condenser rating of coil `id` at the rated run with refrigerant flow m
+// (kg/s), entering with enthalpy hin (J/kg), and air flow V (m3/s): its heat
+// from the refrigerant states, its reported heat and the air's rise agree.
+void ExpectCondenserBalance(int id, double m, double hin, double V, double atLeast)
+{
+    CoilMainInput in = coiltest::RatedRunInput(id, false, m);
+    in.outsideVolumeFlow = V / 0.0004719;
+    CoilMainOutput out;
+    ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
+    const double Q = m * (hin - TXPtoHP(Outlet(out)).H);
+    EXPECT_GT(Q, atLeast);
+    EXPECT_NEAR(BTUHtoW(out.arrays[6][0]), Q, 0.005 * Q);
+    const double Qair = 1.201 * V * CPwair(35.0, 0.4) * (FtoC(out.values[3]) - 35.0);
+    EXPECT_NEAR(Qair, Q, 0.01 * Q);
+}
+
 TEST_F(CoilRun, MicrochannelCondenserBalancesItsHeat)
 {
     const int id = kId + 20;
@@ -509,17 +530,28 @@ TEST_F(CoilRun, MicrochannelCondenserBalancesItsHeat)
     LetCoilString(circuit, id);
     ASSERT_EQ(BuildCoil(id), 0) << HXErrLog.GetText();
     ASSERT_EQ(LetCoilTubFinString(geometry, id, 0), 0) << HXErrLog.GetText();
-    const double m = 0.01;
-    in = coiltest::RatedRunInput(id, false, m);
-    in.outsideVolumeFlow = 0.2 / 0.0004719;
-    ASSERT_EQ(CondMain(MIRA_DATA_DIR, in, out), 0) << HXErrLog.GetText();
-    const double P = Psat(45.0);
-    const double hin = TXPtoHP(MakeTXP(65.0, 1.0, P)).H;
-    const double Q = m * (hin - TXPtoHP(Outlet(out)).H);
-    EXPECT_GT(Q, 100.0);
-    EXPECT_NEAR(BTUHtoW(out.arrays[6][0]), Q, 0.005 * Q);
-    const double Qair = 1.201 * 0.2 * CPwair(35.0, 0.4) * (FtoC(out.values[3]) - 35.0);
-    EXPECT_NEAR(Qair, Q, 0.01 * Q);
+    ExpectCondenserBalance(id, 0.01, RatedInletEnthalpy(), 0.2, 100.0);
+    DeleteCoil(id);
+}
+
+// An eight-row counter-cross-flow condenser: its rows trade air against the
+// refrigerant's march, the case where the outer passes settle slowest. The
+// rating still balances the refrigerant's heat against the air's rise, and
+// the passes stay near those of a shallow coil (20 without the air
+// extrapolation, 9 for two rows).
+TEST_F(CoilRun, AnEightRowCondenserBalancesItsHeatInFewPasses)
+{
+    const int id = kId + 21;
+    const auto dir = std::filesystem::temp_directory_path() / "mira_coil_eight_rows";
+    std::filesystem::create_directories(dir);
+    const auto circuitry = dir / "rows8.txt", geometry = dir / "rows8.geo";
+    std::ofstream(circuitry) << coiltest::DeepCircuitryText(8);
+    std::ofstream(geometry) << coiltest::DeepGeometryText(8);
+    ASSERT_EQ(LetCoilFileName(circuitry.string(), id), 0) << HXErrLog.GetText();
+    ASSERT_EQ(BuildCoil(id), 0) << HXErrLog.GetText();
+    ASSERT_EQ(LetCoilTubFinFile(geometry.string(), id, 0), 0) << HXErrLog.GetText();
+    ExpectCondenserBalance(id, 0.1, RatedInletEnthalpy(), 0.3, 1000.0);
+    EXPECT_LE(GetCoilObject(id).passesMade, 15);
     DeleteCoil(id);
 }
 
