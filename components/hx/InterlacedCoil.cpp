@@ -6,7 +6,6 @@
 
 #include "coil/CoilHandles.h"
 #include "components/SecondLaw.h"
-#include "components/hx/CoilBuilderText.h"
 #include "components/hx/FTCoil.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -61,20 +60,12 @@ std::string FTCoil010::GetTitle() const { return "HEX\tSEG-TO-SEG FIN-TUBE MODEL
 
 int FTCoil010::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
 {
-    massFlow = FLD_FLOW_RATE;
-    pressure = P_FLD;
-    temperature = TI_FLD;
-    fraction = HUMI;
-    return 0;
+    return hx::FluidPortIDs<FTCoil010>(false, massFlow, pressure, temperature, fraction);
 }
 
 int FTCoil010::GetOutPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
 {
-    massFlow = FLD_FLOW_RATE;
-    pressure = P_FLD;
-    temperature = TO_FLD;
-    fraction = HUMO;
-    return 0;
+    return hx::FluidPortIDs<FTCoil010>(true, massFlow, pressure, temperature, fraction);
 }
 
 gCoil_Wrapper::Section* FTCoil010::Section()
@@ -112,22 +103,7 @@ void FTCoil010::SetCoilLink(gCoil_Wrapper& link, int index)
     P(SYSid).Value = index;
 }
 
-std::string FTCoil010::GeometryString(double frost) const
-{
-    hx::CoilBuilderText t;
-    t.Int(P(FINTYP).IntValue);
-    for (int i : {FINLEN, FINDEP, FINTHICK, FINDENSITY, FINCONDUCT, HOLENUM, TUBNUM}) t.Real(P(i).Value);
-    t.Int(P(TUBTYP).IntValue);
-    for (int i : {TUBLENGTH, CASELENGTH, TUBEID, TUBOD, TUBWTHICK, TUBCONDUCT, Pt, Pr, RADBEND, ROWNUM})
-        t.Real(P(i).Value);
-    for (int i = HTADJ_AIR_D; i <= DPADJ_AIR_W; ++i) {
-        const bool heat = i == HTADJ_AIR_D || i == HTADJ_REF || i == HTADJ_AIR_S || i == HTADJ_REF_S ||
-                          i == HTADJ_AIR_W;
-        t.Real(heat ? P(i).Value * frost : P(i).Value);
-    }
-    t.Real(P(AirHTFD).Value);
-    return t.Finish();
-}
+std::string FTCoil010::GeometryString(double frost) const { return hx::GeometryText<FTCoil010>(params_, frost); }
 
 int FTCoil010::LetCoefficients()
 {
@@ -323,22 +299,12 @@ void FTCoil010::GetHeatRate(double& value, int& index) const
 
 int FTCoil010::LetSolvVariables(std::span<double> x)
 {
-    LinkNodeIDs();
-    linkedFull_ = true;
-    linkedReduced_ = false;
-    const int r = Component001::LetSolvVariables(x);
-    LetNodeValues();
-    return r;
+    return hx::LetLinkedVariables(*this, false, x, linkedFull_, linkedReduced_);
 }
 
 int FTCoil010::LetReducedVariables(std::span<double> x)
 {
-    LinkNodeIDs();
-    linkedReduced_ = true;
-    linkedFull_ = false;
-    const int r = Component001::LetReducedVariables(x);
-    LetNodeValues();
-    return r;
+    return hx::LetLinkedVariables(*this, true, x, linkedFull_, linkedReduced_);
 }
 
 int FTCoil010::InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
