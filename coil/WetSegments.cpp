@@ -105,6 +105,35 @@ bool RefrigerantPass(const SegLContext& c, const CoilDimension& cd, const TXP& i
     return true;
 }
 
+namespace {
+
+// The refrigerant's enthalpy change of a pass whose surface is not wholly
+// wet: the dry model's dhd, except near the dew point on its dry side,
+// where the surface is taken as partly wet and dhd is blended over 0.2 K
+// into the wet model's dhw.
+double BlendedEnthalpyChange(bool evaporating, double dhd, double dhw, double Ts, double Tdew)
+{
+    if (evaporating) {
+        if (Ts >= Tdew && Ts < Tdew + 0.2) return dhw + (dhd - dhw) * (Ts - Tdew) / 0.2;
+    } else if (Ts > Tdew - 0.2 && Ts <= Tdew) {
+        return dhw + (dhd - dhw) * (Tdew - Ts) / 0.2;
+    }
+    return dhd;
+}
+
+// The tube wall's resistance over the segment's length L: the section
+// record's (frosted where frost has grown) for an evaporating surface, the
+// bare round tube's for a condensing one.
+double WallResistance(bool evaporating, const CoilDimension& cd, double L)
+{
+    if (evaporating) return cd.wallResistance;
+    const double pi = std::acos(-1.0);
+    const double Do = cd.outsideDiameter;
+    return std::log(Do / (Do - 2.0 * cd.wallThickness)) / (2.0 * pi * cd.wallConductivity * L);
+}
+
+}  // namespace
+
 bool MarchSubRegion(SegLContext& c, double x, bool evaporating, SubRegion& s, double& failValue)
 {
     CoilDimension& cd = c.cd;
@@ -120,16 +149,7 @@ bool MarchSubRegion(SegLContext& c, double x, bool evaporating, SubRegion& s, do
     const double Afin = cd.finSurfacePerSegment, Ab = cd.primarySurfacePerSegment;
     const double Rd = s.Rd = 1.0 / ((Afin * c.etaDry + Ab) * c.hDry);
     const double Rwet = 1.0 / ((Afin * c.etaWet + Ab) * c.hWet);
-    double Rw;
-    if (evaporating) {
-        // The copy's wall resistance: the frosted one when frost has grown.
-        Rw = cd.wallResistance;
-    } else {
-        const double pi = std::acos(-1.0);
-        const double Do = cd.outsideDiameter;
-        Rw = std::log(Do / (Do - 2.0 * cd.wallThickness)) / (2.0 * pi * cd.wallConductivity * L);
-    }
-    s.Rw = Rw;
+    const double Rw = s.Rw = WallResistance(evaporating, cd, L);
     const bool wetModel = c.wetModel == 1 && c.hWet > 0.0;
     const double insideFactor = (evaporating ? xIn > 0.999 : xIn < 0.001) ? cd.F6 : cd.F2;
     const double frictionFactor = xIn > 0.999 ? cd.F7 : cd.F3;
@@ -175,19 +195,7 @@ bool MarchSubRegion(SegLContext& c, double x, bool evaporating, SubRegion& s, do
                 const double cmine = CmineCrossFlow(R, mr, ma, current, Ta, cpa);
                 if (HXErrLog.ErrFlag) return Refuse("q_dry");
                 const double dhd = cmine * (Ta - (twoPhase ? current.T : in.T)) / mr;
-                double dh = dhd;
-                // Near the dew point, on its dry side, the surface is taken
-                // as partly wet.
-                if (evaporating) {
-                    if (wetModel && Ts >= Tdew && Ts < Tdew + 0.2) {
-                        const double dhw = Qw / mr;
-                        dh = dhw + (dhd - dhw) * (Ts - Tdew) / 0.2;
-                    }
-                } else if (wetModel && Ts > Tdew - 0.2 && Ts <= Tdew) {
-                    const double dhw = Qw / mr;
-                    dh = dhw + (dhd - dhw) * (Tdew - Ts) / 0.2;
-                }
-                Q = mr * dh;
+                Q = mr * (wetModel ? BlendedEnthalpyChange(evaporating, dhd, Qw / mr, Ts, Tdew) : dhd);
                 haout = hain - Q / ma;
             }
             failValue = -1.0;
