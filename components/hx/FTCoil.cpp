@@ -146,11 +146,6 @@ constexpr ParamRow kParams[] = {
 };
 static_assert(std::size(kParams) == FTCoil003::kParameters);
 
-// The section values of the coil link and the variables that hold them.
-constexpr int kNodeVars[gCoil_Wrapper::kSectionValues] = {
-    FTCoil003::TSIN, FTCoil003::HIN,  FTCoil003::HOUT, FTCoil003::MR,  FTCoil003::A_V,  FTCoil003::A_TP,
-    FTCoil003::A_L,  FTCoil003::Q_V,  FTCoil003::Q_TP, FTCoil003::Q_L, FTCoil003::DP_R, FTCoil003::CHARGE};
-
 // Build defaults of coefficients 0 .. 7 and 10 .. 12.
 void ResetZoneDefaults(ThreePhaseCoefficients& c, bool evaporator)
 {
@@ -483,27 +478,15 @@ void FTCoil003::GuessLiquidTubes()
 
 void FTCoil003::LinkNodeIDs()
 {
+    // Without a section the link's air values keep their indices too.
     if (coil_.Sections.empty()) return;
-    gCoil_Wrapper::Section& s = coil_.Sections[0];
-    for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s.Values[k].Index = V(kNodeVars[k]).CurrentIndex;
-    coil_.FluidFlow.Index = V(FLD_FLOW_RATE).CurrentIndex;
-    coil_.FluidDP.Index = V(DP_FLD).CurrentIndex;
-    coil_.FluidExitT.Index = V(TO_FLD).CurrentIndex;
-    coil_.FluidInletT.Index = V(TI_FLD).CurrentIndex;
+    hx::LinkSectionIDs<FTCoil003>(coil_, &coil_.Sections[0], vars_);
 }
 
 void FTCoil003::LetNodeValues()
 {
-    if (!coil_.Sections.empty()) {
-        gCoil_Wrapper::Section& s = coil_.Sections[0];
-        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s.Values[k].Value = V(kNodeVars[k]).Value;
-    }
-    coil_.FluidFlow.Value = V(FLD_FLOW_RATE).Value;
-    coil_.FluidDP.Value = V(DP_FLD).Value;
-    coil_.FluidExitT.Value = V(TO_FLD).Value;
-    coil_.FluidInletT.Value = V(TI_FLD).Value;
     coil_.FluidTempOffset = exitCorrection_;
-    coil_.LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
+    hx::LetSectionValues<FTCoil003>(coil_, coil_.Sections.empty() ? nullptr : &coil_.Sections[0], vars_);
 }
 
 int FTCoil003::LetSolvVariables(std::span<double> x)

@@ -429,4 +429,40 @@ int LetLinkedVariables(C& coil, bool reduced, std::span<double> x, bool& linkedF
     return r;
 }
 
+// The section values of the coil link and the variables that hold them.
+template <class C>
+inline constexpr int kSectionNodeVars[gCoil_Wrapper::kSectionValues] = {
+    C::TSIN, C::HIN, C::HOUT, C::MR, C::A_V, C::A_TP, C::A_L, C::Q_V, C::Q_TP, C::Q_L, C::DP_R, C::CHARGE};
+
+// The solving indices of the variables into `section` (none: nullptr) and
+// into the link's outside-fluid values.
+template <class C>
+void LinkSectionIDs(gCoil_Wrapper& link, gCoil_Wrapper::Section* section, std::span<const SolvVariable> v)
+{
+    const auto V = [v](int i) -> const SolvVariable& { return v[static_cast<std::size_t>(i)]; };
+    if (section != nullptr)
+        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k)
+            section->Values[k].Index = V(kSectionNodeVars<C>[k]).CurrentIndex;
+    link.FluidFlow.Index = V(C::FLD_FLOW_RATE).CurrentIndex;
+    link.FluidDP.Index = V(C::DP_FLD).CurrentIndex;
+    link.FluidExitT.Index = V(C::TO_FLD).CurrentIndex;
+    link.FluidInletT.Index = V(C::TI_FLD).CurrentIndex;
+}
+
+// The same variables' current values, and the outside pressure and
+// humidity.
+template <class C>
+void LetSectionValues(gCoil_Wrapper& link, gCoil_Wrapper::Section* section, std::span<const SolvVariable> v)
+{
+    const auto V = [v](int i) -> const SolvVariable& { return v[static_cast<std::size_t>(i)]; };
+    if (section != nullptr)
+        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k)
+            section->Values[k].Value = V(kSectionNodeVars<C>[k]).Value;
+    link.FluidFlow.Value = V(C::FLD_FLOW_RATE).Value;
+    link.FluidDP.Value = V(C::DP_FLD).Value;
+    link.FluidExitT.Value = V(C::TO_FLD).Value;
+    link.FluidInletT.Value = V(C::TI_FLD).Value;
+    link.LetFluidPressureHumidity(V(C::P_FLD).Value, V(C::HUMI).Value);
+}
+
 }  // namespace hx

@@ -16,15 +16,7 @@
 using refrigerant::Known;
 using refrigerant::SetDirectOutput;
 
-namespace {
-
 using namespace hx::fintube;
-
-constexpr int kNodeVars[gCoil_Wrapper::kSectionValues] = {
-    FTCoil010::TSIN, FTCoil010::HIN,  FTCoil010::HOUT, FTCoil010::MR,  FTCoil010::A_V,  FTCoil010::A_TP,
-    FTCoil010::A_L,  FTCoil010::Q_V,  FTCoil010::Q_TP, FTCoil010::Q_L, FTCoil010::DP_R, FTCoil010::CHARGE};
-
-}  // namespace
 
 // ==== FTCoil010 =================================================================================
 
@@ -270,25 +262,12 @@ int FTCoil010::SelfGuess()
 
 void FTCoil010::LinkNodeIDs()
 {
-    if (link_ == nullptr) return;
-    if (gCoil_Wrapper::Section* s = Section())
-        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s->Values[k].Index = V(kNodeVars[k]).CurrentIndex;
-    link_->FluidFlow.Index = V(FLD_FLOW_RATE).CurrentIndex;
-    link_->FluidDP.Index = V(DP_FLD).CurrentIndex;
-    link_->FluidExitT.Index = V(TO_FLD).CurrentIndex;
-    link_->FluidInletT.Index = V(TI_FLD).CurrentIndex;
+    if (link_ != nullptr) hx::LinkSectionIDs<FTCoil010>(*link_, Section(), vars_);
 }
 
 void FTCoil010::LetNodeValues()
 {
-    if (link_ == nullptr) return;
-    if (gCoil_Wrapper::Section* s = Section())
-        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s->Values[k].Value = V(kNodeVars[k]).Value;
-    link_->FluidFlow.Value = V(FLD_FLOW_RATE).Value;
-    link_->FluidDP.Value = V(DP_FLD).Value;
-    link_->FluidExitT.Value = V(TO_FLD).Value;
-    link_->FluidInletT.Value = V(TI_FLD).Value;
-    link_->LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
+    if (link_ != nullptr) hx::LetSectionValues<FTCoil010>(*link_, Section(), vars_);
 }
 
 void FTCoil010::GetHeatRate(double& value, int& index) const
