@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "coil/SegmentCommon.h"
 #include "correlations/AirHeatTransfer.h"
 #include "correlations/BendAndHeader.h"
 #include "correlations/Condensing.h"
@@ -399,27 +400,13 @@ void CondTubeWholeSeg(double Gr, double ref[2], double Ga, double Ta, double RH,
     }
 
     SegLContext ctx[3];
-    SegLContext& c0 = ctx[0];
-    c0.Gr = Gr;
-    c0.hIn = c0.hOut = ref[0];
-    c0.PIn = c0.POut = ref[1];
-    c0.outsideFlux = Ga;
-    c0.outsideT = Ta;
-    c0.cd = cd;
-    c0.outsideCp = cpa;
-    c0.liquidOutsideResistance = Rliq;
-    c0.targetQuality = 0.0;
-    c0.tolerance = 1e-6;
+    SegmentCommon::SeedContext(ctx[0], Gr, ref, Ga, Ta, cpa, cd);
+    ctx[0].liquidOutsideResistance = Rliq;
+    ctx[0].targetQuality = 0.0;
     const int n = SplitSegment(ctx, xIn, cd.segmentLength, chargeSwitch, CondTubeL_new, true, nullptr, nullptr);
     if (n == 0) return;
     const SegLContext& last = ctx[n - 1];
-    ref[0] = last.hOut;
-    ref[1] = last.POut;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("CondTubeL_new", "TXPo");
-        return;
-    }
+    if (!SegmentCommon::TakeOutlet(last, ref, "CondTubeL_new")) return;
     AddRegionTotals(cd, ctx, n, xIn, mr, 1.0);
     const double hai = WairHTW(Ta, W);
     if (HXErrLog.ErrFlag) {

@@ -5,6 +5,7 @@
 
 #include "base/ErrLog.h"
 #include "coil/FrostGeometry.h"
+#include "coil/SegmentCommon.h"
 #include "coil/WetSegments.h"
 #include "correlations/AirHeatTransfer.h"
 #include "correlations/BendAndHeader.h"
@@ -52,105 +53,24 @@ namespace {
 
 constexpr const char* kLengthLocation = "Evap_SegL_Eeffectiveness";
 
-double Fail(const char* message, double value)
-{
-    HXErrLog.RaiseError(kLengthLocation, message);
-    return value;
-}
-
 }  // namespace
 
 double Evap_SegL_Eeffectiveness(double x, void* context)
 {
     SegLContext& c = *static_cast<SegLContext*>(context);
-    CoilDimension& cd = c.cd;
-    const TXP in = HPtoTXP(MakeHP(c.hIn, c.PIn));
-    if (HXErrLog.ErrFlag) return Fail("TXPi", -1.0);
-    const double xIn = in.X;
-    const double L = cd.segmentLength;
-    const double mr = c.Gr * cd.channelAreaCopy;
-    const double ma = c.outsideFlux * cd.minFlowAreaPerSegment * x / L;
-    const bool twoPhase = xIn > 0.0 && xIn < 1.0;
-    const double Afin = cd.finSurfacePerSegment, Ab = cd.primarySurfacePerSegment;
-    const double Rd = 1.0 / ((Afin * c.etaDry + Ab) * c.hDry);
-    const double Rwet = 1.0 / ((Afin * c.etaWet + Ab) * c.hWet);
-    // The copy's wall resistance: the frosted one when frost has grown.
-    const double Rw = cd.wallResistance;
-    const bool wetModel = c.wetModel == 1 && c.hWet > 0.0;
-    const double insideFactor = xIn > 0.999 ? cd.F6 : cd.F2;
-    const double frictionFactor = xIn > 0.999 ? cd.F7 : cd.F3;
-    const double Ta = c.outsideT, cpa = c.outsideCp, hain = c.airInH;
-
-    double hOut = c.hIn, POut = c.PIn, haout = hain;
-    double Ri = 0.0, Ts = 0.0, TaOut = Ta, Tdew = 0.0;
-    bool wetPass = false;
-    TXP current = in;
-    if (x != 0.0) {
-        // The segment's resistances belong to its whole length; a sub-region
-        // of length x sees them L/x times larger.
-        const double scale = L / x;
-        if (wetModel) {
-            Tdew = WPtoTP(c.airInW, 1.0).T;
-            if (HXErrLog.ErrFlag) return Fail("TP_dew", 0.0);
-        }
-        double dPa = 0.0;
-        for (int pass = 0; pass < 2; ++pass) {
-            const double hi = ConvCoeffEvapInside(current, c.Gr, cd) * insideFactor;
-            if (HXErrLog.ErrFlag || !(hi > 0.0)) return Fail("hi", 0.0);
-            cd.workCoeff[WorkCoeff::LastInsideCoeff] = hi;
-            Ri = 1.0 / (hi * cd.insideSurfacePerSegment);
-            const double R = (Rw + Rd + Ri) * scale;
-
-            double Qw = 0.0, haoutW = hain;
-            if (wetModel) {
-                WetSurface::PassResult p;
-                if (!WetSurface::EnthalpyPotentialPass(current.T, ma, Ta, hain, cpa, c.hWet, Rwet, Rw, Ri, scale, cd, p))
-                    return 0.0;
-                Qw = p.Q, haoutW = p.hAirOut, Ts = p.Ts, TaOut = p.TAirOut;
-            }
-            double Q;
-            wetPass = wetModel && Ts < Tdew;
-            if (wetPass) {
-                Q = Qw;
-                haout = haoutW;
-            } else {
-                const double cmine = CmineCrossFlow(R, mr, ma, current, Ta, cpa);
-                if (HXErrLog.ErrFlag) return Fail("q_dry", 0.0);
-                const double dhd = cmine * (Ta - (twoPhase ? current.T : in.T)) / mr;
-                double dh = dhd;
-                // Just above the dew point the surface is taken as partly wet.
-                if (wetModel && Ts >= Tdew && Ts < Tdew + 0.2) {
-                    const double dhw = Qw / mr;
-                    dh = dhw + (dhd - dhw) * (Ts - Tdew) / 0.2;
-                }
-                Q = mr * dh;
-                haout = hain - Q / ma;
-            }
-            if (!WetSurface::RefrigerantPass(c, cd, in, Q, mr, x, frictionFactor, pass, dPa, hOut, POut, current))
-                return -1.0;
-        }
-    }
-
-    // The air never leaves an evaporating surface wetter than it came.
-    double Wout = c.airInW;
-    if (wetPass && !WetSurface::OutletHumidity(TaOut, haout, c.airInW, true, Wout)) return 0.0;
+    WetSurface::SubRegion s;
+    double failValue;
+    if (!WetSurface::MarchSubRegion(c, x, true, s, failValue)) return failValue;
 
     double res, moved;
-    if (!EvapSegment::LineResidual(hOut, POut, xIn, c.tolerance, kLengthLocation, res, moved)) return -1.0;
+    if (!EvapSegment::LineResidual(s.hOut, s.POut, s.xIn, c.tolerance, kLengthLocation, res, moved)) return -1.0;
     // The enthalpy moved past the line comes from the air.
-    if (ma > 0.0) haout -= moved * mr / ma;
+    if (s.ma > 0.0) s.haout -= moved * s.mr / s.ma;
 
-    c.wet = wetPass ? 1 : 0;
-    c.airOutW = Wout;
-    // The condensate leaves at the surface temperature.
-    c.airOutH = haout - (4.1877 * Ts + 0.0594) * 1000.0 * (c.airInW - Wout);
-    c.surfaceT = Ts;
-    c.hOut = hOut;
-    c.POut = POut;
-    c.length = x;
-    c.UA = x > 0.0 ? 1.0 / ((Rw + Rd + Ri) * L / x) : 0.0;
-    c.twoPhaseHeat = twoPhase ? (hOut - c.hIn) * mr : 0.0;
-    if (!SubRegionCharge(c, current, x * cd.channelFlowArea)) return -1.0;
+    c.wet = s.wetPass ? 1 : 0;
+    WetSurface::StoreSubRegion(c, x, s);
+    c.twoPhaseHeat = s.twoPhase ? (s.hOut - c.hIn) * s.mr : 0.0;
+    if (!SubRegionCharge(c, s.current, x * c.cd.channelFlowArea)) return -1.0;
     return res;
 }
 
@@ -414,34 +334,12 @@ void EvapTubeWholeSeg(double Gr, double ref[2], double Ga, const double airIn[2]
     }
 
     SegLContext ctx[3];
-    SegLContext& c0 = ctx[0];
-    c0.Gr = Gr;
-    c0.hIn = c0.hOut = ref[0];
-    c0.PIn = c0.POut = ref[1];
-    c0.outsideFlux = GaFrost;
-    c0.outsideT = Ta;
-    c0.outsideSecond = RH;
-    c0.cd = work;
-    c0.outsideCp = cpa;
-    c0.airInW = airInWH[0];
-    c0.airInH = airInWH[1];
-    c0.hWet = hw;
-    c0.etaWet = etaw;
-    c0.hDry = hd;
-    c0.etaDry = etad;
-    c0.wetModel = cd.wetModel;
-    c0.tolerance = 1e-6;
+    SegmentCommon::SeedWetAirContext(ctx[0], Gr, ref, GaFrost, Ta, RH, cpa, airInWH, hw, etaw, hd, etad, cd.wetModel,
+                                     work);
     const int n = EvapSegment::SplitSegment(ctx, xIn, cd.segmentLength, chargeSwitch, Evap_SegL_Eeffectiveness,
                                             "Evap_SegL_Eeffectiveness", nullptr, nullptr);
     if (n == 0) return;
-    const SegLContext& last = ctx[n - 1];
-    ref[0] = last.hOut;
-    ref[1] = last.POut;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("EvapTubeWholeSeg", "TXPo");
-        return;
-    }
+    if (!SegmentCommon::TakeOutlet(ctx[n - 1], ref, "EvapTubeWholeSeg")) return;
     EvapSegment::AddRegionTotals(cd, ctx, n, xIn, mr);
     // The sub-regions' humidity is averaged as the water each one takes
     // out of the air: a mean of equal humidities rounds, and would leave

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/ErrLog.h"
+#include "coil/EvaporatorSegments.h"
+#include "coil/SegmentCommon.h"
 #include "correlations/AirHeatTransfer.h"
 #include "correlations/BendAndHeader.h"
 #include "correlations/Condensing.h"
@@ -18,12 +20,6 @@ using namespace CondSegment;
 namespace {
 
 constexpr const char* kWetLocation = "Evap_SegL_Eeffectiveness";
-
-double Fail(const char* message, double value)
-{
-    HXErrLog.RaiseError(kWetLocation, message);
-    return value;
-}
 
 bool Refuse(const char* message)
 {
@@ -109,101 +105,146 @@ bool RefrigerantPass(const SegLContext& c, const CoilDimension& cd, const TXP& i
     return true;
 }
 
-}  // namespace WetSurface
+namespace {
 
-double CondTubeL_Wet(double x, void* context)
+// The refrigerant's enthalpy change of a pass whose surface is not wholly
+// wet: the dry model's dhd, except near the dew point on its dry side,
+// where the surface is taken as partly wet and dhd is blended over 0.2 K
+// into the wet model's dhw.
+double BlendedEnthalpyChange(bool evaporating, double dhd, double dhw, double Ts, double Tdew)
 {
-    SegLContext& c = *static_cast<SegLContext*>(context);
-    CoilDimension& cd = c.cd;
-    const TXP in = HPtoTXP(MakeHP(c.hIn, c.PIn));
-    if (HXErrLog.ErrFlag) return Fail("TXPi", -1.0);
-    const double xIn = in.X;
-    const double L = cd.segmentLength;
-    const double mr = c.Gr * cd.channelAreaCopy;
-    const double ma = c.outsideFlux * cd.minFlowAreaPerSegment * x / L;
-    const bool twoPhase = xIn > 0.0 && xIn < 1.0;
-    const double Afin = cd.finSurfacePerSegment, Ab = cd.primarySurfacePerSegment;
-    const double Rd = 1.0 / ((Afin * c.etaDry + Ab) * c.hDry);
-    const double Rwet = 1.0 / ((Afin * c.etaWet + Ab) * c.hWet);
+    if (evaporating) {
+        if (Ts >= Tdew && Ts < Tdew + 0.2) return dhw + (dhd - dhw) * (Ts - Tdew) / 0.2;
+    } else if (Ts > Tdew - 0.2 && Ts <= Tdew) {
+        return dhw + (dhd - dhw) * (Tdew - Ts) / 0.2;
+    }
+    return dhd;
+}
+
+// The tube wall's resistance over the segment's length L: the section
+// record's (frosted where frost has grown) for an evaporating surface, the
+// bare round tube's for a condensing one.
+double WallResistance(bool evaporating, const CoilDimension& cd, double L)
+{
+    if (evaporating) return cd.wallResistance;
     const double pi = std::acos(-1.0);
     const double Do = cd.outsideDiameter;
-    const double Rw = std::log(Do / (Do - 2.0 * cd.wallThickness)) / (2.0 * pi * cd.wallConductivity * L);
-    // The segment's resistances belong to its whole length; a sub-region of
-    // length x sees them L/x times larger, as its air flow is x/L of the
-    // segment's.
+    return std::log(Do / (Do - 2.0 * cd.wallThickness)) / (2.0 * pi * cd.wallConductivity * L);
+}
+
+}  // namespace
+
+bool MarchSubRegion(SegLContext& c, double x, bool evaporating, SubRegion& s, double& failValue)
+{
+    CoilDimension& cd = c.cd;
+    failValue = -1.0;
+    const TXP in = HPtoTXP(MakeHP(c.hIn, c.PIn));
+    if (HXErrLog.ErrFlag) return Refuse("TXPi");
+    s.in = in;
+    const double xIn = s.xIn = in.X;
+    const double L = s.L = cd.segmentLength;
+    const double mr = s.mr = c.Gr * cd.channelAreaCopy;
+    const double ma = s.ma = c.outsideFlux * cd.minFlowAreaPerSegment * x / L;
+    const bool twoPhase = s.twoPhase = xIn > 0.0 && xIn < 1.0;
+    const double Afin = cd.finSurfacePerSegment, Ab = cd.primarySurfacePerSegment;
+    const double Rd = s.Rd = 1.0 / ((Afin * c.etaDry + Ab) * c.hDry);
+    const double Rwet = 1.0 / ((Afin * c.etaWet + Ab) * c.hWet);
+    const double Rw = s.Rw = WallResistance(evaporating, cd, L);
     const bool wetModel = c.wetModel == 1 && c.hWet > 0.0;
-    const double insideFactor = xIn < 0.001 ? cd.F6 : cd.F2;
+    const double insideFactor = (evaporating ? xIn > 0.999 : xIn < 0.001) ? cd.F6 : cd.F2;
     const double frictionFactor = xIn > 0.999 ? cd.F7 : cd.F3;
-    const double Ta = c.outsideT;
-    const double cpa = c.outsideCp;
-    const double hain = c.airInH;
+    const double Ta = c.outsideT, cpa = c.outsideCp, hain = c.airInH;
 
     double hOut = c.hIn, POut = c.PIn, haout = hain;
     double Ri = 0.0, Ts = 0.0, TaOut = Ta, Tdew = 0.0;
     bool wetPass = false;
     TXP current = in;
     if (x != 0.0) {
+        // The segment's resistances belong to its whole length; a sub-region
+        // of length x sees them L/x times larger, as its air flow is x/L of
+        // the segment's.
         const double scale = L / x;
+        failValue = 0.0;
         if (wetModel) {
             Tdew = WPtoTP(c.airInW, 1.0).T;
-            if (HXErrLog.ErrFlag) return Fail("TP_dew", 0.0);
+            if (HXErrLog.ErrFlag) return Refuse("TP_dew");
         }
         double dPa = 0.0;
         for (int pass = 0; pass < 2; ++pass) {
-            const double hi = ConvCoeffInside(current, c.Gr, cd.innerDiameter, cd) * insideFactor;
-            if (HXErrLog.ErrFlag || !(hi > 0.0)) return Fail("hi", 0.0);
+            const double hi = (evaporating ? ConvCoeffEvapInside(current, c.Gr, cd)
+                                           : ConvCoeffInside(current, c.Gr, cd.innerDiameter, cd)) *
+                              insideFactor;
+            if (HXErrLog.ErrFlag || !(hi > 0.0)) return Refuse("hi");
             cd.workCoeff[WorkCoeff::LastInsideCoeff] = hi;
             Ri = 1.0 / (hi * cd.insideSurfacePerSegment);
             const double R = (Rw + Rd + Ri) * scale;
 
             double Qw = 0.0, haoutW = hain;
             if (wetModel) {
-                WetSurface::PassResult p;
-                if (!WetSurface::EnthalpyPotentialPass(current.T, ma, Ta, hain, cpa, c.hWet, Rwet, Rw, Ri, scale, cd, p))
-                    return 0.0;
+                PassResult p;
+                if (!EnthalpyPotentialPass(current.T, ma, Ta, hain, cpa, c.hWet, Rwet, Rw, Ri, scale, cd, p))
+                    return false;
                 Qw = p.Q, haoutW = p.hAirOut, Ts = p.Ts, TaOut = p.TAirOut;
             }
             double Q;
-            wetPass = wetModel && Ts > Tdew;
+            wetPass = wetModel && (evaporating ? Ts < Tdew : Ts > Tdew);
             if (wetPass) {
                 Q = Qw;
                 haout = haoutW;
             } else {
                 const double cmine = CmineCrossFlow(R, mr, ma, current, Ta, cpa);
-                if (HXErrLog.ErrFlag) return Fail("q_dry", 0.0);
+                if (HXErrLog.ErrFlag) return Refuse("q_dry");
                 const double dhd = cmine * (Ta - (twoPhase ? current.T : in.T)) / mr;
-                double dh = dhd;
-                if (wetModel && Ts > Tdew - 0.2 && Ts <= Tdew) {
-                    const double dhw = Qw / mr;
-                    dh = dhw + (dhd - dhw) * (Tdew - Ts) / 0.2;
-                }
-                Q = mr * dh;
+                Q = mr * (wetModel ? BlendedEnthalpyChange(evaporating, dhd, Qw / mr, Ts, Tdew) : dhd);
                 haout = hain - Q / ma;
             }
-            if (!WetSurface::RefrigerantPass(c, cd, in, Q, mr, x, frictionFactor, pass, dPa, hOut, POut, current))
-                return -1.0;
+            failValue = -1.0;
+            if (!RefrigerantPass(c, cd, in, Q, mr, x, frictionFactor, pass, dPa, hOut, POut, current)) return false;
+            failValue = 0.0;
         }
     }
 
     // The air's humidity after a wet pass.
-    double Wout = c.airInW;
-    if (wetPass && !WetSurface::OutletHumidity(TaOut, haout, c.airInW, false, Wout)) return 0.0;
+    failValue = 0.0;
+    s.Wout = c.airInW;
+    if (wetPass && !OutletHumidity(TaOut, haout, c.airInW, evaporating, s.Wout)) return false;
+    s.current = current;
+    s.hOut = hOut, s.POut = POut, s.haout = haout;
+    s.Ri = Ri, s.Ts = Ts, s.TaOut = TaOut;
+    s.wetPass = wetPass;
+    return true;
+}
+
+void StoreSubRegion(SegLContext& c, double x, const SubRegion& s)
+{
+    c.airOutW = s.Wout;
+    // The condensate leaves at the surface temperature.
+    c.airOutH = s.haout - (4.1877 * s.Ts + 0.0594) * 1000.0 * (c.airInW - s.Wout);
+    c.surfaceT = s.Ts;
+    c.hOut = s.hOut;
+    c.POut = s.POut;
+    c.length = x;
+    c.UA = x > 0.0 ? 1.0 / ((s.Rw + s.Rd + s.Ri) * s.L / x) : 0.0;
+}
+
+}  // namespace WetSurface
+
+double CondTubeL_Wet(double x, void* context)
+{
+    SegLContext& c = *static_cast<SegLContext*>(context);
+    WetSurface::SubRegion s;
+    double failValue;
+    if (!WetSurface::MarchSubRegion(c, x, false, s, failValue)) return failValue;
 
     double res, latent;
-    if (!SaturationResidual(hOut, POut, xIn, 0.0, kWetLocation, "Hsatg", "Hsatf", res, latent)) return -1.0;
-    const double moved = SettleOnLine(x, c.tolerance, latent, res, hOut);
+    if (!SaturationResidual(s.hOut, s.POut, s.xIn, 0.0, kWetLocation, "Hsatg", "Hsatf", res, latent)) return -1.0;
+    const double moved = SettleOnLine(x, c.tolerance, latent, res, s.hOut);
     // The enthalpy the refrigerant gives up past the line goes to the air.
-    if (ma > 0.0) haout += moved * mr / ma;
+    if (s.ma > 0.0) s.haout += moved * s.mr / s.ma;
 
-    c.airOutW = Wout;
-    c.airOutH = haout - (4.1877 * Ts + 0.0594) * 1000.0 * (c.airInW - Wout);
-    c.surfaceT = Ts;
-    c.hOut = hOut;
-    c.POut = POut;
-    c.length = x;
-    c.UA = x > 0.0 ? 1.0 / ((Rw + Rd + Ri) * L / x) : 0.0;
-    c.twoPhaseHeat = twoPhase ? (c.hIn - hOut) * mr : 0.0;
-    if (!SubRegionCharge(c, current, x * cd.channelFlowArea)) return -1.0;
+    WetSurface::StoreSubRegion(c, x, s);
+    c.twoPhaseHeat = s.twoPhase ? (c.hIn - s.hOut) * s.mr : 0.0;
+    if (!SubRegionCharge(c, s.current, x * c.cd.channelFlowArea)) return -1.0;
     return res;
 }
 
@@ -255,34 +296,11 @@ void CondTubeWholeSegWet(double Gr, double ref[2], double Ga, const double airIn
     }
 
     SegLContext ctx[3];
-    SegLContext& c0 = ctx[0];
-    c0.Gr = Gr;
-    c0.hIn = c0.hOut = ref[0];
-    c0.PIn = c0.POut = ref[1];
-    c0.outsideFlux = Ga;
-    c0.outsideT = Ta;
-    c0.outsideSecond = RH;
-    c0.cd = cd;
-    c0.outsideCp = cpa;
-    c0.airInW = airInWH[0];
-    c0.airInH = airInWH[1];
-    c0.hWet = hw;
-    c0.etaWet = etaw;
-    c0.hDry = hd;
-    c0.etaDry = etad;
-    c0.wetModel = cd.wetModel;
-    c0.liquidOutsideResistance = Rd;
-    c0.tolerance = 1e-6;
+    SegmentCommon::SeedWetAirContext(ctx[0], Gr, ref, Ga, Ta, RH, cpa, airInWH, hw, etaw, hd, etad, cd.wetModel, cd);
+    ctx[0].liquidOutsideResistance = Rd;
     const int n = SplitSegment(ctx, xIn, cd.segmentLength, chargeSwitch, CondTubeL_Wet, false, nullptr, nullptr);
     if (n == 0) return;
-    const SegLContext& last = ctx[n - 1];
-    ref[0] = last.hOut;
-    ref[1] = last.POut;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
-    if (HXErrLog.ErrFlag) {
-        HXErrLog.RaiseError("CondTubeL_new", "TXPo");
-        return;
-    }
+    if (!SegmentCommon::TakeOutlet(ctx[n - 1], ref, "CondTubeL_new")) return;
     AddRegionTotals(cd, ctx, n, xIn, mr, 1.0);
     double W = 0.0, h = 0.0, length = 0.0;
     cv[0] = cv[1] = 0.0;

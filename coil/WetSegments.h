@@ -60,4 +60,29 @@ bool OutletHumidity(double TAirOut, double hAirOut, double Win, bool neverAbove,
 bool RefrigerantPass(const SegLContext& c, const CoilDimension& cd, const TXP& in, double Q, double mr, double x,
                      double frictionFactor, int pass, double& dPa, double& hOut, double& POut, TXP& current);
 
+// What the two passes of a wettable sub-region leave for its length
+// function to finish: the refrigerant and air outlets, the surface, and the
+// resistances its conductance is made of.
+struct SubRegion {
+    TXP in{}, current{};
+    double xIn = 0.0, L = 0.0, mr = 0.0, ma = 0.0;
+    double Rw = 0.0, Rd = 0.0, Ri = 0.0;
+    double hOut = 0.0, POut = 0.0, haout = 0.0, Ts = 0.0, TaOut = 0.0, Wout = 0.0;
+    bool twoPhase = false, wetPass = false;
+};
+
+// The two passes of a sub-region of length x on a wettable surface, and the
+// humidity of the air leaving a wet one. An evaporating surface is wet below
+// the dew point of the entering air (blended into the dry model over 0.2 K
+// above it), takes its inside coefficient from ConvCoeffEvapInside and its
+// wall resistance from the section record, and never leaves the air wetter
+// than it came; a condensing one is wet above the dew point (blended over
+// 0.2 K below it) and takes the plain inside coefficient and the bare tube
+// wall. False on failure, with the length function's return in failValue.
+bool MarchSubRegion(SegLContext& c, double x, bool evaporating, SubRegion& s, double& failValue);
+
+// The sub-region's record from its march, once the line residual has moved
+// the outlets where it needs to.
+void StoreSubRegion(SegLContext& c, double x, const SubRegion& s);
+
 }  // namespace WetSurface

@@ -6,7 +6,6 @@
 
 #include "base/UnitType.h"
 #include "components/SecondLaw.h"
-#include "components/hx/CoilBuilderText.h"
 #include "components/hx/FinTubeRows.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -147,11 +146,6 @@ constexpr ParamRow kParams[] = {
 };
 static_assert(std::size(kParams) == FTCoil003::kParameters);
 
-// The section values of the coil link and the variables that hold them.
-constexpr int kNodeVars[gCoil_Wrapper::kSectionValues] = {
-    FTCoil003::TSIN, FTCoil003::HIN,  FTCoil003::HOUT, FTCoil003::MR,  FTCoil003::A_V,  FTCoil003::A_TP,
-    FTCoil003::A_L,  FTCoil003::Q_V,  FTCoil003::Q_TP, FTCoil003::Q_L, FTCoil003::DP_R, FTCoil003::CHARGE};
-
 // Build defaults of coefficients 0 .. 7 and 10 .. 12.
 void ResetZoneDefaults(ThreePhaseCoefficients& c, bool evaporator)
 {
@@ -214,20 +208,12 @@ std::string FTCoil003::GetTitle() const { return "HEX\tSEG-TO-SEG FIN-TUBE MODEL
 
 int FTCoil003::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
 {
-    massFlow = FLD_FLOW_RATE;
-    pressure = P_FLD;
-    temperature = TI_FLD;
-    fraction = HUMI;
-    return 0;
+    return hx::FluidPortIDs<FTCoil003>(false, massFlow, pressure, temperature, fraction);
 }
 
 int FTCoil003::GetOutPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
 {
-    massFlow = FLD_FLOW_RATE;
-    pressure = P_FLD;
-    temperature = TO_FLD;
-    fraction = HUMO;
-    return 0;
+    return hx::FluidPortIDs<FTCoil003>(true, massFlow, pressure, temperature, fraction);
 }
 
 // ---- Property calls ---------------------------------------------------------------------
@@ -248,22 +234,7 @@ double FTCoil003::CriticalPressure() const { return Side().CriticalPressure(); }
 
 // ---- Build --------------------------------------------------------------------------------
 
-std::string FTCoil003::GeometryString(double frost) const
-{
-    hx::CoilBuilderText t;
-    t.Int(P(FINTYP).IntValue);
-    for (int i : {FINLEN, FINDEP, FINTHICK, FINDENSITY, FINCONDUCT, HOLENUM, TUBNUM}) t.Real(P(i).Value);
-    t.Int(P(TUBTYP).IntValue);
-    for (int i : {TUBLENGTH, CASELENGTH, TUBEID, TUBOD, TUBWTHICK, TUBCONDUCT, Pt, Pr, RADBEND, ROWNUM})
-        t.Real(P(i).Value);
-    for (int i = HTADJ_AIR_D; i <= DPADJ_AIR_W; ++i) {
-        const bool heat = i == HTADJ_AIR_D || i == HTADJ_REF || i == HTADJ_AIR_S || i == HTADJ_REF_S ||
-                          i == HTADJ_AIR_W;
-        t.Real(heat ? P(i).Value * frost : P(i).Value);
-    }
-    t.Real(P(AirHTFD).Value);
-    return t.Finish();
-}
+std::string FTCoil003::GeometryString(double frost) const { return hx::GeometryText<FTCoil003>(params_, frost); }
 
 int FTCoil003::LetCoefficients()
 {
@@ -507,50 +478,25 @@ void FTCoil003::GuessLiquidTubes()
 
 void FTCoil003::LinkNodeIDs()
 {
+    // Without a section the link's air values keep their indices too.
     if (coil_.Sections.empty()) return;
-    gCoil_Wrapper::Section& s = coil_.Sections[0];
-    for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s.Values[k].Index = V(kNodeVars[k]).CurrentIndex;
-    coil_.FluidFlow.Index = V(FLD_FLOW_RATE).CurrentIndex;
-    coil_.FluidDP.Index = V(DP_FLD).CurrentIndex;
-    coil_.FluidExitT.Index = V(TO_FLD).CurrentIndex;
-    coil_.FluidInletT.Index = V(TI_FLD).CurrentIndex;
+    hx::LinkSectionIDs<FTCoil003>(coil_, &coil_.Sections[0], vars_);
 }
 
 void FTCoil003::LetNodeValues()
 {
-    if (!coil_.Sections.empty()) {
-        gCoil_Wrapper::Section& s = coil_.Sections[0];
-        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s.Values[k].Value = V(kNodeVars[k]).Value;
-    }
-    coil_.FluidFlow.Value = V(FLD_FLOW_RATE).Value;
-    coil_.FluidDP.Value = V(DP_FLD).Value;
-    coil_.FluidExitT.Value = V(TO_FLD).Value;
-    coil_.FluidInletT.Value = V(TI_FLD).Value;
     coil_.FluidTempOffset = exitCorrection_;
-    coil_.LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
+    hx::LetSectionValues<FTCoil003>(coil_, coil_.Sections.empty() ? nullptr : &coil_.Sections[0], vars_);
 }
 
-// The link takes the indices of the numbering in use at every call: the
-// network may renumber between solves, and full and reduced numbering
-// exclude each other.
 int FTCoil003::LetSolvVariables(std::span<double> x)
 {
-    LinkNodeIDs();
-    linkedFull_ = true;
-    linkedReduced_ = false;
-    const int r = Component001::LetSolvVariables(x);
-    LetNodeValues();
-    return r;
+    return hx::LetLinkedVariables(*this, false, x, linkedFull_, linkedReduced_);
 }
 
 int FTCoil003::LetReducedVariables(std::span<double> x)
 {
-    LinkNodeIDs();
-    linkedReduced_ = true;
-    linkedFull_ = false;
-    const int r = Component001::LetReducedVariables(x);
-    LetNodeValues();
-    return r;
+    return hx::LetLinkedVariables(*this, true, x, linkedFull_, linkedReduced_);
 }
 
 int FTCoil003::InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,

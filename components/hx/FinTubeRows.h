@@ -17,9 +17,11 @@
 
 #include <cmath>
 #include <span>
+#include <string>
 
 #include "base/Component001.h"
 #include "coil/CoilWrapper.h"
+#include "components/hx/CoilBuilderText.h"
 #include "components/hx/CoilHeaderDrop.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
@@ -374,6 +376,93 @@ void GuessFluidDrop(std::span<SolvVariable> v, gCoil_Wrapper::Section* s)
     } else {
         drop.SetGuess(k9 * f * f);
     }
+}
+
+// The outside fluid's ports of both coils: its flow and pressure, with the
+// entering temperature and humidity in and the leaving ones out; 0.
+template <class C>
+int FluidPortIDs(bool outlet, int& massFlow, int& pressure, int& temperature, int& fraction)
+{
+    massFlow = C::FLD_FLOW_RATE;
+    pressure = C::P_FLD;
+    temperature = outlet ? C::TO_FLD : C::TI_FLD;
+    fraction = outlet ? C::HUMO : C::HUMI;
+    return 0;
+}
+
+// The section geometry text the coil builder reads, from the parameters
+// both coils number alike, with the five heat-transfer multipliers times
+// `frost`.
+template <class C>
+std::string GeometryText(std::span<const Parameter> p, double frost)
+{
+    const auto P = [p](int i) -> const Parameter& { return p[static_cast<std::size_t>(i)]; };
+    CoilBuilderText t;
+    t.Int(P(C::FINTYP).IntValue);
+    for (int i : {C::FINLEN, C::FINDEP, C::FINTHICK, C::FINDENSITY, C::FINCONDUCT, C::HOLENUM, C::TUBNUM})
+        t.Real(P(i).Value);
+    t.Int(P(C::TUBTYP).IntValue);
+    for (int i : {C::TUBLENGTH, C::CASELENGTH, C::TUBEID, C::TUBOD, C::TUBWTHICK, C::TUBCONDUCT, C::Pt, C::Pr,
+                  C::RADBEND, C::ROWNUM})
+        t.Real(P(i).Value);
+    for (int i = C::HTADJ_AIR_D; i <= C::DPADJ_AIR_W; ++i) {
+        const bool heat = i == C::HTADJ_AIR_D || i == C::HTADJ_REF || i == C::HTADJ_AIR_S || i == C::HTADJ_REF_S ||
+                          i == C::HTADJ_AIR_W;
+        t.Real(heat ? P(i).Value * frost : P(i).Value);
+    }
+    t.Real(P(C::AirHTFD).Value);
+    return t.Finish();
+}
+
+// A coil's LetSolvVariables (reduced false) or LetReducedVariables: its
+// link takes the indices of the numbering in use at every call, as the
+// network may renumber between solves and full and reduced numbering
+// exclude each other; then the values follow.
+template <class C>
+int LetLinkedVariables(C& coil, bool reduced, std::span<double> x, bool& linkedFull, bool& linkedReduced)
+{
+    coil.LinkNodeIDs();
+    linkedFull = !reduced;
+    linkedReduced = reduced;
+    const int r = reduced ? coil.Component001::LetReducedVariables(x) : coil.Component001::LetSolvVariables(x);
+    coil.LetNodeValues();
+    return r;
+}
+
+// The section values of the coil link and the variables that hold them.
+template <class C>
+inline constexpr int kSectionNodeVars[gCoil_Wrapper::kSectionValues] = {
+    C::TSIN, C::HIN, C::HOUT, C::MR, C::A_V, C::A_TP, C::A_L, C::Q_V, C::Q_TP, C::Q_L, C::DP_R, C::CHARGE};
+
+// The solving indices of the variables into `section` (none: nullptr) and
+// into the link's outside-fluid values.
+template <class C>
+void LinkSectionIDs(gCoil_Wrapper& link, gCoil_Wrapper::Section* section, std::span<const SolvVariable> v)
+{
+    const auto V = [v](int i) -> const SolvVariable& { return v[static_cast<std::size_t>(i)]; };
+    if (section != nullptr)
+        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k)
+            section->Values[k].Index = V(kSectionNodeVars<C>[k]).CurrentIndex;
+    link.FluidFlow.Index = V(C::FLD_FLOW_RATE).CurrentIndex;
+    link.FluidDP.Index = V(C::DP_FLD).CurrentIndex;
+    link.FluidExitT.Index = V(C::TO_FLD).CurrentIndex;
+    link.FluidInletT.Index = V(C::TI_FLD).CurrentIndex;
+}
+
+// The same variables' current values, and the outside pressure and
+// humidity.
+template <class C>
+void LetSectionValues(gCoil_Wrapper& link, gCoil_Wrapper::Section* section, std::span<const SolvVariable> v)
+{
+    const auto V = [v](int i) -> const SolvVariable& { return v[static_cast<std::size_t>(i)]; };
+    if (section != nullptr)
+        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k)
+            section->Values[k].Value = V(kSectionNodeVars<C>[k]).Value;
+    link.FluidFlow.Value = V(C::FLD_FLOW_RATE).Value;
+    link.FluidDP.Value = V(C::DP_FLD).Value;
+    link.FluidExitT.Value = V(C::TO_FLD).Value;
+    link.FluidInletT.Value = V(C::TI_FLD).Value;
+    link.LetFluidPressureHumidity(V(C::P_FLD).Value, V(C::HUMI).Value);
 }
 
 }  // namespace hx

@@ -6,7 +6,6 @@
 
 #include "coil/CoilHandles.h"
 #include "components/SecondLaw.h"
-#include "components/hx/CoilBuilderText.h"
 #include "components/hx/FTCoil.h"
 #include "components/hx/HXSupport.h"
 #include "components/refrigerant/RefrigerantUnits.h"
@@ -17,15 +16,7 @@
 using refrigerant::Known;
 using refrigerant::SetDirectOutput;
 
-namespace {
-
 using namespace hx::fintube;
-
-constexpr int kNodeVars[gCoil_Wrapper::kSectionValues] = {
-    FTCoil010::TSIN, FTCoil010::HIN,  FTCoil010::HOUT, FTCoil010::MR,  FTCoil010::A_V,  FTCoil010::A_TP,
-    FTCoil010::A_L,  FTCoil010::Q_V,  FTCoil010::Q_TP, FTCoil010::Q_L, FTCoil010::DP_R, FTCoil010::CHARGE};
-
-}  // namespace
 
 // ==== FTCoil010 =================================================================================
 
@@ -61,20 +52,12 @@ std::string FTCoil010::GetTitle() const { return "HEX\tSEG-TO-SEG FIN-TUBE MODEL
 
 int FTCoil010::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
 {
-    massFlow = FLD_FLOW_RATE;
-    pressure = P_FLD;
-    temperature = TI_FLD;
-    fraction = HUMI;
-    return 0;
+    return hx::FluidPortIDs<FTCoil010>(false, massFlow, pressure, temperature, fraction);
 }
 
 int FTCoil010::GetOutPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
 {
-    massFlow = FLD_FLOW_RATE;
-    pressure = P_FLD;
-    temperature = TO_FLD;
-    fraction = HUMO;
-    return 0;
+    return hx::FluidPortIDs<FTCoil010>(true, massFlow, pressure, temperature, fraction);
 }
 
 gCoil_Wrapper::Section* FTCoil010::Section()
@@ -112,22 +95,7 @@ void FTCoil010::SetCoilLink(gCoil_Wrapper& link, int index)
     P(SYSid).Value = index;
 }
 
-std::string FTCoil010::GeometryString(double frost) const
-{
-    hx::CoilBuilderText t;
-    t.Int(P(FINTYP).IntValue);
-    for (int i : {FINLEN, FINDEP, FINTHICK, FINDENSITY, FINCONDUCT, HOLENUM, TUBNUM}) t.Real(P(i).Value);
-    t.Int(P(TUBTYP).IntValue);
-    for (int i : {TUBLENGTH, CASELENGTH, TUBEID, TUBOD, TUBWTHICK, TUBCONDUCT, Pt, Pr, RADBEND, ROWNUM})
-        t.Real(P(i).Value);
-    for (int i = HTADJ_AIR_D; i <= DPADJ_AIR_W; ++i) {
-        const bool heat = i == HTADJ_AIR_D || i == HTADJ_REF || i == HTADJ_AIR_S || i == HTADJ_REF_S ||
-                          i == HTADJ_AIR_W;
-        t.Real(heat ? P(i).Value * frost : P(i).Value);
-    }
-    t.Real(P(AirHTFD).Value);
-    return t.Finish();
-}
+std::string FTCoil010::GeometryString(double frost) const { return hx::GeometryText<FTCoil010>(params_, frost); }
 
 int FTCoil010::LetCoefficients()
 {
@@ -294,25 +262,12 @@ int FTCoil010::SelfGuess()
 
 void FTCoil010::LinkNodeIDs()
 {
-    if (link_ == nullptr) return;
-    if (gCoil_Wrapper::Section* s = Section())
-        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s->Values[k].Index = V(kNodeVars[k]).CurrentIndex;
-    link_->FluidFlow.Index = V(FLD_FLOW_RATE).CurrentIndex;
-    link_->FluidDP.Index = V(DP_FLD).CurrentIndex;
-    link_->FluidExitT.Index = V(TO_FLD).CurrentIndex;
-    link_->FluidInletT.Index = V(TI_FLD).CurrentIndex;
+    if (link_ != nullptr) hx::LinkSectionIDs<FTCoil010>(*link_, Section(), vars_);
 }
 
 void FTCoil010::LetNodeValues()
 {
-    if (link_ == nullptr) return;
-    if (gCoil_Wrapper::Section* s = Section())
-        for (int k = 0; k < gCoil_Wrapper::kSectionValues; ++k) s->Values[k].Value = V(kNodeVars[k]).Value;
-    link_->FluidFlow.Value = V(FLD_FLOW_RATE).Value;
-    link_->FluidDP.Value = V(DP_FLD).Value;
-    link_->FluidExitT.Value = V(TO_FLD).Value;
-    link_->FluidInletT.Value = V(TI_FLD).Value;
-    link_->LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
+    if (link_ != nullptr) hx::LetSectionValues<FTCoil010>(*link_, Section(), vars_);
 }
 
 void FTCoil010::GetHeatRate(double& value, int& index) const
@@ -323,22 +278,12 @@ void FTCoil010::GetHeatRate(double& value, int& index) const
 
 int FTCoil010::LetSolvVariables(std::span<double> x)
 {
-    LinkNodeIDs();
-    linkedFull_ = true;
-    linkedReduced_ = false;
-    const int r = Component001::LetSolvVariables(x);
-    LetNodeValues();
-    return r;
+    return hx::LetLinkedVariables(*this, false, x, linkedFull_, linkedReduced_);
 }
 
 int FTCoil010::LetReducedVariables(std::span<double> x)
 {
-    LinkNodeIDs();
-    linkedReduced_ = true;
-    linkedFull_ = false;
-    const int r = Component001::LetReducedVariables(x);
-    LetNodeValues();
-    return r;
+    return hx::LetLinkedVariables(*this, true, x, linkedFull_, linkedReduced_);
 }
 
 int FTCoil010::InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
