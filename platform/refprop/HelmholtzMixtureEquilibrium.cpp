@@ -609,8 +609,38 @@ bool HelmholtzMixtureEquilibrium::StableDensity(double T, double P, const std::v
         return true;
     }
     // Same composition: the Gibbs energies differ by the residual part and ln rho.
+    // Between the spinodals the multi-fluid isotherm can cross P again on a
+    // rising stretch of its loop, and such a crossing can have the lower
+    // Gibbs energy; it is no phase. The winner must lie on its own branch,
+    // else the other root is the state.
     const MixtureResidual L = mix_.Residual(T, rl, z, false), V = mix_.Residual(T, rv, z, false);
-    rho = ReducedGibbs(rl, L) <= ReducedGibbs(rv, V) ? rl : rv;
+    const bool liquidWins = ReducedGibbs(rl, L) <= ReducedGibbs(rv, V);
+    const DensityRoot win = liquidWins ? DensityRoot::Liquid : DensityRoot::Vapour;
+    const DensityRoot other = liquidWins ? DensityRoot::Vapour : DensityRoot::Liquid;
+    if (OnOwnBranch(T, liquidWins ? rl : rv, z, win)) rho = liquidWins ? rl : rv;
+    else if (OnOwnBranch(T, liquidWins ? rv : rl, z, other)) rho = liquidWins ? rv : rl;
+    else return ScanDensity(T, P, z, win, rho) || ScanDensity(T, P, z, other, rho);
+    return true;
+}
+
+bool HelmholtzMixtureEquilibrium::OnOwnBranch(double T, double rho, const std::vector<double>& x,
+                                              DensityRoot root) const {
+    const MixtureResidual m = mix_.Residual(T, rho, x, false);
+    const double dp = 1.0 + 2.0 * m.delta * m.r.d + m.delta * m.delta * m.r.dd;
+    if (!(dp > 0)) return false;
+    // The same grid density as the scan's (240 steps over six decades and more).
+    const double rhoMax = mix_.MaxDensity(x);
+    const double from = root == DensityRoot::Vapour ? 1e-4 * rho : rho;
+    const double to = root == DensityRoot::Vapour ? rho : rhoMax;
+    if (!(to > from)) return true;
+    const int steps = std::max(8, static_cast<int>(std::ceil(60.0 * std::log10(to / from))));
+    const double ratio = std::pow(to / from, 1.0 / steps);
+    double pPrev = mix_.Pressure(T, from, x);
+    for (int i = 1; i <= steps; ++i) {
+        const double p = mix_.Pressure(T, i == steps ? to : from * std::pow(ratio, i), x);
+        if (!std::isfinite(p) || p < pPrev) return false;
+        pPrev = p;
+    }
     return true;
 }
 

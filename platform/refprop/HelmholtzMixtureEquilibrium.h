@@ -98,6 +98,10 @@ private:
     double WilsonK(std::size_t i, double T, double P) const;
     bool CheckInput(const std::vector<double>& z, std::vector<double>& zn, std::string& err) const;
     bool ScanDensity(double T, double P, const std::vector<double>& x, DensityRoot root, double& rho) const;
+    // True when rho is a mechanically stable point ((dp/drho)_T > 0) of its
+    // own branch: the isotherm rises all the way from the dilute end to it
+    // (vapour) or from it to the densest state (liquid).
+    bool OnOwnBranch(double T, double rho, const std::vector<double>& x, DensityRoot root) const;
     // The root r (evaluated as m) of a search from a guess, replaced, when
     // it is a crossing inside the two-phase region, by the branch's own
     // root; true when it was replaced.

@@ -1003,4 +1003,56 @@ TEST(HelmholtzMixtureEquilibrium, CompressedLiquidAroundTheCriticalPressureIsThe
     }
 }
 
+// Compressed liquid around the critical pressure, some 30 K below the
+// critical temperature, where the isotherm's loop has a rising stretch that
+// crosses the pressure again (R455A at 320 to 330 K): every flash gives the
+// liquid root, scanned upwards and then downwards through the states so that
+// no answer leans on the one before.
+struct LiquidScan {
+    const char* blend;
+    double T0, T1, dT;  // K
+};
+
+void PrintTo(const LiquidScan& c, std::ostream* os) { *os << c.blend; }
+
+class CompressedLiquidScan : public ::testing::TestWithParam<LiquidScan> {};
+
+TEST_P(CompressedLiquidScan, IsTheLiquidRootInEitherCallOrder) {
+    const LiquidScan& c = GetParam();
+    const auto b = LoadBlend(c.blend);
+    const HelmholtzMixtureEquilibrium& eq = *b->eq;
+    double Tc = 0, Pc = 0, Dc = 0;
+    std::string err;
+    ASSERT_TRUE(eq.CriticalPoint(b->z, Tc, Pc, Dc, err)) << err;
+    std::vector<std::pair<double, double>> states;
+    for (double T = c.T0; T <= c.T1 + 1e-9; T += c.dT)
+        for (double f = 0.95; f <= 1.0501; f += 0.025) states.emplace_back(T, f * Pc);
+    std::vector<double> dense;
+    for (const auto& [T, P] : states) {
+        double d = 0;
+        ASSERT_TRUE(eq.DensityTP(T, P, b->z, Phase::Liquid, d, err)) << err;
+        dense.push_back(d);
+    }
+    for (bool upwards : {true, false}) {
+        for (std::size_t k = 0; k < states.size(); ++k) {
+            const std::size_t i = upwards ? k : states.size() - 1 - k;
+            const auto [T, P] = states[i];
+            const FlashResult r = eq.FlashTP(T, P, b->z);
+            ASSERT_EQ(r.ierr, 0) << c.blend << " " << T << " K " << P << " kPa: " << r.herr;
+            EXPECT_NEAR(r.D, dense[i], 1e-3 * dense[i]) << c.blend << " " << T << " K " << P << " kPa";
+        }
+    }
+}
+
+const LiquidScan kLiquidScans[] = {
+    {"R455A", 320.0, 330.0, 1.0}, {"R404A", 300.0, 310.0, 5.0}, {"R407A", 320.0, 330.0, 5.0},
+    {"R407C", 320.0, 330.0, 5.0}, {"R410A", 300.0, 310.0, 5.0}, {"R444B", 320.0, 330.0, 5.0},
+    {"R447A", 320.0, 330.0, 5.0}, {"R447B", 320.0, 330.0, 5.0}, {"R452B", 310.0, 320.0, 5.0},
+    {"R454A", 320.0, 330.0, 5.0}, {"R454B", 310.0, 320.0, 5.0}, {"R507A", 305.0, 315.0, 5.0},
+    {"R510A", 370.0, 380.0, 5.0}, {"R512A", 350.0, 360.0, 5.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blends, CompressedLiquidScan, ::testing::ValuesIn(kLiquidScans),
+                         [](const auto& info) { return miratest::TestName(info.param.blend); });
+
 }  // namespace
