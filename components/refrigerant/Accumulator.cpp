@@ -59,9 +59,9 @@ int Accumulator001::OnRunEvent(int event, int, int)
 
 double Accumulator001::Charge(double p, double vr, double c)
 {
-    const LineFluid f = Fluid(c);
+    EnglishFluid f = Fluid(c);
     const double v = P(InnerVolume).Value;
-    return (1.0 - vr) * v / f.Vpx(p, 0.0) + vr * v / f.Vpx(p, 1.0);
+    return (1.0 - vr) * v / f.Vx(p, 0.0) + vr * v / f.Vx(p, 1.0);
 }
 
 int Accumulator001::SelfGuess()
@@ -80,9 +80,9 @@ int Accumulator001::CalcResiduals()
         ExitStateValue.SetFixed(true);
     }
     const double p = V(P_out).Value, v = P(InnerVolume).Value;
-    const LineFluid pure = Fluid(-1.0);
-    const double mVap = v / pure.Vpx(p, 1.0);
-    const double mLiq = v / pure.Vpx(p, 0.0);
+    EnglishFluid pure = Fluid(-1.0);
+    const double mVap = v / pure.Vx(p, 1.0);
+    const double mLiq = v / pure.Vx(p, 0.0);
     const double charge = V(CHARG).Value, vr = V(VAPRATIO).Value;
     if (mVap > charge && V(CHARG).Fixed) {
         Residual[4] = vr - 1.0;
@@ -103,9 +103,9 @@ int Accumulator001::GetPartials(PartialMatrix& partials)
 {
     LineLoss002::GetPartials(partials);
     const double c = Concentration();
-    const LineFluid f = Fluid(c);
+    EnglishFluid f = Fluid(c);
     const double p = V(P_out).Value, v = P(InnerVolume).Value;
-    const double vv = f.Vpx(p, 1.0), vl = f.Vpx(p, 0.0);
+    const double vv = f.Vx(p, 1.0), vl = f.Vx(p, 0.0);
     const double charge = V(CHARG).Value, vr = V(VAPRATIO).Value;
     const bool fixedCharge = V(CHARG).Fixed;
     if ((v / vv > charge && fixedCharge) || (charge > v / vl && fixedCharge)) {
@@ -166,8 +166,8 @@ double Accumulator002::JPipeExitQuality(double X, double MR, double P, double le
     const double m = MR / 3600.0;
     // Without flow the holes draw no share of it: the outlet state stands.
     if (!(m > 0.0)) return X;
-    const LineFluid f = Fluid(Concentration());
-    const double vl = f.Vpx(P, 0.0), vv = f.Vpx(P, 1.0);
+    EnglishFluid f = Fluid(Concentration());
+    const double vl = f.Vx(P, 0.0), vv = f.Vx(P, 1.0);
     const double rhoL = 1.0 / vl;
     const double G = m * X / (kPi * JPipeID * JPipeID / 4.0);
     const double q = 0.5 * G * G * vv;
@@ -182,7 +182,7 @@ double Accumulator002::JPipeExitQuality(double X, double MR, double P, double le
 int Accumulator002::UpdateModel(int)
 {
     if (UpdateCounter == 0) PrevExitState = 1000.0;
-    const TXP out = Fluid(-1.0).State(V(H_out).Value, V(P_out).Value);
+    const TXP out = Fluid(-1.0).State(V(P_out).Value, V(H_out).Value);
     double next = -out.X;
     const double vr = V(VAPRATIO).Value;
     if (vr > 0.0 && vr < 1.0 && V(MR).Value > 0.0) {
@@ -283,7 +283,7 @@ SurfaceHeatRow Accumulator004::HeatRow() const
 
 int Accumulator004::CalcResiduals()
 {
-    const LineFluid f = Fluid(Concentration());
+    EnglishFluid f = Fluid(Concentration());
     const double tIn = f.Tph(V(P_in).Value, V(H_in).Value);
     const double tOut = f.Tph(V(P_out).Value, V(H_out).Value);
     Accumulator001::CalcResiduals();

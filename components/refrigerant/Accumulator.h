@@ -51,7 +51,7 @@
 //   TREFIN, 14 TREFOUT [F].
 //   System file: tests/fixtures/components/Accumulator004.sys
 
-#include "components/refrigerant/LineFluid.h"
+#include "components/refrigerant/SurfaceHeatRow.h"
 #include "components/refrigerant/LineLoss.h"
 
 class Accumulator001 : public LineLoss002 {
@@ -74,7 +74,10 @@ public:
 
 protected:
     double Concentration() const { return params_[static_cast<std::size_t>(ConcParamIndex)].Value; }
-    refrigerant::LineFluid Fluid(double c) { return {FluidObject0, SubstanceName0, c}; }
+    refrigerant::EnglishFluid Fluid(double c)
+    {
+        return {refrigerant::MissingFluid::Or(FluidObject0), SubstanceName0, c};
+    }
     // Charge of the vessel at outlet pressure p and vapour ratio vr.
     double Charge(double p, double vr, double c);
 

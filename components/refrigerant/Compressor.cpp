@@ -14,8 +14,6 @@ using namespace refrigerant;
 
 namespace {
 
-using units::kEnglish;
-constexpr double kNoConcentration = -1.0;
 // Forward-difference steps of the property rows [psia, Btu/lb].
 constexpr double kStep = 0.1;
 constexpr double kW = Compressor001::kBtuPerHourPerWatt;
@@ -79,24 +77,22 @@ void Reguess(SolvVariable& v, double x)
 class MapCore {
 public:
     MapCore(std::span<SolvVariable> v, RefrPropBase001* fluid, const std::string& name, double standSup)
-        : v_(v), fluid_(*fluid), name_(name), standSup_(standSup)
+        : v_(v), fluid_(*fluid, name), standSup_(standSup)
     {
     }
 
     double Value(int i) const { return v_[static_cast<std::size_t>(i)].Value; }
     SolvVariable& Var(int i) { return v_[static_cast<std::size_t>(i)]; }
 
-    double Tdew(double P) { return fluid_.PXtoT(name_, P, 1.0, kEnglish, kNoConcentration, 0); }
-    double Psat(double T) { return fluid_.TXtoP(name_, T, 1.0, kEnglish, kNoConcentration, 0); }
-    double Tph(double P, double h) { return fluid_.PHtoT(name_, P, h, kEnglish, kNoConcentration, 0); }
+    refrigerant::EnglishFluid& Fluid() { return fluid_; }
 
     // The superheat at (P, h), minus the quality when wet; x and the dew
     // point on the way.
     double Superheat(double P, double h, double& x, double& dew)
     {
-        x = fluid_.PHtoX(name_, P, h, kEnglish, kNoConcentration, 0);
-        dew = Tdew(P);
-        return x >= 1.0 ? Tph(P, h) - dew : -x;
+        x = fluid_.Xph(P, h);
+        dew = fluid_.Tdew(P);
+        return x >= 1.0 ? fluid_.Tph(P, h) - dew : -x;
     }
 
     double Correction(double P, double h, double& superheat)
@@ -105,9 +101,8 @@ public:
         superheat = Superheat(P, h, x, dew);
         double rated = standSup_ > 0.0 ? dew + standSup_ : -standSup_;
         rated = std::max(dew + 0.1, rated);
-        const double v = x >= 1.0 ? fluid_.PHtoV(name_, P, h, kEnglish, kNoConcentration, 0)
-                                  : fluid_.PXtoV(name_, P, x, kEnglish, kNoConcentration, 0);
-        const double vMap = fluid_.PTtoV(name_, P, rated, kEnglish, kNoConcentration, 0);
+        const double v = x >= 1.0 ? fluid_.Vph(P, h) : fluid_.Vx(P, x);
+        const double vMap = fluid_.Vpt(P, rated);
         return (vMap / v - 1.0) * 0.75 + 1.0;
     }
 
@@ -117,8 +112,8 @@ public:
     {
         r.MrMap = mrMap;
         r.PowerMap = powerMap;
-        r.PDisCalc = Psat(Value(V::T_Dis_Sat));
-        r.PSucCalc = Psat(Value(V::T_Suc_Sat));
+        r.PDisCalc = fluid_.Psat(Value(V::T_Dis_Sat));
+        r.PSucCalc = fluid_.Psat(Value(V::T_Suc_Sat));
         r.MrAdjSupCalc = Correction(r.PSucCalc, Value(V::H_Suc), r.SuperheatCalc);
         r.MrCalc = Value(V::Mr_Adj) * mrMap * r.MrAdjSupCalc;
         r.PowerCalc = Value(V::Power_Adj) * powerMap;
@@ -141,8 +136,8 @@ public:
     {
         residual[0] = r.MrCalc - Value(V::Mr);
         residual[1] = r.PowerCalc - Value(V::Power);
-        residual[2] = Value(V::T_Suc_Sat) - Tdew(Value(V::P_suc));
-        residual[3] = Value(V::T_Dis_Sat) - Tdew(Value(V::P_dis));
+        residual[2] = Value(V::T_Suc_Sat) - fluid_.Tdew(Value(V::P_suc));
+        residual[3] = Value(V::T_Dis_Sat) - fluid_.Tdew(Value(V::P_dis));
         residual[4] = Value(V::Mr_adj_sup) - r.MrAdjSupCalc;
         residual[5] = Value(V::Superheat) - r.SuperheatCalc;
         residual[6] = energyBalance ? r.PowerCalc * kW * Value(V::Heat_Gain_Ratio) -
@@ -182,7 +177,7 @@ public:
             const int p = row == 2 ? V::P_suc : V::P_dis;
             const double P = Value(p);
             m.SetPartial(id(t), 1.0);
-            m.SetPartial(id(p), -(Tdew(P + kStep) - Tdew(P)) / kStep);
+            m.SetPartial(id(p), -(fluid_.Tdew(P + kStep) - fluid_.Tdew(P)) / kStep);
             m.NextEquation();
         }
 
@@ -215,14 +210,17 @@ public:
 
     // Tdis(P_dis, H_Dis) - DISCTEMP and its row of partials with the given
     // steps.
-    double DischargeTemperatureResidual(int discTemp) { return Tph(Value(V::P_dis), Value(V::H_Dis)) - Value(discTemp); }
+    double DischargeTemperatureResidual(int discTemp)
+    {
+        return fluid_.Tph(Value(V::P_dis), Value(V::H_Dis)) - Value(discTemp);
+    }
     void DischargeTemperaturePartials(PartialMatrix& m, int discTemp, double pressureStep, double enthalpyStep)
     {
         const double P = Value(V::P_dis), h = Value(V::H_Dis);
-        const double T = Tph(P, h);
+        const double T = fluid_.Tph(P, h);
         m.SetPartial(Var(discTemp).CurrentIndex, -1.0);
-        m.SetPartial(Var(V::P_dis).CurrentIndex, (Tph(P + pressureStep, h) - T) / pressureStep);
-        m.SetPartial(Var(V::H_Dis).CurrentIndex, (Tph(P, h + enthalpyStep) - T) / enthalpyStep);
+        m.SetPartial(Var(V::P_dis).CurrentIndex, (fluid_.Tph(P + pressureStep, h) - T) / pressureStep);
+        m.SetPartial(Var(V::H_Dis).CurrentIndex, (fluid_.Tph(P, h + enthalpyStep) - T) / enthalpyStep);
         m.NextEquation();
     }
 
@@ -236,10 +234,9 @@ public:
         Var(V::Power_Adj).SetGuess(1.0);
         Var(V::Mr_Adj).SetGuess(1.0);
         Var(V::Heat_Gain_Ratio).SetGuess(0.9);
-        Var(V::P_suc).SetGuess(Psat(Value(V::T_Suc_Sat)));
-        Var(V::P_dis).SetGuess(Psat(Value(V::T_Dis_Sat)));
-        Var(V::H_Suc).SetGuess(
-            fluid_.PTtoHvap(name_, Value(V::P_suc), Value(V::T_Suc_Sat) + 10.0, 0.0, kEnglish, kNoConcentration, 0));
+        Var(V::P_suc).SetGuess(fluid_.Psat(Value(V::T_Suc_Sat)));
+        Var(V::P_dis).SetGuess(fluid_.Psat(Value(V::T_Dis_Sat)));
+        Var(V::H_Suc).SetGuess(fluid_.Hvap(Value(V::P_suc), Value(V::T_Suc_Sat) + 10.0, 0.0));
     }
 
     void GuessOutputs(const CompressorMapResults& r)
@@ -262,7 +259,7 @@ public:
     {
         transferred = Var(V::P_suc).GetTransMode() == 'G';
         if (!transferred) return false;
-        const double dew = Tdew(Value(V::P_suc));
+        const double dew = fluid_.Tdew(Value(V::P_suc));
         const double old = Value(V::T_Suc_Sat);
         Reguess(Var(V::T_Suc_Sat), dew);
         return std::fabs(old - dew) > kReguessChange;
@@ -270,8 +267,7 @@ public:
 
 private:
     std::span<SolvVariable> v_;
-    RefrPropBase001& fluid_;
-    const std::string& name_;
+    refrigerant::EnglishFluid fluid_;
     double standSup_;
 };
 
@@ -498,7 +494,7 @@ int Compressor001::ProcessOutputs()
     for (const auto& pair : pairs) {
         SolvVariable& t = V(pair[0]);
         const SolvVariable& p = V(pair[1]);
-        const double dew = core.Tdew(p.Value);
+        const double dew = core.Fluid().Tdew(p.Value);
         const double gap = std::fabs(dew - t.Value);
         if (gap > kReguessChange && gap < kReguessLimit) {
             Reguess(t, p.Fixed ? dew : 0.5 * (dew + t.Value));

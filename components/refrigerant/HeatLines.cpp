@@ -12,7 +12,7 @@ using namespace refrigerant;
 namespace {
 
 constexpr double kPi = units::rounded::kPi;
-constexpr int kEnglish = LineFluid::kEnglish;
+constexpr int kEnglish = EnglishFluid::kUnits;
 // From this update of a run on, the refits are averaged with the kept value.
 constexpr int kDampAfter = 15;
 
@@ -142,12 +142,12 @@ int LineLoss003::LetCoefficients()
 
 double LineLoss003::LineTemperature(double P, double h)
 {
-    const LineFluid f(FluidObject0, SubstanceName0, V(CONCEN_W).Value, SubstanceCode0);
-    const double hv = f.Hpx(P, 1.0);
-    const double hl = f.Hpx(P, 0.0);
+    EnglishFluid f(MissingFluid::Or(FluidObject0), SubstanceName0, V(CONCEN_W).Value, SubstanceCode0);
+    const double hv = f.Hx(P, 1.0);
+    const double hl = f.Hx(P, 0.0);
     if (h > hv) return f.Tph(P, h);
     if (h < hl) return f.TphLiquid(P, h);
-    return f.Tpx(P, 1.0);
+    return f.Tx(P, 1.0);
 }
 
 int LineLoss003::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
@@ -304,9 +304,9 @@ int LineLoss004::LetCoefficients()
     if (!CircuitsOf(P(CircParameter), FlowScale, GetLog(), kWhere)) return -1;
     if (P(Vis_refer).Value + 250.0 < 0.1 && V(DP).Fixed) {
         // The given drop is one of the dew temperature at 45 F.
-        const LineFluid f(FluidObject0, SubstanceName0, -1.0);
-        const double dp = f.Ptx(45.0, 1.0) - f.Ptx(45.0 - V(DP).Value, 1.0);
-        if (!std::isfinite(dp) || !f.Ready()) {
+        EnglishFluid f(MissingFluid::Or(FluidObject0), SubstanceName0, -1.0, 0);
+        const double dp = f.Px(45.0, 1.0) - f.Px(45.0 - V(DP).Value, 1.0);
+        if (!std::isfinite(dp) || FluidObject0 == nullptr) {
             GetLog().RaiseError(kWhere, "no dew pressures for the saturation-temperature drop DP");
             return -1;
         }
@@ -373,9 +373,9 @@ int LineLoss004::UpdateModel(int)
 int LineLoss004::ProcessOutputs()
 {
     if (!Active || SubstanceNumber() >= 0) return 0;
-    const LineFluid f = Fluid();
-    const double vIn = f.Volume(f.State(V(H_in).Value, V(P_in).Value));
-    const double vOut = f.Volume(f.State(V(H_out).Value, V(P_out).Value));
+    EnglishFluid f = Fluid();
+    const double vIn = f.Thermo(2, f.State(V(P_in).Value, V(H_in).Value), false);
+    const double vOut = f.Thermo(2, f.State(V(P_out).Value, V(H_out).Value), false);
     const double r = P(ID).Value / 2.0;
     const double area = kPi * r * r;
     const double values[4] = {V(MR).Value * vIn, V(MR).Value * vOut, 0.0, 0.0};
@@ -447,7 +447,7 @@ SurfaceHeatRow LineLoss005::HeatRow() const
 
 int LineLoss005::CalcResiduals()
 {
-    const LineFluid f = Fluid();
+    EnglishFluid f = Fluid();
     const double tIn = f.Tph(PresFactor * V(P_in).Value, V(H_in).Value);
     const double tOut = f.Tph(PresFactor * V(P_out).Value, V(H_out).Value);
     LineLoss004::CalcResiduals();
@@ -478,14 +478,14 @@ int LineLoss005::GetPartials(PartialMatrix& partials)
 int LineLoss005::ProcessOutputs()
 {
     if (!Active) return 0;
-    const LineFluid f = Fluid();
+    EnglishFluid f = Fluid();
     const double fp = PresFactor;
     V(TSURIN).Value = V(TREFIN).Value + V(DeltaT).Value;
     V(TSUROUT).Value = V(TREFOUT).Value + V(DeltaT).Value;
     const double xIn = f.Xph(fp * V(P_in).Value, V(H_in).Value);
     const double X = xIn < 0.5 ? 0.0 : 1.0;
-    V(SUPSURIN).Value = V(TSURIN).Value - f.Tpx(fp * V(P_in).Value, X);
-    V(SUPSUROUT).Value = V(TSUROUT).Value - f.Tpx(fp * V(P_out).Value, X);
+    V(SUPSURIN).Value = V(TSURIN).Value - f.Tx(fp * V(P_in).Value, X);
+    V(SUPSUROUT).Value = V(TSUROUT).Value - f.Tx(fp * V(P_out).Value, X);
     for (int i : {TSURIN, TSUROUT, SUPSURIN, SUPSUROUT}) V(i).SetFixed(true);
     return 0;
 }

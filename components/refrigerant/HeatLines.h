@@ -68,7 +68,7 @@
 //     side of the dome).
 //   System file: tests/fixtures/components/LineLoss005.sys
 
-#include "components/refrigerant/LineFluid.h"
+#include "components/refrigerant/SurfaceHeatRow.h"
 #include "components/refrigerant/LineLoss.h"
 
 // The refitted coefficient and specific heat of one update, before damping.
@@ -131,7 +131,10 @@ public:
 
 protected:
     int SubstanceNumber() const;
-    refrigerant::LineFluid Fluid() { return {FluidObject0, SubstanceName0, P(Concentration).Value, SubstanceCode0}; }
+    refrigerant::EnglishFluid Fluid()
+    {
+        return {refrigerant::MissingFluid::Or(FluidObject0), SubstanceName0, P(Concentration).Value, SubstanceCode0};
+    }
 
     double PresFactor = 1.0;
     double PrevFlowCoef = 0.0;

@@ -282,6 +282,31 @@ INSTANTIATE_TEST_SUITE_P(Substances, PresFactor,
                                            PresFactorCase{"PropyleneGlycol", 2, 0.43356}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A coolant line whose side got no fluid object (the system could not make
+// the coolant) must not reach for one: its property calls answer the
+// failed-call sentinel, which fails the run on its rows.
+TEST(LineWithoutFluidObject, PropertyCallsAnswerTheFailedSentinel)
+{
+    ErrLog log;
+    LineLoss003 line;
+    line.SetErrLog(&log);
+    LineParameters(line);
+    Param(line, LineLoss003::Substance, 1);
+    ASSERT_EQ(line.LetCoefficients(), 0);
+    EXPECT_EQ(line.LineTemperature(20.0, 50.0), RefrPropBase001::kFailed);
+
+    LineLoss005 surface;
+    surface.SetErrLog(&log);
+    LineParameters(surface);
+    Param(surface, LineLoss004::Substance, 1);
+    ASSERT_EQ(surface.LetCoefficients(), 0);
+    Var(surface, LineLoss001::P_in).Value = 20.0;
+    Var(surface, LineLoss001::H_in).Value = 50.0;
+    surface.CalcResiduals();
+    EXPECT_EQ(Var(surface, LineLoss005::TREFIN).Value, RefrPropBase001::kFailed);
+    EXPECT_EQ(surface.ProcessOutputs(), 0);
+}
+
 // Blasius once more: Re = 4 m / (pi D mu), f = 0.316 Re^-0.25 (0.184 Re^-0.2
 // from 20000), DP = G^2 f (L/D) / (3600^2 2 rho 32.174 144).
 double Blasius(double D, double LD, double m, double rho, double mu)
