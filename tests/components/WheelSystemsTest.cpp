@@ -13,6 +13,7 @@
 #include "components/air/DessicantWheel.h"
 #include "network/ComponentFactory.h"
 #include "tests/support/HandPsychrometrics.h"
+#include "tests/support/ComponentFixtureRun.h"
 #include "tests/support/SystemRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -154,24 +155,11 @@ class WheelSystems : public ::testing::TestWithParam<WheelCase> {};
 TEST_P(WheelSystems, TheHeaderNamesTheFileAndMiraSysSolvesIt)
 {
     const WheelCase& c = GetParam();
-    const std::string text = miratest::ReadFile(comptest::SourcePath(std::string("components/air/") + c.Header));
-    EXPECT_NE(text.find(std::string("tests/fixtures/components/") + c.File), std::string::npos);
-    EXPECT_NE(text.find(std::string(c.Class) + " (type " + std::to_string(c.Type) + ")"), std::string::npos);
-    ASSERT_NE(FindComponentType(c.Type), nullptr);
-    EXPECT_STREQ(FindComponentType(c.Type)->ClassName, c.Class);
-
     miratest::ScopedWorkDir dir;
-    std::filesystem::copy_file(miratest::Fixture(std::string("components/") + c.File), dir.Path() / "system.sys");
-    std::filesystem::copy(miratest::Fixture("components/wheels"), dir.Path() / "wheels",
-                          std::filesystem::copy_options::recursive);
-    comptest::WriteControlFile("system.sys", "");
     SystemRunner runner;
-    const comptest::SystemRun run = runner.Run();
-    ASSERT_EQ(run.Built, 0) << miratest::ReadFile("SysErrLog.htm");
-    ASSERT_EQ(run.Allocated, 0) << miratest::ReadFile("SysErrLog.htm");
-    ASSERT_EQ(runner.Network().GetComponent(0)->GetTypeID(), c.Type);
-    EXPECT_EQ(run.Status, "P") << miratest::ReadFile("SysErrLog.htm");
-    EXPECT_LT(run.WorstResidual, c.WorstResidual);
+    comptest::RunHeaderFixture(runner, std::string("components/air/") + c.Header, c.Class, c.Type, c.File, "wheels",
+                               c.WorstResidual);
+    if (HasFatalFailure()) return;
     c.Check(runner);
 }
 
