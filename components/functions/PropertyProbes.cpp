@@ -210,7 +210,7 @@ void PHtoTX001::StateOfTP()
     else if (t < tbub) x = 0.0;
     else if (tdew > tbub) x = (t - tbub) / (tdew - tbub);
     StoreOutput(vars_[X], x);
-    StoreOutput(vars_[H], fluid.H(TXP{t, x, p}));
+    StoreOutput(vars_[H], fluid.StateH(TXP{t, x, p}));
 }
 
 int PHtoTX001::SelfGuess()

@@ -1,77 +1,30 @@
 #pragma once
-// Property calls on one fluid object in the English units of the
-// refrigerant components (F, psia, Btu/lb, ft3/lb), at the fluid's own
-// concentration unless one is given.
+// The refrigerant components' view of a side's fluid (English units), the
+// stand-in a line binds without a fluid object, and the second-law bound
+// of two merging streams.
 
 #include <string>
 
 #include "base/UnitConstants.h"
 #include "components/SecondLaw.h"
+#include "properties/FluidView.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace refrigerant {
 
-class EnglishFluid {
+// A component side's fluid in the English units of the refrigerant
+// components, at the fluid's own concentration unless one is given.
+class EnglishFluid : public fluid::Side {
 public:
-    // The property routines' code of English units, and the concentration
-    // that means the fluid's own.
     static constexpr int kUnits = units::kEnglish;
-    static constexpr double kOwnConcentration = -1.0;
 
-    // Only an object binds: a component without one refuses in its
-    // LetCoefficients and never gets here. `name` must outlive the view.
     EnglishFluid(RefrPropBase001* fluid, const std::string& name) = delete;
     EnglishFluid(RefrPropBase001* fluid, const std::string& name, double concentration) = delete;
-    EnglishFluid(RefrPropBase001& fluid, const std::string& name) : f_(fluid), name_(name) {}
-    EnglishFluid(RefrPropBase001& fluid, const std::string& name, double concentration)
-        : f_(fluid), name_(name), c_(concentration)
+    EnglishFluid(RefrPropBase001& fluid, const std::string& name, double concentration = kOwnConcentration,
+                 int substance = 0)
+        : fluid::Side(fluid, name, kUnits, concentration, substance)
     {
     }
-    // `substance` is the side's substance number, the trailing int of every
-    // call (a coolant object tells its liquids apart by it).
-    EnglishFluid(RefrPropBase001& fluid, const std::string& name, double concentration, int substance)
-        : f_(fluid), name_(name), c_(concentration), substance_(substance)
-    {
-    }
-
-    double Tdew(double P) { return Tx(P, 1.0); }
-    double Tbubble(double P) { return Tx(P, 0.0); }
-    double Tx(double P, double x) { return f_.PXtoT(name_, P, x, kUnits, c_, substance_); }
-    double Psat(double T) { return Px(T, 1.0); }
-    double Px(double T, double x) { return f_.TXtoP(name_, T, x, kUnits, c_, substance_); }
-    double Hx(double P, double x) { return f_.PXtoH(name_, P, x, kUnits, c_, substance_); }
-    double SupSub(double P, double h) { return f_.PHtoSupSub(name_, P, h, kUnits, c_, substance_); }
-    double SupSubToH(double P, double v) { return f_.PSupSubtoH(name_, P, v, kUnits, c_, substance_); }
-    double Vx(double P, double x) { return f_.PXtoV(name_, P, x, kUnits, c_, substance_); }
-    double Xph(double P, double h) { return f_.PHtoX(name_, P, h, kUnits, c_, substance_); }
-    // Temperature of (P, h) on the liquid side.
-    double TphLiquid(double P, double h) { return f_.PHtoTliq(name_, P, h, kUnits, c_, substance_); }
-    double Vph(double P, double h) { return f_.PHtoV(name_, P, h, kUnits, c_, substance_); }
-    double Vpt(double P, double T) { return f_.PTtoV(name_, P, T, kUnits, c_, substance_); }
-    double Tph(double P, double h) { return f_.PHtoT(name_, P, h, kUnits, c_, substance_); }
-    // `v` is a specific-volume guess of the vapour state (0: none).
-    double Hvap(double P, double T, double v = 0.0) { return f_.PTtoHvap(name_, P, T, v, kUnits, c_, substance_); }
-    double Hliq(double P, double T) { return f_.PTtoHliq(name_, P, T, kUnits, c_, substance_); }
-    double Hps(double P, double s) { return f_.PStoH(name_, P, s, kUnits, c_, substance_); }
-    TXP State(double P, double h) { return f_.HPtoTXP(HP{h, P}, name_, kUnits, c_); }
-    double H(TXP state) { return f_.TXPtoHP(state, name_, kUnits).H; }
-    // Thermodynamic (code 0 .. 6) and transport (0 .. 5) properties of a state.
-    double Thermo(int code, TXP state, bool saturatedOnly)
-    {
-        return f_.PropTXPth(code, state, name_, kUnits, saturatedOnly, c_, substance_);
-    }
-    double Transport(int code, TXP state, bool saturatedOnly)
-    {
-        return f_.PropTXPtr(code, state, name_, kUnits, saturatedOnly, c_, substance_);
-    }
-    double S(double P, double h) { return Thermo(3, State(P, h), false); }
-    void Select() { f_.LetFluid(name_); }
-
-private:
-    RefrPropBase001& f_;
-    const std::string& name_;
-    double c_ = kOwnConcentration;
-    int substance_ = 0;
 };
 
 // What a line binds while its side has no fluid object (a coolant the
