@@ -17,9 +17,10 @@
 // the name of the property and the status, never a conversion.
 //
 // Status: a reading is ok when the call raised no error row and did not
-// answer the failed sentinel. A Result converts to its value, so a caller
-// that judges failures elsewhere (the run's count of property rows, the
-// coil's error flag) reads it as a number.
+// answer the failed sentinel (a state: as its temperature). A Result
+// converts to its value, so a caller that judges failures elsewhere (the
+// run's count of property rows, the coil's error flag) reads it as a
+// number.
 
 #include <string>
 #include <type_traits>
@@ -48,6 +49,7 @@ auto Read(Fn call) -> Result<decltype(call())>
     auto value = call();
     bool ok = HXErrLog.GetErrorCount() == rowsBefore;
     if constexpr (std::is_same_v<decltype(value), double>) ok = ok && value != RefrPropBase001::kFailed;
+    if constexpr (std::is_same_v<decltype(value), TXP>) ok = ok && value.T != RefrPropBase001::kFailed;
     return {value, ok};
 }
 
