@@ -13,6 +13,7 @@
 #include "properties/exports/FluidPropertyExports.h"
 #include "properties/fluids/RefrPropBase001.h"
 
+using refrigerant::EnglishFluid;
 using refrigerant::kBtuPerHour;
 using refrigerant::kBtuPerLb;
 using refrigerant::kFahrenheit;
@@ -23,8 +24,6 @@ using refrigerant::Known;
 using refrigerant::Unit;
 
 namespace {
-using units::kEnglish;
-constexpr double kOwn = -1.0;
 const UnitType kPound = Unit(334);
 const UnitType kSecond = Unit(633);
 const UnitType kSquareFeet = Unit(276);
@@ -154,29 +153,13 @@ bool AdsorpGenerator001::FluidReady()
     return false;
 }
 
-double AdsorpGenerator001::Hg(double p)
-{
-    return FluidObject0->PXtoH(SubstanceName0, p, 1.0, kEnglish, kOwn, 0);
-}
-double AdsorpGenerator001::Hf(double p)
-{
-    return FluidObject0->PXtoH(SubstanceName0, p, 0.0, kEnglish, kOwn, 0);
-}
-double AdsorpGenerator001::Tsat(double p)
-{
-    return FluidObject0->PXtoT(SubstanceName0, p, 1.0, kEnglish, kOwn, 0);
-}
-double AdsorpGenerator001::Sup(double p, double h)
-{
-    return FluidObject0->PHtoSupSub(SubstanceName0, p, h, kEnglish, kOwn, 0);
-}
-
 int AdsorpGenerator001::Latent(double T, double c, double& out)
 {
     if (type_ >= 3 || type_ <= -100) return Heat(T, c, out);
     double pe = 0.0;
     const int r = Pe(T, c, pe);
-    out = Hg(pe) - Hf(pe);
+    const EnglishFluid vapour = Side0();
+    out = vapour.Hx(pe, 1.0) - vapour.Hx(pe, 0.0);
     return r;
 }
 
@@ -190,9 +173,10 @@ int AdsorpGenerator001::CalcResiduals()
     Residual[0] = pe - V(Pvap).Value;
     Residual[1] = V(Q_LAT).Value - l * m;
     if (Reduced()) return r;
-    Residual[2] = V(Q_SEN).Value - (V(H0).Value - Hg(pe)) * m;
-    Residual[3] = Tsat(V(Pvap).Value) - V(TS0).Value;
-    Residual[4] = Sup(V(Pvap).Value, V(H0).Value) - V(SUP0).Value;
+    const EnglishFluid vapour = Side0();
+    Residual[2] = V(Q_SEN).Value - (V(H0).Value - vapour.Hx(pe, 1.0)) * m;
+    Residual[3] = vapour.Tdew(V(Pvap).Value) - V(TS0).Value;
+    Residual[4] = vapour.SupSub(V(Pvap).Value, V(H0).Value) - V(SUP0).Value;
     return r;
 }
 
@@ -200,6 +184,7 @@ int AdsorpGenerator001::GetPartials(PartialMatrix& partials)
 {
     if (!FluidReady()) return -1;
     auto set = [&](int var, double value) { partials.SetPartial(V(var).CurrentIndex, value); };
+    const EnglishFluid vapour = Side0();
     const double t = V(TS).Value, c = V(CONCEN).Value, m = V(MF).Value, p = V(Pvap).Value, h = V(H0).Value;
     double pe = 0.0, peT = 0.0, peC = 0.0, l = 0.0, lT = 0.0, lC = 0.0;
     int r = Pe(t, c, pe) | Pe(t + 0.1, c, peT) | Pe(t, c + 0.01, peC);
@@ -208,7 +193,7 @@ int AdsorpGenerator001::GetPartials(PartialMatrix& partials)
         r |= Latent(t, c + 0.01, lC);
     } else {
         // The liquid's enthalpy is taken as independent of the concentration.
-        lC = Hg(peC) - Hf(pe);
+        lC = vapour.Hx(peC, 1.0) - vapour.Hx(pe, 0.0);
     }
     set(CONCEN, (peC - pe) / 0.01);
     set(TS, (peT - pe) / 0.1);
@@ -220,19 +205,19 @@ int AdsorpGenerator001::GetPartials(PartialMatrix& partials)
     set(CONCEN, -m * (lC - l) / 0.01);
     partials.NextEquation();
     if (Reduced()) return r;
-    const double hg = Hg(pe);
+    const double hg = vapour.Hx(pe, 1.0);
     set(Q_SEN, 1.0);
     set(MF, -(h - hg));
     set(H0, -m);
-    set(TS, m * (Hg(peT) - hg) / 0.1);
-    set(CONCEN, m * (Hg(peC) - hg) / 0.01);
+    set(TS, m * (vapour.Hx(peT, 1.0) - hg) / 0.1);
+    set(CONCEN, m * (vapour.Hx(peC, 1.0) - hg) / 0.01);
     partials.NextEquation();
-    set(Pvap, (Tsat(p + 0.1) - Tsat(p)) / 0.1);
+    set(Pvap, (vapour.Tdew(p + 0.1) - vapour.Tdew(p)) / 0.1);
     set(TS0, -1.0);
     partials.NextEquation();
-    const double s = Sup(p, h);
-    set(Pvap, (Sup(p - 0.1, h) - s) / -0.1);
-    set(H0, (Sup(p, h + 0.5) - s) / 0.5);
+    const double s = vapour.SupSub(p, h);
+    set(Pvap, (vapour.SupSub(p - 0.1, h) - s) / -0.1);
+    set(H0, (vapour.SupSub(p, h + 0.5) - s) / 0.5);
     set(SUP0, -1.0);
     partials.NextEquation();
     return r;
@@ -258,18 +243,18 @@ int AdsorpGenerator001::SelfGuess()
         V(Q_LAT).SetGuess(dh * V(MF).Value);
         V(Q_TOT).SetGuess(Desorber() ? dh * V(MF).Value : -dh * V(MF).Value);
     }
+    const EnglishFluid vapour = Side0();
     if (Known(V(TS0)))
-        V(Pvap).SetGuess(FluidObject0->TXtoP(SubstanceName0, V(TS0).Value, 1.0, kEnglish, kOwn, 0));
+        V(Pvap).SetGuess(vapour.Psat(V(TS0).Value));
     else if (Known(V(Pvap)))
-        V(TS0).SetGuess(Tsat(V(Pvap).Value));
+        V(TS0).SetGuess(vapour.Tdew(V(Pvap).Value));
     if (Known(V(TS0)) && Known(V(SUP0))) {
         const double p = V(Pvap).Value, sup = V(SUP0).Value;
         if (sup > 0.0) {
             const double tv = V(TS0).Value + sup;
-            const double v = FluidObject0->PTtoV(SubstanceName0, p, tv, kEnglish, kOwn, 0);
-            V(H0).SetGuess(FluidObject0->PTtoHvap(SubstanceName0, p, tv, v, kEnglish, kOwn, 0));
+            V(H0).SetGuess(vapour.Hvap(p, tv, vapour.Vpt(p, tv)));
         } else {
-            V(H0).SetGuess(FluidObject0->PXtoH(SubstanceName0, p, -sup, kEnglish, kOwn, 0));
+            V(H0).SetGuess(vapour.Hx(p, -sup));
         }
     }
     if (Known(V(Q_LAT))) V(Q_TOT).SetGuess(V(Q_LAT).Value);
@@ -281,10 +266,10 @@ int AdsorpGenerator001::SelfGuess()
     if (type_ >= 3 || type_ <= -100)
         r |= Heat(t, c.Value, lg);
     else
-        lg = Hg(pe) - Hf(pe);
+        lg = vapour.Hx(pe, 1.0) - vapour.Hx(pe, 0.0);
     const double mg = lg != 0.0 ? std::fabs(V(Q_LAT).Value / lg) : 0.0;
     V(MF).SetGuess(mg);
-    if (Known(V(H0))) V(Q_SEN).SetGuess((V(H0).Value - Hg(pe)) * mg);
+    if (Known(V(H0))) V(Q_SEN).SetGuess((V(H0).Value - vapour.Hx(pe, 1.0)) * mg);
     return r;
 }
 

@@ -40,6 +40,7 @@
 #include <string>
 
 #include "base/Component001.h"
+#include "components/refrigerant/EnglishFluid.h"
 
 class AdsorpGenerator001 : public Component001 {
 public:
@@ -85,10 +86,9 @@ protected:
     int Cp(double T, double c, double& out);
     // Latent heat of the vapour [Btu/lb] at (T, C).
     int Latent(double T, double c, double& out);
-    double Hg(double p);
-    double Hf(double p);
-    double Tsat(double p);
-    double Sup(double p, double h);
+    // The vapour side's fluid (English units, its own concentration); only
+    // once FluidReady().
+    refrigerant::EnglishFluid Side0() const { return {*FluidObject0, SubstanceName0}; }
     bool FluidReady();
 
     std::array<SolvVariable, 18> vars_;

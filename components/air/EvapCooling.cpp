@@ -10,7 +10,6 @@
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "numerics/RootFinders.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
-#include "properties/fluids/RefrPropBase001.h"
 
 using refrigerant::kBtuPerHour;
 using refrigerant::kBtuPerLb;
@@ -498,11 +497,9 @@ bool LatentHX001::FluidReady()
 
 double LatentHX001::SurfaceT(double p, double h)
 {
-    const std::string& name = SubstanceName0;
-    const double x = P(WEIGHTR0);
-    const int code = I(FLDID_0);
-    if (SinglePhase()) return FluidObject0->PHtoT(name, p, h, 2, x, code);
-    return FluidObject0->PXtoT(name, p, 1.0, 2, x, code);
+    const refrigerant::EnglishFluid side = Side0();
+    if (SinglePhase()) return side.Tph(p, h);
+    return side.Tdew(p);
 }
 
 int LatentHX001::CalcResiduals()
@@ -543,24 +540,22 @@ int LatentHX001::SelfGuess()
     const int r = EvapCooling002::SelfGuess();
     if (!Known(V(Ts))) return r;
     if (!FluidReady()) return -1;
-    const std::string& name = SubstanceName0;
-    const double x = P(WEIGHTR0);
-    const int code = I(FLDID_0);
+    const refrigerant::EnglishFluid side = Side0();
     const double ts = V(Ts).Value;
     double h1 = 0.0, h2 = 0.0;
     if (!SinglePhase()) {
-        const double ps = FluidObject0->TXtoP(name, ts, 1.0, 2, x, code);
+        const double ps = side.Psat(ts);
         V(P0_IN).SetGuess(ps);
         V(P0_OUT).SetGuess(ps);
         V(DP0).SetGuess(0.0);
-        h1 = FluidObject0->PXtoH(name, ps, 0.2, 2, x, code);
-        h2 = FluidObject0->PXtoH(name, ps, 1.0, 2, x, code);
+        h1 = side.Hx(ps, 0.2);
+        h2 = side.Hx(ps, 1.0);
     } else {
         if (!Known(V(P0_IN))) return r;
         V(P0_OUT).SetGuess(V(P0_IN).Value);
         V(DP0).SetGuess(0.0);
-        h1 = FluidObject0->PTtoHliq(name, V(P0_IN).Value, ts, 2, x, code);
-        h2 = FluidObject0->PTtoHliq(name, V(P0_IN).Value, ts + 10.0, 2, x, code);
+        h1 = side.Hliq(V(P0_IN).Value, ts);
+        h2 = side.Hliq(V(P0_IN).Value, ts + 10.0);
     }
     V(H0_IN).SetGuess(h1);
     V(H0_OUT).SetGuess(h2);

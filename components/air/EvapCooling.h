@@ -64,6 +64,7 @@
 #include <array>
 
 #include "base/Component001.h"
+#include "components/refrigerant/EnglishFluid.h"
 
 class EvapCooling001 : public Component001 {
 public:
@@ -170,5 +171,8 @@ private:
     bool SinglePhase() const { return I(SINGL_TWOSIDES) == 1; }
     // The surface temperature side 0 sets at (P0_IN, H0_IN).
     double SurfaceT(double p, double h);
+    // Side 0's fluid (English units) at its concentration WEIGHTR0 and
+    // substance code FLDID_0; only once FluidReady().
+    refrigerant::EnglishFluid Side0() const { return {*FluidObject0, SubstanceName0, P(WEIGHTR0), I(FLDID_0)}; }
     bool FluidReady();
 };

@@ -8,7 +8,6 @@
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/EnglishSIConversions.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
-#include "properties/fluids/RefrPropBase001.h"
 
 using refrigerant::Known;
 using refrigerant::SetDirectOutput;
@@ -126,20 +125,18 @@ int Fan002::GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperatu
     return 0;
 }
 
-// The specific volume (code 2 of the thermodynamic properties) or cp (code
-// 2 of the transport ones): a refrigerant is vapour above its dew point.
+// The specific volume or cp: a refrigerant is vapour above its dew point
+// (at the stream's concentration W), its properties those of the fluid's
+// own concentration.
 double Fan002::StreamProperty(bool transport, double T, double w, double P)
 {
     if (substance_ >= 0)
         return transport ? FluidCp(T, w, P, substance_, 0) : FluidSpecVolume(T, w, P, substance_, 0);
-    RefrPropBase001* fluid = GetFluidObject(0);
-    if (fluid == nullptr) return kOutsideLibFailed;
-    const std::string& name = GetSubstanceName(0);
-    constexpr int units = refrigerant::EnglishFluid::kUnits;
-    const double dew = fluid->PXtoT(name, P, 1.0, units, w, 0);
+    const auto side = Side0();
+    if (!side) return kOutsideLibFailed;
+    const double dew = side->At(w).Tdew(P);
     const TXP state{T, T > dew ? 1.0 : 0.0, P};
-    return transport ? fluid->PropTXPtr(2, state, name, units, false, -1.0, 0)
-                     : fluid->PropTXPth(2, state, name, units, false, -1.0, 0);
+    return transport ? side->Cp(state) : side->V(state);
 }
 
 double Fan002::StreamSpecVolume(double T, double w, double P) { return StreamProperty(false, T, w, P); }
@@ -664,9 +661,9 @@ double Fan005::StreamH(double T, double P) { return FluidEnthalpy(T, V(W).Value,
 
 double Fan005::RefrigerantT(double P, double h)
 {
-    RefrPropBase001* fluid = GetFluidObject(0);
-    if (fluid == nullptr) return kOutsideLibFailed;
-    return refrigerant::EnglishFluid(*fluid, GetSubstanceName(0), V(W).Value).Tph(P, h);
+    const auto side = Side0(V(W).Value);
+    if (!side) return kOutsideLibFailed;
+    return side->Tph(P, h);
 }
 
 int Fan005::EnthalpyResiduals(std::size_t first)
@@ -730,9 +727,9 @@ int Fan005::SelfGuess()
     // A state nobody knows yet gives no enthalpy worth a first guess.
     const bool inKnown = Known(V(Tin)) && Known(V(PIN)), outKnown = Known(V(Tout)) && Known(V(POUT));
     if (substance_ < 0) {
-        RefrPropBase001* fluid = GetFluidObject(0);
-        if (fluid == nullptr) return r;
-        refrigerant::EnglishFluid f(*fluid, GetSubstanceName(0), V(W).Value);
+        const auto side = Side0(V(W).Value);
+        if (!side) return r;
+        const refrigerant::EnglishFluid& f = *side;
         if (inKnown) V(Hin).SetGuess(Ti >= f.Tdew(Pi) ? f.Hx(Pi, 1.0) + 2.0 : f.Hliq(Pi, Ti));
         if (outKnown) V(Hout).SetGuess(To >= f.Tdew(Po) ? f.Hx(Po, 1.0) + 2.0 : f.Hliq(Po, To));
         return r;

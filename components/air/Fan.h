@@ -81,10 +81,12 @@
 //   System file: tests/fixtures/components/Fan001.sys
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "base/Component001.h"
 #include "base/UnitConstants.h"
+#include "components/refrigerant/EnglishFluid.h"
 
 class Fan002 : public Component001 {
 public:
@@ -152,6 +154,15 @@ protected:
     Parameter& Par(int i) { return params_[static_cast<std::size_t>(i)]; }
     void UseRecords(int variables, int parameters);
     double StreamProperty(bool transport, double T, double w, double P);
+    // The side-0 refrigerant (English units) at a concentration; none while
+    // the side has no fluid object.
+    std::optional<refrigerant::EnglishFluid> Side0(
+        double concentration = refrigerant::EnglishFluid::kOwnConcentration) const
+    {
+        RefrPropBase001* fluid = GetFluidObject(0);
+        if (fluid == nullptr) return std::nullopt;
+        return refrigerant::EnglishFluid(*fluid, GetSubstanceName(0), concentration);
+    }
 
     bool TwbIsInput() const { return V(TWB).Kind != 'o' && V(TWB).Kind != 'O'; }
     // An input TWB that sets W; a class solving W from its own humidity rows

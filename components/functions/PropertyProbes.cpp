@@ -59,8 +59,8 @@ void StoreStateOutputs(std::span<SolvVariable> vars, int first, int firstCode, E
                        bool saturatedOnly)
 {
     std::size_t i = static_cast<std::size_t>(first);
-    for (int code = firstCode; code <= 5; ++code) StoreOutput(vars[i++], fluid.Thermo(code, state, saturatedOnly));
-    for (int code = 0; code <= 5; ++code) StoreOutput(vars[i++], fluid.Transport(code, state, saturatedOnly));
+    for (int code = firstCode; code <= 5; ++code) StoreOutput(vars[i++], fluid.Th(code, state, saturatedOnly));
+    for (int code = 0; code <= 5; ++code) StoreOutput(vars[i++], fluid.Tr(code, state, saturatedOnly));
 }
 
 int GaugeOffset(const Parameter& gauge)
@@ -202,7 +202,7 @@ int PHtoTX001::LetCoefficients()
 
 void PHtoTX001::StateOfTP()
 {
-    EnglishFluid fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Fluid();
     const double t = vars_[T].Value, p = vars_[P].Value;
     const double tdew = fluid.Tdew(p), tbub = fluid.Tbubble(p);
     double x = 1.0;
@@ -220,7 +220,7 @@ int PHtoTX001::SelfGuess()
         return 0;
     }
     if (!Known(vars_[P])) return 0;
-    EnglishFluid fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Fluid();
     const double p = vars_[P].Value;
     if (Known(vars_[H])) {
         const TXP state = fluid.State(p, vars_[H].Value);
@@ -229,7 +229,7 @@ int PHtoTX001::SelfGuess()
     } else if (Known(vars_[T])) {
         const double t = vars_[T].Value;
         const double x = t > fluid.Tdew(p) ? 1.0 : 0.0;
-        vars_[H].SetGuess(fluid.Thermo(1, TXP{t, x, p}, false));
+        vars_[H].SetGuess(fluid.H(TXP{t, x, p}));
         StoreOutput(vars_[X], x);
     }
     return 0;
@@ -238,7 +238,7 @@ int PHtoTX001::SelfGuess()
 int PHtoTX001::CalcResiduals()
 {
     if (GetResidualCount() == 0) return 0;
-    EnglishFluid fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Fluid();
     const TXP state = fluid.State(vars_[P].Value, vars_[H].Value);
     StoreOutput(vars_[X], state.X);
     Residual[0] = state.T - vars_[T].Value;
@@ -248,7 +248,7 @@ int PHtoTX001::CalcResiduals()
 int PHtoTX001::GetPartials(PartialMatrix& m)
 {
     if (GetResidualCount() == 0) return 0;
-    EnglishFluid fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Fluid();
     const double p = vars_[P].Value, h = vars_[H].Value;
     const double e = fluid.Tph(p, h);
     const double f = fluid.Tph(p, h + 0.1);
@@ -265,7 +265,7 @@ std::string PHtoTX001::GetTitle() const { return "PROPERTY\tP-H TO TEMPERATURE A
 int PHtoTX001::ProcessOutputs()
 {
     if (TIsOutput()) {
-        EnglishFluid fluid(*FluidObject0, SubstanceName0);
+        EnglishFluid fluid = Fluid();
         const TXP state = fluid.State(vars_[P].Value, vars_[H].Value);
         StoreOutput(vars_[T], state.T);
         StoreOutput(vars_[X], state.X);

@@ -136,6 +136,7 @@ public:
     int ProcessOutputs() override;
 
 private:
+    refrigerant::EnglishFluid Fluid() { return {*FluidObject0, SubstanceName0}; }
     bool TIsOutput() const;
     // H and X of the given T and P.
     void StateOfTP();
