@@ -20,10 +20,12 @@
 #include "base/FileFailures.h"
 #include "base/TextReaders.h"
 #include "coil/gCoil.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
 
 namespace {
+// The coil's refrigerant: the fluid the property front end has selected.
+constexpr fluid::Selected kFluid{};
 
 const char* const kWhere = "gCoil::InitializeBoundarywFile";
 const char* const kInputWrong = "File Input Wrong";
@@ -217,7 +219,7 @@ int gCoil::AccumulatFrost(double dt)
 {
     for (gCoil_Tube& t : tubes)
         for (gCoil_Segment& g : t.segments) {
-            const TXP in = HPtoTXP(g.refIn);
+            const TXP in = kFluid.State(g.refIn.P, g.refIn.H);
             if (HXErrLog.ErrFlag != 0) {
                 HXErrLog.RaiseError("AccumulatFrost", "TXPin");
                 return -1;

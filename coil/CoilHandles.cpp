@@ -6,11 +6,14 @@
 #include "coil/CoilRegistry.h"
 #include "coil/SectionGeometry.h"
 #include "properties/EnglishSIConversions.h"
+#include "properties/FluidView.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
 namespace {
+// The coil's refrigerant: the fluid the property front end has selected.
+constexpr fluid::Selected kFluid{};
 
 constexpr double kUnset = -999.0;
 
@@ -45,7 +48,7 @@ TXP UnsetState() { return MakeTXP(kUnset, kUnset, kUnset); }
 // properties cannot give it.
 bool ReadRefState(HP stored, const char* location, TXP& state)
 {
-    const TXP out = HPtoTXP(stored);
+    const TXP out = kFluid.State(stored.P, stored.H);
     if (HXErrLog.ErrFlag != 0) {
         HXErrLog.ClearError(location, "HPtoTXP");
         return false;
@@ -307,7 +310,7 @@ int GetCoilJuncRef(int junction, int upstreamFlag, TXP& state, double& dTsub, in
     if (!ReadRefState(upstreamFlag != 0 ? j.upstream : j.downstream, "GetCoilJuncRef", state)) return -1;
     const TXP out = state;
     if (out.P > 0.0) {
-        const double Tsat = PropertyTXPth(0, MakeTXP(out.T, 0.0, out.P), false);
+        const double Tsat = kFluid.SatT(MakeTXP(out.T, 0.0, out.P), false);
         if (HXErrLog.ErrFlag != 0) {
             HXErrLog.ClearError("GetCoilJuncRef", "Tsat");
             return -1;

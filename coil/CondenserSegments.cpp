@@ -12,9 +12,14 @@
 #include "correlations/InTubeFriction.h"
 #include "correlations/VoidFraction.h"
 #include "numerics/FormatText.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
 #include "properties/tables/RefrPropertyDefinition.h"
+
+namespace {
+// The coil's refrigerant: the fluid the property front end has selected.
+constexpr fluid::Selected kFluid{};
+}  // namespace
 
 namespace CondSegment {
 
@@ -27,12 +32,12 @@ bool SaturationResidual(double hOut, double POut, double xIn, double targetQuali
     // are never split, and 0 keeps the latent-heat division out.
     const double Pc = RefrDefinition.GetCriticalPressure();
     if (Pc > 0.0 && POut >= Pc) return true;
-    const double hg = PropertyTXPth(1, MakeTXP(0.0, 1.0, POut), true);
+    const double hg = kFluid.H(MakeTXP(0.0, 1.0, POut), true);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(location, vapourMessage);
         return false;
     }
-    const double hf = PropertyTXPth(1, MakeTXP(0.0, 0.0, POut), true);
+    const double hf = kFluid.H(MakeTXP(0.0, 0.0, POut), true);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(location, liquidMessage);
         return false;
@@ -203,7 +208,7 @@ bool AdiabaticSegment(double Gr, double ref[2], TXP in, double cv[2], int charge
         return false;
     }
     ref[1] -= dP * factor;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
+    kFluid.State(ref[1], ref[0]);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondTubeWholeSeg", "adiabatic TXPo");
         return false;
@@ -238,7 +243,7 @@ namespace CondSegment {
 double RateSubRegion(double x, SegLContext& c, SubRegionHeat heat)
 {
     CoilDimension& cd = c.cd;
-    const TXP in = HPtoTXP(MakeHP(c.hIn, c.PIn));
+    const TXP in = kFluid.State(c.PIn, c.hIn);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondTubeL_new", "TXPi");
         return -1.0;
@@ -289,7 +294,7 @@ double RateSubRegion(double x, SegLContext& c, SubRegionHeat heat)
                 dPa = 0.0;
             }
             POut = c.PIn - dPf - dPa;
-            current = HPtoTXP(MakeHP(0.5 * (c.hIn + hOut), 0.5 * (c.PIn + POut)));
+            current = kFluid.State(0.5 * (c.PIn + POut), 0.5 * (c.hIn + hOut));
             if (HXErrLog.ErrFlag) {
                 HXErrLog.RaiseError("CondTubeL_new", "TXPi");
                 return -1.0;
@@ -346,7 +351,7 @@ double CondTubeL_new(double x, void* context)
 void CondTubeWholeSeg(double Gr, double ref[2], double Ga, double Ta, double RH, double W, double* airOutH,
                       double cv[2], int chargeSwitch, CoilDimension& cd)
 {
-    const TXP in = HPtoTXP(MakeHP(ref[0], ref[1]));
+    const TXP in = kFluid.State(ref[1], ref[0]);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondTubeL_new", "TXPi");
         return;

@@ -13,8 +13,13 @@
 #include "correlations/InTubeFriction.h"
 #include "correlations/PCM.h"
 #include "numerics/RootFinders.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
+
+namespace {
+// The coil's refrigerant: the fluid the property front end has selected.
+constexpr fluid::Selected kFluid{};
+}  // namespace
 
 using namespace CondSegment;
 
@@ -40,7 +45,7 @@ double CoolantEvap_SegL_Eeffectiveness(double x, void* context)
 {
     SegLContext& c = *static_cast<SegLContext*>(context);
     CoilDimension& cd = c.cd;
-    const TXP in = HPtoTXP(MakeHP(c.hIn, c.PIn));
+    const TXP in = kFluid.State(c.PIn, c.hIn);
     if (HXErrLog.ErrFlag) return Fail("TXPi", -1.0);
     const double xIn = in.X;
     const double L = cd.segmentLength;
@@ -101,7 +106,7 @@ double CoolantEvap_SegL_Eeffectiveness(double x, void* context)
             hOut = c.hIn + dh;
             if (tank && xIn > 0.9999) {
                 // Vapour in a tank is not heated past the tank temperature.
-                const double hMax = TXPtoHP(MakeTXP(Tc, 1.0, in.P)).H;
+                const double hMax = kFluid.StateH(MakeTXP(Tc, 1.0, in.P));
                 if (HXErrLog.ErrFlag) return Fail("TXPi", -1.0);
                 hOut = std::min(hOut, hMax);
                 dh = hOut - c.hIn;
@@ -117,7 +122,7 @@ double CoolantEvap_SegL_Eeffectiveness(double x, void* context)
                 dPa = 0.0;
             }
             POut = c.PIn - dPf - dPa;
-            current = HPtoTXP(MakeHP(0.5 * (c.hIn + hOut), 0.5 * (c.PIn + POut)));
+            current = kFluid.State(0.5 * (c.PIn + POut), 0.5 * (c.hIn + hOut));
             if (HXErrLog.ErrFlag) return Fail("TXPref", -1.0);
         }
     }
@@ -175,7 +180,7 @@ double CoolantEvapTubeWholeSeg(double Gr, double ref[2], double Gc, const double
                                const double coolantInCH[2], double coolantOutCH[2], double cv[2], int chargeSwitch,
                                CoilDimension& cd, double hGiven)
 {
-    const TXP in = HPtoTXP(MakeHP(ref[0], ref[1]));
+    const TXP in = kFluid.State(ref[1], ref[0]);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("EvapTubeWholeSeg", "TXPi");
         return 0.0;

@@ -10,9 +10,14 @@
 #include "correlations/Effectiveness.h"
 #include "correlations/FinEfficiency.h"
 #include "numerics/RootFinders.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
 #include "properties/tables/RefrPropertyDefinition.h"
+
+namespace {
+// The coil's refrigerant: the fluid the property front end has selected.
+constexpr fluid::Selected kFluid{};
+}  // namespace
 
 using namespace CondSegment;
 
@@ -61,7 +66,7 @@ bool CoolantHeat(SegLContext& c, TXP in, TXP current, double x, double hi, doubl
         // the tank.
         dh = std::max(dh, 0.0);
         if (in.X < 0.001) {
-            const double hFloor = TXPtoHP(MakeTXP(Tc, 0.0, in.P)).H;
+            const double hFloor = kFluid.StateH(MakeTXP(Tc, 0.0, in.P));
             if (HXErrLog.ErrFlag) {
                 HXErrLog.RaiseError("CondTubeL_new", "TXPi");
                 return false;
@@ -140,7 +145,7 @@ double CoolantCondTubeWholeSeg(double Gr, double ref[2], double Gc, double Tc, d
                                double* coolantOutH, double cv[2], int chargeSwitch, CoilDimension& cd, int ports,
                                double hGiven)
 {
-    const TXP in = HPtoTXP(MakeHP(ref[0], ref[1]));
+    const TXP in = kFluid.State(ref[1], ref[0]);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondTubeL_new", "TXPi");
         return -1.0;

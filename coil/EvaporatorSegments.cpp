@@ -15,9 +15,14 @@
 #include "correlations/FinEfficiency.h"
 #include "correlations/InTubeFriction.h"
 #include "correlations/SinglePhase.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
 #include "properties/tables/RefrPropertyDefinition.h"
+
+namespace {
+// The coil's refrigerant: the fluid the property front end has selected.
+constexpr fluid::Selected kFluid{};
+}  // namespace
 
 using namespace CondSegment;
 
@@ -82,12 +87,12 @@ bool LineResidual(double& hOut, double POut, double xIn, double tolerance, const
     res = moved = 0.0;
     const double Pc = RefrDefinition.GetCriticalPressure();
     if (Pc > 0.0 && POut >= Pc) return true;
-    const double hg = PropertyTXPth(1, MakeTXP(0.0, 1.0, POut), true);
+    const double hg = kFluid.H(MakeTXP(0.0, 1.0, POut), true);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(location, "Hsatg");
         return false;
     }
-    const double hf = PropertyTXPth(1, MakeTXP(0.0, 0.0, POut), true);
+    const double hf = kFluid.H(MakeTXP(0.0, 0.0, POut), true);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(location, "Hsatf");
         return false;
@@ -111,7 +116,7 @@ bool AdiabaticSegment(double Gr, double ref[2], TXP in, double cv[2], int charge
         return false;
     }
     ref[1] -= dP;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
+    kFluid.State(ref[1], ref[0]);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("EvapTubeWholeSeg", "TXPo");
         return false;
@@ -270,7 +275,7 @@ void EvapTubeWholeSeg(double Gr, double ref[2], double Ga, const double airIn[2]
                       double airOutWH[2], double cv[2], int chargeSwitch, CoilDimension& cd, double frost[8],
                       std::uint8_t& frostFlag)
 {
-    const TXP in = HPtoTXP(MakeHP(ref[0], ref[1]));
+    const TXP in = kFluid.State(ref[1], ref[0]);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("EvapTubeWholeSeg", "TXPi");
         return;

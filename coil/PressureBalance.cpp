@@ -15,10 +15,12 @@
 #include "correlations/BendAndHeader.h"
 #include "correlations/InTubeFriction.h"
 #include "numerics/NRSolve.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
 namespace {
+// The coil's refrigerant: the fluid the property front end has selected.
+constexpr fluid::Selected kFluid{};
 
 // No restriction passes more than this drop, fixed values included.
 constexpr double kMaxRestrictionDrop = 300.0;
@@ -56,7 +58,7 @@ double gCoil_FlowRestriction::DP(double m, HP state) const
     // The drop is rated at the restriction's mean pressure, found by four
     // passes from the inlet.
     for (int pass = 0; pass < 4; ++pass) {
-        const TXP s = HPtoTXP(MakeHP(state.H, Pmid));
+        const TXP s = kFluid.State(Pmid, state.H);
         if (HXErrLog.ErrFlag) {
             HXErrLog.RaiseError("gCoil_FlowRestriction::DP", "HPtoTXPref");
             return 0.0;

@@ -6,7 +6,7 @@
 
 #include "base/ErrLog.h"
 #include "coil/CondenserSegments.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 
 namespace SegmentCommon {
 
@@ -61,7 +61,7 @@ inline bool TakeOutlet(const SegLContext& last, double ref[2], const char* locat
 {
     ref[0] = last.hOut;
     ref[1] = last.POut;
-    HPtoTXP(MakeHP(ref[0], ref[1]));
+    fluid::Selected{}.State(ref[1], ref[0]);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(location, "TXPo");
         return false;

@@ -12,8 +12,13 @@
 #include "correlations/Effectiveness.h"
 #include "correlations/FinEfficiency.h"
 #include "correlations/InTubeFriction.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
+
+namespace {
+// The coil's refrigerant: the fluid the property front end has selected.
+constexpr fluid::Selected kFluid{};
+}  // namespace
 
 using namespace CondSegment;
 
@@ -100,7 +105,7 @@ bool RefrigerantPass(const SegLContext& c, const CoilDimension& cd, const TXP& i
         dPa = 0.0;
     }
     POut = c.PIn - dPf - dPa;
-    current = HPtoTXP(MakeHP(0.5 * (c.hIn + hOut), 0.5 * (c.PIn + POut)));
+    current = kFluid.State(0.5 * (c.PIn + POut), 0.5 * (c.hIn + hOut));
     if (HXErrLog.ErrFlag) return Refuse("TXPref");
     return true;
 }
@@ -138,7 +143,7 @@ bool MarchSubRegion(SegLContext& c, double x, bool evaporating, SubRegion& s, do
 {
     CoilDimension& cd = c.cd;
     failValue = -1.0;
-    const TXP in = HPtoTXP(MakeHP(c.hIn, c.PIn));
+    const TXP in = kFluid.State(c.PIn, c.hIn);
     if (HXErrLog.ErrFlag) return Refuse("TXPi");
     s.in = in;
     const double xIn = s.xIn = in.X;
@@ -251,7 +256,7 @@ double CondTubeL_Wet(double x, void* context)
 void CondTubeWholeSegWet(double Gr, double ref[2], double Ga, const double airIn[2], const double airInWH[2],
                          double airOutWH[2], double cv[2], int chargeSwitch, CoilDimension& cd)
 {
-    const TXP in = HPtoTXP(MakeHP(ref[0], ref[1]));
+    const TXP in = kFluid.State(ref[1], ref[0]);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondTubeL_new", "TXPi");
         return;

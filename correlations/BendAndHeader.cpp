@@ -12,10 +12,12 @@
 #include "correlations/QualityBlend.h"
 #include "correlations/VoidFraction.h"
 #include "numerics/ZeroFinders2D3D.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
 namespace {
+// The fluid the correlations read: the one the property front end has selected.
+constexpr fluid::Selected kFluid{};
 
 constexpr double kPi = 3.14159265358979323846;
 // The residual scales of the header stages: reference states may put an
@@ -40,15 +42,15 @@ struct LossRecord {
 // The trial state's volume (and entropy); false after a row.
 bool TrialState(const double* x, const char* where, const char* txpMessage, double* s, double& v)
 {
-    const TXP t = HPtoTXP(MakeHP(x[0], x[1]));
+    const TXP t = kFluid.State(x[1], x[0]);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError(where, txpMessage);
         return false;
     }
     PropertyReads rd(where);
-    if (s != nullptr) *s = rd.Th(3, t, false, "so");  // entropy
+    if (s != nullptr) *s = rd.Get(&fluid::Selected::S, t, false, "so");
     if (rd.Failed()) return false;
-    v = rd.Th(PropCode::Volume, t, false, "vo");
+    v = rd.Get(&fluid::Selected::V, t, false, "vo");
     return !rd.Failed();
 }
 
@@ -58,9 +60,9 @@ double Capped(double G) { return std::min(G, RefrDefinition.TwoPhaseMassFluxCap)
 bool SaturatedVolumes(double P, const char* where, const char* lWhat, const char* vWhat, double& vl, double& vv)
 {
     PropertyReads rd(where);
-    vv = rd.Th(PropCode::Volume, MakeTXP(0.0, 1.0, P), true, vWhat);
+    vv = rd.Get(&fluid::Selected::V, MakeTXP(0.0, 1.0, P), true, vWhat);
     if (rd.Failed()) return false;
-    vl = rd.Th(PropCode::Volume, MakeTXP(0.0, 0.0, P), true, lWhat);
+    vl = rd.Get(&fluid::Selected::V, MakeTXP(0.0, 0.0, P), true, lWhat);
     return !rd.Failed();
 }
 
@@ -112,9 +114,9 @@ int AreaChangeResidConst(const double* x, double* /*F*/, void* /*unused*/)
     if (P < RefrDefinition.GetLowerPressure() || P > RefrDefinition.GetUpperPressure()) return 1;
     PropertyReads rd("AreaChangeResidConst");
     const double hmin =
-        rd.Th(PropCode::Enthalpy, MakeTXP(RefrDefinition.GetLowerSinglePhaseT(), 0.0, P), false, "hmin");
+        rd.Get(&fluid::Selected::H, MakeTXP(RefrDefinition.GetLowerSinglePhaseT(), 0.0, P), false, "hmin");
     const double hmax =
-        rd.Th(PropCode::Enthalpy, MakeTXP(RefrDefinition.GetUpperSinglePhaseT(), 1.0, P), false, "hmax");
+        rd.Get(&fluid::Selected::H, MakeTXP(RefrDefinition.GetUpperSinglePhaseT(), 1.0, P), false, "hmax");
     if (rd.Failed()) return 0;
     return h < hmin || h > hmax ? 1 : 0;
 }
@@ -130,12 +132,12 @@ void CondMan(double a, double b, double c, double d, double e, double f, double 
     G = (e / f) * G;
     const double mdot = Gin * e * At;
     const HP upstream = state;
-    const TXP tin = HPtoTXP(state);
+    const TXP tin = kFluid.State(state.P, state.H);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondMan", "TXPi");
         return;
     }
-    const double vin = PropertyTXPth(2, tin, false);
+    const double vin = kFluid.V(tin, false);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondMan", "P.vi");
         return;
@@ -158,7 +160,7 @@ void CondMan(double a, double b, double c, double d, double e, double f, double 
     const double Ah = kPi * c * c / 4.0;
     const double GinArea = e > 1.0 ? Gin : Gin * At / Ah;
     const double GoutArea = f > 1.0 ? G : G * At / Ah;
-    const double sin = PropertyTXPth(3, tin, false);
+    const double sin = kFluid.S(tin, false);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondMan", "P.si");
         return;
@@ -184,8 +186,8 @@ void CondMan(double a, double b, double c, double d, double e, double f, double 
 
     // Without flow out of the change there is no loss to solve for.
     if (!(GoutArea > 0.0)) return;
-    const TXP t1 = HPtoTXP(state);
-    const double v1 = HXErrLog.ErrFlag ? 0.0 : PropertyTXPth(2, t1, false);
+    const TXP t1 = kFluid.State(state.P, state.H);
+    const double v1 = HXErrLog.ErrFlag ? 0.0 : kFluid.V(t1, false);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondMan", "");
         return;
@@ -209,8 +211,8 @@ void CondMan(double a, double b, double c, double d, double e, double f, double 
 
 double DPBENDSP(double Lb, double D, double G, TXP state)
 {
-    const double mu = PropertyTXPtr(1, state, false);
-    const double v = HXErrLog.ErrFlag ? 0.0 : PropertyTXPth(2, state, false);
+    const double mu = kFluid.Mu(state, false);
+    const double v = HXErrLog.ErrFlag ? 0.0 : kFluid.V(state, false);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("DPBENDSP,property", "");
         return -1.0;
@@ -238,7 +240,7 @@ double DPBENDTP(double Lb, double D, double twoR, double G, TXP state)
         HXErrLog.RaiseError("DPBENDTP,Xtt", "");
         return -1.0;
     }
-    const double Tbub = PropertyTXPth(0, MakeTXP(state.T, 0.0, state.P), true);
+    const double Tbub = kFluid.SatT(MakeTXP(state.T, 0.0, state.P), true);
     const double dPl = HXErrLog.ErrFlag ? 0.0 : DPBENDSP(Lb, D, (1.0 - x) * G, MakeTXP(Tbub, 0.0, state.P));
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("DPBENDTP,DPBENDSP", "");
@@ -258,7 +260,7 @@ double DPBEND(double Lb, double D, double twoR, double G, TXP state)
 
 double CondReturnBend(double G, HP& state, double out[2], CoilDimension& cd)
 {
-    const TXP t = HPtoTXP(state);
+    const TXP t = kFluid.State(state.P, state.H);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondReturnBend,TXPi", "");
         return -1.0;
@@ -270,7 +272,7 @@ double CondReturnBend(double G, HP& state, double out[2], CoilDimension& cd)
         return -1.0;
     }
     state.P -= dP * cd.F3;
-    const double v = PropertyTXPth(2, t, false);
+    const double v = kFluid.V(t, false);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("CondReturnBend,v", "");
         return -1.0;
@@ -294,7 +296,7 @@ double PreAcc(double dPa, const PreAccRecord& r)
 {
     double vl, vv;
     if (!SaturatedVolumes(r.Pin, "PreAcc", "vl", "vv", vl, vv)) return 0.0;
-    const TXP outlet = HPtoTXP(MakeHP(r.hout, r.Pin - r.dPf - dPa));
+    const TXP outlet = kFluid.State(r.Pin - r.dPf - dPa, r.hout);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("PreAcc", "HPtoTXP");
         return 0.0;
@@ -320,8 +322,8 @@ int Xtt_Ext(double T, double x, double P, double& out)
 double dPdLfricSP(TXP state, double G, double D)
 {
     PropertyReads rd("dPdLfricSP");
-    const double mu = rd.Tr(PropCode::Viscosity, state, false, "mu");
-    const double v = rd.Th(PropCode::Volume, state, false, "v");
+    const double mu = rd.Get(&fluid::Selected::Mu, state, false, "mu");
+    const double v = rd.Get(&fluid::Selected::V, state, false, "v");
     if (rd.Failed()) return -1.0;
     const double Re = G * D / mu;
     if (Re <= 0.0) {
@@ -371,10 +373,10 @@ double dPdLfricEvapTP(TXP state, double G, double D, double dx, double L)
         return -1.0;
     }
     PropertyReads rd(here);
-    const double mul = rd.Tr(PropCode::Viscosity, SatLiquid(state), true, "mul");
-    const double v = rd.Th(PropCode::Volume, state, false, "v");
-    const double hl = rd.Th(PropCode::Enthalpy, SatLiquid(state), true, "hl");
-    const double hv = rd.Th(PropCode::Enthalpy, SatVapour(state), true, "hv");
+    const double mul = rd.Get(&fluid::Selected::Mu, SatLiquid(state), true, "mul");
+    const double v = rd.Get(&fluid::Selected::V, state, false, "v");
+    const double hl = rd.Get(&fluid::Selected::H, SatLiquid(state), true, "hl");
+    const double hv = rd.Get(&fluid::Selected::H, SatVapour(state), true, "hv");
     if (rd.Failed()) return -1.0;
     const double K = 0.0185 * std::pow((hv - hl) / ((G * D / mul) * L * 9.807), 0.25);
     const double f =
@@ -408,7 +410,7 @@ double dPacc(double va, double vb, double G) { return 0.001 * G * G * (vb - va);
 
 double FricFactorSP(TXP state, double G, double D)
 {
-    const double mu = PropertyTXPtr(1, state, false);
+    const double mu = kFluid.Mu(state, false);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("FricFactorSP, mu", "");
         return -1.0;
@@ -418,7 +420,7 @@ double FricFactorSP(TXP state, double G, double D)
 
 double FricFactorTP(TXP state, double G, double D)
 {
-    const double Tbub = PropertyTXPth(0, MakeTXP(state.T, 0.0, state.P), true);
+    const double Tbub = kFluid.SatT(MakeTXP(state.T, 0.0, state.P), true);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("FricFactorTP, TSAT", "");
         return -1.0;

@@ -6,12 +6,13 @@
 #include "base/ErrLog.h"
 #include "correlations/CorrelationHelpers.h"
 #include "correlations/EffectivenessRelations.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/aircoolant/WairPropertyDefinition.h"
 
 namespace {
+// The fluid the correlations read: the one the property front end has selected.
+constexpr fluid::Selected kFluid{};
 
-constexpr int kSpecificHeat = 2;  // transport code of the front end
 constexpr int kDryAirCp = 2;      // property column of the dry-air table
 constexpr double kShellSideCp = 4200.0;
 
@@ -42,7 +43,7 @@ bool Failed(const char* location)
 // The refrigerant's capacity rate m_r cp_r; false (row written) on failure.
 bool RefrigerantCapacity(double mr, TXP refr, const char* location, double& c)
 {
-    const double cp = PropertyTXPtr(kSpecificHeat, refr, false);
+    const double cp = kFluid.Cp(refr, false);
     if (Failed(location)) return false;
     c = mr * cp;
     return true;

@@ -326,9 +326,9 @@ double EvapRTPHTC_PHE_Longo2015(TXP state, double Dh, double G, double q, double
     if (!ReducedPressure(state.P, here, pr)) return -1.0;
     const double P0 = 0.1 * RefrDefinition.GetCriticalPressure();
     PropertyReads rd(here);
-    const double T0 = rd.Th(PropCode::SatTemperature, MakeTXP(0.0, 0.0, P0), true, "Tsat_0");
-    const double sigma0 = rd.Tr(PropCode::SurfaceTension, MakeTXP(T0, 0.0, P0), true, "Sigma_0");
-    const double P1 = rd.Th(6, MakeTXP(T0 + 1.0, 0.0, P0), false, "Psat_i");  // saturation pressure
+    const double T0 = rd.Get(&fluid::Selected::SatT, MakeTXP(0.0, 0.0, P0), true, "Tsat_0");
+    const double sigma0 = rd.Get(&fluid::Selected::Sigma, MakeTXP(T0, 0.0, P0), true, "Sigma_0");
+    const double P1 = rd.Get(&fluid::Selected::SatP, MakeTXP(T0 + 1.0, 0.0, P0), false, "Psat_i");
     if (rd.Failed()) return -1.0;
     const double rl = s.rhol(), rv = s.rhov();
     const double ReEq = G * ((1.0 - x) + x * std::sqrt(rl / rv)) * Dh / s.mul;

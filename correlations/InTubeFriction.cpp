@@ -39,12 +39,12 @@ bool ReadSinglePhaseFlow(TXP s, SinglePhaseNames names, SinglePhaseFlow& flow)
 {
     PropertyReads liquidSide(names.volumeLocation);
     PropertyReads vapourSide(names.vapourLocation);
-    const double vl = liquidSide.Th(PropCode::Volume, SatLiquid(s), true, "vl");
+    const double vl = liquidSide.Get(&fluid::Selected::V, SatLiquid(s), true, "vl");
     if (liquidSide.Failed()) return false;
-    const double vv = vapourSide.Th(PropCode::Volume, SatVapour(s), true, "vv");
+    const double vv = vapourSide.Get(&fluid::Selected::V, SatVapour(s), true, "vv");
     if (vapourSide.Failed()) return false;
     const double x = s.X >= 0.98 ? 1.0 : s.X < 0.1 ? 0.0 : s.X;
-    flow.mu = liquidSide.Tr(PropCode::Viscosity, MakeTXP(s.T, x, s.P), false, "mu");
+    flow.mu = liquidSide.Get(&fluid::Selected::Mu, MakeTXP(s.T, x, s.P), false, "mu");
     if (liquidSide.Failed()) return false;
     flow.v = x < 0.95 ? vl : vv;
     return true;
@@ -61,10 +61,10 @@ struct SaturatedFlow {
 bool ReadSaturatedFlow(TXP s, const char* location, SaturatedFlow& f)
 {
     PropertyReads rd(location);
-    f.rhol = 1.0 / rd.Th(PropCode::Volume, SatLiquid(s), true, "vl");
-    f.mul = rd.Tr(PropCode::Viscosity, SatLiquid(s), true, "mul");
-    f.rhov = 1.0 / rd.Th(PropCode::Volume, SatVapour(s), true, "vv");
-    f.muv = rd.Tr(PropCode::Viscosity, SatVapour(s), true, "muv");
+    f.rhol = 1.0 / rd.Get(&fluid::Selected::V, SatLiquid(s), true, "vl");
+    f.mul = rd.Get(&fluid::Selected::Mu, SatLiquid(s), true, "mul");
+    f.rhov = 1.0 / rd.Get(&fluid::Selected::V, SatVapour(s), true, "vv");
+    f.muv = rd.Get(&fluid::Selected::Mu, SatVapour(s), true, "muv");
     return !rd.Failed();
 }
 
@@ -82,7 +82,7 @@ bool ReadSeparatedFlow(TXP s, double G, double D, bool withTension, SeparatedFlo
     if (!ReadSaturatedFlow(s, "FricDPTP_Smooth", f.sat)) return false;
     if (withTension) {
         PropertyReads rd("FricDPTP_Smooth");
-        f.sigma = rd.Tr(PropCode::SurfaceTension, SatLiquid(s), true, "Tension");
+        f.sigma = rd.Get(&fluid::Selected::Sigma, SatLiquid(s), true, "Tension");
         if (rd.Failed()) return false;
     }
     const double x = s.X;
@@ -270,9 +270,9 @@ double FricDPTP_Microfin(TXP state, double G, double dh, const CoilDimension& cd
 {
     if (G == 0.0) return 0.0;
     PropertyReads rd("FricDPTP_Microfin");
-    const double vl = rd.Th(PropCode::Volume, SatLiquid(state), true, "vl");
-    const double mul = rd.Tr(PropCode::Viscosity, SatLiquid(state), true, "mul");
-    const double vv = rd.Th(PropCode::Volume, SatVapour(state), true, "vv");
+    const double vl = rd.Get(&fluid::Selected::V, SatLiquid(state), true, "vl");
+    const double mul = rd.Get(&fluid::Selected::Mu, SatLiquid(state), true, "mul");
+    const double vv = rd.Get(&fluid::Selected::V, SatVapour(state), true, "vv");
     if (rd.Failed()) return 0.0;
     const double Dh = cd.channelHydraulicDiameter;
     const double L = cd.segmentLength;
@@ -287,13 +287,13 @@ double FricDPTP_Plate(TXP state, double G, const CoilDimension& cd)
 {
     if (G == 0.0) return 0.0;
     PropertyReads rd("ConvCoeffTP_Microfin");
-    const double Tbub = rd.Th(PropCode::SatTemperature, SatLiquid(state), true, "vl");
-    const double Tdew = rd.Th(PropCode::SatTemperature, SatVapour(state), true, "vv");
+    const double Tbub = rd.Get(&fluid::Selected::SatT, SatLiquid(state), true, "vl");
+    const double Tdew = rd.Get(&fluid::Selected::SatT, SatVapour(state), true, "vv");
     const TXP liquid = MakeTXP(Tbub, 0.0, state.P);
     const TXP vapour = MakeTXP(Tdew, 1.0, state.P);
-    const double vl = rd.Th(PropCode::Volume, liquid, false, "vl");
-    const double mul = rd.Tr(PropCode::Viscosity, liquid, false, "mul");
-    const double vv = rd.Th(PropCode::Volume, vapour, false, "vv");
+    const double vl = rd.Get(&fluid::Selected::V, liquid, false, "vl");
+    const double mul = rd.Get(&fluid::Selected::Mu, liquid, false, "mul");
+    const double vv = rd.Get(&fluid::Selected::V, vapour, false, "vv");
     if (rd.Failed()) return -1.0;
 
     const double x = state.X;
@@ -322,15 +322,15 @@ double FricDPTP_MICROCHANEL_KIMMUDAWAR(TXP state, double G, double /*qUnused*/, 
 {
     if (G == 0.0) return 0.0;
     PropertyReads rd("FricDPTP_MICROCHANEL_KIMMUDAWAR");
-    const double vl = rd.Th(PropCode::Volume, SatLiquid(state), true, "vl");
-    const double hl = rd.Th(PropCode::Enthalpy, SatLiquid(state), true, "hl");
-    const double mul = rd.Tr(PropCode::Viscosity, SatLiquid(state), true, "mul");
-    const double vv = rd.Th(PropCode::Volume, SatVapour(state), true, "vv");
-    const double hv = rd.Th(PropCode::Enthalpy, SatVapour(state), true, "hv");
-    const double muv = rd.Tr(PropCode::Viscosity, SatVapour(state), true, "muv");
+    const double vl = rd.Get(&fluid::Selected::V, SatLiquid(state), true, "vl");
+    const double hl = rd.Get(&fluid::Selected::H, SatLiquid(state), true, "hl");
+    const double mul = rd.Get(&fluid::Selected::Mu, SatLiquid(state), true, "mul");
+    const double vv = rd.Get(&fluid::Selected::V, SatVapour(state), true, "vv");
+    const double hv = rd.Get(&fluid::Selected::H, SatVapour(state), true, "hv");
+    const double muv = rd.Get(&fluid::Selected::Mu, SatVapour(state), true, "muv");
     if (rd.Failed()) return 0.0;
     PropertyReads tension("FricDPTP_Smooth");
-    const double sigma = tension.Tr(PropCode::SurfaceTension, SatLiquid(state), true, "Tension");
+    const double sigma = tension.Get(&fluid::Selected::Sigma, SatLiquid(state), true, "Tension");
     if (tension.Failed()) return 0.0;
 
     const double x = state.X;
@@ -409,8 +409,8 @@ double FricDPSP_TUBINTUB(TXP state, double G, const CoilDimension& cd)
     if (G == 0.0) return 0.0;
     // Saturated properties of the phase the quality points to.
     PropertyReads rd("FricDPSP_TUBINTUB");
-    const double v = rd.Th(PropCode::Volume, state, true, "vl");
-    const double mu = rd.Tr(PropCode::Viscosity, state, true, "mul");
+    const double v = rd.Get(&fluid::Selected::V, state, true, "vl");
+    const double mu = rd.Get(&fluid::Selected::Mu, state, true, "mul");
     if (rd.Failed()) return -1.0;
     if (cd.refrigerantInInner != 0)
         return FricDPSP_FlutedTube(G, mu, 1.0 / v, cd.innerTubeInsideDiameterCopy, cd.fluteDepthToInside,

@@ -5,32 +5,21 @@
 // that has failed asks nothing more, so one failure leaves exactly one row.
 
 #include "base/ErrLog.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/PropertyTypes.h"
 
-// Front-end property codes the correlations use.
-namespace PropCode {
-constexpr int SatTemperature = 0;  // thermodynamic
-constexpr int Enthalpy = 1;
-constexpr int Volume = 2;
-constexpr int Density = 5;
-constexpr int Conductivity = 0;  // transport
-constexpr int Viscosity = 1;
-constexpr int SpecificHeat = 2;
-constexpr int SurfaceTension = 3;
-}  // namespace PropCode
+// A named property of the selected fluid: &fluid::Selected::H, ::Mu, ...
+using SelectedProperty = fluid::Reading (fluid::StateProperties<fluid::Selected>::*)(TXP, bool) const;
 
 class PropertyReads {
 public:
     explicit PropertyReads(const char* location) : location_(location) {}
 
-    double Th(int code, TXP state, bool saturated, const char* name)
+    // `property` of the selected fluid at `state` (`onLine`: on the
+    // saturation line at the state's pressure).
+    double Get(SelectedProperty property, TXP state, bool onLine, const char* name)
     {
-        return Read(name, [&] { return PropertyTXPth(code, state, saturated); });
-    }
-    double Tr(int code, TXP state, bool saturated, const char* name)
-    {
-        return Read(name, [&] { return PropertyTXPtr(code, state, saturated); });
+        return Read(name, [&] { return (fluid::Selected{}.*property)(state, onLine).value; });
     }
     // Any other property function (coolant properties).
     template <class Fn>

@@ -19,7 +19,7 @@
 
 #include "base/ErrLog.h"
 #include "correlations/CorrelationHelpers.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/PropertyTypes.h"
 
 namespace phasechange {
@@ -45,7 +45,7 @@ struct Saturation {
     double mul = 0.0, muv = 0.0;
     double cpl = 0.0, cpv = 0.0;
     double kl = 0.0, kv = 0.0;
-    double Prl4 = 0.0, Prv4 = 0.0;  // transport code 4 of the property layer
+    double Prl4 = 0.0, Prv4 = 0.0;  // the property layer's own Prandtl numbers
     double nul = 0.0;               // kinematic viscosity of the liquid
 
     double rhol() const { return 1.0 / vl; }
@@ -71,30 +71,31 @@ inline bool ReadSaturation(TXP s, SatRead mode, const SatNames& n, Saturation& o
         }
         target = value;
     };
+    constexpr fluid::Selected selected{};
     const double P = s.P;
     // The temperatures come first: the line states need them (a form on the
     // saturation switch reads them only when it names them, for the glide).
     const bool line = mode == SatRead::LineStates;
-    read(n.Tbub.what || !line ? n.Tbub : n.vl, out.Tbub, [&] { return PropertyTXPth(0, MakeTXP(s.T, 0.0, P), true); });
-    read(n.Tdew.what || !line ? n.Tdew : n.vv, out.Tdew, [&] { return PropertyTXPth(0, MakeTXP(s.T, 1.0, P), true); });
+    read(n.Tbub.what || !line ? n.Tbub : n.vl, out.Tbub, [&] { return selected.SatT(MakeTXP(s.T, 0.0, P), true); });
+    read(n.Tdew.what || !line ? n.Tdew : n.vv, out.Tdew, [&] { return selected.SatT(MakeTXP(s.T, 1.0, P), true); });
     if (!ok) return false;
     const TXP liquid = line ? MakeTXP(out.Tbub, 0.0, P) : MakeTXP(s.T, 0.0, P);
     const TXP vapour = line ? MakeTXP(out.Tdew, 1.0, P) : MakeTXP(s.T, 1.0, P);
     const bool sw = !line;
-    read(n.sigma, out.sigma, [&] { return PropertyTXPtr(3, liquid, sw); });
-    read(n.vl, out.vl, [&] { return PropertyTXPth(2, liquid, sw); });
-    read(n.hl, out.hl, [&] { return PropertyTXPth(1, liquid, sw); });
-    read(n.mul, out.mul, [&] { return PropertyTXPtr(1, liquid, sw); });
-    read(n.cpl, out.cpl, [&] { return PropertyTXPtr(2, liquid, sw); });
-    read(n.kl, out.kl, [&] { return PropertyTXPtr(0, liquid, sw); });
-    read(n.Prl, out.Prl4, [&] { return PropertyTXPtr(4, liquid, sw); });
-    read(n.nul, out.nul, [&] { return PropertyTXPtr(5, liquid, sw); });
-    read(n.vv, out.vv, [&] { return PropertyTXPth(2, vapour, sw); });
-    read(n.hv, out.hv, [&] { return PropertyTXPth(1, vapour, sw); });
-    read(n.muv, out.muv, [&] { return PropertyTXPtr(1, vapour, sw); });
-    read(n.cpv, out.cpv, [&] { return PropertyTXPtr(2, vapour, sw); });
-    read(n.kv, out.kv, [&] { return PropertyTXPtr(0, vapour, sw); });
-    read(n.Prv, out.Prv4, [&] { return PropertyTXPtr(4, vapour, sw); });
+    read(n.sigma, out.sigma, [&] { return selected.Sigma(liquid, sw); });
+    read(n.vl, out.vl, [&] { return selected.V(liquid, sw); });
+    read(n.hl, out.hl, [&] { return selected.H(liquid, sw); });
+    read(n.mul, out.mul, [&] { return selected.Mu(liquid, sw); });
+    read(n.cpl, out.cpl, [&] { return selected.Cp(liquid, sw); });
+    read(n.kl, out.kl, [&] { return selected.K(liquid, sw); });
+    read(n.Prl, out.Prl4, [&] { return selected.Pr(liquid, sw); });
+    read(n.nul, out.nul, [&] { return selected.Nu(liquid, sw); });
+    read(n.vv, out.vv, [&] { return selected.V(vapour, sw); });
+    read(n.hv, out.hv, [&] { return selected.H(vapour, sw); });
+    read(n.muv, out.muv, [&] { return selected.Mu(vapour, sw); });
+    read(n.cpv, out.cpv, [&] { return selected.Cp(vapour, sw); });
+    read(n.kv, out.kv, [&] { return selected.K(vapour, sw); });
+    read(n.Prv, out.Prv4, [&] { return selected.Pr(vapour, sw); });
     return ok;
 }
 

@@ -19,9 +19,9 @@ struct Transport {
 bool ReadTransport(TXP s, const char* location, Transport& t)
 {
     PropertyReads rd(location);
-    t.mu = rd.Tr(PropCode::Viscosity, s, false, "mu");
-    t.cp = rd.Tr(PropCode::SpecificHeat, s, false, "Cp");
-    t.k = rd.Tr(PropCode::Conductivity, s, false, "k");
+    t.mu = rd.Get(&fluid::Selected::Mu, s, false, "mu");
+    t.cp = rd.Get(&fluid::Selected::Cp, s, false, "Cp");
+    t.k = rd.Get(&fluid::Selected::K, s, false, "k");
     return !rd.Failed();
 }
 
@@ -120,17 +120,17 @@ double CondRTPHTC_PHE_Longo2015_Superheat(TXP state, double Dh, double G, double
     PropertyReads rd("CondRTPHTC_PHE_Longo2015");
     const TXP liquid = SatLiquid(state);
     const TXP vapour = SatVapour(state);
-    const double hl = rd.Th(PropCode::Enthalpy, liquid, true, "h_l");
-    const double rhol = rd.Th(PropCode::Density, liquid, true, "rho_l");
-    const double mul = rd.Tr(PropCode::Viscosity, liquid, true, "mu_l");
-    const double cpl = rd.Tr(PropCode::SpecificHeat, liquid, true, "Cp_l");
-    const double kl = rd.Tr(PropCode::Conductivity, liquid, true, "k_l");
-    const double Tdew = rd.Th(PropCode::SatTemperature, vapour, true, "Tsat_v");
-    const double hv = rd.Th(PropCode::Enthalpy, vapour, true, "h_g");
-    const double rhov = rd.Th(PropCode::Density, vapour, true, "rho_g");
-    const double muv = rd.Tr(PropCode::Viscosity, vapour, true, "mu_g");
-    const double cpv = rd.Tr(PropCode::SpecificHeat, vapour, true, "Cp_g");
-    const double kv = rd.Tr(PropCode::Conductivity, vapour, true, "k_g");
+    const double hl = rd.Get(&fluid::Selected::H, liquid, true, "h_l");
+    const double rhol = rd.Get(&fluid::Selected::Rho, liquid, true, "rho_l");
+    const double mul = rd.Get(&fluid::Selected::Mu, liquid, true, "mu_l");
+    const double cpl = rd.Get(&fluid::Selected::Cp, liquid, true, "Cp_l");
+    const double kl = rd.Get(&fluid::Selected::K, liquid, true, "k_l");
+    const double Tdew = rd.Get(&fluid::Selected::SatT, vapour, true, "Tsat_v");
+    const double hv = rd.Get(&fluid::Selected::H, vapour, true, "h_g");
+    const double rhov = rd.Get(&fluid::Selected::Rho, vapour, true, "rho_g");
+    const double muv = rd.Get(&fluid::Selected::Mu, vapour, true, "mu_g");
+    const double cpv = rd.Get(&fluid::Selected::Cp, vapour, true, "Cp_g");
+    const double kv = rd.Get(&fluid::Selected::K, vapour, true, "k_g");
     if (rd.Failed()) return -1.0;
 
     const double x = state.X;

@@ -39,20 +39,20 @@ bool ReadSaturation(TXP s, const char* location, const SaturationNames& n, bool 
     PropertyReads rd(location);
     const TXP liquid = SatLiquid(s);
     const TXP vapour = SatVapour(s);
-    sat.Tbub = rd.Th(PropCode::SatTemperature, liquid, true, n.vl);
-    sat.vl = rd.Th(PropCode::Volume, liquid, true, n.vl);
-    sat.hl = lineEnthalpies ? rd.Th(PropCode::Enthalpy, MakeTXP(sat.Tbub, 0.0, s.P), false, n.hl)
-                            : rd.Th(PropCode::Enthalpy, liquid, true, n.hl);
-    sat.mul = rd.Tr(PropCode::Viscosity, liquid, true, n.mul);
-    sat.cpl = rd.Tr(PropCode::SpecificHeat, liquid, true, n.cpl);
-    sat.kl = rd.Tr(PropCode::Conductivity, liquid, true, n.kl);
-    sat.Tdew = rd.Th(PropCode::SatTemperature, vapour, true, n.vv);
-    sat.vv = rd.Th(PropCode::Volume, vapour, true, n.vv);
-    sat.muv = rd.Tr(PropCode::Viscosity, vapour, true, n.muv);
-    sat.hv = lineEnthalpies ? rd.Th(PropCode::Enthalpy, MakeTXP(sat.Tdew, 1.0, s.P), false, n.hv)
-                            : rd.Th(PropCode::Enthalpy, vapour, true, n.hv);
-    sat.kv = rd.Tr(PropCode::Conductivity, vapour, true, n.kv);
-    sat.cpv = rd.Tr(PropCode::SpecificHeat, vapour, true, n.cpv);
+    sat.Tbub = rd.Get(&fluid::Selected::SatT, liquid, true, n.vl);
+    sat.vl = rd.Get(&fluid::Selected::V, liquid, true, n.vl);
+    sat.hl = lineEnthalpies ? rd.Get(&fluid::Selected::H, MakeTXP(sat.Tbub, 0.0, s.P), false, n.hl)
+                            : rd.Get(&fluid::Selected::H, liquid, true, n.hl);
+    sat.mul = rd.Get(&fluid::Selected::Mu, liquid, true, n.mul);
+    sat.cpl = rd.Get(&fluid::Selected::Cp, liquid, true, n.cpl);
+    sat.kl = rd.Get(&fluid::Selected::K, liquid, true, n.kl);
+    sat.Tdew = rd.Get(&fluid::Selected::SatT, vapour, true, n.vv);
+    sat.vv = rd.Get(&fluid::Selected::V, vapour, true, n.vv);
+    sat.muv = rd.Get(&fluid::Selected::Mu, vapour, true, n.muv);
+    sat.hv = lineEnthalpies ? rd.Get(&fluid::Selected::H, MakeTXP(sat.Tdew, 1.0, s.P), false, n.hv)
+                            : rd.Get(&fluid::Selected::H, vapour, true, n.hv);
+    sat.kv = rd.Get(&fluid::Selected::K, vapour, true, n.kv);
+    sat.cpv = rd.Get(&fluid::Selected::Cp, vapour, true, n.cpv);
     return !rd.Failed();
 }
 
@@ -116,10 +116,10 @@ double FL_HT_TB_TP(TXP state, double G, const CoilDimension& cd)
 double FL_HT_ANN_SP(TXP state, double G, const CoilDimension& cd)
 {
     PropertyReads rd("FL_HT_ANN_SP");
-    rd.Th(PropCode::Volume, state, false, "vl");
-    const double mu = rd.Tr(PropCode::Viscosity, state, false, "mul");
-    rd.Tr(PropCode::SpecificHeat, state, false, "Cpl");
-    rd.Tr(PropCode::Conductivity, state, false, "kl");
+    rd.Get(&fluid::Selected::V, state, false, "vl");
+    const double mu = rd.Get(&fluid::Selected::Mu, state, false, "mul");
+    rd.Get(&fluid::Selected::Cp, state, false, "Cpl");
+    rd.Get(&fluid::Selected::K, state, false, "kl");
     if (rd.Failed()) return -1.0;
     const double Da = cd.annulusHydraulicDiameter;
     double ratio = 1.0;
@@ -130,9 +130,9 @@ double FL_HT_ANN_SP(TXP state, double G, const CoilDimension& cd)
 double FL_HT_TB_SP(TXP state, double G, const CoilDimension& cd)
 {
     PropertyReads rd("FL_HT_TB_SP");
-    const double mu = rd.Tr(PropCode::Viscosity, state, true, "mul");
-    const double cp = rd.Tr(PropCode::SpecificHeat, state, true, "Cpl");
-    const double k = rd.Tr(PropCode::Conductivity, state, true, "kl");
+    const double mu = rd.Get(&fluid::Selected::Mu, state, true, "mul");
+    const double cp = rd.Get(&fluid::Selected::Cp, state, true, "Cpl");
+    const double k = rd.Get(&fluid::Selected::K, state, true, "kl");
     if (rd.Failed()) return -1.0;
     const double di = cd.innerTubeInsideDiameterCopy;
     if (cd.fluteHelixRatio > 0.0)
@@ -149,7 +149,7 @@ double ConvCoeffTP_Kandlikar(TXP state, double D, double G, double q, double rho
     const double Bl = q / (G * hlv);
     // The liquid-only coefficient belongs to the saturated liquid: the
     // state's own properties switch to the vapour's halfway up the dome.
-    const double Tbub = PropertyTXPth(PropCode::SatTemperature, SatLiquid(state), true);
+    const double Tbub = fluid::Selected{}.SatT(SatLiquid(state), true);
     const double hl = ConvCoeffSP(MakeTXP(Tbub, 0.0, state.P), G, D);
     const double liquid = std::pow(1.0 - x, 0.8) * hl;
     const double boiling = std::pow(Bl, 0.7) * liquid;

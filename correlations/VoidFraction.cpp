@@ -12,10 +12,12 @@
 #include "correlations/SaturationReads.h"
 #include "numerics/RootFinders.h"
 #include "numerics/SpecialFunctions.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/tables/RefrPropertyDefinition.h"
 
 namespace {
+// The fluid the correlations read: the one the property front end has selected.
+constexpr fluid::Selected kFluid{};
 
 constexpr const char* kWhere = "VolumeTP";
 constexpr double kG = 9.8;
@@ -46,11 +48,11 @@ bool ReadPhases(TXP s, const PhaseNames& n, Phases& p)
         target = value;
         return true;
     };
-    if (n.sigma && !read(PropertyTXPtr(3, liquid, true), p.sigma, n.vl)) return false;
-    if (!read(PropertyTXPth(2, liquid, true), p.vl, n.vl)) return false;
-    if (n.mul && !read(PropertyTXPtr(1, liquid, true), p.mul, n.mul)) return false;
-    if (!read(PropertyTXPth(2, vapour, true), p.vv, n.vv)) return false;
-    if (n.muv && !read(PropertyTXPtr(1, vapour, true), p.muv, n.muv)) return false;
+    if (n.sigma && !read(kFluid.Sigma(liquid, true), p.sigma, n.vl)) return false;
+    if (!read(kFluid.V(liquid, true), p.vl, n.vl)) return false;
+    if (n.mul && !read(kFluid.Mu(liquid, true), p.mul, n.mul)) return false;
+    if (!read(kFluid.V(vapour, true), p.vv, n.vv)) return false;
+    if (n.muv && !read(kFluid.Mu(vapour, true), p.muv, n.muv)) return false;
     return true;
 }
 
@@ -163,7 +165,7 @@ double BlendedVolume(TXP s, TwoPhase tp)
 {
     const double x = s.X;
     qualityblend::Options o{0.1, 0.9, x > 0.999 || x < 0.001, false};
-    auto sp = [](TXP t) { return PropertyTXPth(2, t, false); };
+    auto sp = [](TXP t) { return kFluid.V(t, false).value; };
     int failed = 0;
     const double v = qualityblend::Blend(s, o, sp, tp, failed);
     if (failed == 0 || o.singlePhase) return v;
@@ -441,7 +443,7 @@ int ChargTPFunc(double z, double* value, void* data)
             x = d.xb + (d.xa - d.xb) * (1.0 - std::exp(-lambda * (d.zb - z) / span)) / (1.0 - h);
     }
     const double P = d.Pa + (d.Pb - d.Pa) * (z - d.za) / span;
-    const double T = PropertyTXPth(0, MakeTXP(0.0, x, P), true);
+    const double T = kFluid.SatT(MakeTXP(0.0, x, P), true);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("ChargTPFunc", "TXP_Loc.T");
         return -1;
@@ -504,8 +506,8 @@ int ChargTPintegration(ChargTPData& data, double& result, const std::string& fol
         HXErrLog.RaiseError("ChargTPintegration", "wrong refrigerant type");
         return -1;
     }
-    data.Tsata = PropertyTXPth(0, MakeTXP(0.0, data.xa, data.Pa), false);
-    if (!HXErrLog.ErrFlag) data.Tsatb = PropertyTXPth(0, MakeTXP(0.0, data.xb, data.Pb), false);
+    data.Tsata = kFluid.SatT(MakeTXP(0.0, data.xa, data.Pa), false);
+    if (!HXErrLog.ErrFlag) data.Tsatb = kFluid.SatT(MakeTXP(0.0, data.xb, data.Pb), false);
     if (HXErrLog.ErrFlag) {
         HXErrLog.RaiseError("ChargTPintegration", "TSAT a, b");
         return -1;
