@@ -5,7 +5,10 @@
 
 #include "coil/CircuitMarch.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "base/ErrLog.h"
@@ -15,7 +18,7 @@
 #include "coil/EvaporatorSegments.h"
 #include "coil/WetSegments.h"
 #include "correlations/BendAndHeader.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/aircoolant/CoolantPropertyDefinition.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
 #include "properties/tables/RefrPropertyDefinition.h"
@@ -71,12 +74,12 @@ void RecordSegment(gCoil_Segment& s, HP& state, const double ref[2], double airO
 int gCoil::ChooseSegmentModel(bool coolant, bool evaporator, int ports, bool finCode205)
 {
     if (ports > 1) {
-        if (evaporator) return 5;
-        return coolant ? 7 : 6;
+        if (evaporator) return SegmentModel::PortsEvap;
+        return coolant ? SegmentModel::PortsCoolantCond : SegmentModel::PortsCond;
     }
-    if (coolant) return evaporator ? 1 : 2;
-    if (evaporator) return 3;
-    return finCode205 ? 8 : 4;
+    if (coolant) return evaporator ? SegmentModel::CoolantEvap : SegmentModel::CoolantCond;
+    if (evaporator) return SegmentModel::AirEvap;
+    return finCode205 ? SegmentModel::AirCondWet : SegmentModel::AirCond;
 }
 
 // ---- Steps with one port per segment ----
@@ -219,7 +222,7 @@ int gCoil::StepPortsCond(int /*c*/, int t, int i, int finalPass, HP& state, Coil
         p.airInT = T, p.airInRH = RH;
         double ref[2] = {p.refIn.H, p.refIn.P};
         double cv[2] = {0.0, 0.0};
-        const TXP in = HPtoTXP(p.refIn);
+        const TXP in = fluid::Selected{}.State(p.refIn.P, p.refIn.H);
         if (HXErrLog.ErrFlag) return Fail(kMarch, "CondTubeWholeSeg");
         if (T >= 90.0 && in.X > 0.999) {
             // Vapour in air hotter than itself exchanges nothing here: the
@@ -227,7 +230,7 @@ int gCoil::StepPortsCond(int /*c*/, int t, int i, int finalPass, HP& state, Coil
             p.airOutH = p.airInH;
             cv[1] = g.segmentLength * g.channelFlowArea;
             if (finalPass == 1) {
-                const double v = PropertyTXPth(2, in, false);
+                const double v = fluid::Selected{}.V(in);
                 if (HXErrLog.ErrFlag || !(v > 0.0)) return Fail(kMarch, "CondTubeWholeSeg");
                 cv[0] = cv[1] / v;
             }
@@ -360,6 +363,45 @@ int gCoil::UpdateCircuitAirInlets(int c)
 
 namespace {
 
+// The positions Cal_HP is called from: after the coil-inlet headers (0) and
+// after a pass over the middle junctions (1).
+constexpr int kLastPosition = 1;
+
+// Equal numbers: a circuit that copies no other, and one switched off.
+constexpr int kNoEqualCircuit = -1;
+constexpr int kSwitchedOff = -2;
+
+// A circuit's given inlet state replaces its junction's only when all three
+// values are set. The readers mark an unset value with kUnsetValue (-999) and
+// a record built without one holds zeros, so a value counts only above these.
+constexpr double kGivenTemperatureAbove = -200.0;  // C
+constexpr double kGivenQualityAbove = -1.0;
+constexpr double kGivenPressureAbove = 1.0;        // kPa
+
+// A segment's inlet pressure is held at most this far below the circuit's
+// inlet pressure (after the given inlet state, before the inlet
+// restriction): a runaway drop in one segment cannot carry the rest of the
+// circuit to pressures the properties cannot answer.
+constexpr double kLargestMarchPressureDrop = 200.0;  // kPa
+
+// A circuit whose previous march left less two-phase length than this had
+// no two-phase region; its correlations then read a heat flux that is as
+// good as none, yet positive.
+constexpr double kLeastTwoPhaseLength = 1e-6;  // m
+constexpr double kNoTwoPhaseHeatFlux = 1e-10;  // W/m2
+
+// The accumulators a circuit totals, one zone total each.
+constexpr int kZoneTotalCount = static_cast<int>(std::size(kZoneTotalOrder));
+static_assert(kZoneTotalCount == static_cast<int>(std::extent_v<decltype(gCoil_Circuit::zoneTotals)>),
+              "a circuit holds one zone total per accumulator of the march");
+
+// Whether the march totals the accumulator: a condenser has no dry and wet
+// lengths.
+bool Totalled(Region r, bool evaporator)
+{
+    return evaporator || (r != Region::DryLength && r != Region::WetLength);
+}
+
 // The reference circuit's results, tube by tube and segment by segment by
 // position in the two tube lists.
 void CopyCircuit(gCoil& coil, int c, int r)
@@ -372,7 +414,7 @@ void CopyCircuit(gCoil& coil, int c, int r)
     k.flowResistance = ref.flowResistance;
     k.twoPhaseLength = ref.twoPhaseLength;
     k.twoPhaseHeat = ref.twoPhaseHeat;
-    for (int z = 0; z < 18; ++z) k.zoneTotals[z] = ref.zoneTotals[z];
+    for (int z = 0; z < kZoneTotalCount; ++z) k.zoneTotals[z] = ref.zoneTotals[z];
     const int nt = static_cast<int>(coil.tubes.size());
     const std::size_t n = std::min(k.tubes.size(), ref.tubes.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -395,18 +437,216 @@ void CopyCircuit(gCoil& coil, int c, int r)
     }
 }
 
+bool HasGivenInlet(const gCoil_Circuit& k)
+{
+    return k.givenInlet[0] > kGivenTemperatureAbove && k.givenInlet[1] > kGivenQualityAbove &&
+           k.givenInlet[2] > kGivenPressureAbove;
+}
+
+// The working state at the circuit's inlet: its given inlet state, which
+// then becomes its inlet, or the inlet its junction handed it.
+int CircuitInlet(gCoil_Circuit& k, HP& state)
+{
+    if (!HasGivenInlet(k)) {
+        state = k.inlet;
+        return 0;
+    }
+    const TXP given = MakeTXP(k.givenInlet[0], k.givenInlet[1], k.givenInlet[2]);
+    // The front end's enthalpy of a state comes with the state's own pressure.
+    state = MakeHP(fluid::Selected{}.StateH(given), given.P);
+    if (HXErrLog.ErrFlag) return Fail(kMarch, "CondTube");
+    k.inlet = state;
+    return 0;
+}
+
+// With uniform inlets a circuit with an equal number takes the results of
+// that circuit, once it has been marched in this call. `copied` says whether
+// it did; -1 after a row.
+int CopyFromEqual(gCoil& coil, int c, const std::vector<std::uint8_t>& marched, bool& copied)
+{
+    copied = false;
+    const gCoil_Circuit& k = coil.circuits[c];
+    if (k.equalNumber == kNoEqualCircuit || coil.uniformInletState != 1 || coil.uniformInletFlow != 1) return 0;
+    if (k.equalNumber == kSwitchedOff) return Fail("gCoil::Cal_HP", "-2 or -1 used as Equal No");
+    const int r = k.equalNumber;
+    const int nc = static_cast<int>(coil.circuits.size());
+    // Only a reference marched in this call holds results to copy.
+    if (r >= 0 && r < nc && r != c && marched[static_cast<std::size_t>(r)]) {
+        CopyCircuit(coil, c, r);
+        copied = true;
+    }
+    return 0;
+}
+
+// What the march of one circuit carries from tube to tube and segment to
+// segment.
+struct CircuitWalk {
+    int circuit;
+    int finalPass;
+    bool evaporator;
+    bool backward;         // the flow runs against the tube list
+    int tubeCount;
+    double G;              // refrigerant mass flux, kg/(m2 s)
+    double inletP;         // kPa, the circuit's inlet pressure
+    double floorP;         // kPa, the lowest segment inlet pressure
+    double charge = 0.0;   // kg, totals of the circuit so far
+    double volume = 0.0;   // m3
+};
+
+// The circuit's own correction factors override the section's.
+void LetCircuitFactors(const gCoil_Circuit& k, CoilDimension& g)
+{
+    if (k.factors[0] > 0.0) g.LetCircuitFactor0(k.factors[0]);
+    if (k.factors[1] > 0.0) g.LetCircuitFactor1(k.factors[1]);
+    if (k.factors[2] > 0.0) g.LetCircuitFactor2(k.factors[2]);
+    if (k.factors[3] > 0.0) g.LetCircuitFactor3(k.factors[3]);
+}
+
+// The in-tube correlations read the mean two-phase heat flux of the
+// circuit's previous march; the march sums them anew.
+void StartTwoPhaseSums(gCoil_Circuit& k, CoilDimension& g)
+{
+    if (k.twoPhaseLength >= kLeastTwoPhaseLength)
+        g.heatFlux = k.twoPhaseHeat / ((k.twoPhaseLength / g.segmentLength) * g.insideSurfacePerSegment);
+    else
+        g.heatFlux = kNoTwoPhaseHeatFlux;
+    k.twoPhaseLength = k.twoPhaseHeat = 0.0;
+}
+
+// The step of the coil's segment model for segment s of tube t; `position`
+// is the segment's place in flow order, `next` the segment after it.
+int RunSegmentStep(gCoil& coil, const CircuitWalk& w, int t, int s, int position, int next, int ports,
+                   CoilDimension& g, HP& state, double pair[2])
+{
+    const int c = w.circuit, finalPass = w.finalPass;
+    switch (coil.segmentModel) {
+    case SegmentModel::CoolantEvap: return coil.StepCoolantEvap(c, t, s, finalPass, state, g, pair);
+    case SegmentModel::CoolantCond: return coil.StepCoolantCond(c, t, s, finalPass, state, g, pair);
+    case SegmentModel::AirEvap: return coil.StepAirEvap(c, t, s, finalPass, state, g, pair);
+    case SegmentModel::AirCond: return coil.StepAirCond(c, t, s, finalPass, state, g, pair);
+    case SegmentModel::PortsEvap:
+        return coil.StepPortsEvap(c, t, s, finalPass, state, g, pair, ports, w.G, position, next);
+    case SegmentModel::PortsCond:
+        return coil.StepPortsCond(c, t, s, finalPass, state, g, pair, ports, w.G, position, next);
+    case SegmentModel::PortsCoolantCond:
+        return coil.StepPortsCoolantCond(c, t, s, finalPass, state, g, pair, ports, w.G, position, next);
+    default: return coil.StepAirCondWet(c, t, s, finalPass, state, g, pair);
+    }
+}
+
+// The segment at `position` in flow order of tube t: rated from the working
+// state, which it leaves at the segment's outlet; its charge and volume are
+// added to the tube's and the circuit's.
+int MarchSegment(gCoil& coil, CircuitWalk& w, int t, int position, bool forward, int ports, CoilDimension& g,
+                 HP& state)
+{
+    gCoil_Circuit& k = coil.circuits[w.circuit];
+    gCoil_Tube& tube = coil.tubes[t];
+    const int segs = static_cast<int>(tube.segments.size());
+    const int s = forward ? position : segs - 1 - position;
+    const int nextRaw = forward ? s + 1 : s - 1;
+    const int next = nextRaw >= 0 && nextRaw < segs ? nextRaw : -1;
+    gCoil_Segment& seg = tube.segments[s];
+    if (position == 0 && ports > 1)
+        for (gCoil_Port& p : seg.ports) p.refIn = state;
+    const double tpBefore = g.Acc(Region::TwoPhaseLength);
+    if (state.P < w.floorP) state.P = w.floorP;
+    seg.refIn = state;
+    // The step follows the coil's present use: a coil run as a condenser and
+    // later as an evaporator changes its step.
+    coil.segmentModel = gCoil::ChooseSegmentModel(CoolantDefinition.IsCoolantMode(), w.evaporator, ports,
+                                                  g.finType == FinType::PlainWetCondensing);
+    double pair[2] = {0.0, 0.0};
+    const int rc = RunSegmentStep(coil, w, t, s, position, next, ports, g, state, pair);
+    seg.refOut = state;
+    seg.charge = pair[0], seg.innerVolume = pair[1];
+    k.twoPhaseHeat += g.segmentTwoPhaseHeat;
+    k.twoPhaseLength += g.Acc(Region::TwoPhaseLength) - tpBefore;
+    if (rc != 0 || HXErrLog.ErrFlag) return Fail(kMarch, "CondTube");
+    tube.charge += pair[0], tube.innerVolume += pair[1];
+    w.charge += pair[0], w.volume += pair[1];
+    return 0;
+}
+
+// The n-th tube of the circuit in flow order: its air inlets, its segments
+// and the return bend to the next tube.
+int MarchTube(gCoil& coil, CircuitWalk& w, int n, CoilDimension& g, HP& state)
+{
+    const gCoil_Circuit& k = coil.circuits[w.circuit];
+    const int nt = static_cast<int>(coil.tubes.size());
+    const int t = k.tubes[w.backward ? w.tubeCount - 1 - n : n];
+    if (t < 0 || t >= nt) return Fail(kMarch, "CondTube");
+    gCoil_Tube& tube = coil.tubes[t];
+    tube.inlet = state;
+    tube.charge = tube.innerVolume = 0.0;
+    if (tube.row > 0 && StructEvap::Cal_HP(coil, t) != 0) return Fail(kMarch, "Tai");
+    const int segs = static_cast<int>(tube.segments.size());
+    if (segs == 0) return Fail(kMarch, "CondTube");
+    const int ports = tube.segments[0].portCount;
+    const bool forward = (!w.backward && tube.direction != 1) || (w.backward && tube.direction == 1);
+    for (int i = 0; i < segs; ++i)
+        if (MarchSegment(coil, w, t, i, forward, ports, g, state) != 0) return -1;
+    if (n + 1 < w.tubeCount && g.returnBendRadius > 0.0) {
+        double pair[2] = {0.0, 0.0};
+        CondReturnBend(w.G, state, pair, g);
+        if (HXErrLog.ErrFlag) return Fail(kMarch, "CondTubeBend");
+        tube.charge += pair[0], tube.innerVolume += pair[1];
+        w.charge += pair[0], w.volume += pair[1];
+    }
+    tube.outlet = state;
+    return 0;
+}
+
+// Circuit c from its inlet state through its inlet restriction, its tubes
+// and its outlet restriction; its results go to its record.
+int MarchCircuit(gCoil& coil, int c, CoilDimension& g, HP& state, int finalPass)
+{
+    gCoil_Circuit& k = coil.circuits[c];
+    k.equalNumber = kNoEqualCircuit;
+    const double Pin = state.P;
+    CircuitWalk w{c, finalPass, coil.orientation == 1, k.flowFraction < 0.0, static_cast<int>(k.tubes.size()),
+                  k.massFlux, Pin, Pin - kLargestMarchPressureDrop};
+    const double G = w.G;
+    const double At = g.tubeFlowArea;
+    state.P -= k.inletRestriction.DP(G * At, state);
+    if (HXErrLog.ErrFlag) return -1;
+    LetCircuitFactors(k, g);
+    StartTwoPhaseSums(k, g);
+    for (int n = 0; n < w.tubeCount; ++n)
+        if (MarchTube(coil, w, n, g, state) != 0) return -1;
+    state.P -= k.outletRestriction.DP(G * At, state);
+    if (HXErrLog.ErrFlag) return -1;
+    if (g.circuitFactors) g.RestoreFactors();
+    k.outlet = state;
+    k.charge = w.charge;
+    k.innerVolume = w.volume;
+    k.flowResistance = G != 0.0 ? (Pin - state.P) / (G * G) : 0.0;
+    for (int z = 0; z < kZoneTotalCount; ++z) {
+        const Region r = kZoneTotalOrder[z];
+        if (Totalled(r, w.evaporator)) k.zoneTotals[z] = g.Acc(r);
+    }
+    return 0;
+}
+
+void AddZoneTotals(const gCoil_Circuit& k, bool evaporator, CoilDimension& totals)
+{
+    for (int z = 0; z < kZoneTotalCount; ++z) {
+        const Region r = kZoneTotalOrder[z];
+        if (Totalled(r, evaporator)) totals.Acc(r) += k.zoneTotals[z];
+    }
+}
+
 }  // namespace
 
 int gCoil::Cal_HP(CoilDimension& g, int position, HP& state, int finalPass)
 {
-    if (position > 1) return Fail(kMarch, "Wrong position");
+    if (position > kLastPosition) return Fail(kMarch, "Wrong position");
     // Every exit leaves the geometry as it came, plus the totals of the
     // circuits marched: a failed march leaves no factor override, heat flux
     // or partial accumulator behind for the retries.
     CoilDimension result = g;
     const bool evaporator = orientation == 1;
     const int nc = static_cast<int>(circuits.size());
-    const int nt = static_cast<int>(tubes.size());
     std::vector<std::uint8_t> marched(static_cast<std::size_t>(nc), 0);
     auto finish = [&](int rc) {
         const double lastAir = g.workCoeff[WorkCoeff::LastAirCoeff];
@@ -421,122 +661,13 @@ int gCoil::Cal_HP(CoilDimension& g, int position, HP& state, int finalPass)
         gCoil_Circuit& k = circuits[c];
         if (k.flowSet != 1) continue;
         for (Region r : kZoneTotalOrder) g.Acc(r) = 0.0;
-
-        if (k.givenInlet[0] > -200.0 && k.givenInlet[1] > -1.0 && k.givenInlet[2] > 1.0) {
-            state = TXPtoHP(MakeTXP(k.givenInlet[0], k.givenInlet[1], k.givenInlet[2]));
-            if (HXErrLog.ErrFlag) return finish(Fail(kMarch, "CondTube"));
-            k.inlet = state;
-        } else {
-            state = k.inlet;
-        }
-        const double Pin = state.P;
-        const double floor = Pin - 200.0;
-
+        if (CircuitInlet(k, state) != 0) return finish(-1);
         bool copied = false;
-        if (k.equalNumber != -1 && uniformInletState == 1 && uniformInletFlow == 1) {
-            if (k.equalNumber == -2) return finish(Fail("gCoil::Cal_HP", "-2 or -1 used as Equal No"));
-            const int r = k.equalNumber;
-            // Only a reference marched in this call holds results to copy.
-            if (r >= 0 && r < nc && r != c && marched[static_cast<std::size_t>(r)]) {
-                CopyCircuit(*this, c, r);
-                copied = true;
-            }
-        }
-        if (!copied) {
-            k.equalNumber = -1;
-            const double G = k.massFlux;
-            const double At = g.tubeFlowArea;
-            state.P -= k.inletRestriction.DP(G * At, state);
-            if (HXErrLog.ErrFlag) return finish(-1);
-            if (k.factors[0] > 0.0) g.LetCircuitFactor0(k.factors[0]);
-            if (k.factors[1] > 0.0) g.LetCircuitFactor1(k.factors[1]);
-            if (k.factors[2] > 0.0) g.LetCircuitFactor2(k.factors[2]);
-            if (k.factors[3] > 0.0) g.LetCircuitFactor3(k.factors[3]);
-            // The in-tube correlations read the mean two-phase heat flux of
-            // the circuit's previous march.
-            if (k.twoPhaseLength >= 1e-6)
-                g.heatFlux = k.twoPhaseHeat / ((k.twoPhaseLength / g.segmentLength) * g.insideSurfacePerSegment);
-            else
-                g.heatFlux = 1e-10;
-            k.twoPhaseLength = k.twoPhaseHeat = 0.0;
-
-            double charge = 0.0, volume = 0.0;
-            const int count = static_cast<int>(k.tubes.size());
-            const bool backward = k.flowFraction < 0.0;
-            for (int n = 0; n < count; ++n) {
-                const int t = k.tubes[backward ? count - 1 - n : n];
-                if (t < 0 || t >= nt) return finish(Fail(kMarch, "CondTube"));
-                gCoil_Tube& tube = tubes[t];
-                tube.inlet = state;
-                tube.charge = tube.innerVolume = 0.0;
-                if (tube.row > 0 && StructEvap::Cal_HP(*this, t) != 0) return finish(Fail(kMarch, "Tai"));
-                const int segs = static_cast<int>(tube.segments.size());
-                if (segs == 0) return finish(Fail(kMarch, "CondTube"));
-                const int ports = tube.segments[0].portCount;
-                const bool forward = (!backward && tube.direction != 1) || (backward && tube.direction == 1);
-                for (int i = 0; i < segs; ++i) {
-                    const int s = forward ? i : segs - 1 - i;
-                    const int nextRaw = forward ? s + 1 : s - 1;
-                    const int next = nextRaw >= 0 && nextRaw < segs ? nextRaw : -1;
-                    gCoil_Segment& seg = tube.segments[s];
-                    if (i == 0 && ports > 1)
-                        for (gCoil_Port& p : seg.ports) p.refIn = state;
-                    const double tpBefore = g.Acc(Region::TwoPhaseLength);
-                    if (state.P < floor) state.P = floor;
-                    seg.refIn = state;
-                    // The step follows the coil's present use: a coil run as a
-                    // condenser and later as an evaporator changes its step.
-                    segmentModel = ChooseSegmentModel(CoolantDefinition.IsCoolantMode(), evaporator, ports,
-                                                      g.finType == FinType::PlainWetCondensing);
-                    double pair[2] = {0.0, 0.0};
-                    int rc = 0;
-                    switch (segmentModel) {
-                    case 1: rc = StepCoolantEvap(c, t, s, finalPass, state, g, pair); break;
-                    case 2: rc = StepCoolantCond(c, t, s, finalPass, state, g, pair); break;
-                    case 3: rc = StepAirEvap(c, t, s, finalPass, state, g, pair); break;
-                    case 4: rc = StepAirCond(c, t, s, finalPass, state, g, pair); break;
-                    case 5: rc = StepPortsEvap(c, t, s, finalPass, state, g, pair, ports, G, i, next); break;
-                    case 6: rc = StepPortsCond(c, t, s, finalPass, state, g, pair, ports, G, i, next); break;
-                    case 7: rc = StepPortsCoolantCond(c, t, s, finalPass, state, g, pair, ports, G, i, next); break;
-                    default: rc = StepAirCondWet(c, t, s, finalPass, state, g, pair); break;
-                    }
-                    seg.refOut = state;
-                    seg.charge = pair[0], seg.innerVolume = pair[1];
-                    k.twoPhaseHeat += g.segmentTwoPhaseHeat;
-                    k.twoPhaseLength += g.Acc(Region::TwoPhaseLength) - tpBefore;
-                    if (rc != 0 || HXErrLog.ErrFlag) return finish(Fail(kMarch, "CondTube"));
-                    tube.charge += pair[0], tube.innerVolume += pair[1];
-                    charge += pair[0], volume += pair[1];
-                }
-                if (n + 1 < count && g.returnBendRadius > 0.0) {
-                    double pair[2] = {0.0, 0.0};
-                    CondReturnBend(G, state, pair, g);
-                    if (HXErrLog.ErrFlag) return finish(Fail(kMarch, "CondTubeBend"));
-                    tube.charge += pair[0], tube.innerVolume += pair[1];
-                    charge += pair[0], volume += pair[1];
-                }
-                tube.outlet = state;
-            }
-            state.P -= k.outletRestriction.DP(G * At, state);
-            if (HXErrLog.ErrFlag) return finish(-1);
-            if (g.circuitFactors) g.RestoreFactors();
-            k.outlet = state;
-            k.charge = charge;
-            k.innerVolume = volume;
-            k.flowResistance = G != 0.0 ? (Pin - state.P) / (G * G) : 0.0;
-            for (int z = 0; z < 18; ++z) {
-                const Region r = kZoneTotalOrder[z];
-                if (!evaporator && (r == Region::DryLength || r == Region::WetLength)) continue;
-                k.zoneTotals[z] = g.Acc(r);
-            }
-        }
+        if (CopyFromEqual(*this, c, marched, copied) != 0) return finish(-1);
+        if (!copied && MarchCircuit(*this, c, g, state, finalPass) != 0) return finish(-1);
         marched[static_cast<std::size_t>(c)] = 1;
         k.solved = 1;
-        for (int z = 0; z < 18; ++z) {
-            const Region r = kZoneTotalOrder[z];
-            if (!evaporator && (r == Region::DryLength || r == Region::WetLength)) continue;
-            result.Acc(r) += k.zoneTotals[z];
-        }
+        AddZoneTotals(k, evaporator, result);
     }
     return finish(0);
 }

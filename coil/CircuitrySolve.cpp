@@ -18,7 +18,7 @@
 #include "coil/gCoil.h"
 #include "correlations/BendAndHeader.h"
 #include "correlations/Condensing.h"
-#include "properties/PropertyFrontEnd.h"
+#include "properties/FluidView.h"
 #include "properties/aircoolant/CoolantPropertyDefinition.h"
 #include "properties/aircoolant/WairPropertyFunctions.h"
 #include "properties/tables/RefrPropertyDefinition.h"
@@ -31,6 +31,9 @@ bool IsMiddle(const gCoil_Junction& j)
 }
 
 bool Positive(double v) { return std::isfinite(v) && v > 0.0; }
+
+// The refrigerant the solve has made current.
+const fluid::Selected kSelectedFluid{};
 
 }  // namespace
 
@@ -169,7 +172,7 @@ int gCoil::AirParaInitialization(double T, double RH, double W, double h)
 
 int gCoil::OutletAverageWH(double Win, double hin, double dhAir, double& Wout, double& hout, int finalPass)
 {
-    if (segmentModel != 8 && finalPass == 1 && (orientation == 0 || CoolantDefinition.IsCoolantMode())) {
+    if (segmentModel != SegmentModel::AirCondWet && finalPass == 1 && (orientation == 0 || CoolantDefinition.IsCoolantMode())) {
         hout = hin + dhAir;
         Wout = Win;
         return 0;
@@ -233,8 +236,8 @@ bool gCoil::JunctionReady(int junction) const
 double gCoil::LatentHeat(double P) const
 {
     if (P > 0.85 * RefrDefinition.GetCriticalPressure()) return 120000.0;
-    const double hg = PropertyTXPth(1, MakeTXP(0.0, 1.0, P), true);
-    const double hf = HXErrLog.ErrFlag == 0 ? PropertyTXPth(1, MakeTXP(0.0, 0.0, P), true) : 0.0;
+    const double hg = kSelectedFluid.H(MakeTXP(0.0, 1.0, P), true);
+    const double hf = HXErrLog.ErrFlag == 0 ? kSelectedFluid.H(MakeTXP(0.0, 0.0, P), true).value : 0.0;
     if (HXErrLog.ErrFlag != 0) {
         HXErrLog.RaiseError("StructCond::_Performance", "hfg");
         return -1.0;
@@ -247,7 +250,7 @@ int gCoil::InitializeHeatTransfer(CoilDimension& g, double P)
     if (g.tubeType < -1) return 0;
     double Pt = orientation == 1 ? P + 20.0 : P - 50.0;
     if (Pt < 10.0) Pt = P;
-    const double T = PropertyTXPth(0, MakeTXP(0.0, 0.5, Pt), false);
+    const double T = kSelectedFluid.SatT(MakeTXP(0.0, 0.5, Pt));
     if (HXErrLog.ErrFlag != 0) return -1;
     if (orientation == 0) ConvCoeffInside(MakeTXP(T, 0.5, Pt), 500.0, g.innerDiameter, g);
     return HXErrLog.ErrFlag != 0 ? -1 : 0;
@@ -745,6 +748,185 @@ int gCoil::CondCircuitry(double T, double RH, double V, double& Tout, double& RH
     }
 }
 
+namespace {
+
+// With the outlet pressure given (outlet pressure mode 1) a section's inlet
+// pressure starts this far above its outlet, and the inlet headers aim at
+// it.
+constexpr double kStartingSectionDrop = 30.0;  // kPa
+
+// In the first pass the circuit inlet restrictions are rated this far above
+// the inlet header's outlet pressure; a mean drop below the negligible one
+// leaves the header's pressure as it is. At most this many trials settle
+// the header and the restrictions.
+constexpr double kRestrictionTrialRise = 150.0;   // kPa
+constexpr double kNegligibleRestrictionDrop = 0.5;  // kPa
+constexpr int kInletPressureTrials = 4;
+
+// Section inlets and outlets at the start of the evaporator solve, and the
+// circuits fed by every coil-inlet junction.
+void SeedEvapSections(gCoil& coil)
+{
+    for (std::size_t j = 0; j < coil.sections.size(); ++j) {
+        gCoil_Section& s = coil.sections[j];
+        if (coil.outletPressureMode == 1) s.inlet.P = s.outlet.P + kStartingSectionDrop;
+        coil.sectionInletEnthalpy[j] = s.inlet.H;
+        coil.sectionInletPressure[j] = coil.outletPressureMode == 1 ? s.outlet.P + kStartingSectionDrop : s.inlet.P;
+        coil.sectionOutletPressure[j] = s.outlet.P;
+        s.geometry.boilingForm = 1;
+        if (!(s.refrigerantFlow > 0.0)) continue;
+        const double At = s.geometry.tubeFlowArea;
+        for (int id : s.junctions) {
+            gCoil_Junction& jn = coil.junctions[id];
+            if (!IsCoilInlet(jn)) continue;
+            jn.upstream = jn.downstream = s.inlet;
+            jn.massFlux = s.refrigerantFlow / At;
+            for (int c : jn.outflow) {
+                if (c < 0) continue;
+                gCoil_Circuit& cc = coil.circuits[c];
+                cc.inlet = s.inlet, cc.outlet = s.outlet;
+                cc.massFlux =
+                    jn.outflowCount > 0 ? s.refrigerantFlow / (jn.outflowCount * At) * cc.flowFraction : 0.0;
+                cc.flowSet = 1;
+            }
+        }
+    }
+}
+
+// The first pass: the inlet restrictions move the section inlet pressure
+// that the header has to deliver. Header and restrictions are rated in turn
+// until they agree (or the trials run out); `Gb` and `hs` leave as the
+// header's last mass flux and outlet state.
+int SettleInletPressure(gCoil& coil, int section, gCoil_Junction& jn, double At, double Gin, double& Gb, HP& hs,
+                        double pair[2])
+{
+    const gCoil_Section& s = coil.sections[section];
+    double& inletP = coil.sectionInletPressure[section];
+    double D = jn.upstream.P - hs.P;
+    double P = hs.P + kRestrictionTrialRise;
+    for (int trial = 0; trial < kInletPressureTrials; ++trial) {
+        double sum = 0.0;
+        int n = 0;
+        for (int c : jn.outflow) {
+            if (c < 0) continue;
+            coil.circuits[c].inlet.P = P;
+            sum += coil.circuits[c].inletRestriction.DP(Gb * At, MakeHP(hs.H, P));
+            ++n;
+        }
+        if (HXErrLog.ErrFlag != 0) return Fail("EvapCircuit", "Manifold");
+        const double mean = n > 0 ? sum / n : 0.0;
+        if (trial == 0 && std::fabs(mean) < kNegligibleRestrictionDrop) {
+            P -= kRestrictionTrialRise;
+            for (int c : jn.outflow)
+                if (c >= 0) coil.circuits[c].inlet.P = P;
+            break;
+        }
+        inletP = s.outlet.P + kStartingSectionDrop + mean + D;
+        hs = MakeHP(coil.sectionInletEnthalpy[section], inletP);
+        Gb = Gin;
+        Header(jn, jn.inflowCount, jn.outflowCount, At, Gb, hs, pair);
+        if (HXErrLog.ErrFlag != 0) return Fail("EvapCircuit", "Manifold");
+        P = hs.P;
+        D = inletP - P;
+    }
+    return 0;
+}
+
+// The circuits the header feeds start from its outlet state with their
+// shares of its mass flux.
+int FeedEvapCircuits(gCoil& coil, int section, const gCoil_Junction& jn, const HP& hs, double Gb,
+                     const SolveTexts& texts)
+{
+    const gCoil_Section& s = coil.sections[section];
+    for (int c : jn.outflow) {
+        if (c < 0) continue;
+        gCoil_Circuit& cc = coil.circuits[c];
+        cc.inlet.H = hs.H;
+        if (coil.outletPressureMode == 1)
+            cc.inlet.P = cc.inlet.P - coil.sectionOutletPressure[section] + s.outlet.P;
+        cc.massFlux = Gb * cc.flowFraction;
+        if (!(cc.massFlux > 0.0)) return Fail(texts.reversed, "can not be reversed here");
+        cc.flowSet = 1;
+        if (cc.outletJunction >= 0) coil.junctions[cc.outletJunction].stateSet = 1;
+    }
+    return 0;
+}
+
+// One coil-inlet header of the section in pass `pass`.
+int EvapInletHeader(gCoil& coil, int section, gCoil_Junction& jn, int pass, const SolveTexts& texts)
+{
+    const gCoil_Section& s = coil.sections[section];
+    const double At = s.geometry.tubeFlowArea;
+    if (jn.refrigerantCode > 0 && !MakeCurrent(jn.refrigerantCode, coil.tableFolder))
+        return Fail(texts.solve, "LetRefrigerant");
+    if (jn.inflowCount < 1) return Fail("EvapCircuit", "Manifold");
+    jn.massFlux = s.refrigerantFlow / At;
+    const double Gin = s.refrigerantFlow / (jn.inflowCount * At);
+    jn.upstream = MakeHP(coil.sectionInletEnthalpy[section], coil.sectionInletPressure[section]);
+    double Gb = Gin;
+    HP hs = jn.upstream;
+    double pair[2] = {0.0, 0.0};
+    Header(jn, jn.inflowCount, jn.outflowCount, At, Gb, hs, pair);
+    if (HXErrLog.ErrFlag != 0) return Fail("EvapCircuit", "Manifold");
+    if (pass == 1) {
+        if (SettleInletPressure(coil, section, jn, At, Gin, Gb, hs, pair) != 0) return -1;
+        jn.upstream = MakeHP(coil.sectionInletEnthalpy[section], coil.sectionInletPressure[section]);
+    }
+    jn.downstream = hs;
+    jn.headerPressureDrop = jn.upstream.P - jn.downstream.P;
+    jn.headerCharge = jn.headerVolume = 0.0;
+    jn.stateSet = jn.distributed = 1;
+    return FeedEvapCircuits(coil, section, jn, hs, Gb, texts);
+}
+
+// The section's outlet from its coil-outlet headers: the outlet pressure
+// the solve carries (relaxed after the first half of the passes) and the
+// section's enthalpy leaving.
+int EvapSectionOutlet(gCoil& coil, int section, const SolveTexts& texts, double& exitSum)
+{
+    gCoil_Section& s = coil.sections[section];
+    HP exit = s.outlet;
+    if (OutletHeaders(coil, section, texts, exit, exitSum) != 0) return -1;
+    double& outletP = coil.sectionOutletPressure[section];
+    outletP = coil.airRelaxation == 1 ? 0.5 * (exit.P + outletP) : exit.P;
+    if (coil.outletPressureMode == 1)
+        coil.sectionInletPressure[section] = coil.sectionInletPressure[section] - outletP + s.outlet.P;
+    else
+        s.outlet.P = outletP;
+    s.outlet.H = exit.H;
+    return 0;
+}
+
+// One section in one pass of the evaporator solve: its inlet headers, the
+// march of its circuits, its junction passes and its outlet headers.
+int EvapSection(gCoil& coil, int section, int pass, int finalPass, const SolveTexts& texts, double& exitSum,
+                int& solved)
+{
+    gCoil_Section& s = coil.sections[section];
+    for (Region r : kZoneTotalOrder) s.geometry.Acc(r) = 0.0;
+    HP state = MakeHP(coil.sectionInletEnthalpy[section], coil.sectionInletPressure[section]);
+    if (!(s.refrigerantFlow > 0.0)) {
+        // Not fed: the refrigerant leaves with its inlet enthalpy (the
+        // outlet pressure stays the run's).
+        s.outlet.H = coil.sectionInletEnthalpy[section];
+        return 0;
+    }
+    if (!MakeCurrent(s.refrigerantCode, coil.tableFolder)) return Fail(texts.solve, "LetRefrigerant");
+    ClearFlags(coil);
+    for (int id : s.junctions) {
+        gCoil_Junction& jn = coil.junctions[id];
+        if (IsCoilInlet(jn) && EvapInletHeader(coil, section, jn, pass, texts) != 0) return -1;
+    }
+    if (coil.Cal_HP(s.geometry, 0, state, finalPass) != 0) return Fail(texts.solve, "Cal_HP(P,0)");
+    ClearFlowSet(coil);
+    if (JunctionPasses(coil, section, state, finalPass, texts) != 0) return -1;
+    if (EvapSectionOutlet(coil, section, texts, exitSum) != 0) return -1;
+    ++solved;
+    return Balance(coil, section, coil.sectionInletPressure[section], coil.sectionOutletPressure[section], texts);
+}
+
+}  // namespace
+
 int gCoil::EvapCircuitry(double V, const double in[2], double out[2])
 {
     const SolveTexts& texts = kEvapTexts;
@@ -758,29 +940,7 @@ int gCoil::EvapCircuitry(double V, const double in[2], double out[2])
     sectionInletEnthalpy.resize(ns, 0.0);
     double G = 0.0, m = 0.0, h = 0.0, W = 0.0, L = 0.0;
     if (Preprocess(in[0], in[1], V, G, m, h, W, L) != 0) return Fail("StructCond::_Performance", "Preprocess");
-    for (std::size_t j = 0; j < ns; ++j) {
-        gCoil_Section& s = sections[j];
-        if (outletPressureMode == 1) s.inlet.P = s.outlet.P + 30.0;
-        sectionInletEnthalpy[j] = s.inlet.H;
-        sectionInletPressure[j] = outletPressureMode == 1 ? s.outlet.P + 30.0 : s.inlet.P;
-        sectionOutletPressure[j] = s.outlet.P;
-        s.geometry.boilingForm = 1;
-        if (!(s.refrigerantFlow > 0.0)) continue;
-        const double At = s.geometry.tubeFlowArea;
-        for (int id : s.junctions) {
-            gCoil_Junction& jn = junctions[id];
-            if (!IsCoilInlet(jn)) continue;
-            jn.upstream = jn.downstream = s.inlet;
-            jn.massFlux = s.refrigerantFlow / At;
-            for (int c : jn.outflow) {
-                if (c < 0) continue;
-                gCoil_Circuit& cc = circuits[c];
-                cc.inlet = s.inlet, cc.outlet = s.outlet;
-                cc.massFlux = jn.outflowCount > 0 ? s.refrigerantFlow / (jn.outflowCount * At) * cc.flowFraction : 0.0;
-                cc.flowSet = 1;
-            }
-        }
-    }
+    SeedEvapSections(*this);
     int finalPass = 0;
     double prevH = 1e10, prevHout = 1e10;
     Convergence conv{true, passLimit};
@@ -790,96 +950,8 @@ int gCoil::EvapCircuitry(double V, const double in[2], double out[2])
         if (DummyCircuits() != 0) return Fail("StructEvap::_Performance", "DummyCircuits");
         double exitSum = 0.0;
         int solved = 0;
-        for (std::size_t j = 0; j < ns; ++j) {
-            gCoil_Section& s = sections[j];
-            for (Region r : kZoneTotalOrder) s.geometry.Acc(r) = 0.0;
-            HP state = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
-            if (!(s.refrigerantFlow > 0.0)) {
-                // Not fed: the refrigerant leaves with its inlet enthalpy
-                // (the outlet pressure stays the run's).
-                s.outlet.H = sectionInletEnthalpy[j];
-                continue;
-            }
-            if (!MakeCurrent(s.refrigerantCode, tableFolder)) return Fail(texts.solve, "LetRefrigerant");
-            ClearFlags(*this);
-            const double At = s.geometry.tubeFlowArea;
-            for (int id : s.junctions) {
-                gCoil_Junction& jn = junctions[id];
-                if (!IsCoilInlet(jn)) continue;
-                if (jn.refrigerantCode > 0 && !MakeCurrent(jn.refrigerantCode, tableFolder))
-                    return Fail(texts.solve, "LetRefrigerant");
-                if (jn.inflowCount < 1) return Fail("EvapCircuit", "Manifold");
-                jn.massFlux = s.refrigerantFlow / At;
-                const double Gin = s.refrigerantFlow / (jn.inflowCount * At);
-                jn.upstream = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
-                double Gb = Gin;
-                HP hs = jn.upstream;
-                double pair[2] = {0.0, 0.0};
-                Header(jn, jn.inflowCount, jn.outflowCount, At, Gb, hs, pair);
-                if (HXErrLog.ErrFlag != 0) return Fail("EvapCircuit", "Manifold");
-                double D = jn.upstream.P - hs.P;
-                if (pass == 1) {
-                    // The inlet restrictions move the section inlet pressure
-                    // that the header has to deliver.
-                    double P = hs.P + 150.0;
-                    for (int trial = 0; trial < 4; ++trial) {
-                        double sum = 0.0;
-                        int n = 0;
-                        for (int c : jn.outflow) {
-                            if (c < 0) continue;
-                            circuits[c].inlet.P = P;
-                            sum += circuits[c].inletRestriction.DP(Gb * At, MakeHP(hs.H, P));
-                            ++n;
-                        }
-                        if (HXErrLog.ErrFlag != 0) return Fail("EvapCircuit", "Manifold");
-                        const double mean = n > 0 ? sum / n : 0.0;
-                        if (trial == 0 && std::fabs(mean) < 0.5) {
-                            P -= 150.0;
-                            for (int c : jn.outflow)
-                                if (c >= 0) circuits[c].inlet.P = P;
-                            break;
-                        }
-                        sectionInletPressure[j] = s.outlet.P + 30.0 + mean + D;
-                        hs = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
-                        Gb = Gin;
-                        Header(jn, jn.inflowCount, jn.outflowCount, At, Gb, hs, pair);
-                        if (HXErrLog.ErrFlag != 0) return Fail("EvapCircuit", "Manifold");
-                        P = hs.P;
-                        D = sectionInletPressure[j] - P;
-                    }
-                    jn.upstream = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
-                }
-                jn.downstream = hs;
-                jn.headerPressureDrop = jn.upstream.P - jn.downstream.P;
-                jn.headerCharge = jn.headerVolume = 0.0;
-                jn.stateSet = jn.distributed = 1;
-                for (int c : jn.outflow) {
-                    if (c < 0) continue;
-                    gCoil_Circuit& cc = circuits[c];
-                    cc.inlet.H = hs.H;
-                    if (outletPressureMode == 1) cc.inlet.P = cc.inlet.P - sectionOutletPressure[j] + s.outlet.P;
-                    cc.massFlux = Gb * cc.flowFraction;
-                    if (!(cc.massFlux > 0.0)) return Fail(texts.reversed, "can not be reversed here");
-                    cc.flowSet = 1;
-                    if (cc.outletJunction >= 0) junctions[cc.outletJunction].stateSet = 1;
-                }
-            }
-            if (Cal_HP(s.geometry, 0, state, finalPass) != 0) return Fail(texts.solve, "Cal_HP(P,0)");
-            ClearFlowSet(*this);
-            if (JunctionPasses(*this, static_cast<int>(j), state, finalPass, texts) != 0) return -1;
-            HP exit = s.outlet;
-            if (OutletHeaders(*this, static_cast<int>(j), texts, exit, exitSum) != 0) return -1;
-            sectionOutletPressure[j] =
-                airRelaxation == 1 ? 0.5 * (exit.P + sectionOutletPressure[j]) : exit.P;
-            if (outletPressureMode == 1)
-                sectionInletPressure[j] = sectionInletPressure[j] - sectionOutletPressure[j] + s.outlet.P;
-            else
-                s.outlet.P = sectionOutletPressure[j];
-            s.outlet.H = exit.H;
-            ++solved;
-            if (Balance(*this, static_cast<int>(j), sectionInletPressure[j], sectionOutletPressure[j], texts) != 0)
-                return -1;
-        }
+        for (std::size_t j = 0; j < ns; ++j)
+            if (EvapSection(*this, static_cast<int>(j), pass, finalPass, texts, exitSum, solved) != 0) return -1;
         for (std::size_t j = 0; j < ns; ++j) {
             sections[j].inlet = MakeHP(sectionInletEnthalpy[j], sectionInletPressure[j]);
             if (outletPressureMode != 1) sections[j].outlet.P = sectionOutletPressure[j];
