@@ -15,6 +15,8 @@ void ResetCoilMainInput(CoilMainInput& input)
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/ErrLog.h"
 #include "base/UnitConstants.h"
@@ -32,7 +34,7 @@ void ResetCoilMainInput(CoilMainInput& input)
 namespace {
 
 // The refrigerant the front end has selected: the section's, once the run
-// let its code.
+// has let its code.
 constexpr fluid::Selected kRefrigerant{};
 
 // Iteration modes, by what the target is.
@@ -484,8 +486,8 @@ int ReadSectionInlet(CoilRunState& r, int j)
                                RefrDefinition.GetUpperSinglePhaseT(), s.tClamp);
         s.txpIn = MakeTXP(T, x, s.P);
     }
-    // The selected refrigerant is a table set, a concentration set or a
-    // fluid object here: the state's enthalpy at the state's own pressure.
+    // The state's enthalpy by the fluid's own route, at the state's pressure
+    // (which the route keeps for every fluid a code can select).
     s.hpIn = MakeHP(kRefrigerant.StateH(s.txpIn), s.txpIn.P);
     if (Flag()) return RunFail("CondMain", "HPi");
     return 0;
