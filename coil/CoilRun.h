@@ -91,6 +91,57 @@ void ResetCoilMainInput(CoilMainInput& input);
 constexpr int kCoilRunOutputArrays = 27;
 constexpr int kCoilRunOutputExtraArrays = 6;
 
+// Per-section arrays of the run output, by their position (English units).
+namespace CoilRunOut {
+enum : int {
+    OutletT = 0,               // F
+    OutletX = 1,
+    OutletP = 2,               // psia
+    Charge = 3,                // lbm
+    Volume = 4,                // ft3, refrigerant side
+    OutletSatDifference = 5,   // saturation temperature at the outlet minus the outlet temperature, F
+    Heat = 6,                  // Btu/h given up by the refrigerant
+    VapourShare = 7,           // of the section's zone lengths
+    LiquidShare = 8,
+    PressureDrop = 9,          // psi
+    WetShare = 10,             // wet / (wet + dry) length
+    PressureDropCoeff = 11,    // psi / (lbm/h)^2
+    ZoneEffectiveness = 12,    // 12, 13, 14: vapour, two-phase, liquid
+    SectionEffectiveness = 15,
+    ZoneHeatPerDegree = 16,    // 16, 17, 18: Btu/(h F) per unit zone share
+    SectionHeatPerDegree = 19, // Btu/(h F)
+    VapourBoundaryH = 20,      // Btu/lbm, the caller's datum correction
+    LiquidBoundaryH = 21,
+    ZoneCharge = 22,           // 22, 23, 24: lbm per unit zone share
+    ChargeOutsideZones = 25,   // lbm the three zone charges do not cover
+    LengthShare = 26,          // of the coil's whole tube length
+};
+}  // namespace CoilRunOut
+
+// The last six per-section arrays (SI), by their position.
+namespace CoilRunExtra {
+enum : int {
+    LastAirCoeff = 0,
+    SinglePhaseAirCoeff = 1,   // single-phase region (condenser) or wet surface (evaporator)
+    ZoneUA = 2,                // 2, 3, 4: vapour, two-phase, liquid
+    AirConductance = 5,
+};
+}  // namespace CoilRunExtra
+
+// Coil values, by their position in CoilMainOutput::values.
+namespace CoilRunValue {
+enum : int {
+    InletSaturation = 1,       // F; psia for a condenser iterating its inlet pressure
+    MassFlow = 2,              // lbm/h, section 0
+    OutsideOutletT = 3,        // F, after the bypass mix
+    OutsideOutletW = 4,        // humidity ratio after the bypass mix
+    OutsideDP = 5,             // inH2O for moist air, kPa for a coolant
+    SensibleHeatRatio = 6,
+    OutsideDPCoeff = 7,        // per (lbm/h)^2
+    OutsideCp = 8,             // Btu/(lbm F)
+};
+}  // namespace CoilRunValue
+
 struct CoilMainOutput {
     double arrays[kCoilRunOutputArrays][kCoilRunSections] = {};
     // Coil values 1 to 8 at positions 1 to 8; position 0 is not used. The
