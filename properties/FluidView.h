@@ -150,6 +150,13 @@ public:
     {
         return Read([&] { return f_->SoundSpeed(*name_, s, units_, c_, substance_); });
     }
+    // The saturated liquid and vapour viscosity, conductivity and cp at P
+    // (the status of the slot: 0 when it answered).
+    Result<int> SatTransport(double P, double& muL, double& muV, double& kL, double& kV, double& cpL,
+                             double& cpV) const
+    {
+        return Read([&] { return f_->PtoSatTransport(*name_, P, muL, muV, kL, kV, cpL, cpV, units_, c_); });
+    }
 
     // The slots beneath the named state properties.
     double Thermo(int code, TXP s, bool onLine) const
@@ -169,6 +176,9 @@ public:
         return s;
     }
     void Select() const { f_->LetFluid(*name_); }
+    // Sets the concentration the object itself holds for the fluid (the
+    // view's own concentration is the argument its calls pass).
+    void SelectConcentration(double concentration) const { f_->LetConcentration(*name_, concentration); }
     RefrPropBase001& Object() const { return *f_; }
     const std::string& Name() const { return *name_; }
     int Units() const { return units_; }
