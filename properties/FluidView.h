@@ -150,6 +150,12 @@ public:
     {
         return Read([&] { return f_->SoundSpeed(*name_, s, units_, c_, substance_); });
     }
+    // The critical pressure and temperature (the status of the slot: 0 when
+    // it answered).
+    Result<int> Critical(double& pc, double& tc) const
+    {
+        return Read([&] { return f_->GetCritical(*name_, pc, tc, units_); });
+    }
     // The saturated liquid and vapour viscosity, conductivity and cp at P
     // (the status of the slot: 0 when it answered).
     Result<int> SatTransport(double P, double& muL, double& muV, double& kL, double& kV, double& cpL,
