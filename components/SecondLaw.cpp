@@ -6,6 +6,7 @@
 #include "base/Component001.h"
 #include "base/ErrLog.h"
 #include "base/UnitConstants.h"
+#include "properties/FluidView.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace secondlaw {
@@ -65,8 +66,9 @@ bool Check(const Component001& c, int run, const Bound& b)
 
 namespace {
 bool Answered(double v) { return std::isfinite(v) && v != RefrPropBase001::kFailed; }
-using units::kEnglish;
-constexpr double kOwnConcentration = -1.0;
+// The refrigerant side the checks read, in the English units of the
+// refrigerant components, at the fluid's own concentration.
+fluid::Side EnglishSide(RefrPropBase001& f, const std::string& name) { return {f, name, units::kEnglish}; }
 }  // namespace
 
 int CheckExchanger(const Component001& c, int run, double q, const Stream& a, const Stream& b)
@@ -85,7 +87,7 @@ int CheckExchanger(const Component001& c, int run, double q, const Stream& a, co
 double RefrigerantTemperature(RefrPropBase001* f, const std::string& name, double P, double h)
 {
     if (f == nullptr || !Answered(P) || !Answered(h)) return NAN;
-    const double T = f->HPtoTXP(HP{h, P}, name, kEnglish, kOwnConcentration).T;
+    const double T = EnglishSide(*f, name).State(P, h).value.T;
     return Answered(T) ? T : NAN;
 }
 
@@ -102,10 +104,10 @@ bool CheckCompression(const Component001& c, int run, RefrPropBase001* f, const 
                       double pSuc, double hSuc, double pDis, double work, const std::string& what)
 {
     if (f == nullptr || !(work > 0.0) || !(mr > 0.0)) return false;
-    const TXP suction = f->HPtoTXP(HP{hSuc, pSuc}, name, kEnglish, kOwnConcentration);
-    const double s = f->PropTXPth(3, suction, name, kEnglish, false, kOwnConcentration, 0);
+    const fluid::Side side = EnglishSide(*f, name);
+    const double s = side.S(pSuc, hSuc);
     if (!Answered(s)) return false;
-    const double hs = f->PStoH(name, pDis, s, kEnglish, kOwnConcentration, 0);
+    const double hs = side.Hps(pDis, s);
     if (!Answered(hs)) return false;
     return Check(c, run, Efficiency(mr * (hs - hSuc) / work, what));
 }

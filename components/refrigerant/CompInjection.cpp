@@ -26,7 +26,6 @@ using C3 = CompInjection003;
 using C4 = CompInjection004;
 using C5 = CompInjection005;
 
-using Props = refrigerant::EnglishFluid;
 
 struct Record {
     int index;
@@ -105,7 +104,7 @@ double CompInjection002::SupInjStep(double supInj)
 
 int CompInjection002::Calculate()
 {
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     const double S = V(T_Suc_Sat).Value, D = V(T_Dis_Sat).Value;
     MrInjMap = Dot10(InjFlowCoeffs, S, D);
     SetDirectOutput(V(Mr_inj_Map), MrInjMap);
@@ -133,7 +132,7 @@ int CompInjection002::Calculate()
 int CompInjection002::CalcResiduals()
 {
     const int result = Compressor001::CalcResiduals();
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     auto v = [this](int i) { return V(i).Value; };
     Residual[6] = v(Mr_tot) * v(H_Dis) -
                   (v(Mr_inj) * v(H_inj) + v(Mr) * v(H_Suc) + kW * v(Power) * v(Heat_Gain_Ratio));
@@ -149,7 +148,7 @@ int CompInjection002::CalcResiduals()
 
 void CompInjection002::InjectionPartials(PartialMatrix& m)
 {
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     auto v = [this](int i) { return V(i).Value; };
     auto id = [this](int i) { return V(i).CurrentIndex; };
     m.SetPartial(id(Mr_tot), v(H_Dis));
@@ -181,7 +180,7 @@ int CompInjection002::GetPartials(PartialMatrix& m)
     const int result = Compressor001::GetPartials(m);
     InjectionPartials(m);
     if (!UseTsatMap) return result;
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     auto id = [this](int i) { return V(i).CurrentIndex; };
     m.SetPartial(id(P_inj), -1.0);
     m.SetPartial(id(T_Inj_Sat), (fluid.Psat(V(T_Inj_Sat).Value + kStep) - PInjCalc) / kStep);
@@ -199,7 +198,7 @@ int CompInjection002::SelfGuess()
     int result = Compressor001::SelfGuess();
     if (!V(H_inj).Fixed) V(H_inj).Value = V(H_Suc).Value;
     result += Calculate();
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     V(H_inj).SetGuess(fluid.Hx(PInjCalc, 1.0) + 1.8);
     result += Calculate();
     V(T_Inj_Sat).SetGuess(TInjCalc);
@@ -256,7 +255,7 @@ std::string CompInjection003::GetTitle() const
 
 int CompInjection003::Calculate()
 {
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     const double S = V(T_Suc_Sat).Value, D = V(T_Dis_Sat).Value;
     SetDirectOutput(V(Tsat_inj_Map), Dot10(InjTsatCoeffs, S, D));
     TInjCalc = fluid.Tdew(V(P_inj).Value);
@@ -296,7 +295,7 @@ int CompInjection003::CalcResiduals()
 int CompInjection003::GetPartials(PartialMatrix& m)
 {
     const int result = CompInjection002::GetPartials(m);
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     auto id = [this](int i) { return V(i).CurrentIndex; };
     const double P = V(P_inj).Value;
     m.SetPartial(id(P_inj), (fluid.Tdew(P + kStep) - fluid.Tdew(P)) / kStep);
@@ -317,7 +316,7 @@ int CompInjection003::SelfGuess()
     if (!V(H_inj).Fixed) V(H_inj).Value = V(H_Suc).Value;
     V(P_inj).SetGuess(V(P_suc).Value + 0.3 * (V(P_dis).Value - V(P_suc).Value));
     if (Known(V(P_inj))) {
-        Props fluid(*FluidObject0, SubstanceName0);
+        EnglishFluid fluid = Side0();
         V(H_inj).SetGuess(fluid.Hx(V(P_inj).Value, 1.0) + 1.8);
     }
     const int calc = Calculate();
@@ -368,21 +367,9 @@ CompInjection004::CompInjection004()
 
 std::string CompInjection004::GetTitle() const { return "COMP\tTWO-STAGE VAPOR INJECTION"; }
 
-double CompInjection004::Entropy(double P, double h)
-{
-    Props fluid(*FluidObject0, SubstanceName0);
-    return fluid.S(P, h);
-}
-
-double CompInjection004::EnthalpyPS(double P, double s)
-{
-    Props fluid(*FluidObject0, SubstanceName0);
-    return fluid.Hps(P, s);
-}
-
 int CompInjection004::CalcResiduals()
 {
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     fluid.Select();
     auto v = [this](int i) { return V(i).Value; };
     const double speed = v(RPM) * kMinutesPerHour;
@@ -412,7 +399,7 @@ int CompInjection004::CalcResiduals()
 
 int CompInjection004::GetPartials(PartialMatrix& m)
 {
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     fluid.Select();
     auto v = [this](int i) { return V(i).Value; };
     auto id = [this](int i) { return V(i).CurrentIndex; };
@@ -523,7 +510,7 @@ int CompInjection004::GetPartials(PartialMatrix& m)
 
 int CompInjection004::SelfGuess()
 {
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     fluid.Select();
     for (int i : {DISPLVLOW, DISPLVHIGH, RPM}) {
         if (!Known(V(i))) {
@@ -576,7 +563,7 @@ int CompInjection004::SelfGuess()
 
 int CompInjection004::ProcessOutputs()
 {
-    Props fluid(*FluidObject0, SubstanceName0);
+    EnglishFluid fluid = Side0();
     auto v = [this](int i) { return V(i).Value; };
     const std::pair<int, double> outputs[] = {
         {DISCTEMP, fluid.Tph(v(P_dis), v(H_Dis))},

@@ -104,6 +104,7 @@
 #include <string>
 
 #include "components/refrigerant/Compressor.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "properties/fluids/RefrObj003.h"
 
 class CompInjection002 : public Compressor001 {
@@ -142,6 +143,8 @@ public:
     double GetHDisMix() const { return HDisMix; }
 
 protected:
+    // Side 0's refrigerant in English units.
+    refrigerant::EnglishFluid Side0() const { return {*FluidObject0, SubstanceName0}; }
     // Rows 6 to 8 and their partials, shared by types 9 and 39.
     void InjectionPartials(PartialMatrix& partials);
 
@@ -193,10 +196,6 @@ public:
     std::string GetTitle() const override;
     int ProcessOutputs() override;
 
-protected:
-    // Entropy at (P, h) and enthalpy at (P, s) on side 0.
-    double Entropy(double P, double h);
-    double EnthalpyPS(double P, double s);
 };
 
 // One map point as the calibration sees it.
@@ -254,6 +253,7 @@ protected:
     // The map refrigerant's fluid object and name.
     virtual RefrPropBase001* MapFluidObject() { return FluidObject1; }
     virtual const std::string& MapFluidName() const { return SubstanceName1; }
+    refrigerant::EnglishFluid MapSide() { return {*MapFluidObject(), MapFluidName()}; }
     // After the map file was read: 0, or -1 after a row.
     virtual int AfterMapRead() { return 0; }
     // The map's saturation temperatures S', D'.

@@ -35,7 +35,6 @@ constexpr double kSuctionBottom = -30.0;
 using comprecords::IsUnset;
 
 // Map-refrigerant property calls (English units).
-using MapProps = refrigerant::EnglishFluid;
 
 // Numbers per record of a curve type; 0 for a type the file may not hold.
 int TypeCount(int type)
@@ -407,7 +406,7 @@ void CompInjection005::MapTemperatures(double& S, double& D)
         D = V(T_Dis_Sat).Value;
         return;
     }
-    MapProps map(*MapFluidObject(), MapFluidName());
+    EnglishFluid map = MapSide();
     S = map.Tdew(V(P_suc).Value);
     D = map.Tdew(V(P_dis).Value);
 }
@@ -416,7 +415,7 @@ InjectionMapPoint CompInjection005::EvaluateMapPoint(double N, double Ts, double
 {
     static const char* kWhere = "CompInjection005::EvaluateMapPoint";
     InjectionMapPoint out;
-    MapProps map(*MapFluidObject(), MapFluidName());
+    EnglishFluid map = MapSide();
     const double Ti = map.Tdew(Pi);
     const double Tb = map.Tbubble(Pd);
     const double hc = map.Hliq(Pd, Tb - P(SUBCMAP).Value);
@@ -488,7 +487,7 @@ int CompInjection005::GetPartials(PartialMatrix& m)
         m.SetPartial(id(T_Suc_Sat), a * slope[0]);
         m.SetPartial(id(T_Dis_Sat), a * slope[1]);
     } else {
-        MapProps map(*MapFluidObject(), MapFluidName());
+        EnglishFluid map = MapSide();
         m.SetPartial(id(P_suc), a * slope[0] * (map.Tdew(V(P_suc).Value + kStep) - S) / kStep);
         m.SetPartial(id(P_dis), a * slope[1] * (map.Tdew(V(P_dis).Value + kStep) - D) / kStep);
     }
@@ -533,7 +532,7 @@ int CompInjection005::UpdateModel(int)
     else if (c > 20) tolerance = 0.005;
     if (c == 0) PrevEtaVH = PrevEtaVL = PrevEtaS = 0.0;
 
-    MapProps map(*MapFluidObject(), MapFluidName());
+    EnglishFluid map = MapSide();
     auto v = [this](int i) { return V(i).Value; };
     double Ts = 0.0, Td = 0.0, Ti = 0.0;
     if (P(USETSAT).IntValue == 1) {

@@ -21,8 +21,6 @@ using namespace refrigerant;
 
 namespace {
 
-using units::kEnglish;
-constexpr double kNoConcentration = -1.0;
 constexpr double kFailed = RefrPropBase001::kFailed;
 constexpr double kW = CompressorEffic001::kBtuPerHourPerWatt;
 // Re-guess thresholds of ProcessOutputs and of the map refit [F].
@@ -81,67 +79,6 @@ bool Finite(double x) { return std::isfinite(x) && std::fabs(x) < 0.5 * std::fab
 
 }  // namespace
 
-// ---- English-unit property calls ----------------------------------------------
-
-double EnglishFluid::Tdew(double P) const
-{
-    return f_ ? f_->PXtoT(name_, P, 1.0, kEnglish, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::Psat(double T) const
-{
-    return f_ ? f_->TXtoP(name_, T, 1.0, kEnglish, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::Quality(double P, double h) const
-{
-    return f_ ? f_->PHtoX(name_, P, h, kEnglish, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::VolumePH(double P, double h) const
-{
-    return f_ ? f_->PHtoV(name_, P, h, kEnglish, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::VolumePT(double P, double T) const
-{
-    return f_ ? f_->PTtoV(name_, P, T, kEnglish, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::VolumePX(double P, double X) const
-{
-    return f_ ? f_->PXtoV(name_, P, X, kEnglish, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::TemperaturePH(double P, double h) const
-{
-    return f_ ? f_->PHtoT(name_, P, h, kEnglish, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::VapourEnthalpy(double P, double T, double v) const
-{
-    return f_ ? f_->PTtoHvap(name_, P, T, v, kEnglish, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::LiquidEnthalpy(double P, double T) const
-{
-    return f_ ? f_->PTtoHliq(name_, P, T, kEnglish, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::EnthalpyPS(double P, double s) const
-{
-    return f_ ? f_->PStoH(name_, P, s, kEnglish, kNoConcentration, 0) : kFailed;
-}
-TXP EnglishFluid::StatePH(double P, double h) const
-{
-    return f_ ? f_->HPtoTXP(HP{h, P}, name_, kEnglish, kNoConcentration) : TXP{kFailed, kFailed, kFailed};
-}
-double EnglishFluid::Entropy(double P, double h) const { return At(3, StatePH(P, h)); }
-double EnglishFluid::At(int code, const TXP& state) const
-{
-    return f_ ? f_->PropTXPth(code, state, name_, kEnglish, false, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::Cp(const TXP& state) const
-{
-    return f_ ? f_->PropTXPtr(2, state, name_, kEnglish, false, kNoConcentration, 0) : kFailed;
-}
-double EnglishFluid::MolarMass() const { return f_ ? f_->MolarMass() : kFailed; }
-void EnglishFluid::Select() const
-{
-    if (f_) f_->LetFluid(name_);
-}
-
 // ---- CompressorEffic001 ---------------------------------------------------------
 
 CompressorEffic001::CompressorEffic001()
@@ -171,19 +108,19 @@ int CompressorEffic001::LetCoefficients()
 double CompressorEffic001::DensityCorrection(double P, double h, double& superheat)
 {
     const EnglishFluid f = Side0();
-    const double x = f.Quality(P, h);
+    const double x = f.Xph(P, h);
     const double dew = f.Tdew(P);
     const double standSup = params_[Stand_Sup].Value;
     const double rated = std::max(dew + 0.1, standSup > 0.0 ? dew + standSup : -standSup);
     double v = 0.0;
     if (x >= 1.0) {
-        v = f.VolumePH(P, h);
-        superheat = f.TemperaturePH(P, h) - dew;
+        v = f.Vph(P, h);
+        superheat = f.Tph(P, h) - dew;
     } else {
-        v = f.VolumePX(P, x);
+        v = f.Vx(P, x);
         superheat = -x;
     }
-    const double vStd = f.VolumePT(P, rated);
+    const double vStd = f.Vpt(P, rated);
     if (!DensityCorrectionOn) return 1.0;
     return (vStd / v - 1.0) * 0.75 + 1.0;
 }
@@ -228,13 +165,13 @@ int CompressorEffic001::SelfGuess()
     V(P_suc).SetGuess(f.Psat(X(T_Suc_Sat)));
     V(P_dis).SetGuess(f.Psat(X(T_Dis_Sat)));
     const double T = X(T_Suc_Sat) + 10.0;
-    const double v = f.VolumePT(X(P_suc), T);
-    const double h = f.VapourEnthalpy(X(P_suc), T, v);
+    const double v = f.Vpt(X(P_suc), T);
+    const double h = f.Hvap(X(P_suc), T, v);
     V(VOL_suc).SetGuess(v);
     V(H_Suc).SetGuess(h);
-    const double s = f.Entropy(X(P_suc), h);
+    const double s = f.S(X(P_suc), h);
     V(S_suc).SetGuess(s);
-    const double hs = f.EnthalpyPS(X(P_dis), s);
+    const double hs = f.Hps(X(P_dis), s);
     V(H_dis_s).SetGuess(hs);
     V(H_Dis).SetGuess(h + (hs - h) / X(ETA_S) * X(Heat_Gain_Ratio));
     V(Mr).SetGuess(X(RPM) * 60.0 * X(DISPLACEVOL) / v * X(ETA_V) * X(Mr_Adj));
@@ -249,9 +186,9 @@ void CompressorEffic001::DirectEvaluate()
     const double T = X(T_Suc_Sat) + X(Superheat);
     const double Ps = f.Psat(X(T_Suc_Sat));
     const double Pd = f.Psat(X(T_Dis_Sat));
-    const double v = f.VolumePT(Ps, T);
-    const double h = f.VapourEnthalpy(Ps, T, v);
-    const double hs = f.EnthalpyPS(Pd, f.Entropy(Ps, h));
+    const double v = f.Vpt(Ps, T);
+    const double h = f.Hvap(Ps, T, v);
+    const double hs = f.Hps(Pd, f.S(Ps, h));
     // The flow before its multiplier carries the power, so a multiplier of
     // 0 divides nothing.
     const double displaced = X(RPM) * 60.0 * X(DISPLACEVOL) / v * X(ETA_V);
@@ -273,7 +210,7 @@ int CompressorEffic001::CalcResiduals()
     if (GetResidualCount() < kEquations) return 0;
     double sh = 0.0;
     const double F = DensityCorrection(X(P_suc), X(H_Suc), sh);
-    const double s = f.Entropy(X(P_suc), X(H_Suc));
+    const double s = f.S(X(P_suc), X(H_Suc));
     Residual[0] = X(RPM) * 60.0 * X(DISPLACEVOL) * X(ETA_V) * X(Mr_Adj) - X(Mr) * X(VOL_suc);
     Residual[1] = (X(H_dis_s) - X(H_Suc)) * X(Mr) * X(Power_Adj) - X(ETA_S) * X(Power) * kW * X(Mr_Adj);
     Residual[2] = X(T_Suc_Sat) - f.Tdew(X(P_suc));
@@ -281,10 +218,10 @@ int CompressorEffic001::CalcResiduals()
     Residual[4] = X(Mr_adj_sup) - F;
     Residual[5] = X(Superheat) - sh;
     Residual[6] = X(Power) * kW * X(Heat_Gain_Ratio) - (X(H_Dis) - X(H_Suc)) * X(Mr);
-    Residual[7] = f.VolumePH(X(P_suc), X(H_Suc)) - X(VOL_suc);
+    Residual[7] = f.Vph(X(P_suc), X(H_Suc)) - X(VOL_suc);
     Residual[8] = s - X(S_suc);
-    Residual[9] = f.EnthalpyPS(X(P_dis), s) - X(H_dis_s);
-    Residual[10] = f.StatePH(X(P_dis), X(H_Dis)).T - X(DISCTEMP);
+    Residual[9] = f.Hps(X(P_dis), s) - X(H_dis_s);
+    Residual[10] = f.State(X(P_dis), X(H_Dis)).value.T - X(DISCTEMP);
     return X(T_Dis_Sat) < X(T_Suc_Sat) ? -1 : 0;
 }
 
@@ -341,29 +278,29 @@ int CompressorEffic001::GetPartials(PartialMatrix& m)
     m.SetPartial(id(Heat_Gain_Ratio), X(Power) * kW);
     m.NextEquation();
 
-    const double v = f.VolumePH(Ps, hs);
+    const double v = f.Vph(Ps, hs);
     m.SetPartial(id(VOL_suc), -1.0);
-    m.SetPartial(id(P_suc), (f.VolumePH(Ps + dp, hs) - v) / dp);
-    m.SetPartial(id(H_Suc), (f.VolumePH(Ps, hs + dh) - v) / dh);
+    m.SetPartial(id(P_suc), (f.Vph(Ps + dp, hs) - v) / dp);
+    m.SetPartial(id(H_Suc), (f.Vph(Ps, hs + dh) - v) / dh);
     m.NextEquation();
 
-    const double s = f.Entropy(Ps, hs);
+    const double s = f.S(Ps, hs);
     m.SetPartial(id(S_suc), -1.0);
-    m.SetPartial(id(P_suc), (f.Entropy(Ps + dp, hs) - s) / dp);
-    m.SetPartial(id(H_Suc), (f.Entropy(Ps, hs + dh) - s) / dh);
+    m.SetPartial(id(P_suc), (f.S(Ps + dp, hs) - s) / dp);
+    m.SetPartial(id(H_Suc), (f.S(Ps, hs + dh) - s) / dh);
     m.NextEquation();
 
     const double sSuc = X(S_suc);
-    const double hIs = f.EnthalpyPS(Pd, sSuc);
+    const double hIs = f.Hps(Pd, sSuc);
     m.SetPartial(id(H_dis_s), -1.0);
-    m.SetPartial(id(P_dis), (f.EnthalpyPS(Pd + dp, sSuc) - hIs) / dp);
-    m.SetPartial(id(S_suc), (f.EnthalpyPS(Pd, sSuc + ds) - hIs) / ds);
+    m.SetPartial(id(P_dis), (f.Hps(Pd + dp, sSuc) - hIs) / dp);
+    m.SetPartial(id(S_suc), (f.Hps(Pd, sSuc + ds) - hIs) / ds);
     m.NextEquation();
 
-    const double Td = f.StatePH(Pd, hd).T;
+    const double Td = f.State(Pd, hd).value.T;
     m.SetPartial(id(DISCTEMP), -1.0);
-    m.SetPartial(id(P_dis), (f.StatePH(Pd + dp, hd).T - Td) / dp);
-    m.SetPartial(id(H_Dis), (f.StatePH(Pd, hd + dh).T - Td) / dh);
+    m.SetPartial(id(P_dis), (f.State(Pd + dp, hd).value.T - Td) / dp);
+    m.SetPartial(id(H_Dis), (f.State(Pd, hd + dh).value.T - Td) / dh);
     m.NextEquation();
     return 0;
 }
@@ -392,9 +329,9 @@ int CompressorEffic001::ProcessOutputs()
     SetFixedValue(V(SUCT_TEMP), X(Superheat) >= 0.0 ? X(T_Suc_Sat) + X(Superheat) : X(T_Suc_Sat));
 
     if (GetResidualCount() == 0) {
-        const double s = f.Entropy(X(P_suc), X(H_Suc));
-        const double hs = f.EnthalpyPS(X(P_dis), s);
-        const double v = f.VolumePH(X(P_suc), X(H_Suc));
+        const double s = f.S(X(P_suc), X(H_Suc));
+        const double hs = f.Hps(X(P_dis), s);
+        const double v = f.Vph(X(P_suc), X(H_Suc));
         const double rise = X(H_Dis) - X(H_Suc);
         const double displaced = X(RPM) * 60.0 * X(DISPLACEVOL);
         if (!V(ETA_S).Fixed) {
@@ -430,7 +367,7 @@ int CompressorEffic001::ProcessOutputs()
     }
 
     if (IsOutputKind(V(POLYN))) {
-        const double v = f.At(2, state);
+        const double v = f.V(state);
         const double pr = X(P_suc) != 0.0 ? X(P_dis) / X(P_suc) : 0.0;
         if (!(pr > 1.0) || !(X(Mr) > 0.0) || !(X(Power) > 0.0) || !(v > 0.0)) {
             log.RaiseWarning(where, "no compression work to fit: POLYN kept");
@@ -850,9 +787,9 @@ int CompressorEffic002::CurvePressureCapacity(int a, double& etaV, double& etaS)
     const Coeffs& p = MapPowerCoeffs[i];
     const double S = X(T_Suc_Sat), D = X(T_Dis_Sat), Ps = X(P_suc), Pd = X(P_dis);
     if (Ps == 0.0) return -1;
-    const double hl = f.LiquidEnthalpy(Pd, D - MapSubcooling[i]);
-    const double v = f.VolumePT(Ps, S + MapSuperheat[i]);
-    const double hv = f.VapourEnthalpy(Ps, S + MapSuperheat[i], v);
+    const double hl = f.Hliq(Pd, D - MapSubcooling[i]);
+    const double v = f.Vpt(Ps, S + MapSuperheat[i]);
+    const double hv = f.Hvap(Ps, S + MapSuperheat[i], v);
     double sh = 0.0;
     const double F = DensityCorrection(Ps, hv, sh);
     if (!(hv - hl > 0.0)) return -1;
@@ -873,11 +810,11 @@ int CompressorEffic002::CurveClearance(int a, double& etaV, double& etaS)
     const double Ps = X(P_suc), Pd = X(P_dis);
     const TXP A = SuctionVapourState();
     const double M = f.MolarMass();
-    const double vA = f.At(2, A);
+    const double vA = f.V(A);
     const double Pin = (1.0 - c1) * Ps;
     const TXP B{A.T, 1.0, Pin};
     const double cp = f.Cp(B);
-    const double vB = f.At(2, B);
+    const double vB = f.V(B);
     if (!(Pin > 0.0) || !(M > 0.0) || !(vB > 0.0)) return -1;
     const double R = kGasConstant / M * 1000.0 / kJPerBtuR;
     if (!(cp > R)) return -1;
@@ -891,8 +828,8 @@ int CompressorEffic002::CurveClearance(int a, double& etaV, double& etaS)
     if (lossFactor == 0.0) return -1;
     const double W = (std::pow(PR, (k - 1.0) / k) - 1.0) * (k * m / (k - 1.0)) * Pin * vB * kFlowWorkWatts / lossFactor;
     if (W == 0.0) return -1;
-    const double hA = f.At(1, A), sA = f.At(3, A);
-    const double hs = f.EnthalpyPS(Pd, sA);
+    const double hA = f.H(A), sA = f.S(A);
+    const double hs = f.Hps(Pd, sA);
     etaV = eta * vA / vB;
     etaS = (hs - hA) * m / (W * kW);
     return 0;
@@ -907,11 +844,9 @@ int CompressorEffic002::CurveCentrifugal(int a, double& etaV, double& etaS)
     const Coeffs& c = MapMassCoeffs[i];
     const Coeffs& p = MapPowerCoeffs[i];
     const double Ps = X(P_suc), Pd = X(P_dis), dia = X(DISPLACEVOL);
-    const double v = f.VolumePH(Ps, X(H_Suc));
+    const double v = f.Vph(Ps, X(H_Suc));
     const double vSI = v * units::exact::kM3PerFt3AsComputed / units::exact::kKgPerLbm;
-    const double sound =
-        FluidObject0 ? FluidObject0->SoundSpeed(SubstanceName0, f.StatePH(Ps, X(H_Suc)), kEnglish, kNoConcentration, 0)
-                     : kFailed;
+    const double sound = FluidObject0 ? f.SoundSpeed(f.State(Ps, X(H_Suc))).value : kFailed;
     const double Dm = dia * units::exact::kMPerFtAsComputed;
     if (!(sound > 0.0) || Ps == 0.0 || !(vSI > 0.0) || X(RPM) * dia == 0.0) return -1;
     const double Mu = (X(RPM) / 60.0) * Dm / sound;
@@ -949,8 +884,8 @@ int CompressorEffic002::MapToEfficiencies(double speed, double m, double W, doub
     if (P(USEALTREFR).IntValue != 1) {
         const EnglishFluid side = Side0();
         side.Select();
-        const double h = side.At(1, state), s = side.At(3, state), v = side.At(2, state);
-        const double hs = side.EnthalpyPS(X(P_dis), s);
+        const double h = side.H(state), s = side.S(state), v = side.V(state);
+        const double hs = side.Hps(X(P_dis), s);
         etaV = v * m / displaced;
         etaS = (hs - h) * m / (W * kW);
     } else {
@@ -968,8 +903,8 @@ int CompressorEffic002::MapToEfficiencies(double speed, double m, double W, doub
         }
         const double standSup = params_[Stand_Sup].Value;
         const TXP at{standSup > 0.0 ? Ts + standSup : -standSup, 1.0, Pn};
-        const double h = alt.At(1, at), s = alt.At(3, at), v = alt.At(2, at);
-        const double hs = alt.EnthalpyPS(Pd, s);
+        const double h = alt.H(at), s = alt.S(at), v = alt.V(at);
+        const double hs = alt.Hps(Pd, s);
         etaV = v * m / displaced / f;
         etaS = (hs - h) * m / (W * kW) / f;
     }

@@ -101,40 +101,11 @@
 
 #include "base/Component001.h"
 #include "base/UnitConstants.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "properties/PropertyTypes.h"
 
 class RefrPropBase001;
 class TokenReader;
-
-// English-unit property calls of one side (unit flag 2, no concentration,
-// saturation at quality 1). A missing fluid object answers kFailed.
-class EnglishFluid {
-public:
-    EnglishFluid(RefrPropBase001* fluid, const std::string& name) : f_(fluid), name_(name) {}
-
-    double Tdew(double P) const;
-    double Psat(double T) const;
-    double Quality(double P, double h) const;
-    double VolumePH(double P, double h) const;
-    double VolumePT(double P, double T) const;
-    double VolumePX(double P, double X) const;
-    double TemperaturePH(double P, double h) const;
-    double VapourEnthalpy(double P, double T, double v) const;
-    double LiquidEnthalpy(double P, double T) const;
-    double EnthalpyPS(double P, double s) const;
-    TXP StatePH(double P, double h) const;
-    double Entropy(double P, double h) const;
-    // A property of code `code` (thermodynamic) at a TXP state in English units.
-    double At(int code, const TXP& state) const;
-    double Cp(const TXP& state) const;
-    double MolarMass() const;
-    void Select() const;
-    bool Ready() const { return f_ != nullptr; }
-
-private:
-    RefrPropBase001* f_;
-    const std::string& name_;
-};
 
 class CompressorEffic001 : public Component001 {
 public:
@@ -191,8 +162,10 @@ public:
     bool IsentropicExponent(double& k, TXP& state);
 
 protected:
-    EnglishFluid Side0() { return EnglishFluid(FluidObject0, SubstanceName0); }
-    EnglishFluid Side1() { return EnglishFluid(FluidObject1, SubstanceName1); }
+    // The sides' fluids in English units; a side without a fluid object
+    // answers the failed sentinel to every call.
+    refrigerant::EnglishFluid Side0() { return {refrigerant::MissingFluid::Or(FluidObject0), SubstanceName0}; }
+    refrigerant::EnglishFluid Side1() { return {refrigerant::MissingFluid::Or(FluidObject1), SubstanceName1}; }
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
     const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
     double X(int i) const { return vars_[static_cast<std::size_t>(i)].Value; }

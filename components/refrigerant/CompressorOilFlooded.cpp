@@ -163,8 +163,8 @@ int CompressorOilFld001::UpdateModel(int)
         return -1;
     }
     const TXP A = SuctionVapourState();
-    const double v = f.At(2, A), h = f.At(1, A), s = f.At(3, A);
-    const double hs = f.EnthalpyPS(X(P_dis), s);
+    const double v = f.V(A), h = f.H(A), s = f.S(A);
+    const double hs = f.Hps(X(P_dis), s);
     const double r = Ps != 0.0 ? std::pow(X(P_dis) / Ps, (n - 1.0) / n) : 1.0;
     const double polytropic = (r - 1.0) * (n * X(Mr) / (n - 1.0)) * Ps * v * kFlowWorkWatts * kW;
     if (polytropic == 0.0 || !std::isfinite(polytropic)) {
@@ -249,50 +249,20 @@ int CompressorOilFld002::UpdateModel(int)
 
 namespace {
 
-// The property calls of one revolution on the compressor's fluid, counted:
-// English units (F, psia, Btu/lb) or, inside the compression, SI (kPa, J/kg,
-// m3/kg, K).
-class CycleFluid {
-public:
-    CycleFluid(RefrPropBase001& fluid, const std::string& name) : f_(fluid), name_(name) {}
-    double English(int code, const TXP& s)
+// The compressor's fluid through one revolution: English units (F, psia,
+// Btu/lb) or, inside the compression, SI (kPa, J/kg, m3/kg, K); and the
+// count of the property calls the revolution makes.
+struct CycleFluid {
+    CycleFluid(RefrPropBase001& fluid, const std::string& name) : English(fluid, name), SI(fluid, name, units::kSI) {}
+    // A reading of the revolution, counted.
+    double Count(fluid::Reading r)
     {
         ++calls;
-        return f_.PropTXPth(code, s, name_, kEnglishUnits, false, kOwnConcentration, 0);
+        return r.value;
     }
-    double Dew(double P)
-    {
-        ++calls;
-        return f_.PXtoT(name_, P, 1.0, kEnglishUnits, kOwnConcentration, 0);
-    }
-    double TphEnglish(double P, double h)
-    {
-        ++calls;
-        return f_.PHtoT(name_, P, h, kEnglishUnits, kOwnConcentration, 0);
-    }
-    double HpsEnglish(double P, double s)
-    {
-        ++calls;
-        return f_.PStoH(name_, P, s, kEnglishUnits, kOwnConcentration, 0);
-    }
-    double VphSI(double PkPa, double h)
-    {
-        ++calls;
-        return f_.PHtoV(name_, PkPa, h, kSIUnits, kOwnConcentration, 0);
-    }
-    double TphSI(double PkPa, double h)
-    {
-        ++calls;
-        return f_.PHtoT(name_, PkPa, h, kSIUnits, kOwnConcentration, 0);
-    }
+    EnglishFluid English;
+    fluid::Side SI;
     long calls = 0;
-
-private:
-    static constexpr int kEnglishUnits = units::kEnglish;
-    static constexpr int kSIUnits = units::kSI;
-    static constexpr double kOwnConcentration = -1.0;
-    RefrPropBase001& f_;
-    const std::string& name_;
 };
 
 // The oil in the cylinder: its volume, heat capacity [Btu/F] and whether it
@@ -334,7 +304,7 @@ SuctionEnd SuctionStroke(CycleFluid& f, double V0, double tc, double To, double 
     const double dt = tc / kSuctionSteps, dV = V0 / kSuctionSteps;
     double rem = oil.Volume - dV;
     const TXP in{Tin, 1.0, Pin};
-    const double vin = f.English(2, in), uin = f.English(4, in);
+    const double vin = f.Count(f.English.V(in)), uin = f.Count(f.English.U(in));
     double m = 0.0, u = uin, Tg = Tin, dm = dV / vin, vg = vin;
     for (int k = 1; k <= kSuctionSteps; ++k) {
         const double Q = OilHeat(To, Tg, (rem > 0.0 && oil.Exchanges) ? (To - Tg) * UA * dt : 0.0, oil);
@@ -343,11 +313,11 @@ SuctionEnd SuctionStroke(CycleFluid& f, double V0, double tc, double To, double 
         double lower = std::min(Tg, To), upper = std::max(Tg, To), T = Tg;
         for (int halving = 0; upper - lower > 0.001 && halving < 20; ++halving) {
             T = 0.5 * (lower + upper);
-            if (f.English(4, TXP{T, 1.0, Pin}) > u) upper = T;
+            if (f.Count(f.English.U(TXP{T, 1.0, Pin})) > u) upper = T;
             else lower = T;
         }
         Tg = std::max(TsatIn + 0.001, T);
-        vg = f.English(2, TXP{Tg, 1.0, Pin});
+        vg = f.Count(f.English.V(TXP{Tg, 1.0, Pin}));
         dm = ((k + 1) * dV - m1 * vg) / vin;
         if (!(dm > 0.0)) dm = 0.0;
         rem -= dV;
@@ -380,7 +350,7 @@ CompressionEnd CompressionStroke(CycleFluid& f, double V0, double tc, double To,
     double vprev = vs, vk = (V0 - dVc) * vs / V0;
     const double mkg = gas.Mass * kKgPerLb;
     double Tg = gas.Tg;
-    double u = f.English(4, TXP{Tg, 1.0, Pin}) * kJPerBtu / kKgPerLb;
+    double u = f.Count(f.English.U(TXP{Tg, 1.0, Pin})) * kJPerBtu / kKgPerLb;
     double h = 0.0, T = 0.0, vDis = -1.0, Pdis = 0.0, hDis = 0.0;
     for (int k = 1; k <= kCompressionSteps; ++k) {
         const double Q = OilHeat(To, Tg, (Vo > 0.0 && oil.Exchanges) ? UA * (To - Tg) * dtc : 0.0, oil);
@@ -397,14 +367,14 @@ CompressionEnd CompressionStroke(CycleFluid& f, double V0, double tc, double To,
                 Wk = (vprev - vk) * mkg * kM3KgPerFt3Lb * (P + Pcur) * 0.5;
                 u1 = (mkg * u + Wk + QJ) / mkg;
                 h = vk * P * kM3KgPerFt3Lb + u1;
-                const double vc = f.VphSI(P / 1000.0, h) / kM3KgPerFt3Lb;
+                const double vc = f.Count(f.SI.Vph(P / 1000.0, h)) / kM3KgPerFt3Lb;
                 if (vc >= vk && vc >= 0.0) lower = P;
                 else upper = P;
             }
             W += Wk;
             u = u1;
             vprev = vk;
-            T = f.TphSI(P / 1000.0, h);
+            T = f.Count(f.SI.Tph(P / 1000.0, h));
             Pcur = P;
         } else {
             if (vDis < 0.0) {
@@ -414,7 +384,7 @@ CompressionEnd CompressionStroke(CycleFluid& f, double V0, double tc, double To,
             }
             u += QJ / mkg;
             h = vk * Ptarget * kM3KgPerFt3Lb + u;
-            T = f.TphSI(Ptarget / 1000.0, h);
+            T = f.Count(f.SI.Tph(Ptarget / 1000.0, h));
         }
         Tg = (T - 273.15) * units::exact::kRPerK + 32.0;
         if (V0 - k * dVc < oil.Volume) Vo += dVc;
@@ -443,12 +413,12 @@ int CompressorOilFld002::RunCycleModel()
     const double tc = 0.016666666666666666 / rpm;
     const double To0 = X(TOUT_OIL) + SuctionOilDrop;
     const double dPs = ValveDrop(params_[DPSUCT].Value, mr);
-    const double Ts = f.Dew(X(P_suc));
+    const double Ts = f.Count(f.English.Tdew(X(P_suc)));
     const TXP A{Ts + (X(Superheat) > 0.0 ? X(Superheat) : 1.0), 1.0, X(P_suc)};
-    const double vA = f.English(2, A), hA = f.English(1, A);
+    const double vA = f.Count(f.English.V(A)), hA = f.Count(f.English.H(A));
     const double Pin = X(P_suc) - dPs;
-    const double TsatIn = f.Dew(Pin);
-    const double Tin = f.TphEnglish(Pin, hA);
+    const double TsatIn = f.Count(f.English.Tdew(Pin));
+    const double Tin = f.Count(f.English.Tph(Pin, hA));
     CylinderOil oil;
     oil.Volume = std::min(V0, X(FLD_OIL) / densOil * tc);
     oil.Capacity = oil.Volume * cpOil * densOil;
@@ -465,8 +435,8 @@ int CompressorOilFld002::RunCycleModel()
     DischargeStartH = end.hDisJ / (kJPerBtu / kKgPerLb);
     DischargeStartP = end.Pdis / kPaPerPsi;
 
-    const double sA = f.English(3, A);
-    const double hs = f.HpsEnglish(X(P_dis), sA);
+    const double sA = f.Count(f.English.S(A));
+    const double hs = f.Count(f.English.Hps(X(P_dis), sA));
     const double approach = std::max(1e-05, end.Tg - (end.To - oilDrop));
     // Shaft work of the revolution [J]: the closed compression, the flow
     // work of pushing the gas out less that of taking it in, and the valve

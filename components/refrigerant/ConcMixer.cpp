@@ -9,7 +9,6 @@
 using namespace refrigerant;
 
 namespace {
-using units::kEnglish;
 // Guessed superheat of branch 0 above its dew point, and subcooling [R].
 constexpr double kGuessSuperheat = 20.0;
 constexpr double kGuessSubcooling = 20.0;
@@ -67,11 +66,6 @@ int ConcMixer001::GetPoutID(int port) { return IsMixer() ? Pt : Branch(P0, port)
 int ConcMixer001::GetMrinID(int port) { return IsMixer() ? Branch(F0, port) : Ft; }
 int ConcMixer001::GetMroutID(int port) { return IsMixer() ? Ft : Branch(F0, port); }
 
-double ConcMixer001::SatTemperature(double P, double quality, double X)
-{
-    return FluidObject0->PXtoT(SubstanceName0, P, quality, kEnglish, X, 0);
-}
-
 int ConcMixer001::SelfGuess()
 {
     V(X0).SetGuess(0.0);
@@ -79,9 +73,9 @@ int ConcMixer001::SelfGuess()
     V(Xt).SetGuess(0.3);
     if (HasSaturationRow() && FluidObject0 != nullptr) {
         if (Known(V(TSAT0)))
-            V(P0).SetGuess(FluidObject0->TXtoP(SubstanceName0, V(TSAT0).Value, 1.0, kEnglish, V(X0).Value, 0));
+            V(P0).SetGuess(Fluid(V(X0).Value).Psat(V(TSAT0).Value));
         else if (Known(V(P0)))
-            V(TSAT0).SetGuess(SatTemperature(V(P0).Value, 1.0, V(X0).Value));
+            V(TSAT0).SetGuess(Fluid(V(X0).Value).Tdew(V(P0).Value));
     }
     GuessJunctionFlows(V(F0), V(F1), V(Ft));
 
@@ -108,7 +102,7 @@ int ConcMixer001::CalcResiduals()
     Residual[2] = V(P0).Value - V(P1).Value;
     Residual[3] = (V(P1).Value + V(P0).Value) * 0.5 - V(DP).Value - V(Pt).Value;
     Residual[4] = f1 * V(X1).Value + V(X0).Value * f0 - ft * V(Xt).Value;
-    if (HasSaturationRow()) Residual[5] = SatTemperature(V(P0).Value, 1.0, V(X0).Value) - V(TSAT0).Value;
+    if (HasSaturationRow()) Residual[5] = Fluid(V(X0).Value).Tdew(V(P0).Value) - V(TSAT0).Value;
     return 0;
 }
 
@@ -146,10 +140,10 @@ int ConcMixer001::GetPartials(PartialMatrix& partials)
     if (HasSaturationRow()) {
         const double p = V(P0).Value;
         const double x = V(X0).Value;
-        const double t = SatTemperature(p, 1.0, x);
+        const double t = Fluid(x).Tdew(p);
         set(TSAT0, -1.0);
-        set(P0, (SatTemperature(p + kPressureStep, 1.0, x) - t) / kPressureStep);
-        set(X0, (SatTemperature(p, 1.0, x + kConcentrationStep) - t) / kConcentrationStep);
+        set(P0, (Fluid(x).Tdew(p + kPressureStep) - t) / kPressureStep);
+        set(X0, (Fluid(x + kConcentrationStep).Tdew(p) - t) / kConcentrationStep);
         partials.NextEquation();
     }
     return 0;
@@ -211,23 +205,19 @@ ConcMixer002::ConcMixer002()
 
 double ConcMixer002::PortTemperature(double H, double P, double X, double& quality)
 {
-    const TXP state = FluidObject0->HPtoTXP(HP{H, P}, SubstanceName0, kEnglish, X);
+    const TXP state = Fluid(X).State(P, H);
     quality = state.X;
     return state.T;
 }
 
-double ConcMixer002::SupSub(double P, double H, double X)
-{
-    return FluidObject0->PHtoSupSub(SubstanceName0, P, H, kEnglish, X, 0);
-}
-
 double ConcMixer002::EnthalpyGuess(double P, double T, double X, double& bubble)
 {
-    const double dew = SatTemperature(P, 1.0, X);
-    bubble = SatTemperature(P, 0.0, X);
-    if (T > dew) return FluidObject0->PTtoHvap(SubstanceName0, P, T, 0.0, kEnglish, X, 0);
-    if (T < bubble) return FluidObject0->PTtoHliq(SubstanceName0, P, T, kEnglish, X, 0);
-    return FluidObject0->PXtoH(SubstanceName0, P, 0.5, kEnglish, X, 0);
+    const EnglishFluid f = Fluid(X);
+    const double dew = f.Tdew(P);
+    bubble = f.Tbubble(P);
+    if (T > dew) return f.Hvap(P, T, 0.0);
+    if (T < bubble) return f.Hliq(P, T);
+    return f.Hx(P, 0.5);
 }
 
 int ConcMixer002::SelfGuess()
@@ -237,8 +227,8 @@ int ConcMixer002::SelfGuess()
     V(SUB1).SetGuess(kGuessSubcooling);
     V(SUBTOT).SetGuess(kGuessSubcooling);
     if (Known(V(P0)) && Known(V(X0)))
-        V(T0).SetGuess(SatTemperature(V(P0).Value, 1.0, V(X0).Value) + kGuessSuperheat);
-    if (Known(V(Pt)) && Known(V(Xt))) V(Ttot).SetGuess(SatTemperature(V(Pt).Value, 0.0, V(Xt).Value));
+        V(T0).SetGuess(Fluid(V(X0).Value).Tdew(V(P0).Value) + kGuessSuperheat);
+    if (Known(V(Pt)) && Known(V(Xt))) V(Ttot).SetGuess(Fluid(V(Xt).Value).Tbubble(V(Pt).Value));
     if (IsMixer()) {
         if (Known(V(T0)) && Known(V(Ttot))) V(T1).SetGuess((V(Ttot).Value + V(T0).Value) * 0.5);
     } else if (Known(V(T0))) {
@@ -269,12 +259,12 @@ int ConcMixer002::CalcResiduals()
     }
     for (const SatRow& r : kBubbleRows) {
         const PortVars& p = kPorts[r.Port];
-        Residual[static_cast<std::size_t>(row++)] =
-            SatTemperature(V(p.P).Value, 0.0, V(p.X).Value) - V(r.Var).Value;
+        Residual[static_cast<std::size_t>(row++)] = Fluid(V(p.X).Value).Tbubble(V(p.P).Value) - V(r.Var).Value;
     }
     for (const SatRow& r : kSupSubRows) {
         const PortVars& p = kPorts[r.Port];
-        Residual[static_cast<std::size_t>(row++)] = SupSub(V(p.P).Value, V(p.H).Value, V(p.X).Value) - V(r.Var).Value;
+        Residual[static_cast<std::size_t>(row++)] =
+            Fluid(V(p.X).Value).SupSub(V(p.P).Value, V(p.H).Value) - V(r.Var).Value;
     }
     return 0;
 }
@@ -299,10 +289,10 @@ int ConcMixer002::GetPartials(PartialMatrix& partials)
         const PortVars& p = kPorts[r.Port];
         const double pr = V(p.P).Value;
         const double x = V(p.X).Value;
-        const double t = SatTemperature(pr, 0.0, x);
+        const double t = Fluid(x).Tbubble(pr);
         set(r.Var, -1.0);
-        set(p.P, (SatTemperature(pr + kPressureStep, 0.0, x) - t) / kPressureStep);
-        set(p.X, (SatTemperature(pr, 0.0, x + kConcentrationStep) - t) / kConcentrationStep);
+        set(p.P, (Fluid(x).Tbubble(pr + kPressureStep) - t) / kPressureStep);
+        set(p.X, (Fluid(x + kConcentrationStep).Tbubble(pr) - t) / kConcentrationStep);
         partials.NextEquation();
     }
     for (const SatRow& r : kSupSubRows) {
@@ -310,11 +300,11 @@ int ConcMixer002::GetPartials(PartialMatrix& partials)
         const double h = V(p.H).Value;
         const double pr = V(p.P).Value;
         const double x = V(p.X).Value;
-        const double s = SupSub(pr, h, x);
+        const double s = Fluid(x).SupSub(pr, h);
         set(r.Var, -1.0);
-        set(p.P, (SupSub(pr + kPressureStep, h, x) - s) / kPressureStep);
-        set(p.X, (SupSub(pr, h, x + kConcentrationStep) - s) / kConcentrationStep);
-        set(p.H, (SupSub(pr, h + kEnthalpyStep, x) - s) / kEnthalpyStep);
+        set(p.P, (Fluid(x).SupSub(pr + kPressureStep, h) - s) / kPressureStep);
+        set(p.X, (Fluid(x + kConcentrationStep).SupSub(pr, h) - s) / kConcentrationStep);
+        set(p.H, (Fluid(x).SupSub(pr, h + kEnthalpyStep) - s) / kEnthalpyStep);
         partials.NextEquation();
     }
     return 0;

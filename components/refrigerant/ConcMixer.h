@@ -54,6 +54,7 @@
 #include <array>
 
 #include "base/Component001.h"
+#include "components/refrigerant/EnglishFluid.h"
 
 class ConcMixer001 : public Component001 {
 public:
@@ -91,8 +92,8 @@ protected:
     // The branch variable of a port (0 for port 0, 1 for any other).
     static int Branch(int first, int port) { return port == 0 ? first : first + 1; }
     bool HasSaturationRow() const { return TypeID != kDesiccantMixerType; }
-    // Saturation temperature of the side-0 fluid: quality 1 dew, 0 bubble [F].
-    double SatTemperature(double P, double quality, double X);
+    // The side-0 fluid at concentration X.
+    refrigerant::EnglishFluid Fluid(double X) const { return {*FluidObject0, SubstanceName0, X}; }
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
     const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
 
@@ -120,7 +121,6 @@ private:
         double quality = 0.0;
         return PortTemperature(H, P, X, quality);
     }
-    double SupSub(double P, double H, double X);
     // Enthalpy guess of a port at (P, T, X) by its phase.
     double EnthalpyGuess(double P, double T, double X, double& bubble);
 };

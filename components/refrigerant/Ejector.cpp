@@ -161,7 +161,7 @@ int Ejector001::UpdateModel(int)
     const double m1 = V(M1).Value * kKgPerSPerLbPerH, m2 = V(M2).Value * kKgPerSPerLbPerH;
     const double Amot = Area(FLOWAREA_MOT), Asuc = Area(FLOWAREA_SUC), Aout = Area(FLOWAREA_OUT);
 
-    const TXP motive = Side().State(h1, p1);
+    const TXP motive = Side().State(p1, h1);
     ThroatState throat;
     if (ChokedNozzle(p1, motive.T, motive.X, Par(ISEN_ETA_THROTT), throat) != 0) return -1;
     const double capacity = throat.G * Amot;
@@ -196,7 +196,7 @@ int Ejector001::UpdateModel(int)
     // unexpanded liquid motive stream at 2600 kPa beside vapour at 870 kPa
     // 'mixes' to 1150 kPa): a lift no ejector can give.
     const double h0 = (m2 * h2 + mmot * h1) / mt;
-    const FluidSide f = Side();
+    const NozzleFluid f = Side();
     const double P0 = std::min(mot.P, suc.P);
     NozzleExit motJet, sucJet;
     if (ExpandJet(f, where, mot.P, mot.h, mot.V, Par(ISEN_ETA_THROTT), P0, motJet) != 0 ||
@@ -227,9 +227,9 @@ int Ejector001::UpdateModel(int)
 
 // ---- Ejector001: model operations -----------------------------------------------------
 
-FluidSide Ejector001::Side() const
+NozzleFluid Ejector001::Side() const
 {
-    return FluidSide{FluidObject0, SubstanceName0, &GetLog()};
+    return {MissingFluid::Or(FluidObject0), SubstanceName0, GetLog()};
 }
 
 int Ejector001::NozzleExpansion(double Pin, double hin, double m, double eta, double A, double Vin, NozzleExit& out)
@@ -240,13 +240,13 @@ int Ejector001::NozzleExpansion(double Pin, double hin, double m, double eta, do
 int Ejector001::ChokedNozzle(double Pin, double T, double X, double eta, ThroatState& out)
 {
     const char* where = "Ejector001::ChokedNozzle";
-    const FluidSide f = Side();
+    const NozzleFluid f = Side();
     const TXP inlet{T, X, Pin};
     const auto sound = [&](double h, double P) {
         SoundSpeed s;
         return LocalSoundSpeed(h, P, s) == 0 ? s.c : NAN;
     };
-    return FindChokedThroat(f, where, Pin, f.Thermo(1, inlet), f.Thermo(3, inlet), eta, sound, out);
+    return FindChokedThroat(f, where, Pin, f.H(inlet), f.S(inlet), eta, sound, out);
 }
 
 int Ejector001::LocalSoundSpeed(double h, double P, SoundSpeed& out)
@@ -261,25 +261,25 @@ int Ejector001::TwoPhaseSoundSpeed(double P, double x, double& c)
 
 int Ejector001::DiffuserOutlet(double P, double Ain, double V, double hst, double Aout, double h0, DiffuserExit& out)
 {
-    const FluidSide f = Side();
-    const double Tv = f.TofPX(P, 1.0);
-    const double rhov = f.Thermo(5, TXP{Tv, 1.0, P}), hv = f.Thermo(1, TXP{Tv, 1.0, P});
-    const double Tl = f.TofPX(P, 0.0);
-    const double rhol = f.Thermo(5, TXP{Tl, 0.0, P}), hl = f.Thermo(1, TXP{Tl, 0.0, P});
+    const NozzleFluid f = Side();
+    const double Tv = f.Tx(P, 1.0);
+    const double rhov = f.Rho(TXP{Tv, 1.0, P}), hv = f.H(TXP{Tv, 1.0, P});
+    const double Tl = f.Tx(P, 0.0);
+    const double rhol = f.Rho(TXP{Tl, 0.0, P}), hl = f.H(TXP{Tl, 0.0, P});
     // The quality and density of the stream itself. Outside the dome the
     // quality from the saturated enthalpies leaves 0 .. 1, and with it the
     // density at (T_l, x) and the multiplier x^2 rho_m / rho_v: a
     // superheated stream would gain more pressure than its kinetic energy
     // can give (less entropy out than in).
     const double x = std::clamp((hst - hl) / (hv - hl), 0.0, 1.0);
-    const double rhom = f.Thermo(5, f.State(hst, P));
+    const double rhom = f.Rho(f.State(P, hst));
     const double sigma = Ain / Aout;
     const double rise = rhom > 0.0 ? 0.85 * (1.0 - sigma * sigma) * rhom *
                                          ((1.0 - x) * (1.0 - x) / rhol + x * x / rhov) * rhom * V * V / 2000.0
                                    : 0.0;
     out.P = P + rise;
-    const double hlo = f.HofPX(out.P, 0.0);
-    out.X = std::clamp((h0 - hlo) / (f.HofPX(out.P, 1.0) - hlo), 0.0, 1.0);
+    const double hlo = f.Hx(out.P, 0.0);
+    out.X = std::clamp((h0 - hlo) / (f.Hx(out.P, 1.0) - hlo), 0.0, 1.0);
     if (f.Bad({out.P, out.X})) return f.Fail("Ejector001::DiffuserOutlet", "non-finite value");
     return 0;
 }
@@ -288,19 +288,19 @@ int Ejector001::HypotheticalThroat(double mmot, double Pn, double hn, double Vn,
                                    double etaSuc, double etaMot, SuctionThroat& out)
 {
     const char* where = "Ejector001::HypotheticalThroat";
-    const FluidSide f = Side();
-    const TXP inlet = f.State(hsuc, Psuc);
+    const NozzleFluid f = Side();
+    const TXP inlet = f.State(Psuc, hsuc);
     ThroatState ss;
     if (ChokedNozzle(Psuc, inlet.T, inlet.X, etaSuc, ss) != 0) return -1;
-    const double rhoss = inlet.T > 0.0 ? 1.0 / f.VofPH(ss.P, ss.h) : 1e-6;
+    const double rhoss = inlet.T > 0.0 ? 1.0 / f.Vph(ss.P, ss.h) : 1e-6;
 
-    const double sn = f.Entropy(hn, Pn);
-    const double hs = f.HofPS(ss.P, sn);
+    const double sn = f.S(Pn, hn);
+    const double hs = f.Hps(ss.P, sn);
     // A jet that left its nozzle below the suction throat's pressure is
     // compressed up to it, not expanded: the efficiency then divides the
     // isentropic rise, or the jet would leave with less entropy than it had.
     const double hj = !(hs > 0.0) ? 0.0 : hs > hn ? hn + (hs - hn) / etaMot : hn - (hn - hs) * etaMot;
-    const double rhoj = f.State(hj, ss.P).T > 0.0 ? 1.0 / f.VofPH(ss.P, hj) : 1e-6;
+    const double rhoj = f.State(ss.P, hj).value.T > 0.0 ? 1.0 / f.Vph(ss.P, hj) : 1e-6;
     if (f.Bad({rhoss, sn, hs, hj, rhoj}) || !(mmot > 0.0) || !(A > 0.0))
         return f.Fail(where, "no motive flow, no area or a non-finite state");
 
@@ -323,13 +323,13 @@ int Ejector001::HypotheticalThroat(double mmot, double Pn, double hn, double Vn,
 
 int Ejector001::IdealNormalShock(double P1, double V1, double h1, double A1, double c1, double k, ShockExit& out)
 {
-    const FluidSide f = Side();
-    const double rho1 = 1.0 / f.VofPH(P1, h1);
+    const NozzleFluid f = Side();
+    const double rho1 = 1.0 / f.Vph(P1, h1);
     const double M2 = (V1 / c1) * (V1 / c1);
     out.P = P1 * (1.0 + 2.0 * k / (k + 1.0) * (M2 - 1.0));
     out.V = V1 / ((k + 1.0) * M2 / ((k - 1.0) * M2 + 2.0));
     out.h = h1 + V1 * V1 / 2.0 - out.V * out.V / 2.0;
-    const double rho2 = 1.0 / f.VofPH(out.P, out.h);
+    const double rho2 = 1.0 / f.Vph(out.P, out.h);
     out.A = rho1 * A1 * V1 / (rho2 * out.V);
     out.Shock = true;
     out.Ideal = true;
@@ -340,10 +340,10 @@ int Ejector001::IdealNormalShock(double P1, double V1, double h1, double A1, dou
 int Ejector001::NormalShock(double P1, double V1, double h1, double A1, ShockExit& out)
 {
     const char* where = "Ejector001::NormalShock";
-    const FluidSide f = Side();
+    const NozzleFluid f = Side();
     SoundSpeed c1;
     if (LocalSoundSpeed(h1, P1, c1) != 0) return -1;
-    const double rho1 = 1.0 / f.VofPH(P1, h1);
+    const double rho1 = 1.0 / f.Vph(P1, h1);
     if (f.Bad({rho1})) return f.Fail(where, "non-finite value");
     out = ShockExit{P1, V1, h1, A1, false, false, 0};
     if (V1 <= c1.c) return 0;
@@ -356,7 +356,7 @@ int Ejector001::NormalShock(double P1, double V1, double h1, double A1, ShockExi
         out.V = rho1 * V1 / rho2;
         out.h = h1 + V1 * V1 / 2.0 - out.V * out.V / 2.0;
         out.P = P1 + rho1 * V1 * V1 / 1000.0 - rho2 * out.V * out.V / 1000.0;
-        const double next = 1.0 / f.VofPH(out.P, out.h);
+        const double next = 1.0 / f.Vph(out.P, out.h);
         if (f.Bad({out.V, out.h, out.P, next})) return f.Fail(where, "non-finite value");
         const bool settled = std::fabs(next - rho2) <= 0.001;
         rho2 = next;
@@ -386,7 +386,7 @@ int Ejector001::FlowForExitPressure(double Pin, double hin, double eta, double A
 int Ejector001::MixStreams(double ma, double Aa, double Pa, double Va, double ha, double mb, double Ab, double Pb,
                            double Vb, double hb, double eta, MixedState& out)
 {
-    const FluidSide f = Side();
+    const NozzleFluid f = Side();
     const double mt = ma + mb;
     if (!(mt > 0.0)) return f.Fail("Ejector001::MixStreams", "zero total flow");
     return MixAtConstantArea(f, "Ejector001::MixStreams", MixingStream{ma, Aa, Pa, Va}, MixingStream{mb, Ab, Pb, Vb},
@@ -404,14 +404,14 @@ int Ejector001::DiffuserPressureForHead(double Pin, double hin, double eta, doub
                                         double& P, double& h)
 {
     const char* where = "Ejector001::DiffuserPressureForHead";
-    const FluidSide f = Side();
-    const double sin = f.Entropy(hin, Pin);
+    const NozzleFluid f = Side();
+    const double sin = f.S(Pin, hin);
     const double target = hin + V * V / 2.0;
     P = first;
     h = hin;
     for (int n = 0; std::fabs(first - second) > 1e-5 && n < kMaxMidpoints; ++n) {
         P = (first + second) * 0.5;
-        h = hin + (f.HofPS(P, sin) - hin) / eta;
+        h = hin + (f.Hps(P, sin) - hin) / eta;
         if (f.Bad({sin, h})) return f.Fail(where, "non-finite value");
         if (std::fabs(h - target) <= 0.1) break;
         if (h < target) second = P;
@@ -455,12 +455,12 @@ int Ejector002::UpdateModel(int)
     if (FluidObject0 == nullptr) {
         return FluidObjectNotReady(where);
     }
-    const FluidSide f = Side();
+    const NozzleFluid f = Side();
     const double h1 = V(H1).Value * kJPerKgPerBtuPerLb, h2 = V(H2).Value * kJPerKgPerBtuPerLb;
     const double p1 = V(P1).Value * kKPaPerPsia, p2 = V(P2).Value * kKPaPerPsia;
     const double Amot = Area(FLOWAREA_MOT), Anoz = Area(NOZ_FO), Amix = Area(FLOWAREA_SUC), Aout = Area(FLOWAREA_OUT);
 
-    const TXP motive = f.State(h1, p1);
+    const TXP motive = f.State(p1, h1);
     ThroatState throat;
     if (ChokedNozzle(p1, motive.T, motive.X, Par(ISEN_ETA_THROTT), throat) != 0) return -1;
     const double mmot = throat.G * Amot;
@@ -489,7 +489,7 @@ int Ejector002::UpdateModel(int)
     // the section may then pass no mixed state at all (it chokes). It
     // passes the largest suction flow that has one, the suction stream
     // keeping its throat state on a share of the section in proportion.
-    const auto mixWith = [&](double share, const FluidSide& side, MixedState& out) {
+    const auto mixWith = [&](double share, const NozzleFluid& side, MixedState& out) {
         const double ms = st.ms * share, m = ms + mmot;
         const double h0mix = (ms * (st.hss + st.Vss * st.Vss / 2.0) + mmot * (st.hj + st.Vj * st.Vj / 2.0)) / m;
         return MixFromCommonPressure(side, where, MixingStream{mmot, Amix - st.a * share, st.Pss, st.Vj},
@@ -497,7 +497,7 @@ int Ejector002::UpdateModel(int)
     };
     MixedState mix;
     ErrLog probes;
-    const FluidSide quiet{f.Object, f.Name, &probes};
+    const NozzleFluid quiet = f.WithLog(probes);
     double share = 1.0;
     if (mixWith(1.0, quiet, mix) != 0) {
         double passes = 0.0, chokes = 1.0;

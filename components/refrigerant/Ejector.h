@@ -184,7 +184,7 @@ public:
                                 double& h);
 
 protected:
-    refrigerant::FluidSide Side() const;
+    refrigerant::NozzleFluid Side() const;
     double Area(int param) const { return params_[static_cast<std::size_t>(param)].Value * refrigerant::kM2PerFt2; }
     double Par(int param) const { return params_[static_cast<std::size_t>(param)].Value; }
     // Rows for every parameter of the list that is unset or not positive.

@@ -27,10 +27,11 @@ public:
     }
 };
 
-// What a line binds while its side has no fluid object (a coolant the
-// system could not make): every call the lines make answers the failed-call
-// sentinel, as a failed table call would, so the line's rows stay finite
-// and its run fails on them instead of on a missing object.
+// What a side binds while it has no fluid object (a line's coolant the
+// system could not make, a compressor's alternative refrigerant that was
+// never given): every property call answers the failed-call sentinel, as a
+// failed table call would, so the rows stay finite and the run fails on
+// them instead of on a missing object. Selecting the fluid does nothing.
 class MissingFluid final : public RefrPropBase001 {
 public:
     static MissingFluid& Instance()
@@ -49,6 +50,12 @@ public:
     double PHtoX(const std::string&, double, double, int, double, int) override { return kFailed; }
     double PHtoT(const std::string&, double, double, int, double, int) override { return kFailed; }
     double PHtoTliq(const std::string&, double, double, int, double, int) override { return kFailed; }
+    double PropTXPtr(int, TXP, const std::string&, int, bool, double, int) override { return kFailed; }
+    double PStoH(const std::string&, double, double, int, double, int) override { return kFailed; }
+    double PTtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
+    double PHtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
+    double PTtoHvap(const std::string&, double, double, double, int, double, int) override { return kFailed; }
+    double PTtoHliq(const std::string&, double, double, int, double, int) override { return kFailed; }
 
 private:
     MissingFluid() = default;

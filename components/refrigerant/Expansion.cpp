@@ -48,9 +48,9 @@ IsentropicExpansion001::IsentropicExpansion001()
     }
 }
 
-FluidSide IsentropicExpansion001::Side() const
+NozzleFluid IsentropicExpansion001::Side() const
 {
-    return FluidSide{FluidObject0, SubstanceName0, &GetLog()};
+    return {MissingFluid::Or(FluidObject0), SubstanceName0, GetLog()};
 }
 
 int IsentropicExpansion001::ExpandToArea(double Pin, double hin, double m, double eta, double A, NozzleExit& out)
@@ -77,7 +77,7 @@ int IsentropicExpansion001::ExpandRecords(double& Pout, double& Hout, double& s,
 int IsentropicExpansion001::SelfGuess()
 {
     if (!Known(V(P_in)) || !Known(V(MR)) || FluidObject0 == nullptr) return 0;
-    V(H_in).SetGuess(FluidObject0->PXtoH(SubstanceName0, V(P_in).Value, 1.0, kEnglish, -1.0, 0));
+    V(H_in).SetGuess(English().Hx(V(P_in).Value, 1.0));
     double p = 0.0, h = 0.0, s = 0.0, v = 0.0;
     if (ExpandRecords(p, h, s, v) != 0) return -1;
     V(P_out).SetGuess(p);
@@ -99,51 +99,37 @@ int IsentropicExpansion001::Calculate()
     return 0;
 }
 
-double IsentropicExpansion001::Entropy(double H, double P)
-{
-    const TXP state = FluidObject0->HPtoTXP(HP{H, P}, SubstanceName0, kEnglish, -1.0);
-    return FluidObject0->PropTXPth(3, state, SubstanceName0, kEnglish, false, -1.0, 0);
-}
-
-double IsentropicExpansion001::IsentropicH(double P, double s)
-{
-    return FluidObject0->PStoH(SubstanceName0, P, s, kEnglish, -1.0, 0);
-}
-
-double IsentropicExpansion001::Volume(double P, double H)
-{
-    return FluidObject0->PHtoV(SubstanceName0, P, H, kEnglish, -1.0, 0);
-}
-
 int IsentropicExpansion001::CalcResiduals()
 {
     if (FluidObject0 == nullptr) return -1;
+    const EnglishFluid f = English();
     const double eta = Par(ISEN_ETA);
-    Residual[0] = Entropy(V(H_in).Value, V(P_in).Value) - V(SIN).Value;
-    Residual[1] = (1.0 - eta) * V(H_in).Value + eta * IsentropicH(V(P_out).Value, V(SIN).Value) - V(H_out).Value;
+    Residual[0] = f.S(V(P_in).Value, V(H_in).Value) - V(SIN).Value;
+    Residual[1] = (1.0 - eta) * V(H_in).Value + eta * f.Hps(V(P_out).Value, V(SIN).Value) - V(H_out).Value;
     Residual[2] = V(V_out).Value * V(V_out).Value - 2.0 * kKinetic * (V(H_in).Value - V(H_out).Value);
-    Residual[3] = Par(FLOWAREA) * V(V_out).Value / Volume(V(P_out).Value, V(H_out).Value) - V(MR).Value;
+    Residual[3] = Par(FLOWAREA) * V(V_out).Value / f.Vph(V(P_out).Value, V(H_out).Value) - V(MR).Value;
     return 0;
 }
 
 int IsentropicExpansion001::GetPartials(PartialMatrix& partials)
 {
     if (FluidObject0 == nullptr) return -1;
+    const EnglishFluid f = English();
     auto set = [&](int var, double value) { partials.SetPartial(V(var).CurrentIndex, value); };
     const double eta = Par(ISEN_ETA);
     const double hin = V(H_in).Value, pin = V(P_in).Value;
     const double pout = V(P_out).Value, hout = V(H_out).Value, s = V(SIN).Value;
 
-    const double s0 = Entropy(hin, pin);
-    set(H_in, (Entropy(hin + kStep, pin) - s0) / kStep);
-    set(P_in, (Entropy(hin, pin + kStep) - s0) / kStep);
+    const double s0 = f.S(pin, hin);
+    set(H_in, (f.S(pin, hin + kStep) - s0) / kStep);
+    set(P_in, (f.S(pin + kStep, hin) - s0) / kStep);
     set(SIN, -1.0);
     partials.NextEquation();
 
-    const double hs = IsentropicH(pout, s);
+    const double hs = f.Hps(pout, s);
     set(H_in, 1.0 - eta);
-    set(P_out, eta * (IsentropicH(pout + kStep, s) - hs) / kStep);
-    set(SIN, eta * (IsentropicH(pout, s + kStep) - hs) / kStep);
+    set(P_out, eta * (f.Hps(pout + kStep, s) - hs) / kStep);
+    set(SIN, eta * (f.Hps(pout, s + kStep) - hs) / kStep);
     set(H_out, -1.0);
     partials.NextEquation();
 
@@ -153,12 +139,12 @@ int IsentropicExpansion001::GetPartials(PartialMatrix& partials)
     partials.NextEquation();
 
     const double area = Par(FLOWAREA);
-    const double v = Volume(pout, hout);
+    const double v = f.Vph(pout, hout);
     const double vout = V(V_out).Value;
     set(MR, -1.0);
     set(V_out, area / v);
-    set(P_out, (1.0 / Volume(pout + kStep, hout) - 1.0 / v) * vout * area / kStep);
-    set(H_out, (1.0 / Volume(pout, hout + kStep) - 1.0 / v) * vout * area / kStep);
+    set(P_out, (1.0 / f.Vph(pout + kStep, hout) - 1.0 / v) * vout * area / kStep);
+    set(H_out, (1.0 / f.Vph(pout, hout + kStep) - 1.0 / v) * vout * area / kStep);
     partials.NextEquation();
     return 0;
 }
@@ -188,12 +174,12 @@ int CriticalExpansion002::TwoPhaseSoundSpeed(double P, double x, double& c)
 int CriticalExpansion002::CriticalFlow(double Pin, double Tin, double Xin, double eta, ThroatState& out)
 {
     const char* where = "CriticalExpansion002::CriticalFlow";
-    const FluidSide f = Side();
+    const NozzleFluid f = Side();
     const TXP inlet{Tin, Xin, Pin};
     // Sound speed by the quality of the expanded state.
     const auto sound = [&](double h, double P) {
-        const double hv = f.Thermo(1, TXP{f.TofPX(P, 1.0), 1.0, P});
-        const double hl = f.Thermo(1, TXP{f.TofPX(P, 0.0), 0.0, P});
+        const double hv = f.H(TXP{f.Tx(P, 1.0), 1.0, P});
+        const double hl = f.H(TXP{f.Tx(P, 0.0), 0.0, P});
         const double x = (h - hl) / (hv - hl);
         const double p = P / 1000.0;
         if (x > 0.99) return 179.95 - 11.417 * p;
@@ -201,7 +187,7 @@ int CriticalExpansion002::CriticalFlow(double Pin, double Tin, double Xin, doubl
         double c = NAN;
         return TwoPhaseSoundSpeed(P, x, c) == 0 ? c : NAN;
     };
-    return FindChokedThroat(f, where, Pin, f.Thermo(1, inlet), f.Thermo(3, inlet), eta, sound, out);
+    return FindChokedThroat(f, where, Pin, f.H(inlet), f.S(inlet), eta, sound, out);
 }
 
 int CriticalExpansion002::FlowForExitPressure(double Pin, double hin, double eta, double A, double Ptarget,
@@ -217,10 +203,10 @@ int CriticalExpansion002::UpdateModel(int)
     if (FluidObject0 == nullptr) {
         return FluidObjectNotReady(where);
     }
-    const FluidSide f = Side();
+    const NozzleFluid f = Side();
     const double pin = V(P_in).Value * kKPaPerPsia, hin = V(H_in).Value * kJPerKgPerBtuPerLb;
     const double A = Par(FLOWAREA) * kM2PerFt2, eta = Par(ISEN_ETA);
-    const TXP inlet = f.State(hin, pin);
+    const TXP inlet = f.State(pin, hin);
     ThroatState throat;
     if (CriticalFlow(pin, inlet.T, inlet.X, eta, throat) != 0) return -1;
     double m = throat.G * A;

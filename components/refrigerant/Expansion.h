@@ -52,6 +52,7 @@
 
 #include "base/Component001.h"
 #include "base/UnitConstants.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/NozzleFlow.h"
 
 class IsentropicExpansion001 : public Component001 {
@@ -82,16 +83,14 @@ public:
     int ExpandToArea(double Pin, double hin, double m, double eta, double A, refrigerant::NozzleExit& out);
 
 protected:
-    refrigerant::FluidSide Side() const;
+    refrigerant::NozzleFluid Side() const;
+    // The side in the English units of the residual rows.
+    refrigerant::EnglishFluid English() const { return {*FluidObject0, SubstanceName0}; }
     // The expansion at the current records, converted back to them.
     int ExpandRecords(double& Pout, double& Hout, double& s, double& V);
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
     const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
     double Par(int i) const { return params_[static_cast<std::size_t>(i)].Value; }
-    // English-unit properties of the residual rows.
-    double Entropy(double H, double P);
-    double IsentropicH(double P, double s);
-    double Volume(double P, double H);
 
     std::array<SolvVariable, 7> vars_;
     std::array<Parameter, 2> params_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/UnitConstants.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/fluids/RefrPropBase001.h"
 
@@ -11,9 +12,6 @@ using namespace refrigerant;
 
 namespace {
 
-using units::kSI;
-using units::kEnglish;
-constexpr double kNoConcentration = -1.0;
 constexpr int kDampAfter = 15;
 // The coefficient a short tube starts from until its orifice fits one.
 constexpr double kUnfitted = -100.0;
@@ -199,19 +197,18 @@ double ShortTube001::OrificeFlow(HP inlet, HP, int& status)
     status = 0;
     LastCheck.clear();
     Range = 0;
-    RefrPropBase001* fluid = FluidObject0;
-    if (fluid == nullptr) {
+    if (FluidObject0 == nullptr) {
         Refuse(status, "no fluid object");
         return -1.0;
     }
-    const std::string& name = SubstanceName0;
+    const fluid::Side f(*FluidObject0, SubstanceName0, units::kSI);
     const double D = P(ID).Value * units::exact::kMPerFt;
     const double L = P(Length).Value * units::exact::kMPerFt;
     const double A = 0.78539815 * D * D;
     double pc = 0.0, tc = 0.0;
-    fluid->GetCritical(name, pc, tc, kSI);
+    f.Critical(pc, tc);
     const double pUp = inlet.P;
-    const TXP in = fluid->HPtoTXP(inlet, name, kSI, kNoConcentration);
+    const TXP in = f.State(inlet.P, inlet.H);
     const double xIn = in.X;
     if (xIn < -100.0) {
         Refuse(status, "no inlet quality");
@@ -221,20 +218,20 @@ double ShortTube001::OrificeFlow(HP inlet, HP, int& status)
         // the law was fitted to; above it there is no such side.
         if (pUp < pc) Range = kShortOfRange;
     }
-    const double pSat = fluid->TXtoP(name, in.T, 0.0, kSI, kNoConcentration, 0);
+    const double pSat = f.Px(in.T, 0.0);
     if (pSat < 0.0) {
         // A liquid colder than the tables' saturation reaches, below the
         // critical point: more subcooled than the fit goes.
         if (status == 0 && xIn <= 0.0 && pUp < pc && in.T < tc) Range = kBeyondRange;
         Refuse(status, "no saturation pressure at the inlet temperature");
     }
-    const double tSat = fluid->PropTXPth(0, TXP{0.0, 0.0, pUp}, name, kSI, false, kNoConcentration, 0);
+    const double tSat = f.SatT(TXP{0.0, 0.0, pUp});
     if (tSat < -1000.0) Refuse(status, "no saturation temperature at the inlet pressure");
     const double dTsub = tSat - in.T;
-    const double tBubble = fluid->PropTXPth(0, TXP{0.0, 0.0, pSat}, name, kSI, false, kNoConcentration, 0);
-    const double rhoF = 1.0 / fluid->PropTXPth(2, TXP{tBubble, 0.0, pSat}, name, kSI, false, kNoConcentration, 0);
+    const double tBubble = f.SatT(TXP{0.0, 0.0, pSat});
+    const double rhoF = 1.0 / f.V(TXP{tBubble, 0.0, pSat});
     if (rhoF < 0.0) Refuse(status, "no saturated liquid density");
-    const double rhoG = 1.0 / fluid->PXtoV(name, pSat, 1.0, kSI, kNoConcentration, 0);
+    const double rhoG = 1.0 / f.Vx(pSat, 1.0);
     if (rhoG < 0.0) Refuse(status, "no saturated vapour density");
 
     const double piP = (pUp - pSat) / pc;
@@ -313,8 +310,7 @@ int ShortTube001::ProcessOutputs()
     }
     P(ID).Value = id;
     V(XOUT).Value = FluidObject0 != nullptr
-                        ? FluidObject0->PHtoX(SubstanceName0, V(P_out).Value, V(H_out).Value, kEnglish,
-                                              kNoConcentration, 0)
+                        ? EnglishFluid(*FluidObject0, SubstanceName0).Xph(V(P_out).Value, V(H_out).Value).value
                         : RefrPropBase001::kFailed;
     V(XOUT).SetFixed(true);
     return 0;

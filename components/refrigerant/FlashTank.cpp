@@ -12,8 +12,6 @@ using namespace refrigerant;
 
 namespace {
 
-using units::kEnglish;
-constexpr double kNoConcentration = -1.0;
 constexpr double kPressureStep = 0.1;
 constexpr double kPi = units::rounded::kPi;
 constexpr double kLbPerKg = units::exact::kLbmPerKg;
@@ -72,12 +70,7 @@ int FlashTank001::LetCoefficients() { return RefrigerantObjectsReady("FlashTank0
 
 std::string FlashTank001::GetTitle() const { return "TANK\tFlash tank; split vapor and liquid flow; EI units"; }
 
-void FlashTank001::SelectConcentration() { FluidObject0->LetConcentration(SubstanceName0, params_[CONC].Value); }
-
-double FlashTank001::H(double pressure, double x)
-{
-    return FluidObject0->PXtoH(SubstanceName0, pressure, x, kEnglish, kNoConcentration, 0);
-}
+void FlashTank001::SelectConcentration() { Fluid().SelectConcentration(params_[CONC].Value); }
 
 int FlashTank001::SelfGuess()
 {
@@ -87,9 +80,9 @@ int FlashTank001::SelfGuess()
         V(Qual).SetGuess(0.1);
         V(Mr_liq).SetGuess(0.9 * m);
         V(Mr_vap).SetGuess(0.1 * m);
-        V(H_liq).SetGuess(H(p, 0.0));
-        V(H_vap).SetGuess(H(p, 1.0));
-        V(H_in).SetGuess(H(p, 0.1));
+        V(H_liq).SetGuess(Fluid().Hx(p, 0.0));
+        V(H_vap).SetGuess(Fluid().Hx(p, 1.0));
+        V(H_in).SetGuess(Fluid().Hx(p, 0.1));
     }
     V(HEATLOSS).SetGuess(0.0);
     return 0;
@@ -99,13 +92,13 @@ int FlashTank001::Calculate()
 {
     if (!ReducedMode) return 0;
     const double p = V(P).Value, m = V(Mr_in).Value;
-    double x = FluidObject0->PHtoX(SubstanceName0, p, V(H_in).Value, kEnglish, kNoConcentration, 0);
+    double x = Fluid().Xph(p, V(H_in).Value);
     x = std::clamp(x, 0.0, 1.0);
     SetDirectOutput(V(Qual), x);
     SetDirectOutput(V(Mr_liq), (1.0 - x) * m);
     SetDirectOutput(V(Mr_vap), x * m);
-    SetDirectOutput(V(H_liq), H(p, 0.0));
-    SetDirectOutput(V(H_vap), H(p, 1.0));
+    SetDirectOutput(V(H_liq), Fluid().Hx(p, 0.0));
+    SetDirectOutput(V(H_vap), Fluid().Hx(p, 1.0));
     return 0;
 }
 
@@ -116,11 +109,11 @@ int FlashTank001::CalcResiduals()
     // Without inlet flow the heat loss has nothing to act on: the tiny
     // floor keeps the row finite.
     const double mh = std::max(m, kMinFlow);
-    Residual[0] = H(p, x) + V(HEATLOSS).Value / mh - V(H_in).Value;
+    Residual[0] = Fluid().Hx(p, x) + V(HEATLOSS).Value / mh - V(H_in).Value;
     Residual[1] = V(Mr_liq).Value - (1.0 - x) * m;
     Residual[2] = V(Mr_vap).Value - x * m;
-    Residual[3] = V(H_liq).Value - H(p, 0.0);
-    Residual[4] = V(H_vap).Value - H(p, 1.0);
+    Residual[3] = V(H_liq).Value - Fluid().Hx(p, 0.0);
+    Residual[4] = V(H_vap).Value - Fluid().Hx(p, 1.0);
     return 0;
 }
 
@@ -131,11 +124,11 @@ int FlashTank001::GetPartials(PartialMatrix& mtx)
     const double p = V(P).Value, x = V(Qual).Value, m = V(Mr_in).Value;
     const double q = V(HEATLOSS).Value;
     const double dx = QualityStep(x);
-    const double h0 = H(p, x);
+    const double h0 = Fluid().Hx(p, x);
     const double mh = std::max(m, kMinFlow);
     mtx.SetPartial(id(H_in), -1.0);
-    mtx.SetPartial(id(P), (H(p + kPressureStep, x) - h0) / kPressureStep);
-    mtx.SetPartial(id(Qual), (H(p, x + dx) - h0) / dx);
+    mtx.SetPartial(id(P), (Fluid().Hx(p + kPressureStep, x) - h0) / kPressureStep);
+    mtx.SetPartial(id(Qual), (Fluid().Hx(p, x + dx) - h0) / dx);
     mtx.SetPartial(id(Mr_in), m > kMinFlow ? -q / (m * m) : 0.0);
     mtx.SetPartial(id(HEATLOSS), 1.0 / mh);
     mtx.NextEquation();
@@ -149,7 +142,7 @@ int FlashTank001::GetPartials(PartialMatrix& mtx)
     mtx.NextEquation();
     for (const auto& [row, quality] : {std::pair{H_liq, 0.0}, {H_vap, 1.0}}) {
         mtx.SetPartial(id(row), 1.0);
-        mtx.SetPartial(id(P), -(H(p + kPressureStep, quality) - H(p, quality)) / kPressureStep);
+        mtx.SetPartial(id(P), -(Fluid().Hx(p + kPressureStep, quality) - Fluid().Hx(p, quality)) / kPressureStep);
         mtx.NextEquation();
     }
     return 0;

@@ -32,6 +32,7 @@
 #include <array>
 
 #include "base/Component001.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "properties/PropertyTypes.h"
 
 class FlashTank001 : public Component001 {
@@ -67,7 +68,7 @@ public:
 
 private:
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
-    double H(double pressure, double x);
+    refrigerant::EnglishFluid Fluid() const { return {*FluidObject0, SubstanceName0}; }
     void SelectConcentration();
 
     std::array<SolvVariable, 10> vars_;

@@ -12,7 +12,6 @@ using namespace refrigerant;
 namespace {
 
 constexpr double kPi = units::rounded::kPi;
-constexpr int kEnglish = EnglishFluid::kUnits;
 // From this update of a run on, the refits are averaged with the kept value.
 constexpr int kDampAfter = 15;
 
@@ -51,19 +50,22 @@ struct MeanState {
     double Mu = 0.0, Cp = 0.0, V = 0.0, XIn = 0.0;
 };
 
-MeanState RefrigerantMean(RefrPropBase001* fluid, const std::string& name, double concentration, double hIn,
+MeanState RefrigerantMean(RefrPropBase001* object, const std::string& name, double concentration, double hIn,
                           double hOut, double pIn, double pOut)
 {
     MeanState m;
-    if (fluid == nullptr) return m;
+    if (object == nullptr) return m;
+    const EnglishFluid f(*object, name, concentration);
+    // The saturated transport and the inlet phase are the pure fluid's.
+    const EnglishFluid pure(*object, name);
     const double hm = 0.5 * (hIn + hOut), pm = 0.5 * (pIn + pOut);
-    const TXP mean = fluid->HPtoTXP(HP{hm, pm}, name, kEnglish, concentration);
+    const TXP mean = f.State(pm, hm);
     double muL = 0.0, muV = 0.0, kL = 0.0, kV = 0.0, cpL = 0.0, cpV = 0.0;
-    fluid->PtoSatTransport(name, pm, muL, muV, kL, kV, cpL, cpV, kEnglish, -1.0);
+    pure.SatTransport(pm, muL, muV, kL, kV, cpL, cpV);
     m.Mu = muL + mean.X * (muV - muL);
-    m.XIn = fluid->HPtoTXP(HP{hIn, pIn}, name, kEnglish, -1.0).X;
+    m.XIn = pure.State(pIn, hIn).value.X;
     m.Cp = m.XIn > 0.5 ? cpV : cpL;
-    m.V = fluid->PHtoV(name, pm, hm, kEnglish, concentration, 0);
+    m.V = f.Vph(pm, hm);
     return m;
 }
 
@@ -319,7 +321,7 @@ int LineLoss004::SelfGuess()
 {
     if (SubstanceCode0 == -2) {
         SubstanceName0 = SubstanceName1;
-        if (FluidObject0 != nullptr) FluidObject0->LetFluid(SubstanceName0);
+        if (FluidObject0 != nullptr) Fluid().Select();
     }
     LineLoss002::SelfGuess();
     if (Known(V(H_in)) && Known(V(H_out)) && Known(V(P_in)) && Known(V(P_out)))
@@ -359,7 +361,7 @@ int LineLoss004::UpdateModel(int)
         return -1;
     }
     const double c = P(Concentration).Value;
-    if (FluidObject0 != nullptr) FluidObject0->LetConcentration(SubstanceName0, c);
+    if (FluidObject0 != nullptr) Fluid().SelectConcentration(c);
     const MeanState m =
         RefrigerantMean(FluidObject0, SubstanceName0, c, V(H_in).Value, V(H_out).Value, V(P_in).Value, V(P_out).Value);
     const LineData d{RefDPNotGiven,   P(ID).Value,      P(Length).Value, V(MR).Value,
@@ -374,8 +376,8 @@ int LineLoss004::ProcessOutputs()
 {
     if (!Active || SubstanceNumber() >= 0) return 0;
     EnglishFluid f = Fluid();
-    const double vIn = f.Thermo(2, f.State(V(P_in).Value, V(H_in).Value), false);
-    const double vOut = f.Thermo(2, f.State(V(P_out).Value, V(H_out).Value), false);
+    const double vIn = f.V(f.State(V(P_in).Value, V(H_in).Value));
+    const double vOut = f.V(f.State(V(P_out).Value, V(H_out).Value));
     const double r = P(ID).Value / 2.0;
     const double area = kPi * r * r;
     const double values[4] = {V(MR).Value * vIn, V(MR).Value * vOut, 0.0, 0.0};

@@ -9,7 +9,6 @@
 using namespace refrigerant;
 
 namespace {
-using units::kEnglish;
 constexpr UnitType kFtPerHour = Unit(601);
 // Velocity ft/h to m/s, and psia to Pa for the pressure forces.
 constexpr double kMPerS = units::exact::kMsPerFth;
@@ -65,7 +64,7 @@ MomentumMixer001::MomentumMixer001()
 int MomentumMixer001::MixStreams(double mA, double mB, double AA, double AB, double PA, double PB, double VA, double VB,
                                  double hA, double hB, double eta, MixedState& out)
 {
-    const FluidSide f{FluidObject0, SubstanceName0, &GetLog()};
+    const NozzleFluid f{MissingFluid::Or(FluidObject0), SubstanceName0, GetLog()};
     const char* where = "MomentumMixer001::MixStreams";
     if (FluidObject0 == nullptr) return FluidObjectNotReady(where);
     const double mt = mA + mB;
@@ -113,11 +112,6 @@ int MomentumMixer001::SelfGuess()
     return 0;
 }
 
-double MomentumMixer001::Volume(double P, double H)
-{
-    return FluidObject0->PHtoV(SubstanceName0, P, H, kEnglish, -1.0, 0);
-}
-
 int MomentumMixer001::CalcResiduals()
 {
     if (FluidObject0 == nullptr) return -1;
@@ -130,7 +124,7 @@ int MomentumMixer001::CalcResiduals()
     Residual[2] = eta * mA * V(VA).Value * flow + eta * mB * V(VB).Value * flow +
                   kPaPerPsia * kM2PerFt2 * (V(P1).Value * AA + V(P2).Value * AB - V(Pout).Value * (AA + AB)) -
                   m * V(Vout).Value * flow;
-    Residual[3] = V(Vout).Value * (AA + AB) / Volume(V(Pout).Value, V(Hout).Value) - m;
+    Residual[3] = V(Vout).Value * (AA + AB) / English().Vph(V(Pout).Value, V(Hout).Value) - m;
     return 0;
 }
 
@@ -171,11 +165,12 @@ int MomentumMixer001::GetPartials(PartialMatrix& partials)
     set(Vout, -m * flow);
     partials.NextEquation();
 
+    const EnglishFluid f = English();
     const double p = V(Pout).Value, h = V(Hout).Value;
-    const double v = Volume(p, h);
+    const double v = f.Vph(p, h);
     set(Vout, (AA + AB) / v);
-    set(Pout, vout * (AA + AB) * (1.0 / Volume(p + kStep, h) - 1.0 / v) / kStep);
-    set(Hout, vout * (AA + AB) * (1.0 / Volume(p, h + kStep) - 1.0 / v) / kStep);
+    set(Pout, vout * (AA + AB) * (1.0 / f.Vph(p + kStep, h) - 1.0 / v) / kStep);
+    set(Hout, vout * (AA + AB) * (1.0 / f.Vph(p, h + kStep) - 1.0 / v) / kStep);
     set(Mout, -1.0);
     partials.NextEquation();
     return 0;
@@ -189,7 +184,7 @@ std::string MomentumMixer001::GetTitle() const
 void MomentumMixer001::CheckSolvedState(int run)
 {
     if (FluidObject0 == nullptr) return;
-    EnglishFluid f(*FluidObject0, SubstanceName0);
+    EnglishFluid f = English();
     secondlaw::Check(*this, run,
                      MergedEntropy(f, V(MA).Value, V(P1).Value, V(HA).Value, V(MB).Value, V(P2).Value, V(HB).Value,
                                    V(Mout).Value, V(Pout).Value, V(Hout).Value));

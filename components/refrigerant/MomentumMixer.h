@@ -34,6 +34,7 @@
 #include <array>
 
 #include "base/Component001.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/NozzleFlow.h"
 
 class MomentumMixer001 : public Component001 {
@@ -72,7 +73,8 @@ private:
     SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
     const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
     double Par(int i) const { return params_[static_cast<std::size_t>(i)].Value; }
-    double Volume(double P, double H);
+    // The side in the English units of the residual rows.
+    refrigerant::EnglishFluid English() const { return {*FluidObject0, SubstanceName0}; }
 
     std::array<SolvVariable, 12> vars_;
     std::array<Parameter, 4> params_;

@@ -9,52 +9,28 @@
 namespace refrigerant {
 
 namespace {
-using units::kSI;
-constexpr double kNoConcentration = -1.0;
 // Molar gas constant of the vapour sound speed [J/(mol K)].
 constexpr double kMolarGasConstant = 8.31432;
 constexpr const char* kNonFinite = "non-finite value";
 constexpr const char* kOutsideTables = "inlet state outside the property tables";
 }  // namespace
 
-// ---- FluidSide -------------------------------------------------------------------
+// ---- NozzleFluid ------------------------------------------------------------------
 
-TXP FluidSide::State(double h, double P) const
+double NozzleFluid::IsentropicH(double P, double s, double Pin, double hin) const
 {
-    return Object->HPtoTXP(HP{h, P}, Name, kSI, kNoConcentration);
-}
-
-double FluidSide::Thermo(int code, const TXP& state) const
-{
-    return Object->PropTXPth(code, state, Name, kSI, false, kNoConcentration, 0);
-}
-
-double FluidSide::SpecificHeat(const TXP& state) const
-{
-    return Object->PropTXPtr(2, state, Name, kSI, false, kNoConcentration, 0);
-}
-
-double FluidSide::HofPS(double P, double s) const { return Object->PStoH(Name, P, s, kSI, kNoConcentration, 0); }
-double FluidSide::HofPX(double P, double X) const { return Object->PXtoH(Name, P, X, kSI, kNoConcentration, 0); }
-double FluidSide::TofPX(double P, double X) const { return Object->PXtoT(Name, P, X, kSI, kNoConcentration, 0); }
-double FluidSide::VofPH(double P, double h) const { return Object->PHtoV(Name, P, h, kSI, kNoConcentration, 0); }
-double FluidSide::VofPX(double P, double X) const { return Object->PXtoV(Name, P, X, kSI, kNoConcentration, 0); }
-double FluidSide::MolarMass() const { return Object->MolarMass(); }
-
-double FluidSide::IsentropicH(double P, double s, double Pin, double hin) const
-{
-    const double h = HofPS(P, s);
+    const double h = Hps(P, s);
     if (std::isfinite(h) && h != RefrPropBase001::kFailed) return h;
     // A subcooled motive liquid (its pressure far above its saturation
     // pressure) meets such states on its way down to flashing.
-    if (!(P < Pin) || !(State(hin, Pin).X <= 0.0)) return h;
-    const double v = VofPH(Pin, hin);
+    if (!(P < Pin) || !(State(Pin, hin).value.X <= 0.0)) return h;
+    const double v = Vph(Pin, hin);
     return v > 0.0 && std::isfinite(v) ? hin - v * (Pin - P) * 1000.0 : h;
 }
 
-int FluidSide::Fail(const std::string& where, const std::string& message) const
+int NozzleFluid::Fail(const std::string& where, const std::string& message) const
 {
-    (Log != nullptr ? *Log : HXErrLog).RaiseError(where, message);
+    log_->RaiseError(where, message);
     return -1;
 }
 
@@ -63,12 +39,12 @@ bool AllFinite(std::initializer_list<double> values)
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-bool FluidSide::Bad(std::initializer_list<double> values) const
+bool NozzleFluid::Bad(std::initializer_list<double> values) const
 {
     return !AllFinite(values);
 }
 
-bool FluidSide::Unanswered(std::initializer_list<double> values) const
+bool NozzleFluid::Unanswered(std::initializer_list<double> values) const
 {
     return std::any_of(values.begin(), values.end(),
                        [](double v) { return !std::isfinite(v) || v == RefrPropBase001::kFailed; });
@@ -76,12 +52,12 @@ bool FluidSide::Unanswered(std::initializer_list<double> values) const
 
 // ---- Nozzle --------------------------------------------------------------------------
 
-int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double hin, double m, double eta,
+int ExpandThroughArea(const NozzleFluid& f, const char* where, double Pin, double hin, double m, double eta,
                       double A, double Vin, NozzleExit& out, double Plow)
 {
     out = NozzleExit{Pin, Vin, hin, 0.0, 0};
     if (!(A > 0.0)) return f.Fail(where, "no flow area");
-    out.sIn = f.Entropy(hin, Pin);
+    out.sIn = f.S(Pin, hin);
     if (f.Bad({out.sIn})) return f.Fail(where, "inlet entropy is not finite");
     if (Pin >= 0.001 && f.Unanswered({out.sIn})) return f.Fail(where, kOutsideTables);
     double lo = std::clamp(Plow, 0.0, Pin);
@@ -90,7 +66,7 @@ int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double 
         ++out.Midpoints;
         const double P = (lo + hi) * 0.5;
         const double h = hin - eta * (hin - f.IsentropicH(P, out.sIn, Pin, hin));
-        const double Vc = m * f.VofPH(P, h) / A;
+        const double Vc = m * f.Vph(P, h) / A;
         const double Ve = hin > h ? std::sqrt(Vin * Vin + 2.0 * (hin - h)) : Vin;
         if (f.Bad({h, Vc, Ve})) return f.Fail(where, kNonFinite);
         out.P = P;
@@ -104,22 +80,22 @@ int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double 
     return 0;
 }
 
-int ExpandFromThroat(const FluidSide& f, const char* where, double Pt, double ht, double Vt, double m, double eta,
+int ExpandFromThroat(const NozzleFluid& f, const char* where, double Pt, double ht, double Vt, double m, double eta,
                      double A, NozzleExit& out)
 {
     out = NozzleExit{Pt, Vt, ht, 0.0, 0};
     if (!(A > 0.0) || !(m > 0.0)) return f.Fail(where, "no flow or no flow area");
-    out.sIn = f.Entropy(ht, Pt);
+    out.sIn = f.S(Pt, ht);
     if (f.Unanswered({out.sIn, ht, Pt, Vt})) return f.Fail(where, kOutsideTables);
     const double target = m / A;
     // The flux of the expansion to P, NaN where the tables give no state.
     const auto flux = [&](double P, double& h, double& V) {
         h = ht - eta * (ht - f.IsentropicH(P, out.sIn, Pt, ht));
         V = std::sqrt(Vt * Vt + 2.0 * std::max(0.0, ht - h));
-        const double v = f.VofPH(P, h);
+        const double v = f.Vph(P, h);
         return f.Unanswered({h, v}) || !(v > 0.0) ? NAN : V / v;
     };
-    const double vt = f.VofPH(Pt, ht);
+    const double vt = f.Vph(Pt, ht);
     if (f.Unanswered({vt}) || !(vt > 0.0)) return f.Fail(where, kOutsideTables);
     if (Vt / vt <= target) return 0;  // the outlet is no wider than the throat
     double lo = 0.0, hi = Pt;
@@ -150,7 +126,7 @@ int ExpandFromThroat(const FluidSide& f, const char* where, double Pt, double ht
 
 // ---- Throat ---------------------------------------------------------------------------
 
-int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double hin, double sin, double eta,
+int FindChokedThroat(const NozzleFluid& f, const char* where, double Pin, double hin, double sin, double eta,
                      const SoundSpeedFn& c, ThroatState& out)
 {
     out = ThroatState{0.0, 0.0, 0.0, hin, 0};
@@ -162,7 +138,7 @@ int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double h
         ++out.Midpoints;
         const double P = (lo + hi) * 0.5;
         const double h = hin - eta * (hin - f.IsentropicH(P, sin, Pin, hin));
-        const double rho = 1.0 / f.VofPH(P, h);
+        const double rho = 1.0 / f.Vph(P, h);
         const double V = hin - h > 0.0 ? std::sqrt(2.0 * (hin - h)) : 0.0;
         const double sound = c(h, P);
         if (f.Bad({h, rho, V, sound})) return f.Fail(where, kNonFinite);
@@ -177,13 +153,13 @@ int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double h
 
 // ---- Sound speeds --------------------------------------------------------------------
 
-int LocalSoundSpeed(const FluidSide& f, const char* where, double h, double P, SoundSpeed& out)
+int LocalSoundSpeed(const NozzleFluid& f, const char* where, double h, double P, SoundSpeed& out)
 {
-    const TXP state = f.State(h, P);
+    const TXP state = f.State(P, h);
     out = SoundSpeed{0.0, state.X, 1.0};
     if (state.X > 0.95) {
-        const double cp = f.SpecificHeat(state);
-        double rho = f.Thermo(5, state);
+        const double cp = f.Cp(state);
+        double rho = f.Rho(state);
         const double R = kMolarGasConstant / f.MolarMass() / 0.001;
         out.k = cp > 0.0 ? cp / (cp - R) : 1.4;
         if (rho <= 0.0) rho = 1e-6;
@@ -194,8 +170,8 @@ int LocalSoundSpeed(const FluidSide& f, const char* where, double h, double P, S
         // temperature and quality its pressure cannot change, and the
         // difference comes out zero, negative or noise (a NaN or a speed
         // several times the mixture's).
-        const double rho1 = f.Thermo(5, state);
-        const double rho2 = f.Thermo(5, TXP{state.T, state.X, state.P + 1.0});
+        const double rho1 = f.Rho(state);
+        const double rho2 = f.Rho(TXP{state.T, state.X, state.P + 1.0});
         out.c = std::sqrt(1000.0 / (rho2 - rho1));
     } else if (HomogeneousSoundSpeed(f, where, P, state.X, out.c) != 0) {
         return -1;
@@ -204,13 +180,13 @@ int LocalSoundSpeed(const FluidSide& f, const char* where, double h, double P, S
     return 0;
 }
 
-int HomogeneousSoundSpeed(const FluidSide& f, const char* where, double P, double x, double& c)
+int HomogeneousSoundSpeed(const NozzleFluid& f, const char* where, double P, double x, double& c)
 {
     const double P2 = P - 0.01;
-    const double vv = f.VofPX(P, 1.0), hv = f.HofPX(P, 1.0);
-    const double vl = f.VofPX(P, 0.0), hl = f.HofPX(P, 0.0);
-    const double vv2 = f.VofPX(P2, 1.0), hv2 = f.HofPX(P2, 1.0);
-    const double vl2 = f.VofPX(P2, 0.0), hl2 = f.HofPX(P2, 0.0);
+    const double vv = f.Vx(P, 1.0), hv = f.Hx(P, 1.0);
+    const double vl = f.Vx(P, 0.0), hl = f.Hx(P, 0.0);
+    const double vv2 = f.Vx(P2, 1.0), hv2 = f.Hx(P2, 1.0);
+    const double vl2 = f.Vx(P2, 0.0), hl2 = f.Hx(P2, 0.0);
     const double vm = (1.0 - x) * vl + x * vv;
     const double dPa = (P2 - P) * 1000.0;
     const double dhdP = ((1.0 - x) * (hl2 - hl) + x * (hv2 - hv)) / dPa;
@@ -223,7 +199,7 @@ int HomogeneousSoundSpeed(const FluidSide& f, const char* where, double P, doubl
 
 // ---- Mixing ----------------------------------------------------------------------------
 
-int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream& a, const MixingStream& b, double h0,
+int MixAtConstantArea(const NozzleFluid& f, const char* where, const MixingStream& a, const MixingStream& b, double h0,
                       double eta, bool clampVelocity, MixedState& out)
 {
     const double mt = a.m + b.m;
@@ -244,7 +220,7 @@ int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream&
         const double P = (lo + hi) * 0.5;
         const double V = velocity(P);
         const double h = h0 - V * V / 2.0;
-        const double rho = f.Thermo(5, f.State(h, P));
+        const double rho = f.Rho(f.State(P, h));
         const double Vc = mt / (At * rho);
         if (f.Bad({V, h, rho, Vc})) return f.Fail(where, kNonFinite);
         out = MixedState{P, V, h, out.Midpoints};
@@ -261,10 +237,10 @@ int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream&
     return 0;
 }
 
-int ExpandJet(const FluidSide& f, const char* where, double P, double h, double V, double eta, double Ptarget,
+int ExpandJet(const NozzleFluid& f, const char* where, double P, double h, double V, double eta, double Ptarget,
               NozzleExit& out)
 {
-    out = NozzleExit{P, V, h, f.Entropy(h, P), 0};
+    out = NozzleExit{P, V, h, f.S(P, h), 0};
     if (f.Bad({out.sIn})) return f.Fail(where, kNonFinite);
     if (!(P > Ptarget)) return 0;
     const double hj = h - eta * (h - f.IsentropicH(Ptarget, out.sIn, P, h));
@@ -275,7 +251,7 @@ int ExpandJet(const FluidSide& f, const char* where, double P, double h, double 
     return 0;
 }
 
-int MixFromCommonPressure(const FluidSide& f, const char* where, const MixingStream& a, const MixingStream& b,
+int MixFromCommonPressure(const NozzleFluid& f, const char* where, const MixingStream& a, const MixingStream& b,
                           double h0, double eta, MixedState& out)
 {
     const double mt = a.m + b.m;
@@ -288,7 +264,7 @@ int MixFromCommonPressure(const FluidSide& f, const char* where, const MixingStr
     const auto mismatch = [&](double P, double& V, double& h) {
         V = velocity(P);
         h = h0 - V * V / 2.0;
-        const double rho = f.Thermo(5, f.State(h, P));
+        const double rho = f.Rho(f.State(P, h));
         return rho > 0.0 ? mt / (At * rho) - V : NAN;
     };
     double V = 0.0, h = 0.0;
@@ -325,7 +301,7 @@ int MixFromCommonPressure(const FluidSide& f, const char* where, const MixingStr
     return 0;
 }
 
-int MixWithFallback(const FluidSide& f, const char* where, const MixingInlet& s1, const MixingInlet& s2,
+int MixWithFallback(const NozzleFluid& f, const char* where, const MixingInlet& s1, const MixingInlet& s2,
                     double upper, double eta, MixedState& out)
 {
     const double mt = s1.m + s2.m;
@@ -346,7 +322,7 @@ int MixWithFallback(const FluidSide& f, const char* where, const MixingInlet& s1
         const double P = (lo + hi) * 0.5;
         const double V = std::max(0.0, (impulse - 1000.0 * P * A) / mt);
         const double h = h0 - V * V / 2.0;
-        const double flow = A * V / f.VofPH(P, h);
+        const double flow = A * V / f.Vph(P, h);
         if (f.Bad({V, h, flow})) return f.Fail(where, kNonFinite);
         out = MixedState{P, V, h, out.Midpoints};
         if (mt < flow) lo = P;
@@ -363,7 +339,7 @@ int MixWithFallback(const FluidSide& f, const char* where, const MixingInlet& s1
 
 // ---- Flow for an exit pressure ---------------------------------------------------------
 
-int FlowForExit(const FluidSide& f, const char* where, double Pin, double hin, double eta, double A, double Ptarget,
+int FlowForExit(const NozzleFluid& f, const char* where, double Pin, double hin, double eta, double A, double Ptarget,
                 double mMax, double& m)
 {
     double lo = 1e-6;

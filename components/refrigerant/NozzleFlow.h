@@ -21,9 +21,9 @@
 
 #include "base/ErrLog.h"
 #include "base/UnitConstants.h"
+#include "properties/FluidView.h"
 #include "properties/PropertyTypes.h"
-
-class RefrPropBase001;
+#include "properties/fluids/RefrPropBase001.h"
 
 namespace refrigerant {
 
@@ -39,24 +39,25 @@ inline constexpr double kM2PerFt2 = units::exact::kM2PerFt2;
 inline constexpr double kMPerSPerFtPerH = units::exact::kMsPerFthAsComputed;
 inline constexpr double kJPerKgKPerBtuPerLbR = units::rounded::kJPerKgKPerBtuPerLbmR;
 
-// The side-0 fluid of a component in SI (unit flag 1, concentration -1).
-struct FluidSide {
-    RefrPropBase001* Object = nullptr;
-    std::string Name;
-    ErrLog* Log = nullptr;
+// The side-0 fluid of a component as the steps read it: the side's view in
+// SI (at the fluid's own concentration), and the log the steps write their
+// rows to.
+class NozzleFluid : public fluid::Side {
+public:
+    NozzleFluid(RefrPropBase001& fluid, const std::string& name, ErrLog& log)
+        : fluid::Side(fluid, name, units::kSI), log_(&log)
+    {
+    }
+    // The same fluid writing its rows to another log.
+    NozzleFluid WithLog(ErrLog& log) const
+    {
+        NozzleFluid f = *this;
+        f.log_ = &log;
+        return f;
+    }
 
-    TXP State(double h, double P) const;                // HPtoTXP
-    double Thermo(int code, const TXP& state) const;    // PropTXPth
-    double SpecificHeat(const TXP& state) const;        // PropTXPtr code 2
-    double HofPS(double P, double s) const;             // PStoH
-    double HofPX(double P, double X) const;             // PXtoH
-    double TofPX(double P, double X) const;             // PXtoT
-    double VofPH(double P, double h) const;             // PHtoV
-    double VofPX(double P, double X) const;             // PXtoV
-    double MolarMass() const;
-    double Entropy(double h, double P) const { return Thermo(3, State(h, P)); }
     // The enthalpy at P on the isentrope s through the inlet (P_in, h_in):
-    // PStoH, or, where the tables' isentropes stop short of a compressed
+    // Hps, or, where the tables' isentropes stop short of a compressed
     // liquid inlet, the nearly incompressible liquid's dh = v dP.
     double IsentropicH(double P, double s, double Pin, double hin) const;
     // Writes a row (location, message) and returns -1.
@@ -68,6 +69,9 @@ struct FluidSide {
     // bisection's probes, but an inlet built on it would make every probe
     // fail and the step return a number of no state at all.
     bool Unanswered(std::initializer_list<double> values) const;
+
+private:
+    ErrLog* log_;
 };
 
 // True when every value is finite.
@@ -92,7 +96,7 @@ struct NozzleExit {
 // `Plow` is the bisection's lower end: 0, or the nozzle's choking pressure,
 // which keeps an unchoked nozzle on its subsonic branch (from 0 a first
 // midpoint below the supersonic root sends the search down to it).
-int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double hin, double m, double eta,
+int ExpandThroughArea(const NozzleFluid& f, const char* where, double Pin, double hin, double m, double eta,
                       double A, double Vin, NozzleExit& out, double Plow = 0.0);
 
 // The diverging part of a choked nozzle, from its throat (P_t, h_t, V_t)
@@ -108,7 +112,7 @@ int ExpandThroughArea(const FluidSide& f, const char* where, double Pin, double 
 // to the tables' end. An outlet no larger than the throat's m / (rho V)
 // passes the throat state on; a flux that is still short at the throat's
 // pressure or an expansion that would leave the tables fails with a row.
-int ExpandFromThroat(const FluidSide& f, const char* where, double Pt, double ht, double Vt, double m, double eta,
+int ExpandFromThroat(const NozzleFluid& f, const char* where, double Pt, double ht, double Vt, double m, double eta,
                      double A, NozzleExit& out);
 
 // ---- Choked throat -------------------------------------------------------------
@@ -128,7 +132,7 @@ using SoundSpeedFn = std::function<double(double h, double P)>;
 // with efficiency eta equals the sound speed `c`. Bisection on [0, P_in]:
 // bracket 0.001 kPa, match 0.1 m/s. With no midpoint the flux, pressure
 // and velocity are 0 and the enthalpy h_in.
-int FindChokedThroat(const FluidSide& f, const char* where, double Pin, double hin, double sin, double eta,
+int FindChokedThroat(const NozzleFluid& f, const char* where, double Pin, double hin, double sin, double eta,
                      const SoundSpeedFn& c, ThroatState& out);
 
 // ---- Sound speeds --------------------------------------------------------------
@@ -143,11 +147,11 @@ struct SoundSpeed {
 // (1.4 for cp <= 0); single-phase liquid (quality 0): from the density
 // change over 1 kPa; every two-phase state up to 0.95, the wet end
 // included: the homogeneous two-phase speed.
-int LocalSoundSpeed(const FluidSide& f, const char* where, double h, double P, SoundSpeed& out);
+int LocalSoundSpeed(const NozzleFluid& f, const char* where, double h, double P, SoundSpeed& out);
 
 // Homogeneous equilibrium speed of sound at quality x, from the saturated
 // volumes and enthalpies at P and at P - 0.01 kPa.
-int HomogeneousSoundSpeed(const FluidSide& f, const char* where, double P, double x, double& c);
+int HomogeneousSoundSpeed(const NozzleFluid& f, const char* where, double P, double x, double& c);
 
 // ---- Constant-area mixing by momentum ------------------------------------------
 
@@ -174,14 +178,14 @@ struct MixingStream {
 // bound that moved last (a = P_a side), with the last midpoint's V and h. A
 // bracket closed from the start takes P_a, the momentum velocity there and
 // h0 - V^2/2. A zero total flow or area fails.
-int MixAtConstantArea(const FluidSide& f, const char* where, const MixingStream& a, const MixingStream& b, double h0,
+int MixAtConstantArea(const NozzleFluid& f, const char* where, const MixingStream& a, const MixingStream& b, double h0,
                       double eta, bool clampVelocity, MixedState& out);
 
 // A stream that leaves its nozzle at (P, h, V) above the pressure it mixes
 // at expands on as a free jet to `Ptarget` with the nozzle's efficiency:
 // h_j = h - eta (h - h_s(Ptarget, s(h, P))), V_j = sqrt(V^2 + 2 (h - h_j)).
 // At or below Ptarget it is passed on as it is.
-int ExpandJet(const FluidSide& f, const char* where, double P, double h, double V, double eta, double Ptarget,
+int ExpandJet(const NozzleFluid& f, const char* where, double P, double h, double V, double eta, double Ptarget,
               NozzleExit& out);
 
 // Two streams entering A_a + A_b at one pressure P0 (a.P; b.P is not read)
@@ -194,7 +198,7 @@ int ExpandJet(const FluidSide& f, const char* where, double P, double h, double 
 // the pressure and never lowers the entropy. Fails (with a row) when the
 // mixed stream is faster than continuity allows already at P0 (no
 // subsonic mixed state).
-int MixFromCommonPressure(const FluidSide& f, const char* where, const MixingStream& a, const MixingStream& b,
+int MixFromCommonPressure(const NozzleFluid& f, const char* where, const MixingStream& a, const MixingStream& b,
                           double h0, double eta, MixedState& out);
 
 // Two streams (velocities V, static enthalpies h) into A_1 + A_2:
@@ -205,7 +209,7 @@ int MixFromCommonPressure(const FluidSide& f, const char* where, const MixingStr
 struct MixingInlet {
     double m = 0.0, V = 0.0, h = 0.0, A = 0.0, P = 0.0;
 };
-int MixWithFallback(const FluidSide& f, const char* where, const MixingInlet& s1, const MixingInlet& s2,
+int MixWithFallback(const NozzleFluid& f, const char* where, const MixingInlet& s1, const MixingInlet& s2,
                     double upper, double eta, MixedState& out);
 
 // ---- Flow for an exit pressure ---------------------------------------------------
@@ -215,7 +219,7 @@ int MixWithFallback(const FluidSide& f, const char* where, const MixingInlet& s1
 // `Ptarget`: a higher exit pressure means room for more flow. Returns the
 // last midpoint flow; with no midpoint (mMax within 0.001 of the lower
 // bound) mMax itself.
-int FlowForExit(const FluidSide& f, const char* where, double Pin, double hin, double eta, double A, double Ptarget,
+int FlowForExit(const NozzleFluid& f, const char* where, double Pin, double hin, double eta, double A, double Ptarget,
                 double mMax, double& m);
 
 }  // namespace refrigerant

@@ -16,6 +16,7 @@
 #include "base/ErrLog.h"
 #include "base/InstallFolder.h"
 #include "components/refrigerant/Accumulator.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/ExpansionDevice.h"
 #include "components/refrigerant/HeatLines.h"
 #include "properties/fluids/RefrObj003.h"
@@ -305,6 +306,31 @@ TEST(LineWithoutFluidObject, PropertyCallsAnswerTheFailedSentinel)
     surface.CalcResiduals();
     EXPECT_EQ(Var(surface, LineLoss005::TREFIN).Value, RefrPropBase001::kFailed);
     EXPECT_EQ(surface.ProcessOutputs(), 0);
+}
+
+// A side without a fluid object (a line's coolant, a compressor's
+// alternative refrigerant) binds the missing fluid: every property call the
+// refrigerant components make answers the failed sentinel, none a number
+// that could pass for a state, and selecting it changes nothing.
+TEST(MissingFluid, EveryPropertyCallAnswersTheFailedSentinel)
+{
+    const std::string name = "R410A";
+    const refrigerant::EnglishFluid f(refrigerant::MissingFluid::Instance(), name);
+    const TXP state{50.0, 1.0, 100.0};
+    const struct {
+        const char* Call;
+        double Value;
+    } calls[] = {
+        {"Tx", f.Tx(100.0, 1.0)},        {"Px", f.Px(50.0, 1.0)},        {"Hx", f.Hx(100.0, 0.0)},
+        {"Vx", f.Vx(100.0, 1.0)},        {"Tph", f.Tph(100.0, 120.0)},   {"TphLiquid", f.TphLiquid(100.0, 40.0)},
+        {"Xph", f.Xph(100.0, 80.0)},     {"Vph", f.Vph(100.0, 120.0)},   {"Vpt", f.Vpt(100.0, 60.0)},
+        {"Hvap", f.Hvap(100.0, 60.0)},   {"Hliq", f.Hliq(100.0, 20.0)},  {"Hps", f.Hps(300.0, 0.22)},
+        {"State", f.State(100.0, 120.0).value.T},                        {"H", f.H(state)},
+        {"S", f.S(100.0, 120.0)},        {"Cp", f.Cp(state)},            {"MolarMass", f.MolarMass()},
+    };
+    for (const auto& c : calls) EXPECT_EQ(c.Value, RefrPropBase001::kFailed) << c.Call;
+    f.Select();
+    EXPECT_EQ(f.Tdew(100.0).value, RefrPropBase001::kFailed);
 }
 
 // Blasius once more: Re = 4 m / (pi D mu), f = 0.316 Re^-0.25 (0.184 Re^-0.2
