@@ -95,6 +95,9 @@ inline constexpr double kFtLbfPerBtu = 778.169262;
 inline constexpr double kJPerKgKPerBtuPerLbmR = 4186.8;
 inline constexpr double kM3PerFt3 = 0.02832;
 inline constexpr double kGalPerFt3 = 7.481;
+// US gpm -> m3/s and Pa -> inH2O as the coil's totals rate the outside fluid.
+inline constexpr double kM3sPerGpm = 6.309e-5;
+inline constexpr double kInH2OPerPa = 0.004015;
 // 0 C in K as several temperature conversions have always held it, one
 // hundredth short of the definition.
 inline constexpr double kKelvinAtZeroC = 273.14;

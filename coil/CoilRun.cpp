@@ -207,16 +207,13 @@ constexpr int kWetCondensingFin = 205;
 constexpr double kCondenserTwoPhaseFluxCap = 2000.0;
 constexpr double kEvaporatorTwoPhaseFluxCap = 1000.0;
 
-// The outside fluid as the totals rate it: US gpm to m3/s (rounded), the
-// densities (kg/m3) of a coolant and of air, the specific heats (J/(kg K))
-// of water around a tube in a coolant and of air when the heat balance
-// gives none, and Pa to inH2O (rounded).
-constexpr double kM3sPerGpm = 6.309e-5;
+// The outside fluid as the totals rate it: the densities (kg/m3) of a
+// coolant and of air, the specific heats (J/(kg K)) of water around a tube
+// in a coolant and of air when the heat balance gives none.
 constexpr double kCoolantDensity = 1000.0;
 constexpr double kAirDensity = 1.201;
 constexpr double kWaterCp = 4200.0;
 constexpr double kAirCp = 1023.0;
-constexpr double kInH2OPerPa = 0.004015;
 // Bypass ratios at or below this leave the whole flow to the coil.
 constexpr double kNoBypass = 1e-6;
 
@@ -451,7 +448,7 @@ void ApplySwitchesAndFactors(gCoil& coil, const CoilMainInput& in, int n)
 
 int ReadOutsideInlet(const CoilMainInput& in, OutsideInlet& air)
 {
-    air.V = air.coolant ? in.outsideVolumeFlow * kM3sPerGpm : CFMtoM3S(in.outsideVolumeFlow);
+    air.V = air.coolant ? in.outsideVolumeFlow * units::rounded::kM3sPerGpm : CFMtoM3S(in.outsideVolumeFlow);
     air.V *= 1.0 - in.bypassRatio;
     air.Tin = FtoC(in.outsideInletT);
     air.RHin = WtoP_bounds(air.Tin, in.outsideHumidity);
@@ -716,7 +713,7 @@ int OutsidePressureDrop(const CoilRunState& r, const SectionSums& sums, double& 
         dp = CoolantFricDPSP(0.5 * (r.Tout + Tin), RHin, G, cg) * cg.F8;
         return 0;
     }
-    dp = cg.F8 * kInH2OPerPa * Circuit_DP_C(G, Tin, RHin, r.Tout, cg);
+    dp = cg.F8 * units::rounded::kInH2OPerPa * Circuit_DP_C(G, Tin, RHin, r.Tout, cg);
     if (Flag()) return RunFail("CondMain", "exit function");
     if (WetRun(r)) {
         const double w = Quotient(sums.Lwet, sums.L, 0.0, "wet share");
