@@ -121,22 +121,6 @@ void LibraryFolders(std::string& fluids, std::string& mixtures)
 
 void Fail(const std::string& message) { HXErrLog.RaiseError("RefrObj002::SetupFluid", message); }
 
-// Saturated viscosity, conductivity and cp from the program's tables (SI);
-// the caller checks the error flag once after all its reads.
-void TableTransport(const TXP& state, double& mu, double& k, double& cp)
-{
-    mu = ::PropertyTXPtr(1, state, true);
-    k = ::PropertyTXPtr(0, state, true);
-    cp = ::PropertyTXPtr(2, state, true);
-}
-
-void ToEnglishTransport(double& mu, double& k, double& cp)
-{
-    mu /= kViscosity;
-    k /= kConductivity;
-    cp /= kBtuPerLbR;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -189,10 +173,7 @@ int RefrObj002::LetFluid(const std::string& name)
         FluidName = name;
         UserFluidName = user;
         extension_.clear();
-        std::vector<std::string>& users = RefrDefinition.UserFluidNames();
-        auto it = std::find(users.begin(), users.end(), user);
-        if (it == users.end()) it = users.insert(users.end(), user);
-        RefrigerantCode = RefrPropertyDefinition::kFirstUserCode + static_cast<int>(it - users.begin());
+        RefrigerantCode = UserFluidCode(user);
         ConcentrationDependent = false;
         SetupKind = kUserKind;
         LastConcentration = -100.0;
@@ -201,10 +182,9 @@ int RefrObj002::LetFluid(const std::string& name)
     if (tableIndependent_) return 0;
 
     const int status = RefrDefinition.LetRefrigerant(RefrigerantCode, Folder);
-    if (status == 0 && RefrDefinition.GetRefType() == RefrigerantCode) {
-        CriticalPressure = RefrDefinition.GetCriticalPressure();
-        CriticalTemperature = RefrDefinition.GetCriticalTemperature();
-    }
+    // Where the tables do not hold the fluid, the library's set-up gives its
+    // critical point.
+    TakeCriticalPoint(status);
     return status;
 }
 
@@ -757,10 +737,10 @@ double RefrObj002::SurfaceTension(double D, Composition& x)
 double RefrObj002::GetTemperature(int unit) const
 {
     if (!(state_.T > 0.0)) std::cout << "zero temperature !!!!" << std::endl;
-    return English(unit) ? (state_.T - 273.15) * 1.8 + 32.0 : state_.T;
+    return FromKelvin(unit, state_.T);
 }
 
-double RefrObj002::GetPressure(int unit) const { return English(unit) ? state_.P / kPsi : state_.P; }
+double RefrObj002::GetPressure(int unit) const { return FromKPa(unit, state_.P); }
 
 double RefrObj002::GetSpecificVolume(int unit)
 {
@@ -785,8 +765,6 @@ double RefrObj002::Molar(int unit, double value, double englishFactor)
 double RefrObj002::GetEnthalpy(int unit) { return Molar(unit, state_.h, 2.326); }
 double RefrObj002::GetEntropy(int unit) { return Molar(unit, state_.s, 4.1868); }
 double RefrObj002::GetInternalEnergy(int unit) { return Molar(unit, state_.e, 2.326); }
-double RefrObj002::ToKPa(int unit, double P) const { return English(unit) ? P * kPsi : P; }
-double RefrObj002::ToKelvin(int unit, double T) const { return English(unit) ? (T - 32.0) / 1.8 + 273.15 : T; }
 
 double RefrObj002::ToMolarDensity(int unit, double rho)
 {
@@ -1065,10 +1043,7 @@ double RefrObj002::PropTXPtr(int code, TXP st, const std::string& name, int unit
         if (!TablesReady()) return kFailed;
         const double r = ::PropertyTXPtr(code, TXP{TK - 273.15, X, std::min(Pk, RefrDefinition.GetUpperPressure())},
                                          false);
-        if (HXErrLog.ErrFlag != 0) {
-            HXErrLog.ClearError("Ext Prop Call", "");
-            return kFailed;
-        }
+        if (FrontFailed()) return Cleared();
         if (!e) return code >= 0 && code <= 5 ? r : kFailed;
         return EnglishTransport(code, r);
     }
@@ -1134,7 +1109,6 @@ int RefrObj002::PtoSatTransport(const std::string& name, double P, double& muLiq
                                 double concentration)
 {
     muLiquid = muVapour = kLiquid = kVapour = cpLiquid = cpVapour = kFailed;
-    const bool e = English(unit);
     const double Pk = ToKPa(unit, P);
     if (refpropTransport_) {
         Concentrate(concentration);
@@ -1146,22 +1120,15 @@ int RefrObj002::PtoSatTransport(const std::string& name, double P, double& muLiq
         if (!LibraryTransport(M, muVapour, kVapour, cpVapour)) return -1;
         DensityTPLiquid(Pk, Td);
         if (!LibraryTransport(M, muLiquid, kLiquid, cpLiquid)) return -1;
-    } else {
-        if (!TablesReady()) return -1;
-        const double Pt = std::min(Pk, RefrDefinition.GetUpperPressure());
-        TableTransport(TXP{0.0, 0.0, Pt}, muLiquid, kLiquid, cpLiquid);
-        TableTransport(TXP{0.0, 1.0, Pt}, muVapour, kVapour, cpVapour);
-        if (HXErrLog.ErrFlag != 0) {
-            HXErrLog.ClearError("Ext Prop Call", "");
-            muLiquid = muVapour = kLiquid = kVapour = cpLiquid = cpVapour = kFailed;
-            return -1;
+        if (English(unit)) {
+            ToEnglishTransport(muLiquid, kLiquid, cpLiquid);
+            ToEnglishTransport(muVapour, kVapour, cpVapour);
         }
+        return 0;
     }
-    if (e) {
-        ToEnglishTransport(muLiquid, kLiquid, cpLiquid);
-        ToEnglishTransport(muVapour, kVapour, cpVapour);
-    }
-    return 0;
+    if (!TablesReady()) return -1;
+    const double Pt = std::min(Pk, RefrDefinition.GetUpperPressure());
+    return TableSaturatedTransport(Pt, unit, muLiquid, muVapour, kLiquid, kVapour, cpLiquid, cpVapour) ? 0 : -1;
 }
 
 int RefrObj002::TtoSatLiqTransport(const std::string& name, double T, double& muLiquid, double& kLiquid,
@@ -1176,18 +1143,13 @@ int RefrObj002::TtoSatLiqTransport(const std::string& name, double T, double& mu
         if (IsFailed(Pb) || IsFailed(M)) return -1;
         DensityTPLiquid(Pb, TK);
         if (!LibraryTransport(M, muLiquid, kLiquid, cpLiquid)) return -1;
-    } else {
-        const double Pb = TXtoP(name, TK, 0.0, 1, -1.0, 0);
-        if (IsFailed(Pb) || !TablesReady()) return -1;
-        TableTransport(TXP{0.0, 0.0, std::min(Pb, RefrDefinition.GetUpperPressure())}, muLiquid, kLiquid, cpLiquid);
-        if (HXErrLog.ErrFlag != 0) {
-            HXErrLog.ClearError("Ext Prop Call", "");
-            muLiquid = kLiquid = cpLiquid = kFailed;
-            return -1;
-        }
+        if (English(unit)) ToEnglishTransport(muLiquid, kLiquid, cpLiquid);
+        return 0;
     }
-    if (English(unit)) ToEnglishTransport(muLiquid, kLiquid, cpLiquid);
-    return 0;
+    const double Pb = TXtoP(name, TK, 0.0, 1, -1.0, 0);
+    if (IsFailed(Pb) || !TablesReady()) return -1;
+    const double Pt = std::min(Pb, RefrDefinition.GetUpperPressure());
+    return TableLiquidTransport(Pt, unit, muLiquid, kLiquid, cpLiquid) ? 0 : -1;
 }
 
 int RefrObj002::PtoSatProps(const std::string&, double P, double& vLiquid, double& vVapour, double& hLiquid,

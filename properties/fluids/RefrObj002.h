@@ -29,6 +29,7 @@
 #include <string>
 
 #include "properties/fluids/RefrObj003.h"
+#include "properties/fluids/RefrObjOperations.h"
 
 struct RefpropLibrary;
 
@@ -53,39 +54,10 @@ public:
     int LetFluid(const std::string& name) override;
     int Initialize(const std::string& name, int index) override;
 
-    double PropTXPth(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,
-                     double concentration, int flag) override;
-    double PropTXPtr(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,
-                     double concentration, int flag) override;
-    double PStoH(const std::string& name, double P, double s, int unit, double concentration, int flag) override;
-    double PXtoH(const std::string& name, double P, double X, int unit, double concentration, int flag) override;
-    double TXtoP(const std::string& name, double T, double X, int unit, double concentration, int flag) override;
-    double PTtoV(const std::string& name, double P, double T, int unit, double concentration, int flag) override;
-    double PHtoV(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
-    double PXtoV(const std::string& name, double P, double X, int unit, double concentration, int flag) override;
-    double PXtoT(const std::string& name, double P, double X, int unit, double concentration, int flag) override;
-    double PHtoT(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
-    double PHtoX(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
-    double PTtoHvap(const std::string& name, double P, double T, double vGuess, int unit, double concentration,
-                    int flag) override;
-    double PTtoHliq(const std::string& name, double P, double T, int unit, double concentration, int flag) override;
-    double PHtoTliq(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
-    double PHtoSupSub(const std::string& name, double P, double h, int unit, double concentration,
-                      int flag) override;
-    double PSupSubtoH(const std::string& name, double P, double supSub, int unit, double concentration,
-                      int flag) override;
-    int PtoSatTransport(const std::string& name, double P, double& muLiquid, double& muVapour, double& kLiquid,
-                        double& kVapour, double& cpLiquid, double& cpVapour, int unit,
-                        double concentration) override;
-    int TtoSatLiqTransport(const std::string& name, double T, double& muLiquid, double& kLiquid,
-                           double& cpLiquid, int unit, double concentration) override;
-    int PtoSatProps(const std::string& name, double P, double& vLiquid, double& vVapour, double& hLiquid,
-                    double& hLatent, double& hVapour, int unit, double concentration) override;
-    // [g/mol], computed once per set-up.
-    double MolarMass() override;
-    void LetConcentration(const std::string& name, double concentration) override;
-    TXP TDtoTXP(double density, double T, const std::string& name, int unit, double concentration,
-                int flag) override;
+    // The operations of the base class (RefrObjOperations.h); MolarMass is
+    // computed once per set-up.
+    REFR_OBJ_STATE_OPERATIONS
+    REFR_OBJ_SATURATED_OPERATIONS
 
     // Sets the library up for the selected fluid; the concentration is the
     // water mass fraction of "AMMONIAWATER" and is not used otherwise. 0 or -1.
@@ -126,8 +98,6 @@ public:
     double GetEnthalpy(int unit);
     double GetEntropy(int unit);
     double GetInternalEnergy(int unit);
-    double ToKPa(int unit, double P) const;
-    double ToKelvin(int unit, double T) const;
     double ToMolarDensity(int unit, double rho);
     double ToMolarEnthalpy(int unit, double h);
     double ToMolarEntropy(int unit, double s);

@@ -1,10 +1,11 @@
-#include "base/UnitConstants.h"
 #include "properties/fluids/RefrObj003.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/ErrLog.h"
+#include "base/UnitConstants.h"
 #include "properties/PropertyFrontEnd.h"
 #include "properties/fluids/RefrObjUnits.h"
 #include "properties/tables/RefrPropertyDefinition.h"
@@ -15,22 +16,11 @@ using namespace refrunits;
 
 constexpr double kBtuPerLb = units::exact::kJPerKgPerBtuPerLbm;  // J/kg per Btu/lbm
 
-double FrontP(double P, int unit) { return English(unit) ? P * kPsi : P; }
 double FrontT(double T, int unit) { return English(unit) ? (T - 32.0) / 1.8 : T - 273.15; }
 double FrontH(double h, int unit) { return English(unit) ? h * kBtuPerLb : h; }
 double CallerT(double T, int unit) { return English(unit) ? T * 1.8 + 32.0 : T + 273.15; }
 double CallerH(double h, int unit) { return English(unit) ? h / kBtuPerLb : h; }
 double CallerV(double v, int unit) { return English(unit) ? v * kLbPerFt3 : v; }
-
-// The front end's error is the object's failure: it is cleared, and the
-// caller sees only the sentinel.
-double Cleared()
-{
-    HXErrLog.ClearError("Ext Prop Call", "");
-    return kFailed;
-}
-
-bool FrontFailed() { return HXErrLog.ErrFlag != 0; }
 
 // Quality just inside the two-phase region.
 double InsideDome(double X) { return X <= 0.0 ? 0.0001 : X >= 1.0 ? 0.9999 : X; }
@@ -247,22 +237,32 @@ int RefrObj003::LetFluid(const std::string& name)
             CriticalPressure = CriticalTemperature = kFailed;
             return -1;
         }
-        std::vector<std::string>& users = RefrDefinition.UserFluidNames();
-        auto it = std::find(users.begin(), users.end(), name);
-        if (it == users.end()) it = users.insert(users.end(), name);
-        RefrigerantCode = RefrPropertyDefinition::kFirstUserCode + static_cast<int>(it - users.begin());
+        RefrigerantCode = UserFluidCode(name);
         status = RefrDefinition.LetRefrigerant(RefrigerantCode, Folder);
     }
-    // After a failed selection the definition holds another fluid: its data
-    // must not pass for this one's.
-    if (status == 0 && RefrDefinition.GetRefType() == RefrigerantCode) {
-        CriticalPressure = RefrDefinition.GetCriticalPressure();
-        CriticalTemperature = RefrDefinition.GetCriticalTemperature();
-    } else {
+    if (!TakeCriticalPoint(status)) {
         CriticalPressure = CriticalTemperature = kFailed;
         if (status == 0) status = -1;
     }
     return status;
+}
+
+int RefrObj003::UserFluidCode(const std::string& name)
+{
+    std::vector<std::string>& users = RefrDefinition.UserFluidNames();
+    auto it = std::find(users.begin(), users.end(), name);
+    if (it == users.end()) it = users.insert(users.end(), name);
+    return RefrPropertyDefinition::kFirstUserCode + static_cast<int>(it - users.begin());
+}
+
+bool RefrObj003::TakeCriticalPoint(int status)
+{
+    // After a failed selection the definition holds another fluid: its data
+    // must not pass for this one's.
+    if (status != 0 || RefrDefinition.GetRefType() != RefrigerantCode) return false;
+    CriticalPressure = RefrDefinition.GetCriticalPressure();
+    CriticalTemperature = RefrDefinition.GetCriticalTemperature();
+    return true;
 }
 
 int RefrObj003::Initialize(const std::string& name, int) { return LetFluid(name); }
@@ -296,7 +296,7 @@ double RefrObj003::PropTXPth(int code, TXP state, const std::string&, int unit, 
                              double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const TXP s{FrontT(state.T, unit), state.X, FrontP(state.P, unit)};
+    const TXP s{FrontT(state.T, unit), state.X, ToKPa(unit, state.P)};
     const double r = ::PropertyTXPth(code, s, saturatedOnly);
     if (FrontFailed()) return Cleared();
     const bool e = English(unit);
@@ -307,7 +307,7 @@ double RefrObj003::PropTXPth(int code, TXP state, const std::string&, int unit, 
     case 2: return CallerV(r, unit);
     case 3: return e ? r / kBtuPerLbR : r;
     case 5: return e ? r / kLbPerFt3 : r;
-    case 6: return e ? r / kPsi : r;
+    case 6: return FromKPa(unit, r);
     default: return kFailed;
     }
 }
@@ -316,7 +316,7 @@ double RefrObj003::PropTXPtr(int code, TXP state, const std::string&, int unit, 
                              double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const TXP s{FrontT(state.T, unit), state.X, FrontP(state.P, unit)};
+    const TXP s{FrontT(state.T, unit), state.X, ToKPa(unit, state.P)};
     const double r = ::PropertyTXPtr(code, s, saturatedOnly);
     if (FrontFailed()) return Cleared();
     return English(unit) ? EnglishTransport(code, r) : r;
@@ -325,7 +325,7 @@ double RefrObj003::PropTXPtr(int code, TXP state, const std::string&, int unit, 
 double RefrObj003::PStoH(const std::string&, double P, double s, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const double Pk = FrontP(P, unit);
+    const double Pk = ToKPa(unit, P);
     double h = 0.0;
     const int status = TableEnthalpyOfEntropy(Pk, English(unit) ? s * kBtuPerLbR : s, 180.0, h);
     // Limits from failed lookups would steer the search anywhere.
@@ -337,7 +337,7 @@ double RefrObj003::PStoH(const std::string&, double P, double s, int unit, doubl
 double RefrObj003::PXtoH(const std::string&, double P, double X, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const double h = ::PropertyTXPth(1, TXP{0.0, InsideDome(X), FrontP(P, unit)}, false);
+    const double h = ::PropertyTXPth(1, TXP{0.0, InsideDome(X), ToKPa(unit, P)}, false);
     if (FrontFailed()) return Cleared();
     return CallerH(h, unit);
 }
@@ -347,13 +347,13 @@ double RefrObj003::TXtoP(const std::string&, double T, double X, int unit, doubl
     if (!SelectOwnFluid(concentration)) return Cleared();
     const double p = ::PropertyTXPth(6, TXP{FrontT(T, unit), InsideDome(X), 0.0}, false);
     if (FrontFailed()) return Cleared();
-    return English(unit) ? p / kPsi : p;
+    return FromKPa(unit, p);
 }
 
 double RefrObj003::PTtoV(const std::string&, double P, double T, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const double Pk = FrontP(P, unit);
+    const double Pk = ToKPa(unit, P);
     const double Tc = FrontT(T, unit);
     const double Td = ::PropertyTXPth(0, TXP{Tc, 1.0, Pk}, false);
     const double Tb = ::PropertyTXPth(0, TXP{Tc, 0.0, Pk}, false);
@@ -373,7 +373,7 @@ double RefrObj003::PTtoV(const std::string&, double P, double T, int unit, doubl
 double RefrObj003::PHtoV(const std::string&, double P, double h, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const TXP state = ::HPtoTXP(HP{FrontH(h, unit), FrontP(P, unit)});
+    const TXP state = ::HPtoTXP(HP{FrontH(h, unit), ToKPa(unit, P)});
     if (FrontFailed()) return Cleared();
     const double v = ::PropertyTXPth(2, state, false);
     if (FrontFailed()) return Cleared();
@@ -383,7 +383,7 @@ double RefrObj003::PHtoV(const std::string&, double P, double h, int unit, doubl
 double RefrObj003::PXtoV(const std::string&, double P, double X, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const double v = ::PropertyTXPth(2, TXP{0.0, InsideDome(X), FrontP(P, unit)}, false);
+    const double v = ::PropertyTXPth(2, TXP{0.0, InsideDome(X), ToKPa(unit, P)}, false);
     if (FrontFailed()) return Cleared();
     return CallerV(v, unit);
 }
@@ -391,10 +391,10 @@ double RefrObj003::PXtoV(const std::string&, double P, double X, int unit, doubl
 double RefrObj003::PXtoT(const std::string&, double P, double X, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const double Pk = FrontP(P, unit);
+    const double Pk = ToKPa(unit, P);
     if (Pk >= RefrDefinition.GetCriticalPressure()) {
         const double Tc = RefrDefinition.GetCriticalTemperature();
-        return English(unit) ? (Tc - 273.15) * 1.8 + 32.0 : Tc;
+        return FromKelvin(unit, Tc);
     }
     const double T = ::PropertyTXPth(0, TXP{0.0, InsideDome(X), Pk}, false);
     if (FrontFailed()) return Cleared();
@@ -404,7 +404,7 @@ double RefrObj003::PXtoT(const std::string&, double P, double X, int unit, doubl
 double RefrObj003::PHtoT(const std::string&, double P, double h, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const TXP state = ::HPtoTXP(HP{FrontH(h, unit), FrontP(P, unit)});
+    const TXP state = ::HPtoTXP(HP{FrontH(h, unit), ToKPa(unit, P)});
     if (FrontFailed()) return Cleared();
     return CallerT(state.T, unit);
 }
@@ -412,7 +412,7 @@ double RefrObj003::PHtoT(const std::string&, double P, double h, int unit, doubl
 double RefrObj003::PHtoX(const std::string&, double P, double h, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const TXP state = ::HPtoTXP(HP{FrontH(h, unit), FrontP(P, unit)});
+    const TXP state = ::HPtoTXP(HP{FrontH(h, unit), ToKPa(unit, P)});
     if (FrontFailed()) return Cleared();
     return state.X;
 }
@@ -420,7 +420,7 @@ double RefrObj003::PHtoX(const std::string&, double P, double h, int unit, doubl
 double RefrObj003::PTtoHvap(const std::string&, double P, double T, double, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const double h = ::PropertyTXPth(1, TXP{FrontT(T, unit), 1.0, FrontP(P, unit)}, false);
+    const double h = ::PropertyTXPth(1, TXP{FrontT(T, unit), 1.0, ToKPa(unit, P)}, false);
     if (FrontFailed()) return Cleared();
     return CallerH(h, unit);
 }
@@ -428,7 +428,7 @@ double RefrObj003::PTtoHvap(const std::string&, double P, double T, double, int 
 double RefrObj003::PTtoHliq(const std::string&, double P, double T, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    const double h = ::PropertyTXPth(1, TXP{FrontT(T, unit), 0.0, FrontP(P, unit)}, false);
+    const double h = ::PropertyTXPth(1, TXP{FrontT(T, unit), 0.0, ToKPa(unit, P)}, false);
     if (FrontFailed()) return Cleared();
     return CallerH(h, unit);
 }
@@ -441,7 +441,7 @@ double RefrObj003::PHtoTliq(const std::string& name, double P, double h, int uni
 double RefrObj003::PHtoSupSub(const std::string& name, double P, double h, int unit, double concentration, int)
 {
     if (!SelectOwnFluid(concentration)) return Cleared();
-    if (FrontP(P, unit) > RefrDefinition.GetCriticalPressure()) return PHtoT(name, P, h, unit, -1.0, 0);
+    if (ToKPa(unit, P) > RefrDefinition.GetCriticalPressure()) return PHtoT(name, P, h, unit, -1.0, 0);
     const double X = PHtoX(name, P, h, unit, -1.0, 0);
     if (IsFailed(X)) return kFailed;
     if (X > 0.0 && X < 1.0) return -X;
@@ -486,27 +486,8 @@ int RefrObj003::PtoSatTransport(const std::string&, double P, double& muLiquid, 
         Cleared();
         return -1;
     }
-    const double Pk = std::min(FrontP(P, unit), RefrDefinition.GetUpperPressure(2));
-    const TXP liquid{0.0, 0.0, Pk};
-    const TXP vapour{0.0, 1.0, Pk};
-    const double ml = ::PropertyTXPtr(1, liquid, true);
-    const double kl = ::PropertyTXPtr(0, liquid, true);
-    const double cl = ::PropertyTXPtr(2, liquid, true);
-    const double mv = ::PropertyTXPtr(1, vapour, true);
-    const double kv = ::PropertyTXPtr(0, vapour, true);
-    const double cv = ::PropertyTXPtr(2, vapour, true);
-    if (FrontFailed()) {
-        Cleared();
-        return -1;
-    }
-    const bool e = English(unit);
-    muLiquid = e ? ml / kViscosity : ml;
-    muVapour = e ? mv / kViscosity : mv;
-    kLiquid = e ? kl / kConductivity : kl;
-    kVapour = e ? kv / kConductivity : kv;
-    cpLiquid = e ? cl / kBtuPerLbR : cl;
-    cpVapour = e ? cv / kBtuPerLbR : cv;
-    return 0;
+    const double Pk = std::min(ToKPa(unit, P), RefrDefinition.GetUpperPressure(2));
+    return TableSaturatedTransport(Pk, unit, muLiquid, muVapour, kLiquid, kVapour, cpLiquid, cpVapour) ? 0 : -1;
 }
 
 int RefrObj003::TtoSatLiqTransport(const std::string& name, double T, double& muLiquid, double& kLiquid,
@@ -517,22 +498,11 @@ int RefrObj003::TtoSatLiqTransport(const std::string& name, double T, double& mu
         Cleared();
         return -1;
     }
-    const double TK = English(unit) ? (T - 32.0) / 1.8 + 273.15 : T;
+    const double TK = ToKelvin(unit, T);
     const double Pb = TXtoP(name, TK, 0.0, 1, -1.0, 0);
     if (IsFailed(Pb)) return -1;
-    const TXP liquid{0.0, 0.0, std::min(Pb, RefrDefinition.GetUpperPressure(2))};
-    const double ml = ::PropertyTXPtr(1, liquid, true);
-    const double kl = ::PropertyTXPtr(0, liquid, true);
-    const double cl = ::PropertyTXPtr(2, liquid, true);
-    if (FrontFailed()) {
-        Cleared();
-        return -1;
-    }
-    const bool e = English(unit);
-    muLiquid = e ? ml / kViscosity : ml;
-    kLiquid = e ? kl / kConductivity : kl;
-    cpLiquid = e ? cl / kBtuPerLbR : cl;
-    return 0;
+    const double Pt = std::min(Pb, RefrDefinition.GetUpperPressure(2));
+    return TableLiquidTransport(Pt, unit, muLiquid, kLiquid, cpLiquid) ? 0 : -1;
 }
 
 int RefrObj003::PtoSatProps(const std::string& name, double P, double& vLiquid, double& vVapour,
@@ -598,16 +568,16 @@ TXP RefrObj003::TDtoTXP(double density, double T, const std::string& name, int u
     if (v >= vv) {
         search.X = 1.0;
         lower = RefrDefinition.GetLowerPressure(3);
-        upper = FrontP(Pd, unit);
+        upper = ToKPa(unit, Pd);
         // Ideal-gas start, kept just below the dew pressure so that the
         // first trial step stays on the vapour side.
         P = std::clamp(upper * vv / v, lower, upper * 0.998);
     } else {
         search.X = 0.0;
-        lower = FrontP(Pb, unit);
+        lower = ToKPa(unit, Pb);
         upper = RefrDefinition.GetUpperPressure(3);
         P = std::clamp(lower * 1.01, lower, upper);
     }
     if (RefrPropSecant(P, lower, upper, VolumeResidual, 0.001, &search) != 0) return failed;
-    return TXP{T, search.X, English(unit) ? P / kPsi : P};
+    return TXP{T, search.X, FromKPa(unit, P)};
 }

@@ -19,6 +19,7 @@
 
 #include <string>
 
+#include "properties/fluids/RefrObjOperations.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 class RefrPropertyDefinition;
@@ -30,41 +31,12 @@ public:
     bool ComputesOnItsOwn() const override { return false; }
     int LetFluid(const std::string& name) override;
     int Initialize(const std::string& name, int index) override;
-    double PropTXPth(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,
-                     double concentration, int flag) override;
-    double PropTXPtr(int code, TXP state, const std::string& name, int unit, bool saturatedOnly,
-                     double concentration, int flag) override;
-    double PStoH(const std::string& name, double P, double s, int unit, double concentration, int flag) override;
-    double PXtoH(const std::string& name, double P, double X, int unit, double concentration, int flag) override;
-    double TXtoP(const std::string& name, double T, double X, int unit, double concentration, int flag) override;
-    double PTtoV(const std::string& name, double P, double T, int unit, double concentration, int flag) override;
-    double PHtoV(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
-    double PXtoV(const std::string& name, double P, double X, int unit, double concentration, int flag) override;
-    double PXtoT(const std::string& name, double P, double X, int unit, double concentration, int flag) override;
-    double PHtoT(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
-    double PHtoX(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
-    double PTtoHvap(const std::string& name, double P, double T, double vGuess, int unit, double concentration,
-                    int flag) override;
-    double PTtoHliq(const std::string& name, double P, double T, int unit, double concentration, int flag) override;
-    double PHtoTliq(const std::string& name, double P, double h, int unit, double concentration, int flag) override;
-    double PHtoSupSub(const std::string& name, double P, double h, int unit, double concentration,
-                      int flag) override;
-    double PSupSubtoH(const std::string& name, double P, double supSub, int unit, double concentration,
-                      int flag) override;
-    int PtoSatTransport(const std::string& name, double P, double& muLiquid, double& muVapour, double& kLiquid,
-                        double& kVapour, double& cpLiquid, double& cpVapour, int unit,
-                        double concentration) override;
-    int TtoSatLiqTransport(const std::string& name, double T, double& muLiquid, double& kLiquid,
-                           double& cpLiquid, int unit, double concentration) override;
-    int PtoSatProps(const std::string& name, double P, double& vLiquid, double& vVapour, double& hLiquid,
-                    double& hLatent, double& hVapour, int unit, double concentration) override;
-    // Molar mass [g/mol] of the object's own fluid.
-    double MolarMass() override;
-    // Makes the object's fluid current; a concentration >= 0 of a
-    // concentration-dependent fluid is applied first.
-    void LetConcentration(const std::string& name, double concentration) override;
-    TXP TDtoTXP(double density, double T, const std::string& name, int unit, double concentration,
-                int flag) override;
+    // The operations of the base class (RefrObjOperations.h). MolarMass is
+    // that of the object's own fluid; LetConcentration makes the object's
+    // fluid current, a concentration >= 0 of a concentration-dependent fluid
+    // applied first.
+    REFR_OBJ_STATE_OPERATIONS
+    REFR_OBJ_SATURATED_OPERATIONS
 
     int GetRefrigerantCode() const { return RefrigerantCode; }
     // The canonical name of a fluid of the alias table (empty otherwise).
@@ -74,6 +46,12 @@ protected:
     // LetConcentration, then true when the definition holds the object's own
     // fluid; false (with an error row) when it could not be made current.
     bool SelectOwnFluid(double concentration);
+    // The code of a user fluid: 1000 + its place in the definition's list of
+    // user fluids, where a new name is added at the end.
+    static int UserFluidCode(const std::string& name);
+    // After a selection with this status: true, with the definition's
+    // critical point taken, when the definition holds the object's fluid.
+    bool TakeCriticalPoint(int status);
 
     int RefrigerantCode = 0;
 };
