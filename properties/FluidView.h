@@ -142,6 +142,21 @@ public:
     // Entropy of (P, h) through its state.
     using StateProperties<Side>::S;
     Reading S(double P, double h) const { return S(State(P, h).value); }
+    // Saturated properties at P (the liquid's transport at T): the slot's
+    // status, 0 or -1, with its outputs in the slot's order.
+    Result<int> SatProps(double P, double& vl, double& vv, double& hl, double& hfg, double& hv) const
+    {
+        return Read([&] { return f_->PtoSatProps(*name_, P, vl, vv, hl, hfg, hv, units_, c_); });
+    }
+    Result<int> SatTransport(double P, double& muL, double& muV, double& kL, double& kV, double& cpL,
+                             double& cpV) const
+    {
+        return Read([&] { return f_->PtoSatTransport(*name_, P, muL, muV, kL, kV, cpL, cpV, units_, c_); });
+    }
+    Result<int> SatLiquidTransport(double T, double& mu, double& k, double& cp) const
+    {
+        return Read([&] { return f_->TtoSatLiqTransport(*name_, T, mu, k, cp, units_, c_); });
+    }
     Reading MolarMass() const
     {
         return Read([&] { return f_->MolarMass(); });
