@@ -218,19 +218,9 @@ int FTCoil003::GetOutPortIDs(int, int& massFlow, int& pressure, int& temperature
 
 // ---- Property calls ---------------------------------------------------------------------
 
-hx::CoilSideFluid FTCoil003::Side() const { return hx::CoilSideFluid(*this, "FTCoil003"); }
-double FTCoil003::PXtoT(double p, double x) const { return Side().PXtoT(p, x); }
-double FTCoil003::PXtoH(double p, double x) const { return Side().PXtoH(p, x); }
-double FTCoil003::TXtoP(double t, double x) const { return Side().TXtoP(t, x); }
-double FTCoil003::PHtoT(double p, double h, double conc) const { return Side().PHtoT(p, h, conc); }
-double FTCoil003::PHtoX(double p, double h) const { return Side().PHtoX(p, h); }
-double FTCoil003::PHtoTliq(double p, double h) const { return Side().PHtoTliq(p, h); }
-double FTCoil003::PTtoHliq(double p, double t) const { return Side().PTtoHliq(p, t); }
-double FTCoil003::PTtoV(double p, double t) const { return Side().PTtoV(p, t); }
-double FTCoil003::PHtoSupSub(double p, double h) const { return Side().PHtoSupSub(p, h); }
-double FTCoil003::PTtoHvap(double p, double t, double v) const { return Side().PTtoHvap(p, t, v); }
-void FTCoil003::SetFluidConcentration() const { Side().SetConcentration(V(concentration).Value); }
-double FTCoil003::CriticalPressure() const { return Side().CriticalPressure(); }
+refrigerant::EnglishFluid FTCoil003::Side0() const { return hx::CoilSide(*this, "FTCoil003"); }
+void FTCoil003::SetFluidConcentration() const { hx::LetCoilConcentration(*this, V(concentration).Value); }
+double FTCoil003::CriticalPressure() const { return hx::CoilCriticalPressure(*this); }
 
 // ---- Build --------------------------------------------------------------------------------
 
@@ -371,8 +361,8 @@ void FTCoil003::ApplyInputs(bool redefine)
         V(HUMI).SetFixed(true);
     }
     if (IsInput(V(TREFIN))) {
-        const double v = PTtoV(V(PIN).Value, V(TREFIN).Value);
-        V(HIN).Value = PTtoHvap(V(PIN).Value, V(TREFIN).Value, v);
+        const double v = Side0().Vpt(V(PIN).Value, V(TREFIN).Value);
+        V(HIN).Value = Side0().Hvap(V(PIN).Value, V(TREFIN).Value, v);
         V(HIN).SetFixed(true);
     }
 }
@@ -437,7 +427,7 @@ int FTCoil003::SelfGuess()
     coil_.SupercriticalPressure = kNoSupercritical;
 
     const double supercritical = hx::GuessRefrigerantSide<FTCoil003>(
-        vars_, Side(), evaporator_, Coil().Input.outsideFluid >= 0, evaporator_ ? 0.0 : CriticalPressure(), true);
+        vars_, Side0(), evaporator_, Coil().Input.outsideFluid >= 0, evaporator_ ? 0.0 : CriticalPressure(), true);
     if (supercritical >= 0.0) {
         coil_.SupercriticalPressure = supercritical;
         if (!coil_.Sections.empty()) coil_.Sections[0].ZoneMode = 1;
@@ -454,10 +444,10 @@ void FTCoil003::GuessLiquidTubes()
     // the air (or takes it from the air in evaporator mode) instead.
     const double p = Known(V(PIN)) ? V(PIN).Value : 50.0;
     const double ti = V(TI_FLD).Value;
-    const double tin = Known(V(HIN)) ? PHtoT(p, V(HIN).Value) : (evaporator_ ? ti - 20.0 : ti + 40.0);
+    const double tin = Known(V(HIN)) ? Side0().Tph(p, V(HIN).Value) : (evaporator_ ? ti - 20.0 : ti + 40.0);
     const double tout = 0.5 * (tin + ti);
-    Reguess(V(HIN), PTtoHliq(p, tin));
-    Reguess(V(HOUT), PTtoHliq(p, tout));
+    Reguess(V(HIN), Side0().Hliq(p, tin));
+    Reguess(V(HOUT), Side0().Hliq(p, tout));
     Reguess(V(A_V), 0.0);
     Reguess(V(A_TP), 0.0);
     Reguess(V(A_L), 1.0);
@@ -516,7 +506,7 @@ int FTCoil003::InitializeReducedVariable(int index, double guess, double lower, 
 
 int FTCoil003::Calculate()
 {
-    SetDirectOutput(V(TSIN), PXtoT(V(PIN).Value, 1.0));
+    SetDirectOutput(V(TSIN), Side0().Tx(V(PIN).Value, 1.0));
     LetNodeValues();
     if (coil_.LoadSection(0) != 0) return 0;
     if (coil_.ThreePhaseModel::Calculate() != 0) return 0;  // the model keeps its states and says why
@@ -556,7 +546,7 @@ int FTCoil003::PushOwnRows(ResidualVector& residuals)
     const double c = HeaderDrop(dc);
     SetFluidConcentration();
     double rows[kOwnRows] = {};
-    const int n = hx::OwnRowResiduals<FTCoil003>(vars_, Side(), OwnRows(), c, rows);
+    const int n = hx::OwnRowResiduals<FTCoil003>(vars_, Side0(), OwnRows(), c, rows);
     for (int i = 0; i < n; ++i) {
         if (static_cast<std::size_t>(i) < Residual.size()) Residual[static_cast<std::size_t>(i)] = rows[i];
         residuals.SetResidual(rows[i], 1.0);
@@ -579,7 +569,7 @@ int FTCoil003::GetPartials(PartialMatrix& partials)
     SetFluidConcentration();
     double dc = 0.0;
     HeaderDrop(dc);
-    hx::OwnRowPartials<FTCoil003>(vars_, partials, Side(), OwnRows(), dc);
+    hx::OwnRowPartials<FTCoil003>(vars_, partials, Side0(), OwnRows(), dc);
     LetNodeValues();
     return coil_.PushPartials(partials) == 0 ? 0 : -1;
 }
@@ -588,7 +578,7 @@ int FTCoil003::GetPartials(PartialMatrix& partials)
 
 double FTCoil003::GetSupSub(double P, double h)
 {
-    return Side().ExitState(CoolantTubes() || V(PIN).Value > CriticalPressure(), evaporator_, P, h);
+    return hx::ExitState(Side0(), CoolantTubes() || V(PIN).Value > CriticalPressure(), evaporator_, P, h);
 }
 
 int FTCoil003::ReadCoilCoefficients(const std::string& file)

@@ -247,18 +247,9 @@ protected:
     // is then always taken by its pressure.
     virtual double CriticalPressure() const;
 
-    // Side-0 property calls in English units (concentration -1 unless given).
-    hx::CoilSideFluid Side() const;
-    double PXtoT(double p, double x) const;
-    double PXtoH(double p, double x) const;
-    double TXtoP(double t, double x) const;
-    double PHtoT(double p, double h, double conc = -1.0) const;
-    double PHtoX(double p, double h) const;
-    double PHtoTliq(double p, double h) const;
-    double PTtoHliq(double p, double t) const;
-    double PTtoHvap(double p, double t, double v) const;
-    double PTtoV(double p, double t) const;
-    double PHtoSupSub(double p, double h) const;
+    // Side 0's fluid, the view of every refrigerant property call (English
+    // units, the fluid's own concentration).
+    refrigerant::EnglishFluid Side0() const;
     void SetFluidConcentration() const;
 
     std::array<Parameter, kParameterRoom> params_;

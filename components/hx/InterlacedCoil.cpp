@@ -73,17 +73,9 @@ const gCoil_Wrapper::Section* FTCoil010::Section() const
 
 // ---- Property calls ------------------------------------------------------------------------
 
-hx::CoilSideFluid FTCoil010::Side() const { return hx::CoilSideFluid(*this, "FTCoil010"); }
-
-double FTCoil010::Prop(double (RefrPropBase001::*op)(const std::string&, double, double, int, double, int),
-                       double a, double b, double conc) const
-{
-    return Side().Call(op, a, b, conc);
-}
-
-double FTCoil010::PTtoHvap(double p, double t, double v) const { return Side().PTtoHvap(p, t, v); }
-void FTCoil010::SetFluidConcentration() const { Side().SetConcentration(V(concentration).Value); }
-double FTCoil010::CriticalPressure() const { return Side().CriticalPressure(); }
+refrigerant::EnglishFluid FTCoil010::Side0() const { return hx::CoilSide(*this, "FTCoil010"); }
+void FTCoil010::SetFluidConcentration() const { hx::LetCoilConcentration(*this, V(concentration).Value); }
+double FTCoil010::CriticalPressure() const { return hx::CoilCriticalPressure(*this); }
 
 // ---- Set-up ------------------------------------------------------------------------------------
 
@@ -190,8 +182,8 @@ void FTCoil010::ApplyInputs()
         V(HUMI).SetFixed(true);
     }
     if (IsInput(V(TREFIN))) {
-        const double v = Prop(&RefrPropBase001::PTtoV, V(PIN).Value, V(TREFIN).Value);
-        V(HIN).Value = PTtoHvap(V(PIN).Value, V(TREFIN).Value, v);
+        const double v = Side0().Vpt(V(PIN).Value, V(TREFIN).Value);
+        V(HIN).Value = Side0().Hvap(V(PIN).Value, V(TREFIN).Value, v);
         V(HIN).SetFixed(true);
     }
 }
@@ -248,7 +240,7 @@ int FTCoil010::SelfGuess()
 
     // A fixed HUMO keeps its value: the member guesses it only.
     const double supercritical = hx::GuessRefrigerantSide<FTCoil010>(
-        vars_, Side(), evaporator_, link_->Input.outsideFluid >= 0, evaporator_ ? 0.0 : CriticalPressure(), false);
+        vars_, Side0(), evaporator_, link_->Input.outsideFluid >= 0, evaporator_ ? 0.0 : CriticalPressure(), false);
     if (supercritical >= 0.0) {
         link_->SupercriticalPressure = supercritical;
         if (gCoil_Wrapper::Section* s = Section()) s->ZoneMode = 1;
@@ -312,7 +304,7 @@ int FTCoil010::InitializeReducedVariable(int index, double guess, double lower, 
 int FTCoil010::Calculate()
 {
     if (link_ == nullptr) return 0;
-    SetDirectOutput(V(TSIN), Prop(&RefrPropBase001::PXtoT, V(PIN).Value, 1.0));
+    SetDirectOutput(V(TSIN), Side0().Tx(V(PIN).Value, 1.0));
     LetNodeValues();
     if (link_->LoadSection(s_) != 0) return 0;
     if (link_->ThreePhaseModel::Calculate() != 0) return 0;
@@ -363,7 +355,7 @@ int FTCoil010::GetResiduals(ResidualVector& residuals)
     const double c = HeaderDrop(dc);
     SetFluidConcentration();
     double rows[kOwnRows] = {};
-    hx::OwnRowResiduals<FTCoil010>(vars_, Side(), OwnRows(), c, rows);
+    hx::OwnRowResiduals<FTCoil010>(vars_, Side0(), OwnRows(), c, rows);
     for (int i = 0; i < kOwnRows; ++i) {
         Residual[static_cast<std::size_t>(i)] = rows[i];
         residuals.SetResidual(rows[i], 1.0);
@@ -381,7 +373,7 @@ int FTCoil010::GetPartials(PartialMatrix& partials)
     SetFluidConcentration();
     double dc = 0.0;
     HeaderDrop(dc);
-    hx::OwnRowPartials<FTCoil010>(vars_, partials, Side(), OwnRows(), dc);
+    hx::OwnRowPartials<FTCoil010>(vars_, partials, Side0(), OwnRows(), dc);
     // The link's air values are shared by every system of the coil and
     // carry the solving indices of whichever member was given its variables
     // last: point them at this member's own air variables, or its section
@@ -394,7 +386,7 @@ int FTCoil010::GetPartials(PartialMatrix& partials)
 
 double FTCoil010::GetSupSub(double P, double h)
 {
-    return Side().ExitState(CoolantTubes() || V(PIN).Value > CriticalPressure(), evaporator_, P, h);
+    return hx::ExitState(Side0(), CoolantTubes() || V(PIN).Value > CriticalPressure(), evaporator_, P, h);
 }
 
 int FTCoil010::ReadCoilCoefficients(const std::string& file)
@@ -457,7 +449,7 @@ int FTCoil010::UpdateModel(int)
                 moved = true;
             }
             if (moved) {
-                Reguess(V(PIN), Prop(&RefrPropBase001::TXtoP, V(TSIN).Value, 1.0));
+                Reguess(V(PIN), Side0().Px(V(TSIN).Value, 1.0));
                 if (s != nullptr) s->Values[gCoil_Wrapper::kTSIN].Value = V(TSIN).Value;
             }
         }
@@ -500,7 +492,7 @@ void FTCoil010::TakeCoilResults()
     } else if (!Supercritical() || link_->Input.targetSelector != 2) {
         Reguess(V(TSIN), out.values[kInletTotal]);
         Section()->Values[gCoil_Wrapper::kTSIN].Value = V(TSIN).Value;
-        Reguess(V(PIN), Prop(&RefrPropBase001::TXtoP, V(TSIN).Value, 1.0));
+        Reguess(V(PIN), Side0().Px(V(TSIN).Value, 1.0));
     } else {
         Reguess(V(PIN), out.values[kInletTotal]);
     }
@@ -534,8 +526,8 @@ int FTCoil010::ProcessOutputs()
     put(Cp_fluid, Usable(cpIn) && Usable(cpOut) ? 0.5 * (cpIn + cpOut) : kOutsideLibFailed);
     if (!IsInput(V(TWB))) put(TWB, MoistAirProperty(ti, wi, p, 9, 2));
     const double conc = V(concentration).Value;
-    put(TREFOUT, Prop(&RefrPropBase001::PHtoT, V(POUT).Value, V(HOUT).Value, conc));
-    if (!IsInput(V(TREFIN))) put(TREFIN, Prop(&RefrPropBase001::PHtoT, V(PIN).Value, V(HIN).Value, conc));
+    put(TREFOUT, Side0().At(conc).Tph(V(POUT).Value, V(HOUT).Value));
+    if (!IsInput(V(TREFIN))) put(TREFIN, Side0().At(conc).Tph(V(PIN).Value, V(HIN).Value));
     put(RHOAIRIN, Density(FluidSpecVolume(ti, wi, p, kMoistAir, kHumidityRatio)));
     // The air-side drop is in inH2O, the pressure in psia.
     const double dropPsi = link_->Input.outsideFluid < 0 ? V(DP_FLD).Value / kInH2OPerPsi : V(DP_FLD).Value;
@@ -556,7 +548,7 @@ int FTCoil010::ProcessOutputs()
         const double heat = out.arrays[kHeat][i];
         if (!V(Q_TOT).Fixed) V(Q_TOT).Value = heat;
         // The exit enthalpy only where there is a flow to carry the heat.
-        const double h = std::max(Prop(&RefrPropBase001::PTtoHliq, V(POUT).Value, kWrappedLiquidT),
+        const double h = std::max(Side0().Hliq(V(POUT).Value, kWrappedLiquidT).value,
                                   V(HIN).Value - hx::PerFlow(heat, V(MR).Value));
         if (!V(HOUT).Fixed) V(HOUT).Value = h;
         if (!V(TSIN).Fixed) V(TSIN).Value = out.values[kInletTotal];

@@ -177,14 +177,12 @@ private:
     void CopyCoefficients();
     double CriticalPressure() const;
     void SetFluidConcentration() const;
-    hx::CoilSideFluid Side() const;
+    // Side 0's fluid, the view of every refrigerant property call.
+    refrigerant::EnglishFluid Side0() const;
     // How the own rows read this member's state now.
     hx::OwnRowSettings OwnRows() const;
     // The share of FLD_FLOW_RATE through this member's own section.
     double AirShare() const;
-    double Prop(double (RefrPropBase001::*op)(const std::string&, double, double, int, double, int), double a,
-                double b, double conc = -1.0) const;
-    double PTtoHvap(double p, double t, double v) const;
 
     std::array<Parameter, kParameters> params_;
     std::array<SolvVariable, kVariables> vars_;
