@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "components/hx/FTCoil.h"
 #include "components/hx/HXSupport.h"
@@ -18,11 +19,6 @@ constexpr int kLateThreshold = 30;
 constexpr double kCheckTolerance = 0.02;
 
 }  // namespace
-
-void FTCoil003::Reguess(SolvVariable& v, double x)
-{
-    if (v.Reguess(x)) movedInUpdate_ = true;
-}
 
 void FTCoil003::Take(int i, double x)
 {
@@ -424,9 +420,10 @@ int FTCoil003::ProcessOutputs()
     V(SHR).Value = shr;
     CalcBypassFactor();
 
-    for (int i : {HO_DRY, HO_WET, UA_VAP, UA_TP, UA_LIQ, UAo_TOT, INNERVOL, CHARG_V, CHARG_TP, CHARG_LIQ, Afront,
-                  AsPrimary, AsSecondary, RHin, RHout, Cp_fluid, TREFOUT, RHOAIRIN, RHOAIROUT, TWBO, SCFMAIR,
-                  VAIROUT, SHR, BYPASSFAC})
+    for (int i : std::initializer_list<int>{HO_DRY, HO_WET, UA_VAP, UA_TP, UA_LIQ, UAo_TOT, INNERVOL, CHARG_V,
+                                            CHARG_TP, CHARG_LIQ, Afront, AsPrimary, AsSecondary, RHin, RHout,
+                                            Cp_fluid, TREFOUT, RHOAIRIN, RHOAIROUT, TWBO, SCFMAIR, VAIROUT, SHR,
+                                            BYPASSFAC})
         V(i).SetFixed(true);
     if (twbOutput) V(TWB).SetFixed(true);
     if (trefinOutput) V(TREFIN).SetFixed(true);
