@@ -56,8 +56,6 @@
 //   tests/fixtures/components/FTCoil003Evaporator.sys; the example
 //   examples/ftcoil-condenser.
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 #include "base/UnitConstants.h"

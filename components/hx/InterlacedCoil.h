@@ -12,13 +12,9 @@
 // Ports: HIN 1, HOUT 2, PIN 19, POUT 18, MR 3; air in: flow 12, pressure 17,
 // temperature 15, humidity 16; air out: flow 12, pressure 17, temperature 14,
 // humidity 23.
-// Equations, in row order (c = DPheader clamped to [-60, 60];
-// Ps = TXtoP(TSIN, 1) for an evaporator as well, plus c for a condenser;
-// Ps = TSIN while supercritical):
-//   1  Ps - DP_R - c - POUT                                        [psia]
-//   2  Ps - PIN                                                    [psia]
-//   3  Q_TOT - (Q_L + Q_V + Q_TP)                                  [Btu/h]
-//   4  GetSupSub(POUT, HOUT) - SPEC_EXT                            [F or -]
+// Equations, in row order:
+//   1-4 those of FTCoil003 (components/hx/FTCoil.h), with the saturation
+//      pressure Ps = TXtoP(TSIN, 1) for an evaporator as well
 //   5  always: an evaporator on moist air or the enthalpy-balance mode
 //      (h(TO_FLD, HUMO) - h(TI_FLD, HUMI)) phi FLD_FLOW_RATE - Q_TOT,
 //      otherwise HUMI - HUMO; FLD_FLOW_RATE is the whole coil's air and
