@@ -1,10 +1,11 @@
 #pragma once
-// What the fin-and-tube coil that owns its link (the FTCoil003 family) and
-// the interlaced member that borrows one (FTCoil010) share: the side-0
-// refrigerant property calls in English units, the exit state, the header
-// drop on their variables, and the coil's own five rows before the reduced
-// model's, with their partials. Both classes number their variables alike
-// (TSIN 0 ... TWBREF1 51); the row functions take the class for its indices.
+// The calculations of the fin-and-tube coil that owns its link (the
+// FTCoil003 family) and the interlaced member that borrows one (FTCoil010),
+// whose shared class is hx::FinTubeCoil (FinTubeCoil.h): the view of the
+// side-0 refrigerant in English units, the exit state, the header drop on
+// their variables, and the coil's own five rows before the reduced model's,
+// with their partials. Both number their variables alike (TSIN 0 ...
+// TWBREF1 51); the row functions take the class for its indices.
 //
 // Own rows (psia, psia, Btu/h, F or -, Btu/h or -):
 //   1  Psat(TSIN) [+ header, condenser] - DP_R - header - POUT
