@@ -248,15 +248,8 @@ void FTCoil003::UpdateExitHumidity()
 
 int FTCoil003::UpdateModel(int)
 {
-    SetFluidConcentration();
     coil_.OuterIteration = UpdateCounter;
-    const double pc = CriticalPressure();
-    coil_.SupercriticalPressure = V(PIN).Value > pc ? V(PIN).Value : kNoSupercritical;
-    const double conc = V(concentration).Value;
-    if (CoolantTubes())
-        RefrDefinition.Concentration = conc;
-    else if (conc > 0.0)
-        RefrDefinition.Concentration = conc * 100.0;
+    const double pc = SetTubeFluidForUpdate();
 
     movedInUpdate_ = false;
     if (UpdateCounter == 0) FirstUpdate();

@@ -3,6 +3,7 @@
 #include "base/UnitType.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
+#include "properties/tables/RefrPropertyDefinition.h"
 
 namespace hx {
 
@@ -175,6 +176,19 @@ void FinTubeCoil::ApplyCurveFit()
     V(SPEC_EXT).Value = CurveFitExitState(fit_, evaporator_, V(SPEC_EXT).Value, V(TDBREF).Value, V(TWBREF).Value,
                                           V(TDBREF1).Value, V(TWBREF1).Value);
     V(SPEC_EXT).SetFixed(true);
+}
+
+double FinTubeCoil::SetTubeFluidForUpdate()
+{
+    SetFluidConcentration();
+    const double pc = CriticalPressure();
+    Link()->SupercriticalPressure = V(PIN).Value > pc ? V(PIN).Value : kNoSupercritical;
+    const double conc = V(concentration).Value;
+    if (CoolantTubes())
+        RefrDefinition.Concentration = conc;
+    else if (conc > 0.0)
+        RefrDefinition.Concentration = conc * 100.0;
+    return pc;
 }
 
 double FinTubeCoil::HeaderDrop(double& dcdMR)

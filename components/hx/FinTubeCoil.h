@@ -142,6 +142,12 @@ protected:
     // coil whose tube fluid has no saturation at all answers 0: its inlet
     // is then always taken by its pressure.
     virtual double CriticalPressure() const { return CoilCriticalPressure(*this); }
+    // The tube fluid at the start of an update: the concentration into side
+    // 0's fluid, the inlet pressure as the link's supercritical pressure
+    // when above the critical pressure, and the concentration the property
+    // tables take (a refrigerant's in percent); the critical pressure
+    // [psia] it compared with.
+    double SetTubeFluidForUpdate();
     // The header drop DPheader stored (fixed) and its clamped value c, with
     // dc/dMR (0 where clamped or undefined).
     double HeaderDrop(double& dcdMR);

@@ -263,14 +263,7 @@ int FTCoil010::UpdateModel(int)
         ++UpdateCounter;
         return 0;
     }
-    SetFluidConcentration();
-    const double pc = CriticalPressure();
-    link_->SupercriticalPressure = V(PIN).Value > pc ? V(PIN).Value : kNoSupercritical;
-    const double conc = V(concentration).Value;
-    if (CoolantTubes())
-        RefrDefinition.Concentration = conc;
-    else if (conc > 0.0)
-        RefrDefinition.Concentration = conc * 100.0;
+    SetTubeFluidForUpdate();
 
     movedInUpdate_ = false;
     gCoil_Wrapper::Section* s = Section();
