@@ -412,10 +412,7 @@ int FTCoil003::GetResiduals(ResidualVector& residuals)
 
 int FTCoil003::GetPartials(PartialMatrix& partials)
 {
-    SetFluidConcentration();
-    double dc = 0.0;
-    HeaderDrop(dc);
-    hx::OwnRowPartials<FTCoil003>(vars_, partials, Side0(), OwnRows(), dc);
+    PushOwnPartials(partials);
     LetNodeValues();
     return coil_.PushPartials(partials) == 0 ? 0 : -1;
 }

@@ -257,12 +257,7 @@ int FTCoil003::UpdateModel(int)
     if (Refresh && UpdateCounter > 0) OnRunEvent(1, 0, 1);
 
     CoilMainInput& in = coil_.Input;
-    in.uniformInletState = runSwitches_[0];
-    in.uniformInletFlow = runSwitches_[1];
-    in.balancePressure = runSwitches_[2];
-    in.spareSwitch = runSwitches_[3];
-    in.airInitialization = runSwitches_[4];
-    in.applyFactors = runSwitches_[5];
+    LetRunSwitches(in);
 
     int threshold = kLateThreshold;
     ChooseSelector(threshold);

@@ -119,6 +119,24 @@ int FinTubeCoil::PushOwnRows(ResidualVector& residuals)
     return n;
 }
 
+void FinTubeCoil::PushOwnPartials(PartialMatrix& partials)
+{
+    SetFluidConcentration();
+    double dc = 0.0;
+    HeaderDrop(dc);
+    OwnRowPartials<FinTubeCoil>(vars_, partials, Side0(), OwnRows(), dc);
+}
+
+void FinTubeCoil::LetRunSwitches(CoilMainInput& in) const
+{
+    in.uniformInletState = runSwitches_[0];
+    in.uniformInletFlow = runSwitches_[1];
+    in.balancePressure = runSwitches_[2];
+    in.spareSwitch = runSwitches_[3];
+    in.airInitialization = runSwitches_[4];
+    in.applyFactors = runSwitches_[5];
+}
+
 int FinTubeCoil::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
 {
     return FluidPortIDs<FinTubeCoil>(false, massFlow, pressure, temperature, fraction);

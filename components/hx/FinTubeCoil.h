@@ -129,6 +129,8 @@ protected:
     virtual OwnRowSettings OwnRows() const = 0;
     // Rows 1 to 5 at the running row; the number pushed.
     int PushOwnRows(ResidualVector& residuals);
+    // The partials of the same rows.
+    void PushOwnPartials(PartialMatrix& partials);
     // TWB and TREFIN inputs into HUMI and HIN; `redefine` also turns the TWB
     // record into the kind of input its value shows.
     void ApplyInputs(bool redefine);
@@ -148,6 +150,8 @@ protected:
     // tables take (a refrigerant's in percent); the critical pressure
     // [psia] it compared with.
     double SetTubeFluidForUpdate();
+    // The coil-run switches into a run's input.
+    void LetRunSwitches(CoilMainInput& in) const;
     // The header drop DPheader stored (fixed) and its clamped value c, with
     // dc/dMR (0 where clamped or undefined).
     double HeaderDrop(double& dcdMR);

@@ -241,10 +241,7 @@ int FTCoil010::GetResiduals(ResidualVector& residuals)
 
 int FTCoil010::GetPartials(PartialMatrix& partials)
 {
-    SetFluidConcentration();
-    double dc = 0.0;
-    HeaderDrop(dc);
-    hx::OwnRowPartials<FTCoil010>(vars_, partials, Side0(), OwnRows(), dc);
+    PushOwnPartials(partials);
     // The link's air values are shared by every system of the coil and
     // carry the solving indices of whichever member was given its variables
     // last: point them at this member's own air variables, or its section
@@ -299,13 +296,7 @@ int FTCoil010::UpdateModel(int)
     if (UpdateCounter > kDampFrom && s != nullptr) s->Blend = 1;
     if (Refresh && UpdateCounter > 0) OnRunEvent(1, 0, 1);
 
-    CoilMainInput& in = link_->Input;
-    in.uniformInletState = runSwitches_[0];
-    in.uniformInletFlow = runSwitches_[1];
-    in.balancePressure = runSwitches_[2];
-    in.spareSwitch = runSwitches_[3];
-    in.airInitialization = runSwitches_[4];
-    in.applyFactors = runSwitches_[5];
+    LetRunSwitches(link_->Input);
     ++UpdateCounter;
     // A re-guess of the inlet state leaves rows the last solve did not meet.
     return movedInUpdate_ ? 1 : 0;
