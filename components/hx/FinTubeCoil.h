@@ -5,13 +5,16 @@
 // InterlacedCoil.h) have in common: the record numbering (variables
 // TSIN 0 ... TWBREF1 51, parameters RefDPheader 1 ... EXTSPECSTATE 35; each
 // class names its own record 0 and any records past them), the record
-// arrays, the port slots, the side-0 fluid view, the exit state, the header
-// drop, the curve-fit exit state, the linking of the solving variables and
-// the reduced records, and the state of a refit between solves.
+// arrays (room for the most records a coil of the family registers; each
+// class registers its own count), the port slots, the self-guess, the own
+// rows and their partials, the side-0 fluid view, the exit state, the
+// header drop, the curve-fit exit state, the linking of the solving
+// variables and the reduced records, and the state of a refit between
+// solves. The title is the same for both.
 //
-// A coil reaches its section of the link through Link() and OwnSection():
-// the owner's link and section 0, or the lent link and section s (none
-// before the group lends it).
+// A coil reaches its section of the link through Link(), OwnSection() and
+// SectionIndex(): the owner's link and section 0, or the lent link and
+// section s (no link before the group lends it).
 
 #include <array>
 #include <cstdint>
