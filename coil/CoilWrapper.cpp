@@ -594,8 +594,7 @@ int gCoil_Wrapper::FillCoilInput()
         HXErrLog.RaiseError(kWhere, "no tube-side fluid object");
         return -1;
     }
-    const std::string& name = GetSubstance();
-    RefrPropBase001& f = *TubeFluid;
+    const fluid::Side f(*TubeFluid, GetSubstance(), kEnglish, kNoConcentration, kPassOn);
     bool answered = true;
     const auto check = [&answered](double v) {
         if (!Answered(v)) answered = false;
@@ -619,21 +618,21 @@ int gCoil_Wrapper::FillCoilInput()
             P = SupercriticalPressure;
             if (CoolantTubes != 0) {
                 s.ZoneMode = -1;
-                x = check(f.PHtoX(name, P, hin, kEnglish, kNoConcentration, kPassOn));
+                x = check(f.Xph(P, hin));
             } else {
                 s.ZoneMode = 1;
             }
         } else {
-            P = check(f.TXtoP(name, tsin, xs, kEnglish, kNoConcentration, kPassOn));
-            x = check(f.PHtoX(name, P, hin, kEnglish, kNoConcentration, kPassOn));
+            P = check(f.Px(tsin, xs));
+            x = check(f.Xph(P, hin));
         }
         x = std::clamp(x, 0.0, 1.0);
         in.arrays[CoilRunIn::InletX][i] = x;
         double tin = tsin;
         if (x > 0.99999999)
-            tin = std::min(check(f.PHtoT(name, P, hin, kEnglish, kNoConcentration, kPassOn)), kMaxInletT);
+            tin = std::min(check(f.Tph(P, hin)), kMaxInletT);
         else if (x < 1e-8)
-            tin = check(f.PHtoTliq(name, P, hin, kEnglish, kNoConcentration, kPassOn));
+            tin = check(f.TphLiquid(P, hin));
         in.arrays[CoilRunIn::InletT][i] = tin;
         in.arrays[CoilRunIn::InletTsat][i] = tsin;
         in.arrays[CoilRunIn::MassFlow][i] = s.Values[kMR].Value / N;
@@ -641,8 +640,8 @@ int gCoil_Wrapper::FillCoilInput()
         if (CoolantTubes != 0) {
             outletTsat = tsin;
         } else if (Evaporator != 0) {
-            const double Pin = check(f.TXtoP(name, tsin, 0.0, kEnglish, kNoConcentration, kPassOn));
-            outletTsat = check(f.PXtoT(name, Pin - s.Values[kDP_R].Value, 1.0, kEnglish, kNoConcentration, kPassOn));
+            const double Pin = check(f.Px(tsin, 0.0));
+            outletTsat = check(f.Tx(Pin - s.Values[kDP_R].Value, 1.0));
         }
         in.arrays[CoilRunIn::OutletTsat][i] = outletTsat;
         in.arrays[CoilRunIn::InletH][i] = hin;
@@ -652,8 +651,8 @@ int gCoil_Wrapper::FillCoilInput()
             in.arrays[CoilRunIn::VapourH][i] = hin;
             in.arrays[CoilRunIn::LiquidH][i] = hin;
         } else {
-            in.arrays[CoilRunIn::VapourH][i] = check(f.PXtoH(name, P, 1.0, kEnglish, kNoConcentration, kPassOn));
-            in.arrays[CoilRunIn::LiquidH][i] = check(f.PXtoH(name, P, 0.0, kEnglish, kNoConcentration, kPassOn));
+            in.arrays[CoilRunIn::VapourH][i] = check(f.Hx(P, 1.0));
+            in.arrays[CoilRunIn::LiquidH][i] = check(f.Hx(P, 0.0));
         }
         if (!answered) {
             HXErrLog.RaiseError(kWhere, "inlet state of section " + std::to_string(i) + " from the fluid object");

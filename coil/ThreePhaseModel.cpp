@@ -82,24 +82,9 @@ int ThreePhaseModel::LetNode(int i, double conductance, double value1, double va
 
 // ---- Properties -----------------------------------------------------------------
 
-double ThreePhaseModel::TXtoP(double T, double X) const
+fluid::Side ThreePhaseModel::Side() const
 {
-    return Fluid->TXtoP(Substance, T, X, kEnglish, kNoConcentration, kPassOn);
-}
-
-double ThreePhaseModel::PXtoH(double P, double X) const
-{
-    return Fluid->PXtoH(Substance, P, X, kEnglish, kNoConcentration, kPassOn);
-}
-
-double ThreePhaseModel::PHtoT(double P, double h) const
-{
-    return Fluid->PHtoT(Substance, P, h, kEnglish, kNoConcentration, kPassOn);
-}
-
-double ThreePhaseModel::PHtoTliq(double P, double h) const
-{
-    return Fluid->PHtoTliq(Substance, P, h, kEnglish, kNoConcentration, kPassOn);
+    return fluid::Side(*Fluid, Substance, kEnglish, kNoConcentration, kPassOn);
 }
 
 bool ThreePhaseModel::HasFluid(const char* location) const
@@ -111,23 +96,23 @@ bool ThreePhaseModel::HasFluid(const char* location) const
 
 double ThreePhaseModel::SingleZoneInletT(double tsin, double hin) const
 {
-    if (ZoneMode == kLiquidOnly) return PHtoTliq(TXtoP(tsin, Xs), hin);
+    if (ZoneMode == kLiquidOnly) return Side().TphLiquid(Side().Px(tsin, Xs), hin);
     // A supercritical inlet is given by its pressure.
-    const double P = IsSupercritical() ? tsin : TXtoP(tsin, Xs);
-    return PHtoT(P, hin);
+    const double P = IsSupercritical() ? tsin : Side().Px(tsin, Xs);
+    return Side().Tph(P, hin);
 }
 
 void ThreePhaseModel::SatEnthalpies(double tsin, double& hv, double& hl) const
 {
-    const double P = TXtoP(tsin, Xs);
-    hv = PXtoH(P, 1.0);
-    hl = PXtoH(P, 0.0);
+    const double P = Side().Px(tsin, Xs);
+    hv = Side().Hx(P, 1.0);
+    hl = Side().Hx(P, 0.0);
 }
 
 int ThreePhaseModel::SatEnthalpy(double T, double x, double& out) const
 {
     if (!HasFluid("ThreePhaseModel::SatEnthalpy")) return -1;
-    out = PXtoH(TXtoP(T, Xs), x);
+    out = Side().Hx(Side().Px(T, Xs), x);
     return 0;
 }
 

@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+#include "properties/FluidView.h"
+
 class RefrPropBase001;
 
 // The states of the model; the order of LetStates and of the partial
@@ -172,11 +174,9 @@ public:
     int ZoneMode = 0;              // 0 three zones, 1 vapour only, -1 liquid only
 
 protected:
-    // Property calls through the fluid object in English units.
-    double TXtoP(double T, double X) const;
-    double PXtoH(double P, double X) const;
-    double PHtoT(double P, double h) const;
-    double PHtoTliq(double P, double h) const;
+    // The view of the fluid object every property call goes through
+    // (English units); only with a fluid object.
+    fluid::Side Side() const;
 
     std::string Substance;
     std::string PropPath;

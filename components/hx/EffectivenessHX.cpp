@@ -21,7 +21,6 @@ using hx::VarRow;
 
 namespace {
 
-using units::kEnglish;
 constexpr UnitType kBtuPerLbR = Unit(153);
 constexpr const char* kFluidText = hx::kSubstanceNumbers;
 
@@ -116,20 +115,12 @@ double EffectivenessHX001::GetConcentration(int side)
 
 // ---- Property calls ---------------------------------------------------------------
 
-RefrPropBase001* EffectivenessHX001::Fluid(int side)
+refrigerant::EnglishFluid EffectivenessHX001::SideFluid(int side)
 {
     RefrPropBase001* f = GetFluidObject(side);
     if (f == nullptr) GetLog().RaiseError("EffectivenessHX001", "no fluid object on side " + std::to_string(side));
-    return f;
-}
-
-double EffectivenessHX001::SideProperty(int side, PairOperation operation, double a, double b)
-{
-    RefrPropBase001* f = Fluid(side);
-    return Counted(f ? (f->*operation)(GetSubstanceName(side), a, b, kEnglish, GetConcentration(side),
-                                       GetSubstance(side))
-                     : RefrPropBase001::kFailed,
-                   side);
+    return refrigerant::EnglishFluid(refrigerant::MissingFluid::Or(f), GetSubstanceName(side), GetConcentration(side),
+                                     GetSubstance(side));
 }
 
 double EffectivenessHX001::Counted(double value, int side)
@@ -153,47 +144,21 @@ int EffectivenessHX001::EvaluationResult()
     return -1;
 }
 
-double EffectivenessHX001::PXtoT(int side, double p, double x) { return SideProperty(side, &RefrPropBase001::PXtoT, p, x); }
-double EffectivenessHX001::PXtoH(int side, double p, double x) { return SideProperty(side, &RefrPropBase001::PXtoH, p, x); }
-double EffectivenessHX001::PHtoT(int side, double p, double h) { return SideProperty(side, &RefrPropBase001::PHtoT, p, h); }
-double EffectivenessHX001::PHtoX(int side, double p, double h) { return SideProperty(side, &RefrPropBase001::PHtoX, p, h); }
-double EffectivenessHX001::PTtoV(int side, double p, double t) { return SideProperty(side, &RefrPropBase001::PTtoV, p, t); }
-double EffectivenessHX001::TXtoP(int side, double t, double x) { return SideProperty(side, &RefrPropBase001::TXtoP, t, x); }
-
-double EffectivenessHX001::PHtoTliq(int side, double p, double h)
-{
-    return SideProperty(side, &RefrPropBase001::PHtoTliq, p, h);
-}
-
-double EffectivenessHX001::PTtoHliq(int side, double p, double t)
-{
-    return SideProperty(side, &RefrPropBase001::PTtoHliq, p, t);
-}
-
-double EffectivenessHX001::PTtoHvap(int side, double p, double t, double v)
-{
-    RefrPropBase001* f = Fluid(side);
-    return Counted(f ? f->PTtoHvap(GetSubstanceName(side), p, t, v, kEnglish, GetConcentration(side),
-                                   GetSubstance(side))
-                     : RefrPropBase001::kFailed,
-                   side);
-}
-
 double EffectivenessHX001::Side1Temperature(double p, double h)
 {
     // The saturated enthalpies are looked up at the pressure in single
     // precision, as the tables are keyed.
     const double pf = static_cast<float>(p);
-    const double hv = PXtoH(1, pf, 1.0);
-    const double hl = PXtoH(1, pf, 0.0);
-    if (h > hv) return PHtoT(1, p, h);
-    if (h < hl) return PHtoTliq(1, p, h);
-    return PXtoT(1, p, 1.0);
+    const double hv = Counted(SideFluid(1).Hx(pf, 1.0), 1);
+    const double hl = Counted(SideFluid(1).Hx(pf, 0.0), 1);
+    if (h > hv) return Counted(SideFluid(1).Tph(p, h), 1);
+    if (h < hl) return Counted(SideFluid(1).TphLiquid(p, h), 1);
+    return Counted(SideFluid(1).Tx(p, 1.0), 1);
 }
 
 double EffectivenessHX001::Side0Temperature(double p)
 {
-    return BothSingle() ? PHtoT(0, p, V(H0_IN).Value) : PXtoT(0, p, 1.0);
+    return BothSingle() ? Counted(SideFluid(0).Tph(p, V(H0_IN).Value), 0) : Counted(SideFluid(0).Tx(p, 1.0), 0);
 }
 
 void EffectivenessHX001::CheckSolvedState(int run)
@@ -205,9 +170,9 @@ void EffectivenessHX001::CheckSolvedState(int run)
     // the saturation temperature between.
     const auto side0 = [this](double p, double h) {
         const double pf = static_cast<float>(p);
-        if (h > PXtoH(0, pf, 1.0)) return PHtoT(0, p, h);
-        if (h < PXtoH(0, pf, 0.0)) return PHtoTliq(0, p, h);
-        return PXtoT(0, p, 1.0);
+        if (h > Counted(SideFluid(0).Hx(pf, 1.0), 0)) return Counted(SideFluid(0).Tph(p, h), 0);
+        if (h < Counted(SideFluid(0).Hx(pf, 0.0), 0)) return Counted(SideFluid(0).TphLiquid(p, h), 0);
+        return Counted(SideFluid(0).Tx(p, 1.0), 0);
     };
     const double t0In = side0(V(P0_IN).Value, V(H0_IN).Value);
     const double t0Out = side0(V(P0_OUT).Value, V(H0_OUT).Value);
@@ -307,7 +272,7 @@ void EffectivenessHX001::PushBasePartials(PartialMatrix& partials)
         partials.SetPartial(V(P0_IN).CurrentIndex, -(Side0Temperature(p + step) - ts) / step);
         if (BothSingle()) {
             const double h = V(H0_IN).Value;
-            partials.SetPartial(V(H0_IN).CurrentIndex, -(PHtoT(0, p, h + step) - ts) / step);
+            partials.SetPartial(V(H0_IN).CurrentIndex, -(Counted(SideFluid(0).Tph(p, h + step), 0) - ts) / step);
         }
         partials.NextEquation();
     }
@@ -360,20 +325,23 @@ int EffectivenessHX001::GetPartials(PartialMatrix& partials)
 int EffectivenessHX001::SelfGuess()
 {
     const bool refrigerant0 = fluidId0_ < 0;
-    if (Known(V(TSAT0)) && !BothSingle() && refrigerant0) V(P0_IN).SetGuess(TXtoP(0, V(TSAT0).Value, 1.0));
+    if (Known(V(TSAT0)) && !BothSingle() && refrigerant0)
+        V(P0_IN).SetGuess(Counted(SideFluid(0).Px(V(TSAT0).Value, 1.0), 0));
     if (Known(V(P0_IN))) V(P0_OUT).SetGuess(V(P0_IN).Value);
     if (Known(V(P0_OUT))) V(P0_IN).SetGuess(V(P0_OUT).Value);
     if (Known(V(P1_IN))) V(P1_OUT).SetGuess(V(P1_IN).Value);
     if (Known(V(P1_OUT))) V(P1_IN).SetGuess(V(P1_OUT).Value);
-    if (Known(V(TSAT0)) && !refrigerant0) V(H0_IN).SetGuess(PTtoHliq(0, V(P0_IN).Value, V(TSAT0).Value));
+    if (Known(V(TSAT0)) && !refrigerant0)
+        V(H0_IN).SetGuess(Counted(SideFluid(0).Hliq(V(P0_IN).Value, V(TSAT0).Value), 0));
 
     for (int i : {P0_IN, P1_IN, DP0, DP1, Mr0, Mr1, H0_IN, H1_IN, Cp})
         if (!Known(V(i))) return 0;
 
     double ts = 80.0;
-    if (refrigerant0) ts = BothSingle() ? PHtoT(0, V(P0_IN).Value, V(H0_IN).Value) : PXtoT(0, V(P0_IN).Value, 1.0);
+    if (refrigerant0) ts = Side0Temperature(V(P0_IN).Value);
     const double p1Out = V(P1_IN).Value - V(DP1).Value;
-    if (Known(V(TOUT1)) && V(TOUT1).Value > ts) V(H1_OUT).SetGuess(PTtoHliq(1, p1Out, V(TOUT1).Value));
+    if (Known(V(TOUT1)) && V(TOUT1).Value > ts)
+        V(H1_OUT).SetGuess(Counted(SideFluid(1).Hliq(p1Out, V(TOUT1).Value), 1));
     const double t1In = Known(V(TIN1)) ? V(TIN1).Value : Side1Temperature(V(P1_IN).Value, V(H1_IN).Value);
     V(TSAT0).SetGuess(ts);
     const double q = (t1In - V(TSAT0).Value) * V(Cp).Value * V(Mr1).Value * V(HXEffect).Value;
@@ -394,7 +362,7 @@ int EffectivenessHX001::SelfGuess()
 int EffectivenessHX001::Calculate()
 {
     if (!ReducedMode) return 0;
-    const double ts = BothSingle() ? PHtoT(0, V(P0_OUT).Value, V(H0_IN).Value) : PXtoT(0, V(P0_OUT).Value, 1.0);
+    const double ts = Side0Temperature(V(P0_OUT).Value);
     const double t1In = Side1Temperature(V(P1_IN).Value, V(H1_IN).Value);
     const double p1Out = V(P1_IN).Value - V(DP1).Value;
     const double q = V(Cp).Value * V(Mr1).Value * V(HXEffect).Value * (t1In - ts);
@@ -749,7 +717,7 @@ int EffectivenessHX004::CalcResiduals()
     double slope = 0.0;
     Residual[9] = DropLaw(0, V(Mr0).Value, slope) - V(DP0).Value;
     Residual[10] = DropLaw(1, V(Mr1).Value, slope) - V(DP1).Value;
-    Residual[11] = PHtoT(0, V(P0_OUT).Value, V(H0_OUT).Value) - V(TOUT0).Value;
+    Residual[11] = Counted(SideFluid(0).Tph(V(P0_OUT).Value, V(H0_OUT).Value), 0) - V(TOUT0).Value;
     return EvaluationResult();
 }
 
@@ -767,10 +735,10 @@ int EffectivenessHX004::GetPartials(PartialMatrix& partials)
     partials.NextEquation();
     const double step = kPropertyStep;
     const double p = V(P0_OUT).Value, h = V(H0_OUT).Value;
-    const double t = PHtoT(0, p, h);
+    const double t = Counted(SideFluid(0).Tph(p, h), 0);
     partials.SetPartial(V(TOUT0).CurrentIndex, -1.0);
-    partials.SetPartial(V(P0_OUT).CurrentIndex, (PHtoT(0, p + step, h) - t) / step);
-    partials.SetPartial(V(H0_OUT).CurrentIndex, (PHtoT(0, p, h + step) - t) / step);
+    partials.SetPartial(V(P0_OUT).CurrentIndex, (Counted(SideFluid(0).Tph(p + step, h), 0) - t) / step);
+    partials.SetPartial(V(H0_OUT).CurrentIndex, (Counted(SideFluid(0).Tph(p, h + step), 0) - t) / step);
     partials.NextEquation();
     return 0;
 }
@@ -780,7 +748,8 @@ int EffectivenessHX004::SelfGuess()
     V(DP0).SetGuess(P(DPref0).Value);
     V(DP1).SetGuess(P(DPref1).Value);
     const int status = EffectivenessHX001::SelfGuess();
-    if (Known(V(P0_OUT)) && Known(V(H0_OUT))) V(TOUT0).SetGuess(PHtoT(0, V(P0_OUT).Value, V(H0_OUT).Value));
+    if (Known(V(P0_OUT)) && Known(V(H0_OUT)))
+        V(TOUT0).SetGuess(Counted(SideFluid(0).Tph(V(P0_OUT).Value, V(H0_OUT).Value), 0));
     return status;
 }
 
@@ -789,13 +758,14 @@ bool EffectivenessHX004::Side0SpecificHeat(double& cp0)
     const double p = V(P0_IN).Value;
     const double h = V(H0_IN).Value;
     const double t = V(TIN0).Value;
-    const double x = PHtoX(0, p, h);
+    const double x = Counted(SideFluid(0).Xph(p, h), 0);
     if (x > 0.0 && x < 1.0) {
         cp0 = 1e6;
     } else if (x <= 0.0) {
-        cp0 = (h - PTtoHliq(0, p, t - kSide0CpStep)) / kSide0CpStep;
+        cp0 = (h - Counted(SideFluid(0).Hliq(p, t - kSide0CpStep), 0)) / kSide0CpStep;
     } else {
-        cp0 = (PTtoHvap(0, p, t + kSide0CpStep, PTtoV(0, p, t)) - h) / kSide0CpStep;
+        const double v = Counted(SideFluid(0).Vpt(p, t), 0);
+        cp0 = (Counted(SideFluid(0).Hvap(p, t + kSide0CpStep, v), 0) - h) / kSide0CpStep;
     }
     // A failed property call gives a sentinel, not a capacity.
     if (!std::isfinite(cp0) || !(cp0 > 0.0) || cp0 > 1e6 || x == RefrPropBase001::kFailed) {
@@ -821,7 +791,7 @@ int EffectivenessHX004::ProcessOutputs()
     // saturation temperature and so no superheat: its TSUP keeps the unset
     // mark instead of a difference with the no-answer value.
     const auto superheat = [this](int side, int tout, int pout) {
-        const double ts = PXtoT(side, V(pout).Value, 1.0);
+        const double ts = Counted(SideFluid(side).Tx(V(pout).Value, 1.0), side);
         return ts == RefrPropBase001::NoAnswer::Saturation ? Parameter::kUnsetDouble : V(tout).Value - ts;
     };
     V(TSUP0).Value = superheat(0, TOUT0, P0_OUT);

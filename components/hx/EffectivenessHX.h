@@ -119,6 +119,7 @@
 #include <string>
 
 #include "base/Component001.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 class EffectiveHX000 : public Component001 {
@@ -186,10 +187,11 @@ protected:
     void CalcBaseRows();
     void PushBasePartials(PartialMatrix& partials);
 
-    // Property calls of a side, English units: the side's fluid object,
-    // name, concentration and substance number.
-    using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
-    double SideProperty(int side, PairOperation operation, double a, double b);
+    // The view of a side's fluid every property call goes through: English
+    // units, the side's fluid object, name, concentration and substance
+    // number. Without a fluid object a row, and the view answers the failed
+    // sentinel.
+    refrigerant::EnglishFluid SideFluid(int side);
     // The answer of a side's property call, counted when it is the failed
     // sentinel: residuals of such an evaluation are no residuals.
     double Counted(double value, int side);
@@ -200,16 +202,6 @@ protected:
     int propertyFailures_ = 0;
     int failedSide_ = 0;
     bool failureReported_ = false;
-    double PXtoT(int side, double P, double X);
-    double PXtoH(int side, double P, double X);
-    double PHtoT(int side, double P, double h);
-    double PHtoTliq(int side, double P, double h);
-    double PHtoX(int side, double P, double h);
-    double PTtoHliq(int side, double P, double T);
-    double PTtoHvap(int side, double P, double T, double v);
-    double PTtoV(int side, double P, double T);
-    double TXtoP(int side, double T, double X);
-    RefrPropBase001* Fluid(int side);
 
     std::array<SolvVariable, kMaxVariables> vars_;
     std::array<Parameter, kMaxParameters> params_;

@@ -146,21 +146,9 @@ constexpr ParamRow kParams[] = {
 };
 static_assert(std::size(kParams) == FTCoil003::kParameters);
 
-// Build defaults of coefficients 0 .. 7 and 10 .. 12.
-void ResetZoneDefaults(ThreePhaseCoefficients& c, bool evaporator)
-{
-    c.eps_V = evaporator ? 2.0 : 1.2;
-    c.eps_TP = evaporator ? 2.0 : 0.9;
-    c.eps_L = evaporator ? 2.0 : 0.6;
-    c.eps_1 = evaporator ? 2.0 : 0.7;
-    c.UA_V = c.UA_TP = c.UA_L = c.UA_1 = 10000.0;
-    c.dh_V = c.dh_L = 0.0;
-    c.cp_F = 0.2401;
-}
-
 }  // namespace
 
-FTCoil003::FTCoil003()
+FTCoil003::FTCoil003() : hx::FinTubeCoil("FTCoil003", true)
 {
     TypeID = kTypeNumber;
     UseRecords(kParameters, kVariables);
@@ -203,34 +191,6 @@ void FTCoil003::DefineRecords()
     preset(BYPASSFLRATIO, 0.0);
     preset(DPheader, 0.0);
 }
-
-std::string FTCoil003::GetTitle() const { return "HEX\tSEG-TO-SEG FIN-TUBE MODEL W CIRCUITRY INPUT"; }
-
-int FTCoil003::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
-{
-    return hx::FluidPortIDs<FTCoil003>(false, massFlow, pressure, temperature, fraction);
-}
-
-int FTCoil003::GetOutPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
-{
-    return hx::FluidPortIDs<FTCoil003>(true, massFlow, pressure, temperature, fraction);
-}
-
-// ---- Property calls ---------------------------------------------------------------------
-
-hx::CoilSideFluid FTCoil003::Side() const { return hx::CoilSideFluid(*this, "FTCoil003"); }
-double FTCoil003::PXtoT(double p, double x) const { return Side().PXtoT(p, x); }
-double FTCoil003::PXtoH(double p, double x) const { return Side().PXtoH(p, x); }
-double FTCoil003::TXtoP(double t, double x) const { return Side().TXtoP(t, x); }
-double FTCoil003::PHtoT(double p, double h, double conc) const { return Side().PHtoT(p, h, conc); }
-double FTCoil003::PHtoX(double p, double h) const { return Side().PHtoX(p, h); }
-double FTCoil003::PHtoTliq(double p, double h) const { return Side().PHtoTliq(p, h); }
-double FTCoil003::PTtoHliq(double p, double t) const { return Side().PTtoHliq(p, t); }
-double FTCoil003::PTtoV(double p, double t) const { return Side().PTtoV(p, t); }
-double FTCoil003::PHtoSupSub(double p, double h) const { return Side().PHtoSupSub(p, h); }
-double FTCoil003::PTtoHvap(double p, double t, double v) const { return Side().PTtoHvap(p, t, v); }
-void FTCoil003::SetFluidConcentration() const { Side().SetConcentration(V(concentration).Value); }
-double FTCoil003::CriticalPressure() const { return Side().CriticalPressure(); }
 
 // ---- Build --------------------------------------------------------------------------------
 
@@ -349,34 +309,6 @@ int FTCoil003::FinishSetup()
     return 0;
 }
 
-void FTCoil003::ApplyInputs(bool redefine)
-{
-    SolvVariable& twb = V(TWB);
-    if (IsInput(twb)) {
-        if (redefine) {
-            const double x = twb.Value;
-            if (x > 1.0 || x <= 0.0) {
-                twb.Define('i', Unit(33), "TWB", "WET BULB TEMP OF AIR ENTERING THE HEAT EXCHANGER [F]");
-                if (twb.InputUnit.Code != twb.InternalUnit.Code) {
-                    twb.Value = twb.InputUnit.Convert(twb.InternalUnit, twb.Value);
-                    twb.SetFixed(true);
-                }
-            } else if (x > 0.049) {
-                twb.Define('i', kNoUnit, "TWB", "IF 0.05<=Input<=1, RELATIVE HUMIDITY");
-            } else {
-                twb.Define('i', Unit(541), "TWB", "IF 0.0 < Input <0.05, HUMIDITY RATIO");
-            }
-        }
-        V(HUMI).Value = HumidityToW(V(P_FLD).Value, V(TI_FLD).Value, twb.Value);
-        V(HUMI).SetFixed(true);
-    }
-    if (IsInput(V(TREFIN))) {
-        const double v = PTtoV(V(PIN).Value, V(TREFIN).Value);
-        V(HIN).Value = PTtoHvap(V(PIN).Value, V(TREFIN).Value, v);
-        V(HIN).SetFixed(true);
-    }
-}
-
 void FTCoil003::UpdateFrost()
 {
     const double a = P(AirHTFD).Value;
@@ -417,36 +349,6 @@ int FTCoil003::OnRunEvent(int event, int, int isParameter)
 
 // ---- Guesses --------------------------------------------------------------------------------
 
-int FTCoil003::SelfGuess()
-{
-    if (SubstanceCode0 == -2) SubstanceName0 = SubstanceName1;
-    if (CoolantTubes()) {
-        coil_.LetCoolantType(P(RefDPmr).IntValue, FluidObject0);
-        coil_.LetSubstance("NNN", FluidObject0);
-    } else {
-        coil_.LetSubstance(SubstanceName0, FluidObject0);
-        coil_.IdentifyRefrTables(SubstanceName0, FluidObject0);
-    }
-    SetFluidConcentration();
-
-    ApplyInputs(false);
-    coil_.LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
-    coil_.FluidInletT.Value = V(TI_FLD).Value;
-    V(SHR).Value = 1.0;
-    V(SHR).SetFixed(true);
-    coil_.SupercriticalPressure = kNoSupercritical;
-
-    const double supercritical = hx::GuessRefrigerantSide<FTCoil003>(
-        vars_, Side(), evaporator_, Coil().Input.outsideFluid >= 0, evaporator_ ? 0.0 : CriticalPressure(), true);
-    if (supercritical >= 0.0) {
-        coil_.SupercriticalPressure = supercritical;
-        if (!coil_.Sections.empty()) coil_.Sections[0].ZoneMode = 1;
-    }
-    hx::GuessFluidDrop<FTCoil003>(vars_, coil_.Sections.empty() ? nullptr : &coil_.Sections[0]);
-    LetNodeValues();
-    return 0;
-}
-
 void FTCoil003::GuessLiquidTubes()
 {
     // The refrigerant guesses of the base ask the coolant for saturation
@@ -454,10 +356,10 @@ void FTCoil003::GuessLiquidTubes()
     // the air (or takes it from the air in evaporator mode) instead.
     const double p = Known(V(PIN)) ? V(PIN).Value : 50.0;
     const double ti = V(TI_FLD).Value;
-    const double tin = Known(V(HIN)) ? PHtoT(p, V(HIN).Value) : (evaporator_ ? ti - 20.0 : ti + 40.0);
+    const double tin = Known(V(HIN)) ? Side0().Tph(p, V(HIN).Value) : (evaporator_ ? ti - 20.0 : ti + 40.0);
     const double tout = 0.5 * (tin + ti);
-    Reguess(V(HIN), PTtoHliq(p, tin));
-    Reguess(V(HOUT), PTtoHliq(p, tout));
+    Reguess(V(HIN), Side0().Hliq(p, tin));
+    Reguess(V(HOUT), Side0().Hliq(p, tout));
     Reguess(V(A_V), 0.0);
     Reguess(V(A_TP), 0.0);
     Reguess(V(A_L), 1.0);
@@ -489,53 +391,6 @@ void FTCoil003::LetNodeValues()
     hx::LetSectionValues<FTCoil003>(coil_, coil_.Sections.empty() ? nullptr : &coil_.Sections[0], vars_);
 }
 
-int FTCoil003::LetSolvVariables(std::span<double> x)
-{
-    return hx::LetLinkedVariables(*this, false, x, linkedFull_, linkedReduced_);
-}
-
-int FTCoil003::LetReducedVariables(std::span<double> x)
-{
-    return hx::LetLinkedVariables(*this, true, x, linkedFull_, linkedReduced_);
-}
-
-int FTCoil003::InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
-                                         int hasUpper)
-{
-    if (!coil_.Sections.empty()) coil_.Sections[0].ZoneMode = 0;
-    const int r = InitializeReducedVariableBase(index, guess, lower, hasLower, upper, hasUpper);
-    if (coil_.Sections.empty()) return r;
-    ThreePhaseCoefficients& c = coil_.Sections[0].Coefficients;
-    if (index >= 0 && index < kReducedCount) {
-        c[index] = guess;
-    } else if (index == 1000) {
-        ResetZoneDefaults(c, coil_.Evaporator != 0);
-    }
-    return r;
-}
-
-int FTCoil003::Calculate()
-{
-    SetDirectOutput(V(TSIN), PXtoT(V(PIN).Value, 1.0));
-    LetNodeValues();
-    if (coil_.LoadSection(0) != 0) return 0;
-    if (coil_.ThreePhaseModel::Calculate() != 0) return 0;  // the model keeps its states and says why
-    if (!ReducedMode) return 0;
-    hx::SetReducedOutputs<FTCoil003>(vars_, coil_.GetStates(), evaporator_,
-                                       [this](double p, double h) { return GetSupSub(p, h); });
-    return 0;
-}
-
-double FTCoil003::HeaderDrop(double& dcdMR)
-{
-    return hx::OwnHeaderDrop<FTCoil003>(vars_, P(RefDPheader).Value, P(RefDPmr).Value, kHeaderClamp, dcdMR);
-}
-
-bool FTCoil003::AirBalance() const
-{
-    return (evaporator_ && coil_.Input.outsideFluid < 0) || coil_.OwnerSwitch != 0;
-}
-
 hx::OwnRowSettings FTCoil003::OwnRows() const
 {
     hx::OwnRowSettings s;
@@ -548,25 +403,6 @@ hx::OwnRowSettings FTCoil003::OwnRows() const
     return s;
 }
 
-int FTCoil003::PushOwnRows(ResidualVector& residuals)
-{
-    ApplyInputs(false);
-    if (curveFit_) ApplyCurveFit();
-    double dc = 0.0;
-    const double c = HeaderDrop(dc);
-    SetFluidConcentration();
-    double rows[kOwnRows] = {};
-    const int n = hx::OwnRowResiduals<FTCoil003>(vars_, Side(), OwnRows(), c, rows);
-    for (int i = 0; i < n; ++i) {
-        if (static_cast<std::size_t>(i) < Residual.size()) Residual[static_cast<std::size_t>(i)] = rows[i];
-        residuals.SetResidual(rows[i], 1.0);
-        residuals.NextEquation();
-    }
-    V(DPtot).Value = V(DP_R).Value + c;
-    V(DPtot).SetFixed(true);
-    return n;
-}
-
 int FTCoil003::GetResiduals(ResidualVector& residuals)
 {
     PushOwnRows(residuals);
@@ -576,32 +412,12 @@ int FTCoil003::GetResiduals(ResidualVector& residuals)
 
 int FTCoil003::GetPartials(PartialMatrix& partials)
 {
-    SetFluidConcentration();
-    double dc = 0.0;
-    HeaderDrop(dc);
-    hx::OwnRowPartials<FTCoil003>(vars_, partials, Side(), OwnRows(), dc);
+    PushOwnPartials(partials);
     LetNodeValues();
     return coil_.PushPartials(partials) == 0 ? 0 : -1;
 }
 
-// ---- Exit state and curve fits ------------------------------------------------------------------
-
-double FTCoil003::GetSupSub(double P, double h)
-{
-    return Side().ExitState(CoolantTubes() || V(PIN).Value > CriticalPressure(), evaporator_, P, h);
-}
-
-int FTCoil003::ReadCoilCoefficients(const std::string& file)
-{
-    return hx::ReadCoilCoefficientFile(file, "FTCoil003::ReadCoilCoefficients", GetLog(), fit_);
-}
-
-void FTCoil003::ApplyCurveFit()
-{
-    V(SPEC_EXT).Value = hx::CurveFitExitState(fit_, evaporator_, V(SPEC_EXT).Value, V(TDBREF).Value,
-                                              V(TWBREF).Value, V(TDBREF1).Value, V(TWBREF1).Value);
-    V(SPEC_EXT).SetFixed(true);
-}
+// ---- The family and the second law -----------------------------------------------------------
 
 FTCoil003* DetailedCoilMember(Component001* member, ErrLog& log, const std::string& where, const std::string& what)
 {

@@ -56,51 +56,24 @@
 //   tests/fixtures/components/FTCoil003Evaporator.sys; the example
 //   examples/ftcoil-condenser.
 
-#include <array>
-#include <cstdint>
 #include <string>
 
-#include "base/Component001.h"
 #include "base/UnitConstants.h"
 #include "coil/CoilWrapper.h"
-#include "components/hx/CoilCoefficientFile.h"
 #include "components/SecondLaw.h"
-#include "components/hx/FinTubeRows.h"
+#include "components/hx/FinTubeCoil.h"
 
-class FTCoil003 : public Component001 {
+class FTCoil003 : public hx::FinTubeCoil {
 public:
     static constexpr int kTypeNumber = 3;
-    static constexpr int kParameterRoom = 81;
-    static constexpr int kVariableRoom = 200;
-    static constexpr int kReducedCount = 18;
-    static constexpr int kParameters = 36;
     static constexpr int kVariables = 57;
-    static constexpr int kEquations = 16;
-    static constexpr int kOwnRows = 5;
     static constexpr double kBtuLbToJKg = units::exact::kJPerKgPerBtuPerLbm;
     static constexpr double kLbToKg = units::exact::kKgPerLbm;
-    static constexpr double kHeaderClamp = 60.0;
-    // The own rows' difference steps (FinTubeRows.h).
-    static constexpr double kTsinStep = hx::kFinTubeTsinStep;
-    static constexpr double kSupSubStep = hx::kFinTubeSupSubStep;
-    static constexpr double kAirTStep = hx::kFinTubeAirTStep;
-    static constexpr double kAirWStep = hx::kFinTubeAirWStep;
     static constexpr double kScfmPerLbH = 4.5099432;
-    static constexpr double kNoSupercritical = -999.0;
 
-    enum Var : int {
-        TSIN = 0, HIN, HOUT, MR, A_V, A_TP, A_L, Q_V, Q_TP, Q_L, DP_R, CHARGE, FLD_FLOW_RATE, DP_FLD, TO_FLD,
-        TI_FLD, HUMI, P_FLD, POUT, PIN, Q_TOT, SPEC_EXT, SHR, HUMO, HO_DRY, HO_WET, UA_VAP, UA_TP, UA_LIQ,
-        UAo_TOT, RHin, RHout, concentration, TWB, TDBREF, TWBREF, TREFOUT, RHOAIRIN, RHOAIROUT, TWBO, SCFMAIR,
-        VAIROUT, DPheader, DPtot, TREFIN, INNERVOL, CHARG_V, CHARG_TP, CHARG_LIQ, Cp_fluid, TDBREF1, TWBREF1,
-        Afront, AsPrimary, AsSecondary, BYPASSFLRATIO, BYPASSFAC
-    };
-    enum Param : int {
-        Circuitry_file = 0, RefDPheader, Evap_or_Cond, RefDPmr, FINTYP, FINLEN, FINDEP, FINTHICK, FINDENSITY,
-        FINCONDUCT, HOLENUM, TUBNUM, TUBTYP, TUBLENGTH, CASELENGTH, TUBEID, TUBOD, TUBWTHICK, TUBCONDUCT, Pt, Pr,
-        RADBEND, ROWNUM, HTADJ_AIR_D, HTADJ_REF, DPADJ_REF, HTADJ_AIR_S, HTADJ_REF_S, DPADJ_REF_S, HTADJ_AIR_W,
-        DPADJ_AIR_D, DPADJ_AIR_W, AirHTFD, CIRCSCALE, LKTBLE, EXTSPECSTATE
-    };
+    // The records past the family's (FinTubeCoil.h).
+    enum : int { Afront = TWBREF1 + 1, AsPrimary, AsSecondary, BYPASSFLRATIO, BYPASSFAC };
+    enum : int { Circuitry_file = 0 };
 
     FTCoil003();
 
@@ -108,23 +81,8 @@ public:
     int UpdateModel(int pass) override;
     int LetCoefficients() override;
     int OnRunEvent(int event, int index, int isParameter) override;
-    int GetHinID(int) override { return HIN; }
-    int GetHoutID(int) override { return HOUT; }
-    int GetPinID(int) override { return PIN; }
-    int GetPoutID(int) override { return POUT; }
-    int GetMrinID(int) override { return MR; }
-    int GetMroutID(int) override { return MR; }
-    int GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
-    int GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
-    int SelfGuess() override;
-    int Calculate() override;
     int GetPartials(PartialMatrix& partials) override;
     int GetResiduals(ResidualVector& residuals) override;
-    int LetSolvVariables(std::span<double> x) override;
-    int LetReducedVariables(std::span<double> x) override;
-    int InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
-                                  int hasUpper) override;
-    std::string GetTitle() const override;
     // After a solved run: the second-law warning rows (components/SecondLaw.h),
     // the refrigerant against the outside fluid; none on a coil whose
     // outside is another coil's refrigerant (a group states that pair's
@@ -139,25 +97,18 @@ public:
     void PrintDetails() override;
 
     // ---- Operations of the family ----
-    // Exit-state measure at (P psia, h Btu/lb): subcooling of a condenser or
-    // superheat of an evaporator [R], minus the quality inside the dome, and
-    // below -1 beyond the far saturation line.
-    double GetSupSub(double P, double h);
     // The common end of every LetCoefficients of the family; 0.
     int FinishSetup();
     // The current variable values (and the outside pressure and humidity)
     // into section 0 of the coil link.
-    void LetNodeValues();
+    void LetNodeValues() override;
     // The current solving indices into section 0 of the coil link.
-    void LinkNodeIDs();
-    // SPEC_EXT from the coefficient file's curve fits.
-    void ApplyCurveFit();
+    void LinkNodeIDs() override;
     // x > 0 becomes the coil link's circuit scale (0); otherwise -1 and the
     // scale stays.
     int SetCircuitScale(double x);
     // 0: the coil model calls the fluid object; otherwise look-up tables.
     int SetLookupTables(int n);
-    int ReadCoilCoefficients(const std::string& file);
     // Iteration mode and target of the next coil run from the fixed
     // variables; 0.
     int SetRunTarget();
@@ -173,32 +124,22 @@ public:
     // ---- State the family and its tests read ----
     gCoil_Wrapper& Coil() { return coil_; }
     const gCoil_Wrapper& Coil() const { return coil_; }
-    bool IsEvaporator() const { return evaporator_; }
     double GetExitCorrection() const { return exitCorrection_; }
-    double GetFrostFactor() const { return frostFactor_; }
-    const hx::CoilCurveFit& GetCurveFit() const { return fit_; }
-    bool IsTargetReached() const { return targetReached_; }
-    bool IsReguessing() const { return reguess_; }
-    const std::array<std::uint8_t, 6>& GetRunSwitches() const { return runSwitches_; }
 
 protected:
-    SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
-    const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
-    Parameter& P(int i) { return params_[static_cast<std::size_t>(i)]; }
-    const Parameter& P(int i) const { return params_[static_cast<std::size_t>(i)]; }
     // Hands the base the first `parameters` and `variables` records of the
     // arrays (derived classes register theirs after the base's).
     void UseRecords(int parameters, int variables);
+
+    gCoil_Wrapper* Link() override { return &coil_; }
+    const gCoil_Wrapper* Link() const override { return &coil_; }
+    gCoil_Wrapper::Section* OwnSection() override { return coil_.Sections.empty() ? nullptr : &coil_.Sections[0]; }
+    int SectionIndex() const override { return 0; }
 
     // The one call of the detailed model; derived classes and tests may put
     // another model behind it. Same results as gCoil_Wrapper::RunCoil.
     virtual int RunCoilModel() { return coil_.RunCoil(); }
 
-    // A variable given by the user (its kind is neither 'o' nor 'O').
-    static bool IsInput(const SolvVariable& v) { return v.Kind != 'o' && v.Kind != 'O'; }
-    // TWB and TREFIN inputs into HUMI and HIN; `redefine` also turns the TWB
-    // record into the kind of input its value shows.
-    void ApplyInputs(bool redefine);
     // The frost factor and the exit-temperature correction from AirHTFD at
     // the current inlet air state.
     void UpdateFrost();
@@ -221,71 +162,25 @@ protected:
     // specified exit state; the sum of the statuses, with a row under
     // `location` for each failure.
     int BuildCoilAndFinish(const char* location, bool evaporator, const SetupRecords& records);
-    // The header drop DPheader stored (fixed) and its clamped value c, with
-    // dc/dMR (0 where clamped or undefined).
-    double HeaderDrop(double& dcdMR);
-    bool Supercritical() const { return coil_.SupercriticalPressure > 0.1; }
-    bool CoolantTubes() const { return coil_.CoolantTubes != 0; }
-    // Row 5 in its enthalpy form.
-    bool AirBalance() const;
     // The exit humidity after a refit (update step 15).
     void UpdateExitHumidity();
-    // A re-guess that overrides an earlier guess (fixed values stay), and a
-    // copy-back of a model result; a move beyond
-    // a converged step is remembered for the update's result.
-    void Reguess(SolvVariable& v, double x);
+    // A copy-back of a model result; a move beyond a converged step is
+    // remembered for the update's result.
     void Take(int i, double x);
-    bool movedInUpdate_ = false;
     // The guesses of a single-phase coolant in the tubes: liquid all through
     // the coil, TSIN at the inlet pressure (after the refrigerant guesses of
     // SelfGuess, which ask the coolant for saturation states it lacks).
     void GuessLiquidTubes();
     // Step 9 of the update: TSIN, PIN and POUT from the run's inlet total.
     void ReguessInletState();
-    // Critical pressure [psia]; a huge value when the fluid gives none. A
-    // coil whose tube fluid has no saturation at all answers 0: its inlet
-    // is then always taken by its pressure.
-    virtual double CriticalPressure() const;
 
-    // Side-0 property calls in English units (concentration -1 unless given).
-    hx::CoilSideFluid Side() const;
-    double PXtoT(double p, double x) const;
-    double PXtoH(double p, double x) const;
-    double TXtoP(double t, double x) const;
-    double PHtoT(double p, double h, double conc = -1.0) const;
-    double PHtoX(double p, double h) const;
-    double PHtoTliq(double p, double h) const;
-    double PTtoHliq(double p, double t) const;
-    double PTtoHvap(double p, double t, double v) const;
-    double PTtoV(double p, double t) const;
-    double PHtoSupSub(double p, double h) const;
-    void SetFluidConcentration() const;
-
-    std::array<Parameter, kParameterRoom> params_;
-    std::array<SolvVariable, kVariableRoom> vars_;
-    std::array<SolvVariable, kReducedCount> reduced_;
     gCoil_Wrapper coil_;
-
-    bool evaporator_ = false;
-    // The numbering the coil link took last: full, or reduced.
-    bool linkedFull_ = false;
-    bool linkedReduced_ = false;
-    // Coil-run switches 4, 5, 6, 7, 8 and 10 of the run input.
-    std::array<std::uint8_t, 6> runSwitches_{1, 1, 0, 0, 1, 0};
-    hx::CoilCurveFit fit_;
-    bool curveFit_ = false;
-    bool targetReached_ = false;
-    bool reguess_ = false;
     double exitCorrection_ = 0.0;
-    double frostFactor_ = 1.0;
-    std::string geometry_;  // the last geometry text handed to the builder
 
     // Section 0's coefficients into the reduced records, each fixed.
     void CopyCoefficients();
-    // Rows 1 to 5 at the running row; the number pushed.
-    int PushOwnRows(ResidualVector& residuals);
     // How the own rows read this coil's state now.
-    hx::OwnRowSettings OwnRows() const;
+    hx::OwnRowSettings OwnRows() const override;
     // Steps of UpdateModel, for derived classes that arrange their own.
     void FirstUpdate();
     void ChooseSelector(int& threshold);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "components/hx/FTCoil.h"
 #include "components/hx/HXSupport.h"
@@ -18,11 +19,6 @@ constexpr int kLateThreshold = 30;
 constexpr double kCheckTolerance = 0.02;
 
 }  // namespace
-
-void FTCoil003::Reguess(SolvVariable& v, double x)
-{
-    if (v.Reguess(x)) movedInUpdate_ = true;
-}
 
 void FTCoil003::Take(int i, double x)
 {
@@ -54,7 +50,7 @@ void FTCoil003::FirstUpdate()
     const bool violated = evaporator_ ? V(TSIN).Value > bound : V(TSIN).Value < bound;
     if (!violated) return;
     Reguess(V(TSIN), bound);
-    const double p = TXtoP(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
+    const double p = Side0().Px(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
     Reguess(V(PIN), p);
     Reguess(V(POUT), p);
     if (!coil_.Sections.empty()) coil_.Sections[0].Values[gCoil_Wrapper::kTSIN].Value = V(TSIN).Value;
@@ -99,13 +95,13 @@ int FTCoil003::SetRunTarget()
             const double p = V(PIN).Value - std::max(V(DP_R).Value, 0.0);
             const double t = evaporator_ ? V(TSIN).Value + exitState : V(TSIN).Value - exitState;
             if (evaporator_) {
-                h = exitState <= 0.0 ? PXtoH(p, -exitState) : PTtoHvap(p, t, PTtoV(V(PIN).Value, t));
+                h = exitState <= 0.0 ? Side0().Hx(p, -exitState) : Side0().Hvap(p, t, Side0().Vpt(V(PIN).Value, t));
                 in.iterationMode = 6;
-                h -= PXtoH(p, 1.0);
+                h -= Side0().Hx(p, 1.0);
             } else {
-                h = exitState <= 0.0 ? PXtoH(p, -exitState) : PTtoHliq(p, t);
+                h = exitState <= 0.0 ? Side0().Hx(p, -exitState) : Side0().Hliq(p, t);
                 in.iterationMode = 5;
-                h -= PXtoH(p, 0.0);
+                h -= Side0().Hx(p, 0.0);
             }
         }
         in.target = h * kBtuLbToJKg;
@@ -118,7 +114,7 @@ void FTCoil003::ReguessInletState()
     const CoilMainOutput& out = coil_.Output;
     Reguess(V(TSIN), out.values[kInletTotal]);
     // A coolant has no saturation pressure: its TSIN holds the inlet pressure.
-    const double p = CoolantTubes() ? V(TSIN).Value : TXtoP(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
+    const double p = CoolantTubes() ? V(TSIN).Value : Side0().Px(V(TSIN).Value, evaporator_ ? 0.0 : 1.0);
     Reguess(V(PIN), p);
     Reguess(V(POUT), p - out.arrays[kPressureDrop][0]);
 }
@@ -213,7 +209,7 @@ void FTCoil003::ApplyCondenserRun(bool subcritical)
     take(Q_TOT, heat);
     // The exit enthalpy only where there is a flow to carry the heat.
     double h = V(HIN).Value - hx::PerFlow(heat, V(MR).Value);
-    if (coil_.FixedFluid1 != 0) h = std::max(h, PTtoHliq(V(POUT).Value, kWrappedLiquidT));
+    if (coil_.FixedFluid1 != 0) h = std::max(h, Side0().Hliq(V(POUT).Value, kWrappedLiquidT).value);
     take(HOUT, h);
 }
 
@@ -228,7 +224,7 @@ void FTCoil003::ReguessForNextSolve()
     if (!Supercritical() || coil_.Input.targetSelector != 2) {
         Reguess(V(TSIN), out.values[kInletTotal]);
         if (!coil_.Sections.empty()) coil_.Sections[0].Values[gCoil_Wrapper::kTSIN].Value = V(TSIN).Value;
-        Reguess(V(PIN), TXtoP(V(TSIN).Value, 1.0));
+        Reguess(V(PIN), Side0().Px(V(TSIN).Value, 1.0));
     } else {
         Reguess(V(PIN), out.values[kInletTotal]);
     }
@@ -252,15 +248,8 @@ void FTCoil003::UpdateExitHumidity()
 
 int FTCoil003::UpdateModel(int)
 {
-    SetFluidConcentration();
     coil_.OuterIteration = UpdateCounter;
-    const double pc = CriticalPressure();
-    coil_.SupercriticalPressure = V(PIN).Value > pc ? V(PIN).Value : kNoSupercritical;
-    const double conc = V(concentration).Value;
-    if (CoolantTubes())
-        RefrDefinition.Concentration = conc;
-    else if (conc > 0.0)
-        RefrDefinition.Concentration = conc * 100.0;
+    const double pc = SetTubeFluidForUpdate();
 
     movedInUpdate_ = false;
     if (UpdateCounter == 0) FirstUpdate();
@@ -268,12 +257,7 @@ int FTCoil003::UpdateModel(int)
     if (Refresh && UpdateCounter > 0) OnRunEvent(1, 0, 1);
 
     CoilMainInput& in = coil_.Input;
-    in.uniformInletState = runSwitches_[0];
-    in.uniformInletFlow = runSwitches_[1];
-    in.balancePressure = runSwitches_[2];
-    in.spareSwitch = runSwitches_[3];
-    in.airInitialization = runSwitches_[4];
-    in.applyFactors = runSwitches_[5];
+    LetRunSwitches(in);
 
     int threshold = kLateThreshold;
     ChooseSelector(threshold);
@@ -388,8 +372,8 @@ int FTCoil003::ProcessOutputs()
     const bool trefinOutput = !IsInput(V(TREFIN));
     if (twbOutput) put(TWB, MoistAirProperty(ti, wi, p, 9, 2));
     const double conc = V(concentration).Value;
-    put(TREFOUT, PHtoT(V(POUT).Value, V(HOUT).Value, conc));
-    if (trefinOutput) put(TREFIN, PHtoT(V(PIN).Value, V(HIN).Value, conc));
+    put(TREFOUT, Side0().At(conc).Tph(V(POUT).Value, V(HOUT).Value));
+    if (trefinOutput) put(TREFIN, Side0().At(conc).Tph(V(PIN).Value, V(HIN).Value));
 
     put(RHOAIRIN, Density(FluidSpecVolume(ti, wi, p, kMoistAir, kHumidityRatio)));
     // The air-side drop is in inH2O, the pressure in psia.
@@ -424,9 +408,10 @@ int FTCoil003::ProcessOutputs()
     V(SHR).Value = shr;
     CalcBypassFactor();
 
-    for (int i : {HO_DRY, HO_WET, UA_VAP, UA_TP, UA_LIQ, UAo_TOT, INNERVOL, CHARG_V, CHARG_TP, CHARG_LIQ, Afront,
-                  AsPrimary, AsSecondary, RHin, RHout, Cp_fluid, TREFOUT, RHOAIRIN, RHOAIROUT, TWBO, SCFMAIR,
-                  VAIROUT, SHR, BYPASSFAC})
+    for (int i : std::initializer_list<int>{HO_DRY, HO_WET, UA_VAP, UA_TP, UA_LIQ, UAo_TOT, INNERVOL, CHARG_V,
+                                            CHARG_TP, CHARG_LIQ, Afront, AsPrimary, AsSecondary, RHin, RHout,
+                                            Cp_fluid, TREFOUT, RHOAIRIN, RHOAIROUT, TWBO, SCFMAIR, VAIROUT, SHR,
+                                            BYPASSFAC})
         V(i).SetFixed(true);
     if (twbOutput) V(TWB).SetFixed(true);
     if (trefinOutput) V(TREFIN).SetFixed(true);

@@ -5,60 +5,41 @@
 
 namespace hx {
 
-namespace {
-
-using units::kEnglish;
-
-}  // namespace
-
-double CoilSideFluid::Call(PairOperation op, double a, double b, double conc) const
+refrigerant::EnglishFluid CoilSide(const Component001& owner, const char* where)
 {
-    RefrPropBase001* f = owner_.GetFluidObject(0);
-    if (f == nullptr) {
-        owner_.GetLog().RaiseError(where_, "no fluid object");
-        return RefrPropBase001::kFailed;
-    }
-    return (f->*op)(owner_.GetSubstanceName(0), a, b, kEnglish, conc, 0);
+    RefrPropBase001* f = owner.GetFluidObject(0);
+    if (f == nullptr) owner.GetLog().RaiseError(where, "no fluid object");
+    return refrigerant::EnglishFluid(refrigerant::MissingFluid::Or(f), owner.GetSubstanceName(0));
 }
 
-double CoilSideFluid::PTtoHvap(double p, double t, double v) const
+double CoilCriticalPressure(const Component001& owner)
 {
-    RefrPropBase001* f = owner_.GetFluidObject(0);
-    if (f == nullptr) {
-        owner_.GetLog().RaiseError(where_, "no fluid object");
-        return RefrPropBase001::kFailed;
-    }
-    return f->PTtoHvap(owner_.GetSubstanceName(0), p, t, v, kEnglish, -1.0, 0);
-}
-
-double CoilSideFluid::CriticalPressure() const
-{
-    RefrPropBase001* f = owner_.GetFluidObject(0);
+    RefrPropBase001* f = owner.GetFluidObject(0);
     double pc = 0.0;
     double tc = 0.0;
-    if (f == nullptr || f->GetCritical(owner_.GetSubstanceName(0), pc, tc, kEnglish) != 0 || !(pc > 0.0))
+    if (f == nullptr || f->GetCritical(owner.GetSubstanceName(0), pc, tc, units::kEnglish) != 0 || !(pc > 0.0))
         return std::numeric_limits<double>::max();
     return pc;
 }
 
-void CoilSideFluid::SetConcentration(double c) const
+void LetCoilConcentration(const Component001& owner, double c)
 {
-    if (RefrPropBase001* f = owner_.GetFluidObject(0)) f->LetConcentration(owner_.GetSubstanceName(0), c);
+    if (RefrPropBase001* f = owner.GetFluidObject(0)) f->LetConcentration(owner.GetSubstanceName(0), c);
 }
 
-double CoilSideFluid::ExitState(bool byPressure, bool evaporator, double P, double h) const
+double ExitState(const fluid::Side& f, bool byPressure, bool evaporator, double P, double h)
 {
-    if (byPressure) return PHtoSupSub(P, h);
-    const double hv = PXtoH(P, 1.0);
-    const double hl = PXtoH(P, 0.0);
+    if (byPressure) return f.SupSub(P, h);
+    const double hv = f.Hx(P, 1.0);
+    const double hl = f.Hx(P, 0.0);
     if (evaporator) {
-        if (h >= hv) return PHtoT(P, h) - PXtoT(P, 1.0);
+        if (h >= hv) return f.Tph(P, h) - f.Tdew(P);
         if (h <= hl) return -(h - hv) / (hl - hv);
-        return -PHtoX(P, h);
+        return -f.Xph(P, h);
     }
-    if (h <= hl) return PXtoT(P, 0.0) - PHtoTliq(P, h);
+    if (h <= hl) return f.Tbubble(P) - f.TphLiquid(P, h);
     if (h >= hv) return -(h - hl) / (hv - hl);
-    return -PHtoX(P, h);
+    return -f.Xph(P, h);
 }
 
 }  // namespace hx

@@ -1,10 +1,11 @@
 #pragma once
-// What the fin-and-tube coil that owns its link (the FTCoil003 family) and
-// the interlaced member that borrows one (FTCoil010) share: the side-0
-// refrigerant property calls in English units, the exit state, the header
-// drop on their variables, and the coil's own five rows before the reduced
-// model's, with their partials. Both classes number their variables alike
-// (TSIN 0 ... TWBREF1 51); the row functions take the class for its indices.
+// The calculations of the fin-and-tube coil that owns its link (the
+// FTCoil003 family) and the interlaced member that borrows one (FTCoil010),
+// whose shared class is hx::FinTubeCoil (FinTubeCoil.h): the view of the
+// side-0 refrigerant in English units, the exit state, the header drop on
+// their variables, and the coil's own five rows before the reduced model's,
+// with their partials. Both number their variables alike (TSIN 0 ...
+// TWBREF1 51); the row functions take the class for its indices.
 //
 // Own rows (psia, psia, Btu/h, F or -, Btu/h or -):
 //   1  Psat(TSIN) [+ header, condenser] - DP_R - header - POUT
@@ -23,9 +24,10 @@
 #include "coil/CoilWrapper.h"
 #include "components/hx/CoilBuilderText.h"
 #include "components/hx/CoilHeaderDrop.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "components/refrigerant/RefrigerantUnits.h"
 #include "properties/aircoolant/OutsideLibProperties.h"
-#include "properties/fluids/RefrPropBase001.h"
+#include "properties/FluidView.h"
 
 namespace hx {
 
@@ -63,41 +65,24 @@ constexpr double kFinTubeSupSubStep = 0.1;  // psia, Btu/lb
 constexpr double kFinTubeAirTStep = 0.1;    // F
 constexpr double kFinTubeAirWStep = 1e-4;   // lb/lb
 
-// Side-0 property calls of a coil component. Without a fluid object a call
-// writes a row under `where` and answers RefrPropBase001::kFailed.
-class CoilSideFluid {
-public:
-    using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
+// The side-0 fluid of a coil component: the view every refrigerant property
+// call of the coil goes through, in English units at the fluid's own
+// concentration. Without a fluid object a row under `where`, and the view
+// answers the failed sentinel.
+refrigerant::EnglishFluid CoilSide(const Component001& owner, const char* where);
+// Critical pressure [psia] of side 0; the largest double when the fluid
+// gives none.
+double CoilCriticalPressure(const Component001& owner);
+// Side 0's fluid takes the concentration `c` (without a fluid object:
+// nothing).
+void LetCoilConcentration(const Component001& owner, double c);
 
-    CoilSideFluid(const Component001& owner, const char* where) : owner_(owner), where_(where) {}
-
-    // Any pair operation at concentration `conc` (-1: the fluid's own).
-    double Call(PairOperation op, double a, double b, double conc = -1.0) const;
-    double PXtoT(double p, double x) const { return Call(&RefrPropBase001::PXtoT, p, x); }
-    double PXtoH(double p, double x) const { return Call(&RefrPropBase001::PXtoH, p, x); }
-    double TXtoP(double t, double x) const { return Call(&RefrPropBase001::TXtoP, t, x); }
-    double PHtoT(double p, double h, double conc = -1.0) const { return Call(&RefrPropBase001::PHtoT, p, h, conc); }
-    double PHtoX(double p, double h) const { return Call(&RefrPropBase001::PHtoX, p, h); }
-    double PHtoTliq(double p, double h) const { return Call(&RefrPropBase001::PHtoTliq, p, h); }
-    double PTtoHliq(double p, double t) const { return Call(&RefrPropBase001::PTtoHliq, p, t); }
-    double PTtoV(double p, double t) const { return Call(&RefrPropBase001::PTtoV, p, t); }
-    double PHtoSupSub(double p, double h) const { return Call(&RefrPropBase001::PHtoSupSub, p, h); }
-    double PTtoHvap(double p, double t, double v) const;
-    // Critical pressure [psia]; the largest double when the fluid gives none.
-    double CriticalPressure() const;
-    void SetConcentration(double c) const;
-
-    // The exit state at (P [psia], h [Btu/lb]): superheat [F] of an
-    // evaporator's vapour or subcooling [F] of a condenser's liquid, minus
-    // the quality otherwise (beyond the other saturation line extrapolated
-    // in h); `byPressure` (coolant tubes, or an inlet above the critical
-    // pressure) takes the fluid's own PHtoSupSub.
-    double ExitState(bool byPressure, bool evaporator, double P, double h) const;
-
-private:
-    const Component001& owner_;
-    const char* where_;
-};
+// The exit state at (P [psia], h [Btu/lb]): superheat [F] of an
+// evaporator's vapour or subcooling [F] of a condenser's liquid, minus
+// the quality otherwise (beyond the other saturation line extrapolated
+// in h); `byPressure` (coolant tubes, or an inlet above the critical
+// pressure) takes the fluid's own superheat or subcooling.
+double ExitState(const fluid::Side& f, bool byPressure, bool evaporator, double P, double h);
 
 // How a coil's own rows read its state.
 struct OwnRowSettings {
@@ -115,15 +100,15 @@ struct OwnRowSettings {
 
 // The saturation pressure of rows 1 and 2 [psia], with the header drop
 // `header` of a subcritical condenser.
-inline double OwnRowSatPressure(const CoilSideFluid& f, const OwnRowSettings& s, double tsin, double header)
+inline double OwnRowSatPressure(const fluid::Side& f, const OwnRowSettings& s, double tsin, double header)
 {
     if (s.supercritical) return tsin;
-    return f.TXtoP(tsin, s.satQuality) + (s.evaporator ? 0.0 : header);
+    return f.Px(tsin, s.satQuality) + (s.evaporator ? 0.0 : header);
 }
 
 // Rows 1 to 5 into `rows`; the count of rows (4 without the fifth).
 template <class C>
-int OwnRowResiduals(std::span<const SolvVariable> v, const CoilSideFluid& f, const OwnRowSettings& s,
+int OwnRowResiduals(std::span<const SolvVariable> v, const fluid::Side& f, const OwnRowSettings& s,
                     double header, double rows[5])
 {
     const auto V = [v](int i) { return v[static_cast<std::size_t>(i)].Value; };
@@ -131,7 +116,7 @@ int OwnRowResiduals(std::span<const SolvVariable> v, const CoilSideFluid& f, con
     rows[0] = ps - V(C::DP_R) - header - V(C::POUT);
     rows[1] = ps - V(C::PIN);
     rows[2] = V(C::Q_TOT) - (V(C::Q_L) + V(C::Q_V) + V(C::Q_TP));
-    rows[3] = f.ExitState(s.exitByPressure, s.evaporator, V(C::POUT), V(C::HOUT)) - V(C::SPEC_EXT);
+    rows[3] = ExitState(f, s.exitByPressure, s.evaporator, V(C::POUT), V(C::HOUT)) - V(C::SPEC_EXT);
     if (!s.fifthRow) return 4;
     if (s.airBalance) {
         const double p = V(C::P_FLD);
@@ -146,7 +131,7 @@ int OwnRowResiduals(std::span<const SolvVariable> v, const CoilSideFluid& f, con
 
 // The partials of the same rows; `dHeaderDMR` the header drop's slope in MR.
 template <class C>
-void OwnRowPartials(std::span<const SolvVariable> v, PartialMatrix& partials, const CoilSideFluid& f,
+void OwnRowPartials(std::span<const SolvVariable> v, PartialMatrix& partials, const fluid::Side& f,
                     const OwnRowSettings& s, double dHeaderDMR)
 {
     const auto V = [v](int i) { return v[static_cast<std::size_t>(i)].Value; };
@@ -160,7 +145,7 @@ void OwnRowPartials(std::span<const SolvVariable> v, PartialMatrix& partials, co
     double rowTwoHeader = 0.0;
     if (!s.supercritical) {
         const double ts = V(C::TSIN);
-        slope = (f.TXtoP(ts + kFinTubeTsinStep, s.satQuality) - f.TXtoP(ts, s.satQuality)) / kFinTubeTsinStep;
+        slope = (f.Px(ts + kFinTubeTsinStep, s.satQuality) - f.Px(ts, s.satQuality)) / kFinTubeTsinStep;
         if (!s.evaporator) {
             rowOneHeader = 0.0;
             rowTwoHeader = dHeaderDMR;
@@ -182,7 +167,7 @@ void OwnRowPartials(std::span<const SolvVariable> v, PartialMatrix& partials, co
     partials.NextEquation();
     const double po = V(C::POUT);
     const double ho = V(C::HOUT);
-    const auto exit = [&](double p, double h) { return f.ExitState(s.exitByPressure, s.evaporator, p, h); };
+    const auto exit = [&](double p, double h) { return ExitState(f, s.exitByPressure, s.evaporator, p, h); };
     const double f0 = exit(po, ho);
     set(C::SPEC_EXT, -1.0);
     set(C::POUT, (exit(po + kFinTubeSupSubStep, ho) - f0) / kFinTubeSupSubStep);
@@ -231,7 +216,7 @@ double OwnHeaderDrop(std::span<SolvVariable> v, double refDrop, double refFlow, 
 // value when `fixedHumoTakesGuess` and HUMO is fixed, else as a guess. The
 // inlet pressure of a supercritical condenser, or a negative value.
 template <class C>
-double GuessRefrigerantSide(std::span<SolvVariable> v, const CoilSideFluid& f, bool evaporator, bool onCoolant,
+double GuessRefrigerantSide(std::span<SolvVariable> v, const fluid::Side& f, bool evaporator, bool onCoolant,
                             double pc, bool fixedHumoTakesGuess)
 {
     const auto V = [v](int i) -> SolvVariable& { return v[static_cast<std::size_t>(i)]; };
@@ -246,13 +231,13 @@ double GuessRefrigerantSide(std::span<SolvVariable> v, const CoilSideFluid& f, b
         double p = 0.0, t = 0.0;
         if (refrigerant::Known(V(C::POUT))) {
             p = V(C::POUT).Value;
-            t = f.PXtoT(p, 1.0);
+            t = f.Tx(p, 1.0);
         } else {
             t = refrigerant::Known(V(C::TSIN)) ? V(C::TSIN).Value - 1.0 : 50.0;
-            p = f.TXtoP(t, 1.0);
+            p = f.Px(t, 1.0);
         }
-        const double hv = f.PTtoHvap(p, t + 10.0, f.PTtoV(p, t + 10.0));
-        const double hl = f.PXtoH(p, 0.2);
+        const double hv = f.Hvap(p, t + 10.0, f.Vpt(p, t + 10.0));
+        const double hl = f.Hx(p, 0.2);
         V(C::HIN).SetGuess(hl);
         V(C::HOUT).SetGuess(hv);
         V(C::A_V).SetGuess(0.2);
@@ -284,19 +269,19 @@ double GuessRefrigerantSide(std::span<SolvVariable> v, const CoilSideFluid& f, b
             supercriticalP = p;
             t = p;
         } else {
-            t = f.PXtoT(p, 1.0);
+            t = f.Tx(p, 1.0);
         }
     } else {
         t = refrigerant::Known(V(C::TSIN)) ? V(C::TSIN).Value : 110.0;
-        p = f.TXtoP(t, 1.0);
+        p = f.Px(t, 1.0);
     }
     double h1 = 0.0, h2 = 0.0;
     if (supercritical) {
-        h1 = f.PTtoHvap(p, 170.0, f.PTtoV(p, 170.0));
-        h2 = f.PTtoHvap(p, 110.0, f.PTtoV(p, 170.0));
+        h1 = f.Hvap(p, 170.0, f.Vpt(p, 170.0));
+        h2 = f.Hvap(p, 110.0, f.Vpt(p, 170.0));
     } else {
-        h1 = f.PTtoHvap(p, t + 30.0, f.PTtoV(p, t + 30.0));
-        h2 = f.PTtoHliq(p, t - 10.0);
+        h1 = f.Hvap(p, t + 30.0, f.Vpt(p, t + 30.0));
+        h2 = f.Hliq(p, t - 10.0);
     }
     V(C::HIN).SetGuess(h1);
     V(C::HOUT).SetGuess(h2);
@@ -348,8 +333,8 @@ void SetReducedStateOutputs(std::span<SolvVariable> v, const ThreePhaseState& st
 
 // The same outputs of a fin-and-tube coil, then POUT, Q_TOT, SPEC_EXT and HUMO from
 // them; `exitState` is the coil's exit state at (pressure, enthalpy).
-template <class C, class ExitState>
-void SetReducedOutputs(std::span<SolvVariable> v, const ThreePhaseState& st, bool evaporator, ExitState exitState)
+template <class C, class ExitFn>
+void SetReducedOutputs(std::span<SolvVariable> v, const ThreePhaseState& st, bool evaporator, ExitFn exitState)
 {
     SetReducedStateOutputs<C>(v, st, evaporator);
     const auto V = [v](int i) -> SolvVariable& { return v[static_cast<std::size_t>(i)]; };

@@ -20,7 +20,7 @@ using namespace hx::fintube;
 
 // ==== FTCoil010 =================================================================================
 
-FTCoil010::FTCoil010()
+FTCoil010::FTCoil010() : hx::FinTubeCoil("FTCoil010", false)
 {
     TypeID = kTypeNumber;
     // The records are FTCoil003's, taken from a coil of that class so the
@@ -40,24 +40,14 @@ FTCoil010::FTCoil010()
     P(AirHTFD).Description = "Air side Heat Transfer Degradation Factor due to Frost Formation";
     V(SHR).Description = "coil sensible heat tranfer ratio, output only";
     // Values are used as given: no record converts.
-    for (Parameter& p : params_) p.InternalUnit = p.InputUnit = kNoUnit;
-    for (SolvVariable& v : vars_) v.InternalUnit = v.InputUnit = kNoUnit;
+    const std::span<Parameter> params(params_.data(), kParameters);
+    const std::span<SolvVariable> vars(vars_.data(), kVariables);
+    for (Parameter& p : params) p.InternalUnit = p.InputUnit = kNoUnit;
+    for (SolvVariable& v : vars) v.InternalUnit = v.InputUnit = kNoUnit;
 
-    LetRecords(vars_, params_);
+    LetRecords(vars, params);
     LetReducedRecords(reduced_);
     SetResidualCount(kEquations);
-}
-
-std::string FTCoil010::GetTitle() const { return "HEX\tSEG-TO-SEG FIN-TUBE MODEL W CIRCUITRY INPUT"; }
-
-int FTCoil010::GetInPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
-{
-    return hx::FluidPortIDs<FTCoil010>(false, massFlow, pressure, temperature, fraction);
-}
-
-int FTCoil010::GetOutPortIDs(int, int& massFlow, int& pressure, int& temperature, int& fraction)
-{
-    return hx::FluidPortIDs<FTCoil010>(true, massFlow, pressure, temperature, fraction);
 }
 
 gCoil_Wrapper::Section* FTCoil010::Section()
@@ -70,20 +60,6 @@ const gCoil_Wrapper::Section* FTCoil010::Section() const
 {
     return const_cast<FTCoil010*>(this)->Section();
 }
-
-// ---- Property calls ------------------------------------------------------------------------
-
-hx::CoilSideFluid FTCoil010::Side() const { return hx::CoilSideFluid(*this, "FTCoil010"); }
-
-double FTCoil010::Prop(double (RefrPropBase001::*op)(const std::string&, double, double, int, double, int),
-                       double a, double b, double conc) const
-{
-    return Side().Call(op, a, b, conc);
-}
-
-double FTCoil010::PTtoHvap(double p, double t, double v) const { return Side().PTtoHvap(p, t, v); }
-void FTCoil010::SetFluidConcentration() const { Side().SetConcentration(V(concentration).Value); }
-double FTCoil010::CriticalPressure() const { return Side().CriticalPressure(); }
 
 // ---- Set-up ------------------------------------------------------------------------------------
 
@@ -183,19 +159,6 @@ int FTCoil010::SetLookupTables(int n)
     return 0;
 }
 
-void FTCoil010::ApplyInputs()
-{
-    if (IsInput(V(TWB))) {
-        V(HUMI).Value = HumidityToW(V(P_FLD).Value, V(TI_FLD).Value, V(TWB).Value);
-        V(HUMI).SetFixed(true);
-    }
-    if (IsInput(V(TREFIN))) {
-        const double v = Prop(&RefrPropBase001::PTtoV, V(PIN).Value, V(TREFIN).Value);
-        V(HIN).Value = PTtoHvap(V(PIN).Value, V(TREFIN).Value, v);
-        V(HIN).SetFixed(true);
-    }
-}
-
 int FTCoil010::OnRunEvent(int event, int, int isParameter)
 {
     static constexpr const char* kWhere = "FTCoil010::OnRunEvent";
@@ -210,7 +173,7 @@ int FTCoil010::OnRunEvent(int event, int, int isParameter)
     if (event == 0) {
         if (isParameter == 1) Refresh = true;
     } else if (event == 1 && link_ != nullptr) {
-        ApplyInputs();
+        ApplyInputs(false);
         const double ti = V(TI_FLD).Value;
         const bool wet = FluidRH(ti, V(HUMI).Value, V(P_FLD).Value, kMoistAir, kHumidityRatio) > 0.75;
         frostFactor_ = frosting && ti > 17.0 && ti < 47.0 && wet ? a : 1.0;
@@ -226,37 +189,6 @@ int FTCoil010::OnRunEvent(int event, int, int isParameter)
 }
 
 // ---- Guesses ------------------------------------------------------------------------------------
-
-int FTCoil010::SelfGuess()
-{
-    if (link_ == nullptr) return 0;
-    if (SubstanceCode0 == -2) SubstanceName0 = SubstanceName1;
-    if (CoolantTubes()) {
-        link_->LetCoolantType(P(RefDPmr).IntValue, FluidObject0);
-        link_->LetSubstance("NNN", FluidObject0);
-    } else {
-        link_->LetSubstance(SubstanceName0, FluidObject0);
-        link_->IdentifyRefrTables(SubstanceName0, FluidObject0);
-    }
-    SetFluidConcentration();
-    ApplyInputs();
-    link_->LetFluidPressureHumidity(V(P_FLD).Value, V(HUMI).Value);
-    link_->FluidInletT.Value = V(TI_FLD).Value;
-    V(SHR).Value = 1.0;
-    V(SHR).SetFixed(true);
-    link_->SupercriticalPressure = kNoSupercritical;
-
-    // A fixed HUMO keeps its value: the member guesses it only.
-    const double supercritical = hx::GuessRefrigerantSide<FTCoil010>(
-        vars_, Side(), evaporator_, link_->Input.outsideFluid >= 0, evaporator_ ? 0.0 : CriticalPressure(), false);
-    if (supercritical >= 0.0) {
-        link_->SupercriticalPressure = supercritical;
-        if (gCoil_Wrapper::Section* s = Section()) s->ZoneMode = 1;
-    }
-    hx::GuessFluidDrop<FTCoil010>(vars_, Section());
-    LetNodeValues();
-    return 0;
-}
 
 // ---- Section s in the equations --------------------------------------------------------------
 
@@ -274,62 +206,6 @@ void FTCoil010::GetHeatRate(double& value, int& index) const
 {
     value = V(Q_TOT).Value;
     index = V(Q_TOT).CurrentIndex;
-}
-
-int FTCoil010::LetSolvVariables(std::span<double> x)
-{
-    return hx::LetLinkedVariables(*this, false, x, linkedFull_, linkedReduced_);
-}
-
-int FTCoil010::LetReducedVariables(std::span<double> x)
-{
-    return hx::LetLinkedVariables(*this, true, x, linkedFull_, linkedReduced_);
-}
-
-int FTCoil010::InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
-                                         int hasUpper)
-{
-    gCoil_Wrapper::Section* s = Section();
-    if (s != nullptr) s->ZoneMode = 0;
-    const int r = InitializeReducedVariableBase(index, guess, lower, hasLower, upper, hasUpper);
-    if (s == nullptr) return r;
-    ThreePhaseCoefficients& c = s->Coefficients;
-    if (index >= 0 && index < kReducedCount) {
-        c[index] = guess;
-    } else if (index == 1000) {
-        const bool evaporator = link_->Evaporator != 0;
-        c.eps_V = evaporator ? 2.0 : 1.2;
-        c.eps_TP = evaporator ? 2.0 : 0.9;
-        c.eps_L = evaporator ? 2.0 : 0.6;
-        c.eps_1 = evaporator ? 2.0 : 0.7;
-        c.UA_V = c.UA_TP = c.UA_L = c.UA_1 = 10000.0;
-        c.dh_V = c.dh_L = 0.0;
-        c.cp_F = 0.2401;
-    }
-    return r;
-}
-
-int FTCoil010::Calculate()
-{
-    if (link_ == nullptr) return 0;
-    SetDirectOutput(V(TSIN), Prop(&RefrPropBase001::PXtoT, V(PIN).Value, 1.0));
-    LetNodeValues();
-    if (link_->LoadSection(s_) != 0) return 0;
-    if (link_->ThreePhaseModel::Calculate() != 0) return 0;
-    if (!ReducedMode) return 0;
-    hx::SetReducedOutputs<FTCoil010>(vars_, link_->GetStates(), evaporator_,
-                                       [this](double p, double h) { return GetSupSub(p, h); });
-    return 0;
-}
-
-double FTCoil010::HeaderDrop(double& dcdMR)
-{
-    return hx::OwnHeaderDrop<FTCoil010>(vars_, P(RefDPheader).Value, P(RefDPmr).Value, kHeaderClamp, dcdMR);
-}
-
-bool FTCoil010::AirBalance() const
-{
-    return link_ != nullptr && ((evaporator_ && link_->Input.outsideFluid < 0) || link_->OwnerSwitch != 0);
 }
 
 hx::OwnRowSettings FTCoil010::OwnRows() const
@@ -357,20 +233,7 @@ double FTCoil010::AirShare() const
 
 int FTCoil010::GetResiduals(ResidualVector& residuals)
 {
-    ApplyInputs();
-    if (curveFit_) ApplyCurveFit();
-    double dc = 0.0;
-    const double c = HeaderDrop(dc);
-    SetFluidConcentration();
-    double rows[kOwnRows] = {};
-    hx::OwnRowResiduals<FTCoil010>(vars_, Side(), OwnRows(), c, rows);
-    for (int i = 0; i < kOwnRows; ++i) {
-        Residual[static_cast<std::size_t>(i)] = rows[i];
-        residuals.SetResidual(rows[i], 1.0);
-        residuals.NextEquation();
-    }
-    V(DPtot).Value = V(DP_R).Value + c;
-    V(DPtot).SetFixed(true);
+    PushOwnRows(residuals);  // all five: the member keeps its fifth row
     LetNodeValues();
     if (link_ == nullptr) return -1;
     return link_->PushSectionResiduals(residuals, s_) == 0 ? 0 : -1;
@@ -378,10 +241,7 @@ int FTCoil010::GetResiduals(ResidualVector& residuals)
 
 int FTCoil010::GetPartials(PartialMatrix& partials)
 {
-    SetFluidConcentration();
-    double dc = 0.0;
-    HeaderDrop(dc);
-    hx::OwnRowPartials<FTCoil010>(vars_, partials, Side(), OwnRows(), dc);
+    PushOwnPartials(partials);
     // The link's air values are shared by every system of the coil and
     // carry the solving indices of whichever member was given its variables
     // last: point them at this member's own air variables, or its section
@@ -392,29 +252,7 @@ int FTCoil010::GetPartials(PartialMatrix& partials)
     return link_->PushSectionPartials(partials, s_) == 0 ? 0 : -1;
 }
 
-double FTCoil010::GetSupSub(double P, double h)
-{
-    return Side().ExitState(CoolantTubes() || V(PIN).Value > CriticalPressure(), evaporator_, P, h);
-}
-
-int FTCoil010::ReadCoilCoefficients(const std::string& file)
-{
-    return hx::ReadCoilCoefficientFile(file, "FTCoil010::ReadCoilCoefficients", GetLog(), fit_);
-}
-
-void FTCoil010::ApplyCurveFit()
-{
-    V(SPEC_EXT).Value = hx::CurveFitExitState(fit_, evaporator_, V(SPEC_EXT).Value, V(TDBREF).Value,
-                                              V(TWBREF).Value, V(TDBREF1).Value, V(TWBREF1).Value);
-    V(SPEC_EXT).SetFixed(true);
-}
-
 // ---- Between solves ---------------------------------------------------------------------------
-
-void FTCoil010::Reguess(SolvVariable& v, double x)
-{
-    if (v.Reguess(x)) movedInUpdate_ = true;
-}
 
 int FTCoil010::UpdateModel(int)
 {
@@ -422,14 +260,7 @@ int FTCoil010::UpdateModel(int)
         ++UpdateCounter;
         return 0;
     }
-    SetFluidConcentration();
-    const double pc = CriticalPressure();
-    link_->SupercriticalPressure = V(PIN).Value > pc ? V(PIN).Value : kNoSupercritical;
-    const double conc = V(concentration).Value;
-    if (CoolantTubes())
-        RefrDefinition.Concentration = conc;
-    else if (conc > 0.0)
-        RefrDefinition.Concentration = conc * 100.0;
+    SetTubeFluidForUpdate();
 
     movedInUpdate_ = false;
     gCoil_Wrapper::Section* s = Section();
@@ -457,7 +288,7 @@ int FTCoil010::UpdateModel(int)
                 moved = true;
             }
             if (moved) {
-                Reguess(V(PIN), Prop(&RefrPropBase001::TXtoP, V(TSIN).Value, 1.0));
+                Reguess(V(PIN), Side0().Px(V(TSIN).Value, 1.0));
                 if (s != nullptr) s->Values[gCoil_Wrapper::kTSIN].Value = V(TSIN).Value;
             }
         }
@@ -465,13 +296,7 @@ int FTCoil010::UpdateModel(int)
     if (UpdateCounter > kDampFrom && s != nullptr) s->Blend = 1;
     if (Refresh && UpdateCounter > 0) OnRunEvent(1, 0, 1);
 
-    CoilMainInput& in = link_->Input;
-    in.uniformInletState = runSwitches_[0];
-    in.uniformInletFlow = runSwitches_[1];
-    in.balancePressure = runSwitches_[2];
-    in.spareSwitch = runSwitches_[3];
-    in.airInitialization = runSwitches_[4];
-    in.applyFactors = runSwitches_[5];
+    LetRunSwitches(link_->Input);
     ++UpdateCounter;
     // A re-guess of the inlet state leaves rows the last solve did not meet.
     return movedInUpdate_ ? 1 : 0;
@@ -500,7 +325,7 @@ void FTCoil010::TakeCoilResults()
     } else if (!Supercritical() || link_->Input.targetSelector != 2) {
         Reguess(V(TSIN), out.values[kInletTotal]);
         Section()->Values[gCoil_Wrapper::kTSIN].Value = V(TSIN).Value;
-        Reguess(V(PIN), Prop(&RefrPropBase001::TXtoP, V(TSIN).Value, 1.0));
+        Reguess(V(PIN), Side0().Px(V(TSIN).Value, 1.0));
     } else {
         Reguess(V(PIN), out.values[kInletTotal]);
     }
@@ -534,8 +359,8 @@ int FTCoil010::ProcessOutputs()
     put(Cp_fluid, Usable(cpIn) && Usable(cpOut) ? 0.5 * (cpIn + cpOut) : kOutsideLibFailed);
     if (!IsInput(V(TWB))) put(TWB, MoistAirProperty(ti, wi, p, 9, 2));
     const double conc = V(concentration).Value;
-    put(TREFOUT, Prop(&RefrPropBase001::PHtoT, V(POUT).Value, V(HOUT).Value, conc));
-    if (!IsInput(V(TREFIN))) put(TREFIN, Prop(&RefrPropBase001::PHtoT, V(PIN).Value, V(HIN).Value, conc));
+    put(TREFOUT, Side0().At(conc).Tph(V(POUT).Value, V(HOUT).Value));
+    if (!IsInput(V(TREFIN))) put(TREFIN, Side0().At(conc).Tph(V(PIN).Value, V(HIN).Value));
     put(RHOAIRIN, Density(FluidSpecVolume(ti, wi, p, kMoistAir, kHumidityRatio)));
     // The air-side drop is in inH2O, the pressure in psia.
     const double dropPsi = link_->Input.outsideFluid < 0 ? V(DP_FLD).Value / kInH2OPerPsi : V(DP_FLD).Value;
@@ -556,7 +381,7 @@ int FTCoil010::ProcessOutputs()
         const double heat = out.arrays[kHeat][i];
         if (!V(Q_TOT).Fixed) V(Q_TOT).Value = heat;
         // The exit enthalpy only where there is a flow to carry the heat.
-        const double h = std::max(Prop(&RefrPropBase001::PTtoHliq, V(POUT).Value, kWrappedLiquidT),
+        const double h = std::max(Side0().Hliq(V(POUT).Value, kWrappedLiquidT).value,
                                   V(HIN).Value - hx::PerFlow(heat, V(MR).Value));
         if (!V(HOUT).Fixed) V(HOUT).Value = h;
         if (!V(TSIN).Fixed) V(TSIN).Value = out.values[kInletTotal];

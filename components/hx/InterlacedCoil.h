@@ -12,13 +12,9 @@
 // Ports: HIN 1, HOUT 2, PIN 19, POUT 18, MR 3; air in: flow 12, pressure 17,
 // temperature 15, humidity 16; air out: flow 12, pressure 17, temperature 14,
 // humidity 23.
-// Equations, in row order (c = DPheader clamped to [-60, 60];
-// Ps = TXtoP(TSIN, 1) for an evaporator as well, plus c for a condenser;
-// Ps = TSIN while supercritical):
-//   1  Ps - DP_R - c - POUT                                        [psia]
-//   2  Ps - PIN                                                    [psia]
-//   3  Q_TOT - (Q_L + Q_V + Q_TP)                                  [Btu/h]
-//   4  GetSupSub(POUT, HOUT) - SPEC_EXT                            [F or -]
+// Equations, in row order:
+//   1-4 those of FTCoil003 (components/hx/FTCoil.h), with the saturation
+//      pressure Ps = TXtoP(TSIN, 1) for an evaporator as well
 //   5  always: an evaporator on moist air or the enthalpy-balance mode
 //      (h(TO_FLD, HUMO) - h(TI_FLD, HUMI)) phi FLD_FLOW_RATE - Q_TOT,
 //      otherwise HUMI - HUMO; FLD_FLOW_RATE is the whole coil's air and
@@ -62,37 +58,16 @@
 #include "base/UnitConstants.h"
 #include "coil/CoilWrapper.h"
 #include "components/control/GroupComponent001.h"
-#include "components/hx/CoilCoefficientFile.h"
-#include "components/hx/FinTubeRows.h"
+#include "components/hx/FinTubeCoil.h"
 
-class FTCoil010 : public Component001 {
+class FTCoil010 : public hx::FinTubeCoil {
 public:
     static constexpr int kTypeNumber = 105;
-    static constexpr int kParameters = 36;
     static constexpr int kVariables = 52;
-    static constexpr int kReducedCount = 18;
-    static constexpr int kEquations = 16;
-    static constexpr int kOwnRows = 5;
     static constexpr double kScfmPerLbH = units::rounded::kLbmhPerScfm;
-    static constexpr double kNoSupercritical = -999.0;
-    static constexpr double kHeaderClamp = 60.0;
-    static constexpr double kTsinStep = hx::kFinTubeTsinStep;
-    static constexpr double kSupSubStep = hx::kFinTubeSupSubStep;
-    static constexpr double kAirTStep = hx::kFinTubeAirTStep;
-    static constexpr double kAirWStep = hx::kFinTubeAirWStep;
 
-    enum Var : int {
-        TSIN = 0, HIN, HOUT, MR, A_V, A_TP, A_L, Q_V, Q_TP, Q_L, DP_R, CHARGE, FLD_FLOW_RATE, DP_FLD, TO_FLD,
-        TI_FLD, HUMI, P_FLD, POUT, PIN, Q_TOT, SPEC_EXT, SHR, HUMO, HO_DRY, HO_WET, UA_VAP, UA_TP, UA_LIQ,
-        UAo_TOT, RHin, RHout, concentration, TWB, TDBREF, TWBREF, TREFOUT, RHOAIRIN, RHOAIROUT, TWBO, SCFMAIR,
-        VAIROUT, DPheader, DPtot, TREFIN, INNERVOL, CHARG_V, CHARG_TP, CHARG_LIQ, Cp_fluid, TDBREF1, TWBREF1
-    };
-    enum Param : int {
-        SYSid = 0, RefDPheader, Evap_or_Cond, RefDPmr, FINTYP, FINLEN, FINDEP, FINTHICK, FINDENSITY, FINCONDUCT,
-        HOLENUM, TUBNUM, TUBTYP, TUBLENGTH, CASELENGTH, TUBEID, TUBOD, TUBWTHICK, TUBCONDUCT, Pt, Pr, RADBEND,
-        ROWNUM, HTADJ_AIR_D, HTADJ_REF, DPADJ_REF, HTADJ_AIR_S, HTADJ_REF_S, DPADJ_REF_S, HTADJ_AIR_W,
-        DPADJ_AIR_D, DPADJ_AIR_W, AirHTFD, CIRCSCALE, LKTBLE, EXTSPECSTATE
-    };
+    // Record 0 (FinTubeCoil.h numbers the rest).
+    enum : int { SYSid = 0 };
 
     FTCoil010();
 
@@ -100,23 +75,8 @@ public:
     int UpdateModel(int pass) override;
     int LetCoefficients() override;
     int OnRunEvent(int event, int index, int isParameter) override;
-    int GetHinID(int) override { return HIN; }
-    int GetHoutID(int) override { return HOUT; }
-    int GetPinID(int) override { return PIN; }
-    int GetPoutID(int) override { return POUT; }
-    int GetMrinID(int) override { return MR; }
-    int GetMroutID(int) override { return MR; }
-    int GetInPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
-    int GetOutPortIDs(int port, int& massFlow, int& pressure, int& temperature, int& fraction) override;
-    int SelfGuess() override;
-    int Calculate() override;
     int GetPartials(PartialMatrix& partials) override;
     int GetResiduals(ResidualVector& residuals) override;
-    int LetSolvVariables(std::span<double> x) override;
-    int LetReducedVariables(std::span<double> x) override;
-    int InitializeReducedVariable(int index, double guess, double lower, int hasLower, double upper,
-                                  int hasUpper) override;
-    std::string GetTitle() const override;
     // After a solved run: the second-law warning rows (components/SecondLaw.h).
     void CheckSolvedState(int run) override;
     int ProcessOutputs() override;
@@ -129,16 +89,13 @@ public:
     void SetSetupFlag(bool flag) { setup_ = flag; }
     // The 12 node values into section s, the shared air values, the air
     // pressure and humidity.
-    void LetNodeValues();
+    void LetNodeValues() override;
     // Q_TOT's value and its current solving index.
     void GetHeatRate(double& value, int& index) const;
 
     // ---- Operations of the class ----
-    void LinkNodeIDs();
-    double GetSupSub(double P, double h);
+    void LinkNodeIDs() override;
     int FinishSetup();
-    void ApplyCurveFit();
-    int ReadCoilCoefficients(const std::string& file);
     int SetCircuitScale(double x);
     int SetLookupTables(int n);
     // The copy-back of a coil run for section s: coefficients, zone
@@ -149,61 +106,28 @@ public:
     // ---- State the group and the tests read ----
     bool HasLink() const { return link_ != nullptr; }
     int GetSystemIndex() const { return s_; }
-    bool IsEvaporator() const { return evaporator_; }
-    bool IsReguessing() const { return reguess_; }
-    double GetFrostFactor() const { return frostFactor_; }
     const std::string& GetCoilFileName() const { return circuitryFile_; }
     const std::string& GetGeometry() const { return geometry_; }
 
 private:
-    SolvVariable& V(int i) { return vars_[static_cast<std::size_t>(i)]; }
-    const SolvVariable& V(int i) const { return vars_[static_cast<std::size_t>(i)]; }
-    Parameter& P(int i) { return params_[static_cast<std::size_t>(i)]; }
-    const Parameter& P(int i) const { return params_[static_cast<std::size_t>(i)]; }
+    gCoil_Wrapper* Link() override { return link_; }
+    const gCoil_Wrapper* Link() const override { return link_; }
+    gCoil_Wrapper::Section* OwnSection() override { return Section(); }
+    int SectionIndex() const override { return s_; }
     // Section s of the lent link; nullptr without a link or such a section.
     gCoil_Wrapper::Section* Section();
     const gCoil_Wrapper::Section* Section() const;
-    bool Supercritical() const { return link_ != nullptr && link_->SupercriticalPressure > 0.1; }
-    bool CoolantTubes() const { return link_ != nullptr && link_->CoolantTubes != 0; }
-    bool AirBalance() const;
-    static bool IsInput(const SolvVariable& v) { return v.Kind != 'o' && v.Kind != 'O'; }
-    // A re-guess between solves; a move beyond a converged step is
-    // remembered for the update's result.
-    void Reguess(SolvVariable& v, double x);
-    bool movedInUpdate_ = false;
-    void ApplyInputs();
     std::string GeometryString(double frost) const;
-    double HeaderDrop(double& dcdMR);
     void CopyCoefficients();
-    double CriticalPressure() const;
-    void SetFluidConcentration() const;
-    hx::CoilSideFluid Side() const;
     // How the own rows read this member's state now.
-    hx::OwnRowSettings OwnRows() const;
+    hx::OwnRowSettings OwnRows() const override;
     // The share of FLD_FLOW_RATE through this member's own section.
     double AirShare() const;
-    double Prop(double (RefrPropBase001::*op)(const std::string&, double, double, int, double, int), double a,
-                double b, double conc = -1.0) const;
-    double PTtoHvap(double p, double t, double v) const;
-
-    std::array<Parameter, kParameters> params_;
-    std::array<SolvVariable, kVariables> vars_;
-    std::array<SolvVariable, kReducedCount> reduced_;
 
     gCoil_Wrapper* link_ = nullptr;  // the group's; not owned
-    bool linkedFull_ = false;
-    bool linkedReduced_ = false;
-    bool evaporator_ = false;
-    std::array<std::uint8_t, 6> runSwitches_{1, 1, 0, 0, 1, 0};
-    bool targetReached_ = false;
-    hx::CoilCurveFit fit_;
-    bool curveFit_ = false;
-    bool reguess_ = false;
     int s_ = 0;
     std::string circuitryFile_;
     bool setup_ = false;
-    double frostFactor_ = 1.0;
-    std::string geometry_;
 };
 
 class InterlacedFTC001 : public GroupComponent001 {

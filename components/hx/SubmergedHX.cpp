@@ -5,12 +5,8 @@
 
 #include "base/UnitConstants.h"
 #include "correlations/PipeFriction.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "properties/fluids/RefrPropBase001.h"
-
-namespace {
-using units::kEnglish;
-constexpr double kNoConcentration = -1.0;
-}  // namespace
 
 SubmergedHX001::SubmergedHX001()
 {
@@ -73,12 +69,12 @@ double SubmergedHX001::NaturalConvectionH(double Ta, double Tb) const
 
 int SubmergedHX001::RunDetailedModel()
 {
-    RefrPropBase001* f = Fluid();
-    if (f == nullptr) {
+    RefrPropBase001* object = Fluid();
+    if (object == nullptr) {
         GetLog().RaiseError("SubmergedHX001::RunDetailedModel", "no fluid object");
         return -1;
     }
-    const std::string& name = SubstanceName0;
+    const refrigerant::EnglishFluid f(*object, SubstanceName0);
     const double nc = P(NumCircs).Value;
     const double id = P(ID).Value;
     const double od = P(OD).Value;
@@ -87,7 +83,7 @@ int SubmergedHX001::RunDetailedModel()
     const double af = kPi * id * id / 4.0;
     const double g = mc / af;
     double vl = 0.0, vv = 0.0, hl = 0.0, hfg = 0.0, hv = 0.0;
-    int s = f->PtoSatProps(name, in_[0], vl, vv, hl, hfg, hv, kEnglish, kNoConcentration);
+    int s = f.SatProps(in_[0], vl, vv, hl, hfg, hv);
     double ltp = 0.0, xo = 0.0, rhoTP = 0.0, qtp = 0.0, h1 = in_[2], t1 = in_[3], mu = 0.0;
     if (in_[1] > 0.001) {
         const double dTsw = in_[5] - in_[7];
@@ -99,7 +95,7 @@ int SubmergedHX001::RunDetailedModel()
         }
         const double ho = P(Ho_Mul).Value * NaturalConvectionH(in_[3], in_[7]);
         double mul = 0.0, muv = 0.0, kl = 0.0, kv = 0.0, cpl = 0.0, cpv = 0.0;
-        s += f->PtoSatTransport(name, in_[0], mul, muv, kl, kv, cpl, cpv, kEnglish, kNoConcentration);
+        s += f.SatTransport(in_[0], mul, muv, kl, kv, cpl, cpv);
         const double hi = P(Hi_Mul).Value * 0.1 * (kl / id) *
                           std::pow(g * id / mul * std::pow((1.0 / vl) / (1.0 / vv), 0.5), 0.667) *
                           std::pow(cpl * mul / kl, 0.3333) * std::pow(hfg / (cpl * dTsw), 0.1667);
@@ -112,7 +108,7 @@ int SubmergedHX001::RunDetailedModel()
             xo = 0.0;
         }
         rhoTP = 1.0 / (((xo + in_[1]) / 2.0) * (vv - vl) + vl);
-        h1 = f->PXtoH(name, in_[0], xo, kEnglish, kNoConcentration, 0);
+        h1 = f.Hx(in_[0], xo);
         qtp = (in_[2] - h1) * mc;
         t1 = in_[4];
         mu = mul;
@@ -122,12 +118,12 @@ int SubmergedHX001::RunDetailedModel()
         const double tw = V(SPEC_EXT).Value > 0.0 ? (in_[4] + t1 - V(SPEC_EXT).Value) / 2.0 : in_[4];
         const double ho = P(Ho_Mul).Value * NaturalConvectionH(tw, in_[7]);
         double k = 0.0, cp = 0.0;
-        s = f->TtoSatLiqTransport(name, t1, mu, k, cp, kEnglish, kNoConcentration);
+        s = f.SatLiquidTransport(t1, mu, k, cp);
         const double hi = P(Hi_Mul).Value * 0.023 * std::pow(g * id / mu, 0.8) * std::pow(cp * mu / k, 0.333) * k / id;
         const double u = 1.0 / (1.0 / hi + id / (od * ho));
         const double ntu = u * kPi * id * (length - ltp) / (cp * mc);
         const double t2 = in_[7] - std::min(1.0, std::exp(-ntu)) * (in_[7] - t1);
-        const double h2 = f->PTtoHliq(name, V(POUT).Value, t2, kEnglish, kNoConcentration, 0);
+        const double h2 = f.Hliq(V(POUT).Value, t2);
         ql = (h1 - h2) * mc;
     }
     const double dp = P(DP_Mul).Value * PipeDP_Blasius(id, length / id, mc, 1.0 / vl, mu);
@@ -144,13 +140,13 @@ int SubmergedHX001::RunDetailedModel()
     R_[8] = rhoTP * ltp * af * nc;
     R_[9] = (1.0 / vl) * (length - ltp) * af * nc;
     R_[10] = R_[8] + R_[9];
-    R_[11] = f->PXtoH(name, in_[0], 1.0, kEnglish, kNoConcentration, 0);
-    R_[12] = f->PXtoH(name, in_[0], 0.0, kEnglish, kNoConcentration, 0);
+    R_[11] = f.Hx(in_[0], 1.0);
+    R_[12] = f.Hx(in_[0], 0.0);
     R_[13] = dp;
     R_[14] = 0.00001;
     R_[15] = in_[2];
     R_[16] = length * af * nc;
-    in_[4] = f->PXtoT(name, in_[0] - dp, 0.0, kEnglish, kNoConcentration, 0);
+    in_[4] = f.Tx(in_[0] - dp, 0.0);
     V(SHR).Value = 1.0;
     V(SHR).SetFixed(true);
     return s;

@@ -17,8 +17,6 @@ using refrigerant::SetDirectOutput;
 
 namespace {
 
-using units::kEnglish;
-constexpr double kNoConcentration = -1.0;
 constexpr double kMinFraction = 1e-5;
 
 // Defaults of the coefficients: condenser, evaporator.
@@ -97,37 +95,11 @@ std::string ThreePhaseHX001::GetTitle() const
 
 // ---- Property calls -----------------------------------------------------------------
 
-double ThreePhaseHX001::SideProperty(PairOperation operation, double a, double b) const
+refrigerant::EnglishFluid ThreePhaseHX001::Side0() const
 {
     RefrPropBase001* f = Fluid();
-    if (f == nullptr) {
-        GetLog().RaiseError("ThreePhaseHX001", "no fluid object");
-        return RefrPropBase001::kFailed;
-    }
-    return (f->*operation)(SubstanceName0, a, b, kEnglish, kNoConcentration, 0);
-}
-
-double ThreePhaseHX001::PXtoT(double p, double x) const { return SideProperty(&RefrPropBase001::PXtoT, p, x); }
-double ThreePhaseHX001::PXtoH(double p, double x) const { return SideProperty(&RefrPropBase001::PXtoH, p, x); }
-double ThreePhaseHX001::PXtoV(double p, double x) const { return SideProperty(&RefrPropBase001::PXtoV, p, x); }
-double ThreePhaseHX001::PHtoT(double p, double h) const { return SideProperty(&RefrPropBase001::PHtoT, p, h); }
-double ThreePhaseHX001::PHtoX(double p, double h) const { return SideProperty(&RefrPropBase001::PHtoX, p, h); }
-double ThreePhaseHX001::PTtoHliq(double p, double t) const { return SideProperty(&RefrPropBase001::PTtoHliq, p, t); }
-double ThreePhaseHX001::PTtoV(double p, double t) const { return SideProperty(&RefrPropBase001::PTtoV, p, t); }
-double ThreePhaseHX001::TXtoP(double t, double x) const { return SideProperty(&RefrPropBase001::TXtoP, t, x); }
-double ThreePhaseHX001::PHtoSupSub(double p, double h) const
-{
-    return SideProperty(&RefrPropBase001::PHtoSupSub, p, h);
-}
-
-double ThreePhaseHX001::PTtoHvap(double p, double t, double v) const
-{
-    RefrPropBase001* f = Fluid();
-    if (f == nullptr) {
-        GetLog().RaiseError("ThreePhaseHX001", "no fluid object");
-        return RefrPropBase001::kFailed;
-    }
-    return f->PTtoHvap(SubstanceName0, p, t, v, kEnglish, kNoConcentration, 0);
+    if (f == nullptr) GetLog().RaiseError("ThreePhaseHX001", "no fluid object");
+    return refrigerant::EnglishFluid(refrigerant::MissingFluid::Or(f), SubstanceName0);
 }
 
 // ---- Build and guesses --------------------------------------------------------------
@@ -171,13 +143,13 @@ int ThreePhaseHX001::SelfGuess()
         double p = 0.0, t = 0.0;
         if (Known(V(PIN))) {
             p = V(PIN).Value;
-            t = PXtoT(p, 1.0);
+            t = Side0().Tx(p, 1.0);
         } else {
             t = Known(V(TSIN)) ? V(TSIN).Value : 110.0;
-            p = TXtoP(t, 1.0);
+            p = Side0().Px(t, 1.0);
         }
-        const double hv = PTtoHvap(p, t + 30.0, PTtoV(p, t + 30.0));
-        const double hl = PTtoHliq(p, t - 10.0);
+        const double hv = Side0().Hvap(p, t + 30.0, Side0().Vpt(p, t + 30.0));
+        const double hl = Side0().Hliq(p, t - 10.0);
         V(HIN).SetGuess(hv);
         V(HOUT).SetGuess(hl);
         V(A_V).SetGuess(0.15);
@@ -204,13 +176,13 @@ int ThreePhaseHX001::SelfGuess()
         double p = 0.0, t = 0.0;
         if (Known(V(POUT))) {
             p = V(POUT).Value;
-            t = PXtoT(p, 1.0);
+            t = Side0().Tx(p, 1.0);
         } else {
             t = Known(V(TSIN)) ? V(TSIN).Value - 1.0 : 50.0;
-            p = TXtoP(t, 1.0);
+            p = Side0().Px(t, 1.0);
         }
-        const double hv = PTtoHvap(p, t + 10.0, PTtoV(p, t + 10.0));
-        const double hi = PXtoH(p, 0.2);
+        const double hv = Side0().Hvap(p, t + 10.0, Side0().Vpt(p, t + 10.0));
+        const double hi = Side0().Hx(p, 0.2);
         V(HIN).SetGuess(hi);
         V(HOUT).SetGuess(hv);
         V(A_V).SetGuess(0.2);
@@ -266,7 +238,7 @@ void ThreePhaseHX001::LoadModel()
 
 int ThreePhaseHX001::Calculate()
 {
-    const double ts = PXtoT(V(PIN).Value, 1.0);
+    const double ts = Side0().Tx(V(PIN).Value, 1.0);
     SetDirectOutput(V(TSIN), ts);
     LoadModel();
     if (model_.Calculate() != 0) return 0;  // the model keeps its states and says why
@@ -275,7 +247,7 @@ int ThreePhaseHX001::Calculate()
     hx::SetReducedStateOutputs<ThreePhaseHX001>(vars_, s, evaporator_);
     SetDirectOutput(V(POUT), V(PIN).Value - s.DP_R);
     SetDirectOutput(V(Q_TOT), s.Q_V + s.Q_TP + s.Q_L);
-    SetDirectOutput(V(SPEC_EXT), PHtoSupSub(V(PIN).Value - s.DP_R, V(HOUT).Value));
+    SetDirectOutput(V(SPEC_EXT), Side0().SupSub(V(PIN).Value - s.DP_R, V(HOUT).Value));
     SetDirectOutput(V(POUT_FLD), V(P_FLD).Value - V(DP_FLD).Value);
     SetDirectOutput(V(HUMO), V(HUMI).Value);
     return 0;
@@ -283,11 +255,11 @@ int ThreePhaseHX001::Calculate()
 
 void ThreePhaseHX001::FormRows()
 {
-    const double psat = TXtoP(V(TSIN).Value, 1.0);
+    const double psat = Side0().Px(V(TSIN).Value, 1.0);
     rows_[0] = psat - V(DP_R).Value - V(POUT).Value;
     rows_[1] = psat - V(PIN).Value;
     rows_[2] = V(Q_TOT).Value - (V(Q_L).Value + V(Q_V).Value + V(Q_TP).Value);
-    rows_[3] = PHtoSupSub(V(POUT).Value, V(HOUT).Value) - V(SPEC_EXT).Value;
+    rows_[3] = Side0().SupSub(V(POUT).Value, V(HOUT).Value) - V(SPEC_EXT).Value;
     rows_[4] = V(P_FLD).Value - V(POUT_FLD).Value - V(DP_FLD).Value;
     if (AirBalance()) {
         rows_[5] = (TWtoHa(V(TO_FLD).Value, V(HUMO).Value, V(P_FLD).Value) -
@@ -317,7 +289,7 @@ int ThreePhaseHX001::GetPartials(PartialMatrix& partials)
 {
     const auto set = [&](int var, double value) { partials.SetPartial(V(var).CurrentIndex, value); };
     const double ts = V(TSIN).Value;
-    const double dPsat = (TXtoP(ts + kTsinStep, 1.0) - TXtoP(ts, 1.0)) / kTsinStep;
+    const double dPsat = (Side0().Px(ts + kTsinStep, 1.0) - Side0().Px(ts, 1.0)) / kTsinStep;
     set(TSIN, dPsat);
     set(POUT, -1.0);
     set(DP_R, -1.0);
@@ -332,10 +304,10 @@ int ThreePhaseHX001::GetPartials(PartialMatrix& partials)
     partials.NextEquation();
     const double po = V(POUT).Value;
     const double ho = V(HOUT).Value;
-    const double s0 = PHtoSupSub(po, ho);
+    const double s0 = Side0().SupSub(po, ho);
     set(SPEC_EXT, -1.0);
-    set(POUT, (PHtoSupSub(po + kSupSubStep, ho) - s0) / kSupSubStep);
-    set(HOUT, (PHtoSupSub(po, ho + kSupSubStep) - s0) / kSupSubStep);
+    set(POUT, (Side0().SupSub(po + kSupSubStep, ho) - s0) / kSupSubStep);
+    set(HOUT, (Side0().SupSub(po, ho + kSupSubStep) - s0) / kSupSubStep);
     partials.NextEquation();
     set(P_FLD, 1.0);
     set(POUT_FLD, -1.0);
@@ -387,12 +359,12 @@ void ThreePhaseHX001::FillRatingInputs()
 {
     const double pin = V(PIN).Value;
     const double hin = V(HIN).Value;
-    const double x = PHtoX(pin, hin);
+    const double x = Side0().Xph(pin, hin);
     in_[0] = pin;
-    in_[3] = (x > 0.999 || x < 0.001) ? PHtoT(pin, hin) : PXtoT(pin, x);
+    in_[3] = (x > 0.999 || x < 0.001) ? Side0().Tph(pin, hin) : Side0().Tx(pin, x);
     in_[1] = std::clamp(x, 0.0, 1.0);
     in_[2] = hin;
-    in_[4] = PXtoT(V(POUT).Value, 1.0);
+    in_[4] = Side0().Tx(V(POUT).Value, 1.0);
     in_[5] = V(TSIN).Value;
     in_[6] = V(MR).Value;
     in_[7] = V(TI_FLD).Value;
@@ -436,19 +408,19 @@ bool ThreePhaseHX001::Refit(std::array<double, kCoefficients>& c, int& zoneMode,
     };
     if (!(zoneA[0] > kMinFraction)) {
         borrow(0, zoneA[1] > kMinFraction ? 1 : 2);
-        c[13] = R[16] / PXtoV(evaporator_ ? pout : pin, 1.0);
+        c[13] = R[16] / Side0().Vx(evaporator_ ? pout : pin, 1.0);
     }
     if (!(zoneA[2] > kMinFraction)) {
         borrow(2, zoneA[1] > kMinFraction ? 1 : 0);
-        c[15] = R[16] / PXtoV(evaporator_ ? pin : pout, 0.0);
+        c[15] = R[16] / Side0().Vx(evaporator_ ? pin : pout, 0.0);
     }
     if (!(zoneA[1] > kMinFraction)) {
         borrow(1, zoneA[0] > kMinFraction ? 0 : 2);
-        c[14] = R[16] / PXtoV((pin + pout) / 2.0, 0.5);
+        c[14] = R[16] / Side0().Vx((pin + pout) / 2.0, 0.5);
     }
     c[16] = R[10] - (R[6] * c[15] + R[4] * c[13] + R[5] * c[14]);
-    const double hv = PXtoH(in_[0], 1.0);
-    const double hl = PXtoH(in_[0], 0.0);
+    const double hv = Side0().Hx(in_[0], 1.0);
+    const double hl = Side0().Hx(in_[0], 0.0);
     const double mr = in_[6];
     const double h = in_[2];
     if (!evaporator_) {

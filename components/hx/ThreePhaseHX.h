@@ -52,6 +52,7 @@
 
 #include "base/Component001.h"
 #include "coil/ThreePhaseModel.h"
+#include "components/refrigerant/EnglishFluid.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 class ThreePhaseHX001 : public Component001 {
@@ -122,19 +123,10 @@ protected:
     int FluidType() const { return P(Fluid_Type).IntValue; }
     bool AirBalance() const { return evaporator_ && FluidType() == 0; }
 
-    // Side-0 property calls in English units.
-    using PairOperation = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
-    double SideProperty(PairOperation operation, double a, double b) const;
-    double PXtoT(double p, double x) const;
-    double PXtoH(double p, double x) const;
-    double PXtoV(double p, double x) const;
-    double PHtoT(double p, double h) const;
-    double PHtoX(double p, double h) const;
-    double PTtoHliq(double p, double t) const;
-    double PTtoHvap(double p, double t, double v) const;
-    double PTtoV(double p, double t) const;
-    double TXtoP(double t, double x) const;
-    double PHtoSupSub(double p, double h) const;
+    // Side 0's fluid, the view of every refrigerant property call (English
+    // units, the fluid's own concentration). Without a fluid object a row,
+    // and the view answers the failed sentinel.
+    refrigerant::EnglishFluid Side0() const;
     RefrPropBase001* Fluid() const { return GetFluidObject(0); }
 
     // Rating records, as RunDetailedModel reads and fills them.
