@@ -56,6 +56,8 @@ public:
     double PHtoV(const std::string&, double, double, int, double, int) override { return kFailed; }
     double PTtoHvap(const std::string&, double, double, double, int, double, int) override { return kFailed; }
     double PTtoHliq(const std::string&, double, double, int, double, int) override { return kFailed; }
+    double PHtoSupSub(const std::string&, double, double, int, double, int) override { return kFailed; }
+    double PSupSubtoH(const std::string&, double, double, int, double, int) override { return kFailed; }
 
 private:
     MissingFluid() = default;

@@ -327,6 +327,7 @@ TEST(MissingFluid, EveryPropertyCallAnswersTheFailedSentinel)
         {"Hvap", f.Hvap(100.0, 60.0)},   {"Hliq", f.Hliq(100.0, 20.0)},  {"Hps", f.Hps(300.0, 0.22)},
         {"State", f.State(100.0, 120.0).value.T},                        {"H", f.H(state)},
         {"S", f.S(100.0, 120.0)},        {"Cp", f.Cp(state)},            {"MolarMass", f.MolarMass()},
+        {"SupSub", f.SupSub(100.0, 120.0)},                              {"SupSubToH", f.SupSubToH(100.0, 5.0)},
     };
     for (const auto& c : calls) EXPECT_EQ(c.Value, RefrPropBase001::kFailed) << c.Call;
     f.Select();
