@@ -17,14 +17,16 @@ double CoilCriticalPressure(const Component001& owner)
     RefrPropBase001* f = owner.GetFluidObject(0);
     double pc = 0.0;
     double tc = 0.0;
-    if (f == nullptr || f->GetCritical(owner.GetSubstanceName(0), pc, tc, units::kEnglish) != 0 || !(pc > 0.0))
-        return std::numeric_limits<double>::max();
+    if (f == nullptr) return std::numeric_limits<double>::max();
+    const refrigerant::EnglishFluid side(*f, owner.GetSubstanceName(0));
+    if (side.Critical(pc, tc).value != 0 || !(pc > 0.0)) return std::numeric_limits<double>::max();
     return pc;
 }
 
 void LetCoilConcentration(const Component001& owner, double c)
 {
-    if (RefrPropBase001* f = owner.GetFluidObject(0)) f->LetConcentration(owner.GetSubstanceName(0), c);
+    if (RefrPropBase001* f = owner.GetFluidObject(0))
+        refrigerant::EnglishFluid(*f, owner.GetSubstanceName(0)).SelectConcentration(c);
 }
 
 double ExitState(const fluid::Side& f, bool byPressure, bool evaporator, double P, double h)
