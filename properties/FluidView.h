@@ -41,9 +41,11 @@ struct Result {
 };
 using Reading = Result<double>;
 
-// Runs one property call and judges it.
+// Runs one property call and judges it. Always inlined, with the view's
+// inner steps: a view's call must cost no more than the slot's own (the
+// coil reads properties a million times a rating).
 template <class Fn>
-auto Read(Fn call) -> Result<decltype(call())>
+[[gnu::always_inline]] inline auto Read(Fn call) -> Result<decltype(call())>
 {
     const int rowsBefore = HXErrLog.GetErrorCount();
     auto value = call();
@@ -76,11 +78,11 @@ public:
     Reading Nu(TXP s, bool onLine = false) const { return Tr(5, s, onLine); }
 
     // By code, for a caller whose code is data (a probe's selector).
-    Reading Th(int code, TXP s, bool onLine) const
+    [[gnu::always_inline]] Reading Th(int code, TXP s, bool onLine) const
     {
         return Read([&] { return Self().Thermo(code, s, onLine); });
     }
-    Reading Tr(int code, TXP s, bool onLine) const
+    [[gnu::always_inline]] Reading Tr(int code, TXP s, bool onLine) const
     {
         return Read([&] { return Self().Transport(code, s, onLine); });
     }
@@ -201,7 +203,7 @@ public:
 
 private:
     using Slot = double (RefrPropBase001::*)(const std::string&, double, double, int, double, int);
-    Reading Call(Slot slot, double a, double b) const
+    [[gnu::always_inline]] Reading Call(Slot slot, double a, double b) const
     {
         return Read([&] { return (f_->*slot)(*name_, a, b, units_, c_, substance_); });
     }
