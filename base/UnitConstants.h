@@ -103,6 +103,9 @@ inline constexpr double kInH2OPerPa = 0.004015;
 inline constexpr double kKelvinAtZeroC = 273.14;
 // lbm/h of standard moist air per ft3/min.
 inline constexpr double kLbmhPerScfm = 4.4987058;
+// lbm/h per ft3/min of dry air at 68 F and 1 atm (0.0751657 lbm/ft3), as
+// the fin-and-tube coil reports its air flow.
+inline constexpr double kLbmhPerScfmDryAirAt68F = 4.5099432;
 // The shortened pi of the geometry and line formulas of several components.
 inline constexpr double kPi = 3.1415926;
 static_assert(kPi / 180.0 == 0.017453292222222222);

@@ -69,7 +69,7 @@ public:
     static constexpr int kVariables = 57;
     static constexpr double kBtuLbToJKg = units::exact::kJPerKgPerBtuPerLbm;
     static constexpr double kLbToKg = units::exact::kKgPerLbm;
-    static constexpr double kScfmPerLbH = 4.5099432;
+    static constexpr double kScfmPerLbH = units::rounded::kLbmhPerScfmDryAirAt68F;
 
     // The records past the family's (FinTubeCoil.h).
     enum : int { Afront = TWBREF1 + 1, AsPrimary, AsSecondary, BYPASSFLRATIO, BYPASSFAC };
