@@ -11,6 +11,8 @@
 
 #include "network/FluidObjectMakers.h"
 #include "network/NRSys001.h"
+
+#include "properties/FluidView.h"
 #include "properties/fluids/RefrPropBase001.h"
 
 namespace {
@@ -175,9 +177,11 @@ int NRSys001::EvaluateComponent(Component001& c, ResidualVector& v, bool propert
 {
     ErrSubjectScope subject(Log(), &c);
     const int before = HXErrLog.GetErrorCount();
+    const int quietBefore = fluid::UnansweredReadings;
     const int r = c.GetResiduals(v);
     if (r != 0) return r;
-    if (!propertyFailuresFail || HXErrLog.GetErrorCount() == before) return 0;
+    if (!propertyFailuresFail) return 0;
+    if (HXErrLog.GetErrorCount() == before && fluid::UnansweredReadings == quietBefore) return 0;
     ReportFailedPropertyCall(c);
     return -1;
 }

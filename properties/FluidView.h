@@ -41,6 +41,10 @@ struct Result {
 };
 using Reading = Result<double>;
 
+// Readings that failed without a row of their own (a sentinel answered
+// quietly): the run judges a component's evaluation by them as by its rows.
+extern int UnansweredReadings;
+
 // Runs one property call and judges it. Always inlined, with the view's
 // inner steps: a view's call must cost no more than the slot's own (the
 // coil reads properties a million times a rating).
@@ -52,6 +56,7 @@ template <class Fn>
     bool ok = HXErrLog.GetErrorCount() == rowsBefore;
     if constexpr (std::is_same_v<decltype(value), double>) ok = ok && value != RefrPropBase001::kFailed;
     if constexpr (std::is_same_v<decltype(value), TXP>) ok = ok && value.T != RefrPropBase001::kFailed;
+    if (!ok && HXErrLog.GetErrorCount() == rowsBefore) ++UnansweredReadings;
     return {value, ok};
 }
 

@@ -193,12 +193,19 @@ TEST_F(FluidView, AReadingIsOkOnlyWhenItsCallAnswered)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.value, 3101.0);
     EXPECT_FALSE(side.State(100.0, 500.0).ok);
-    // The failed sentinel fails it without a row.
+    // The failed sentinel fails it without a row; such a reading is counted,
+    // one with a row is not (its row is).
     object.raise = false;
     object.answer = kFailed;
+    const int quiet = fluid::UnansweredReadings;
     r = side.Mu(TXP{1.0, 0.0, 2.0});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.value, kFailed);
+    EXPECT_EQ(fluid::UnansweredReadings, quiet + 1);
+    object.raise = true;
+    EXPECT_FALSE(side.Mu(TXP{1.0, 0.0, 2.0}).ok);
+    EXPECT_EQ(fluid::UnansweredReadings, quiet + 1);
+    object.raise = false;
     // Rows raised before the call do not count against it.
     object.answer = 0.0;
     HXErrLog.RaiseError("elsewhere", "earlier row");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "components/refrigerant/EnglishFluid.h"
 #include "network/ComponentFactory.h"
 #include "system/TAVOMIRA001.h"
 #include "tests/support/TestSupport.h"
@@ -46,11 +47,18 @@ public:
             HXErrLog.RaiseError("Drifter::CalcResiduals", "no saturation state");
             HXErrLog.ClearError("Ext Prop Call", "");
         }
+        // As an object answers the failed sentinel without a row (a side
+        // with no object behind it).
+        if (FailSilently) {
+            const std::string name = "R410A";
+            (void)refrigerant::EnglishFluid(refrigerant::MissingFluid::Instance(), name).Tdew(100.0);
+        }
         return FailRows ? 1 : 0;
     }
     // What the check must see once the run is over.
     bool FailProperty = false;
     bool FailQuietly = false;
+    bool FailSilently = false;
     bool FailRows = false;
     SolvVariable& X() { return vars_[0]; }
     Parameter& Target() { return params_[0]; }
@@ -158,6 +166,8 @@ TEST_F(RecordedStateTest, TheCheckNamesWhatBreaksTheState)
          "saturation state)"},
         {"property call fails behind a cleared flag", [&d] { d.FailQuietly = true; }, Check::kFailedEvaluation,
          "component 0 \"Drifter\" (type 9471): a property call of its rows failed"},
+        {"property call answers the sentinel without a row", [&d] { d.FailSilently = true; },
+         Check::kFailedEvaluation, "component 0 \"Drifter\" (type 9471): a property call of its rows failed"},
         {"no number", [&d] { d.X().Value = std::nan(""); }, Check::kOutOfBounds,
          "component 0 \"Drifter\" (type 9471) X = nan is no number"},
         // X's bounds are -1e6 to 1e6; a converged step of tolerance 0.001
@@ -186,7 +196,7 @@ TEST_F(RecordedStateTest, TheCheckNamesWhatBreaksTheState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        d.FailRows = d.FailProperty = d.FailQuietly = false;
+        d.FailRows = d.FailProperty = d.FailQuietly = d.FailSilently = false;
         d.X().Value = d.Target().Value = 40.0;
         d.X().Lower = -1e6;
         HXErrLog.ErrFlag = 0;
@@ -212,6 +222,11 @@ TEST_F(RecordedStateTest, AFailedPropertyCallFailsTheLeastSquaresEvaluation)
     EXPECT_NE(net.AssembleResiduals(true), 0);
     EXPECT_NE(net.AssembleResiduals(true), 0);
     d.FailQuietly = false;
+    EXPECT_EQ(net.AssembleResiduals(true), 0);
+    d.FailSilently = true;
+    EXPECT_EQ(net.AssembleResiduals(), 0);
+    EXPECT_NE(net.AssembleResiduals(true), 0);
+    d.FailSilently = false;
     EXPECT_EQ(net.AssembleResiduals(true), 0);
     int rows = 0;
     for (const std::string& row : systest::RowTexts("SysErrLog.htm"))

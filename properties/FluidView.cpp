@@ -1,0 +1,7 @@
+#include "properties/FluidView.h"
+
+namespace fluid {
+
+int UnansweredReadings = 0;
+
+}  // namespace fluid
