@@ -123,3 +123,9 @@ void SolvVariable::Reset()
     RememberedGuess = fresh.RememberedGuess;
     Remembered = fresh.Remembered;
 }
+
+void DefineParameters(std::span<Parameter> params, std::span<const ParameterRow> rows)
+{
+    for (const ParameterRow& r : rows)
+        params[static_cast<std::size_t>(r.index)].Define(r.kind, kNoUnit, r.key, r.description);
+}

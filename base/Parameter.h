@@ -8,6 +8,7 @@
 // component, the network and the solver all read and write them. Only the
 // finite-difference step is guarded (it must never be 0).
 
+#include <span>
 #include <string>
 
 #include "base/UnitType.h"
@@ -154,3 +155,15 @@ public:
 private:
     double step_ = kDefaultStep;
 };
+
+// One row of a table of parameter records without a unit, for the
+// constructors that declare their parameters from a table.
+struct ParameterRow {
+    int index;
+    char kind;
+    const char* key;
+    const char* description;
+};
+
+// Declares params[row.index] from each row.
+void DefineParameters(std::span<Parameter> params, std::span<const ParameterRow> rows);

@@ -176,12 +176,10 @@ int NRSys001::AddResiduals(ResidualVector& v, bool propertyFailuresFail)
 int NRSys001::EvaluateComponent(Component001& c, ResidualVector& v, bool propertyFailuresFail)
 {
     ErrSubjectScope subject(Log(), &c);
-    const int before = HXErrLog.GetErrorCount();
-    const int quietBefore = fluid::UnansweredReadings;
+    const fluid::FailedCallWatch watch;
     const int r = c.GetResiduals(v);
     if (r != 0) return r;
-    if (!propertyFailuresFail) return 0;
-    if (HXErrLog.GetErrorCount() == before && fluid::UnansweredReadings == quietBefore) return 0;
+    if (!propertyFailuresFail || !watch.Seen()) return 0;
     ReportFailedPropertyCall(c);
     return -1;
 }

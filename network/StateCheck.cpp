@@ -108,14 +108,10 @@ NRSys001::StateCheck NRSys001::CheckRecordedState(double tolerance)
         for (const auto& c : components_) {
             firstRow.push_back(c->IsActive() ? residuals_.GetRow() : -1);
             if (!c->IsActive()) continue;
-            const int errors = HXErrLog.GetErrorCount();
-            const int quiet = fluid::UnansweredReadings;
+            const fluid::FailedCallWatch watch;
             const int r = c->GetResiduals(residuals_);
             if (r != 0) return fail(StateCheck::kFailedEvaluation, c->Identity() + ": its rows fail to evaluate");
-            // A fluid object that fails clears the flag behind its sentinel;
-            // the error it raised is still counted. One that answers the
-            // sentinel without a row is counted by the view it was read through.
-            if (HXErrLog.ErrFlag != 0 || HXErrLog.GetErrorCount() != errors || fluid::UnansweredReadings != quiet) {
+            if (HXErrLog.ErrFlag != 0 || watch.Seen()) {
                 const std::string& text = HXErrLog.GetText();
                 return fail(StateCheck::kFailedEvaluation, c->Identity() + ": a property call of its rows failed" +
                                                                (text.empty() ? "" : " (" + text + ")") +

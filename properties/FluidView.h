@@ -45,6 +45,19 @@ using Reading = Result<double>;
 // quietly): the run judges a component's evaluation by them as by its rows.
 extern int UnansweredReadings;
 
+// Whether a property call failed while the watch was on: a row was raised
+// (counted even where the object cleared the flag behind its sentinel), or
+// a reading answered the sentinel without one.
+class FailedCallWatch {
+public:
+    FailedCallWatch() : rows_(HXErrLog.GetErrorCount()), quiet_(UnansweredReadings) {}
+    bool Seen() const { return HXErrLog.GetErrorCount() != rows_ || UnansweredReadings != quiet_; }
+
+private:
+    int rows_;
+    int quiet_;
+};
+
 // Runs one property call and judges it. Always inlined, with the view's
 // inner steps: a view's call must cost no more than the slot's own (the
 // coil reads properties a million times a rating).

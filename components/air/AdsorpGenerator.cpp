@@ -36,13 +36,7 @@ AdsorpGenerator001::AdsorpGenerator001()
     Running = 1;
     LetRecords(std::span(vars_).first(15), params_);
     SetResidualCount(5);
-    struct P {
-        int i;
-        char kind;
-        const char* key;
-        const char* description;
-    };
-    const P ps[] = {
+    const ParameterRow ps[] = {
         {DESORB, 'i', "DESORB", "1 = desorber; others = asorber"},
         {TYPE, 'i', "TYPE", "type of adsorption material; 0-2GK; 1-2GS; 2-VM5CC0408; 3-Low temp salt; 4-High temp salt"},
         {Table2D, 's', "Table2D", "property table, C-T-Pv-VapHeat-Cp"},
@@ -55,7 +49,7 @@ AdsorpGenerator001::AdsorpGenerator001()
         {CPHX, 'd', "CPHX", "heat exchanger material Cp [BTU/LBM/R]"},
         {STEADYSTATE, 'i', "STEADYSTATE", "1=steady-state; 0=quasi-steady-state"},
     };
-    for (const P& p : ps) params_[p.i].Define(p.kind, kNoUnit, p.key, p.description);
+    DefineParameters(params_, ps);
     params_[HXWEIGHT].Value = params_[CPHX].Value = 0.0;
     params_[STEADYSTATE].IntValue = 0;
     params_[STEADYSTATE].Value = 0.0;

@@ -163,13 +163,7 @@ Skycool001::Skycool001()
     NeverReduced = true;
     LetRecords(vars_, params_);
     SetResidualCount(0);
-    struct P {
-        int i;
-        char kind;
-        const char* key;
-        const char* description;
-    };
-    const P ps[] = {
+    const ParameterRow ps[] = {
         {SkyMap, 's', "SkyMap ", "sky map file name"},
         {FLDID, 'i', "FLDID",
          "-1: refrigerant 0; -2: refrigerant 1; 0: air; 1: water; 2: propylene glycol-water; 3: ethylene "
@@ -185,7 +179,7 @@ Skycool001::Skycool001()
         {CoverTrans, 'd', "CoverTrans ", "transparency of the cover"},
         {Hloss, 'd', "Hloss ", "panel heat loss coefficient of an insulated panel [W/m2K]"},
     };
-    for (const P& p : ps) params_[p.i].Define(p.kind, kNoUnit, p.key, p.description);
+    DefineParameters(params_, ps);
     struct Vr {
         int i;
         char kind;

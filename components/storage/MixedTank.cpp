@@ -28,13 +28,7 @@ MixedTank001::MixedTank001()
     Running = 1;
     NeverReduced = true;
 
-    struct Row {
-        int index;
-        char kind;
-        const char* key;
-        const char* description;
-    };
-    const Row rows[] = {
+    const ParameterRow rows[] = {
         {FLDID, 'i', "FLDID", "fluid id: 1 water, 2 propylene glycol, 3 ethylene glycol, 4 sodium chloride, "
                               "5 calcium chloride, 6 methyl alcohol, 7 ethyl alcohol (water solutions)"},
         {TANKVOL, 'd', "TANKVOL", "tank inner volume [ft3]"},
@@ -63,7 +57,7 @@ MixedTank001::MixedTank001()
         {HPBand, 'd', "HPBand", "heat-pump deadband [R] (not used)"},
         {TimeStep, 'd', "TimeStep", "time step [s]"},
     };
-    for (const Row& r : rows) params_[r.index].Define(r.kind, kNoUnit, r.key, r.description);
+    DefineParameters(params_, rows);
 
     struct VarRow {
         int index;

@@ -54,13 +54,7 @@ StratTank001::StratTank001()
     Running = 1;
     NeverReduced = true;
 
-    struct Row {
-        int index;
-        char kind;
-        const char* key;
-        const char* description;
-    };
-    const Row rows[] = {
+    const ParameterRow rows[] = {
         {FLDID, 'i', "FLDID", kFluidText},
         {InletMode, 'i', "InletMode", "Inlet mode: 1 = InletModeFixed; 2 = InletModeSeeking"},
         {TANKVOL, 'd', "TANKVOL", "tank inner volume [ft3]"},
@@ -122,7 +116,7 @@ StratTank001::StratTank001()
         {T_MIX, 'd', "T_MIX",
          "if >= make up temperature; mixed use outlet temperture [F] controlled by a mixing valve"},
     };
-    for (const Row& r : rows) params_[static_cast<std::size_t>(r.index)].Define(r.kind, kNoUnit, r.key, r.description);
+    DefineParameters(params_, rows);
     for (int i = 0; i < TankModel::kMaxNodes; ++i) {
         const std::string n = std::to_string(i);
         auto define = [&](int index, const std::string& key, const std::string& description) {

@@ -39,13 +39,7 @@ TransHeat001::TransHeat001()
     LetRecords(vars_, params_);
     NeverReduced = true;
 
-    struct Row {
-        int index;
-        char kind;
-        const char* key;
-        const char* description;
-    };
-    const Row rows[] = {
+    const ParameterRow rows[] = {
         {EvapCoilID, 'i', "EvapCoilID", "component id of the evaporator coil, for frost and defrost "},
         {DefrostMethod, 'i', "DefrostMethod",
          "defrost method 0 = AHRI 210/240 correction; others =reversed cycle or resistance defrost"},
@@ -63,7 +57,7 @@ TransHeat001::TransHeat001()
         {AuxHeatW, 'd', "AuxHeatW", "auxiliary heater power [W]"},
         {AuxFlow, 'd', "AuxFlow", "indoor air flow while the auxiliary heater runs [CFM]"},
     };
-    for (const Row& r : rows) params_[static_cast<std::size_t>(r.index)].Define(r.kind, kNoUnit, r.key, r.description);
+    DefineParameters(params_, rows);
     params_[EvapCoilID].IntValue = -1;
     params_[EvapCoilID].Value = -1.0;
     const std::pair<int, double> values[] = {{SurfSet, 30.0}, {AuxHeatDT, -4.0}, {AuxHeatW, 0.0}, {AuxFlow, 0.001}};
